@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing (tools/install-deps), configure, build and do their job.
+#   SANITIZE=1   build with AddressSanitizer and UndefinedBehaviorSanitizer (CI does)
+#   JOBS=N       parallel build jobs (default: all cores)
+
+JOBS     ?= $(shell nproc)
+SANITIZE ?= 0
+ifeq ($(SANITIZE),1)
+BUILD    ?= build-asan
+CMAKE_FLAGS += -DVESSARO_SANITIZE=ON
+else
+BUILD    ?= build
+endif
+
+.PHONY: all deps configure build run test fuzz bench clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: build
+	@tools/run-sample $(BUILD)
+
+# Real libFuzzer runs (clang): FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVESSARO_FUZZ=ON -DVESSARO_SANITIZE=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz/*_fuzzer; do \
+	  name=$$(basename $$f _fuzzer); mkdir -p build-fuzz/corpus-$$name; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
+	done
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done; true
+
+clean:
+	rm -rf build build-asan build-fuzz
