@@ -1,0 +1,31 @@
+#pragma once
+// The XML reader: parses a whole document into an Xml_Tree. Text and attribute values
+// are converted to Windows-1250 from the encoding the document declares (utf-8 when it
+// declares none). Malformed input raises Xml_Exception; the elements read before the
+// fault stay in the tree. Nesting deeper than XML_MAX_DEPTH elements is refused.
+//
+// Read: comments, processing instructions and a DOCTYPE (skipped), elements with
+// attributes, the text before an element's first child, the five named entities,
+// decimal and hexadecimal character references, CDATA sections (a CDATA section is a
+// child node with tag XML_TAG_CDATA). Text after an element's first child is not kept.
+#include <cstddef>
+#include <filesystem>
+#include <span>
+
+#include "kv/kvtxlib/xml_exception.h"
+#include "kv/kvtxlib/xml_tree.h"
+
+constexpr int XML_MAX_DEPTH = 256;
+
+// Reads the file at path into tree (the document element becomes its first root).
+// false when the file cannot be opened or read; Xml_Exception when it is malformed.
+// The path may be given with '\' or '/' separators. A non-empty stop_ids list ends the
+// parse at the first start tag "<name>" whose id it holds (the tree holds what was read
+// up to there).
+[[nodiscard]] bool xml_read_file(Xml_Tree* tree, const std::filesystem::path& path,
+                                 std::span<const int> stop_ids = {});
+
+// The same over bytes in memory; true, or Xml_Exception. Sets the encoding mode to
+// utf-8 first, then to what the document's declaration names.
+bool xml_parse_buffer(Xml_Tree* tree, const char* data, std::size_t length,
+                      std::span<const int> stop_ids = {});
