@@ -9,8 +9,8 @@
 // decimal and hexadecimal character references, CDATA sections (a CDATA section is a
 // child node with tag XML_TAG_CDATA). Text after an element's first child is not kept.
 #include <cstddef>
-#include <filesystem>
 #include <span>
+#include <string_view>
 
 #include "kv/kvtxlib/xml_exception.h"
 #include "kv/kvtxlib/xml_tree.h"
@@ -19,10 +19,12 @@ constexpr int XML_MAX_DEPTH = 256;
 
 // Reads the file at path into tree (the document element becomes its first root).
 // false when the file cannot be opened or read; Xml_Exception when it is malformed.
-// The path may be given with '\' or '/' separators. A non-empty stop_ids list ends the
-// parse at the first start tag "<name>" whose id it holds (the tree holds what was read
-// up to there).
-[[nodiscard]] bool xml_read_file(Xml_Tree* tree, const std::filesystem::path& path,
+// The path is a product path: UTF-16, or Windows-1250 bytes; either separator. A
+// non-empty stop_ids list ends the parse at the first start tag "<name>" whose id it
+// holds (the tree holds what was read up to there).
+[[nodiscard]] bool xml_read_file(Xml_Tree* tree, std::u16string_view wide_path,
+                                 std::span<const int> stop_ids = {});
+[[nodiscard]] bool xml_read_file(Xml_Tree* tree, std::string_view cp1250_path,
                                  std::span<const int> stop_ids = {});
 
 // The same over bytes in memory; true, or Xml_Exception. Sets the encoding mode to

@@ -17,8 +17,8 @@
 //   Kv_Status saved = xml_close_output();
 #include <cassert>
 #include <cstddef>
-#include <filesystem>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "kv/kvtxlib/kv_status.h"
@@ -34,10 +34,14 @@ struct Xml_Attr_Value {
 };
 
 // Opens path for writing (through a temporary file beside it) and writes the
-// declaration. names[0..count-1] name the ids (the table must outlive the document);
-// when name_of is given it names them instead. false when the file cannot be created or
-// a document is already open (that one stays open).
-[[nodiscard]] bool xml_open_file(const std::filesystem::path& path, const char* const* names,
+// declaration. The path is a product path: UTF-16, or Windows-1250 bytes; either
+// separator. names[0..count-1] name the ids (the table must outlive the document);
+// when name_of is given it names them instead; with neither, only the writes that take
+// no id make sense. false when the file cannot be created or a document is already open
+// (that one stays open).
+[[nodiscard]] bool xml_open_file(std::u16string_view wide_path, const char* const* names,
+                                 int count, Xml_Name_Callback name_of = nullptr);
+[[nodiscard]] bool xml_open_file(std::string_view cp1250_path, const char* const* names,
                                  int count, Xml_Name_Callback name_of = nullptr);
 // Finishes the document: the file replaces the target only when every byte was written;
 // otherwise the target is left as it was and the status says why. Output closed after.
