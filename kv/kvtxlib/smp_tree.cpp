@@ -60,11 +60,12 @@ Smp_Node* Smp_Node::last_sibling() const {
   return const_cast<Smp_Node*>(n);
 }
 
-void Smp_Node::adopt_chain(Smp_Node* n, int d, Smp_Tree* t) {
-  // Every node of the chain joins at the same level; the chain's own links stay.
-  for (Smp_Node* m = n; m; m = m->next_) {
-    m->parent_ = this->parent_;
-    m->set_depth(d, t);
+void Smp_Node::adopt_chain(Smp_Node* n, Smp_Node* z) {
+  // Every node of n..z joins this node's level; the chain's own links stay.
+  for (Smp_Node* m = n;; m = m->next_) {
+    m->parent_ = parent_;
+    m->set_depth(depth_, owner_);
+    if (m == z) break;
   }
 }
 
@@ -112,7 +113,7 @@ Smp_Node* Smp_Node::insert_before(Smp_Node* n) {
     owner_->first_root_ = n;
   z->next_ = this;
   prev_ = z;
-  adopt_chain(n, depth_, owner_);
+  adopt_chain(n, z);
   return n;
 }
 
@@ -127,7 +128,7 @@ Smp_Node* Smp_Node::insert_after(Smp_Node* n) {
     parent_->last_child_ = z;
   next_ = n;
   n->prev_ = this;
-  adopt_chain(n, depth_, owner_);
+  adopt_chain(n, z);
   return n;
 }
 

@@ -83,8 +83,8 @@ public:
 
 private:
   friend class Smp_Tree;
-  // Links n, a detached chain head, at the place prepared by the caller; see the .cpp.
-  void adopt_chain(Smp_Node* n, int d, Smp_Tree* t);
+  // Gives the chain n..z, already linked beside this node, its parent, depth and owner.
+  void adopt_chain(Smp_Node* n, Smp_Node* z);
 
   std::int32_t depth_ = 0;
   Smp_Node* parent_ = nullptr;       // not owned
