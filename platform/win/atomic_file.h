@@ -1,0 +1,83 @@
+#pragma once
+// Every file the product writes (settings, INI, text-layout XML, exchange XML,
+// pictures) goes through here, so that it is written whole or not at all: the bytes go
+// to a temporary file beside the target, each write, the flush to disk and the close
+// are checked, and only then does a rename put the new file in place of the old one.
+// On any failure the temporary file is removed, the old target stays as it was, and the
+// caller gets a failing status.
+//
+//   win::Atomic_File out;
+//   if (auto st = out.open(path); !st) return st;
+//   if (auto st = out.write(head); !st) return st;   // the destructor discards
+//   if (auto st = out.write(body); !st) return st;
+//   return out.commit();
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "kv/kvtxlib/kv_status.h"
+
+namespace win {
+
+class Atomic_File {
+public:
+  Atomic_File() = default;
+  ~Atomic_File();  // an uncommitted file is discarded
+  Atomic_File(const Atomic_File&) = delete;
+  Atomic_File& operator=(const Atomic_File&) = delete;
+
+  // Creates the temporary file beside target (a Windows-1250 product path, either
+  // separator). Fails when the folder does not exist or cannot be written, or when a
+  // file is already open in this object.
+  [[nodiscard]] Kv_Status open(std::string_view cp1250_path);
+  // The same for a path already in POSIX form (UTF-8, '/').
+  [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path);
+
+  // Appends bytes. After the first failure every later write and the commit fail with
+  // that same status.
+  [[nodiscard]] Kv_Status write(const void* data, size_t size);
+  [[nodiscard]] Kv_Status write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+
+  // Flushes to disk, closes and renames over the target. The file is closed afterwards
+  // whatever the outcome; on failure nothing of it remains.
+  [[nodiscard]] Kv_Status commit();
+  // Drops the temporary file; the target is left alone.
+  void discard();
+
+  bool is_open() const { return fd_ >= 0; }
+  // The first failure so far (ok while all went well).
+  const Kv_Status& status() const { return status_; }
+  // The target as POSIX path, and the temporary file ("" while none is open).
+  const std::string& target_path() const { return target_; }
+  const std::string& temp_path() const { return temp_; }
+
+private:
+  Kv_Status fail(Kv_Status_Kind kind, const char* what, int error_number);
+
+  int fd_ = -1;          // the temporary file, -1 when none
+  std::string target_;   // POSIX path of the file to replace
+  std::string temp_;     // POSIX path of the temporary file beside it
+  Kv_Status status_;
+};
+
+// The whole file in one call: open, one write, commit.
+[[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
+[[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes);
+
+// --- Test hook -------------------------------------------------------------------
+// Makes the n-th write, flush or rename (counted over all Atomic_File objects from the
+// moment the scope starts) fail as a full disk or a refused rename would. One fault
+// per scope; scopes do not nest.
+enum class Atomic_Fault_Kind { none, write, flush, rename };
+
+class Atomic_Fault_Scope {
+public:
+  Atomic_Fault_Scope(Atomic_Fault_Kind kind, int nth = 1);
+  ~Atomic_Fault_Scope();
+  Atomic_Fault_Scope(const Atomic_Fault_Scope&) = delete;
+  Atomic_Fault_Scope& operator=(const Atomic_Fault_Scope&) = delete;
+  // Whether the fault has struck.
+  bool fired() const;
+};
+
+}  // namespace win
