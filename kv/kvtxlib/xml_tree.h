@@ -96,7 +96,7 @@ private:
   KvStr kept_name_;                       // set only while tag_ is -1
   KvStr text_;
   bool has_text_ = false;
-  Dptr_vct<ATTRIB> attributes_{1};        // texts owned by this node
+  Dptr_vct<ATTRIB> attributes_{1};        // growth step 1; texts owned by this node
 };
 
 class Xml_Tree : public Smp_Tree {

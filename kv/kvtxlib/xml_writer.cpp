@@ -1,0 +1,263 @@
+#include "kv/kvtxlib/xml_writer.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kv/kvtxlib/xml_names.h"
+#include "platform/win/atomic_file.h"
+#include "platform/win/path.h"
+
+namespace {
+
+// The one open document. Bytes collect in pending and go to the file in large pieces;
+// the file keeps the first failure, which xml_close_output reports.
+struct Xml_Output {
+  win::Atomic_File file;
+  Xml_Name_Map names;
+  Xml_Name_Callback name_of = nullptr;
+  Xml_Encoding encoding = Xml_Encoding::none;  // as declared; later mode changes do not apply
+  int level = 0;                               // open elements
+  std::string pending;
+};
+
+std::unique_ptr<Xml_Output> output;
+
+constexpr size_t flush_threshold = 64 * 1024;
+
+void flush_pending() {
+  if (!output || output->pending.empty()) return;
+  // A failed write is remembered by the file and reported by the commit.
+  (void)output->file.write(output->pending);
+  output->pending.clear();
+}
+
+// The file is written as in text mode: every line feed becomes CR LF.
+void put_byte(char c) {
+  if (c == '\n') output->pending.push_back('\r');
+  output->pending.push_back(c);
+  if (output->pending.size() >= flush_threshold) flush_pending();
+}
+
+void put_text(std::string_view text) {
+  for (char c : text) put_byte(c);
+}
+
+void put_name(int id) {
+  const char* name = output->name_of != nullptr ? output->name_of(id) : output->names.name_of(id);
+  if (name != nullptr) put_text(name);
+}
+
+void put_line_start() {
+  put_byte('\n');
+  for (int i = 0; i < output->level; ++i) put_text("  ");
+}
+
+bool is_forbidden_control(unsigned char c) {
+  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+void put_escaped(const char* text) {
+  if (text == nullptr) return;
+  std::string mapped;
+  for (const char* p = text; *p != 0; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '"': put_text("&quot;"); continue;
+      case '&': put_text("&amp;"); continue;
+      case '\'': put_text("&apos;"); continue;
+      case '<': put_text("&lt;"); continue;
+      case '>': put_text("&gt;"); continue;
+      case '\r': continue;
+      default: break;
+    }
+    // XML has no way to carry these; a '?' keeps the file well-formed.
+    if (is_forbidden_control(c)) {
+      put_byte('?');
+      continue;
+    }
+    mapped.clear();
+    xml_append_output_byte(mapped, c, output->encoding);
+    put_text(mapped);
+  }
+}
+
+void put_attr(int attr_id, const char* value) {
+  put_byte(' ');
+  put_name(attr_id);
+  put_byte('=');
+  put_byte('"');
+  put_escaped(value != nullptr ? value : "");
+  put_byte('"');
+}
+
+// Formats with the C locale of this thread, so "%lf" always writes a '.'.
+class C_Numeric_Locale {
+public:
+  C_Numeric_Locale() {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c_locale != static_cast<locale_t>(nullptr)) previous_ = uselocale(c_locale);
+  }
+  ~C_Numeric_Locale() {
+    if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
+  }
+  C_Numeric_Locale(const C_Numeric_Locale&) = delete;
+  C_Numeric_Locale& operator=(const C_Numeric_Locale&) = delete;
+
+private:
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, int count,
+                    Xml_Name_Callback name_of) {
+  doc->name_of = name_of;
+  if (name_of == nullptr) doc->names = Xml_Name_Map(names, count);
+  doc->encoding = xml_encoding();
+  doc->level = 0;
+  output = std::move(doc);
+  put_text("<?xml version=\"1.0\"  encoding=\"");
+  put_text(xml_encoding_name(output->encoding));
+  put_text("\"?>\n");
+  return true;
+}
+
+}  // namespace
+
+bool xml_open_file(std::string_view cp1250_path, const char* const* names, int count,
+                   Xml_Name_Callback name_of) {
+  if (output) return false;
+  auto doc = std::make_unique<Xml_Output>();
+  if (!doc->file.open(cp1250_path).ok()) return false;
+  return begin_document(std::move(doc), names, count, name_of);
+}
+
+bool xml_open_file(std::u16string_view wide_path, const char* const* names, int count,
+                   Xml_Name_Callback name_of) {
+  if (output) return false;
+  auto doc = std::make_unique<Xml_Output>();
+  if (!doc->file.open_posix(win::posix_path(wide_path)).ok()) return false;
+  return begin_document(std::move(doc), names, count, name_of);
+}
+
+Kv_Status xml_close_output() {
+  if (!output) return Kv_Status::failure(Kv_Status_Kind::internal_error, "no XML document is open");
+  flush_pending();
+  std::unique_ptr<Xml_Output> doc = std::move(output);
+  return doc->file.commit();
+}
+
+void xml_discard_output() {
+  if (!output) return;
+  output->file.discard();
+  output.reset();
+}
+
+bool xml_output_is_open() { return output != nullptr; }
+
+void xml_open_tag(int id) {
+  if (!output) return;
+  put_line_start();
+  put_byte('<');
+  put_name(id);
+  put_byte('>');
+  ++output->level;
+}
+
+void xml_close_tag(int id) {
+  if (!output) return;
+  if (output->level > 0) --output->level;
+  put_line_start();
+  put_text("</");
+  put_name(id);
+  put_byte('>');
+}
+
+void xml_start_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
+  if (!output) return;
+  put_line_start();
+  put_byte('<');
+  put_name(id);
+  for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value);
+  ++output->level;
+}
+
+void xml_open_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
+  xml_start_tag_attr_list(id, attrs);
+  xml_end_start_tag();
+}
+
+void xml_empty_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
+  xml_start_tag_attr_list(id, attrs);
+  xml_end_empty_tag();
+}
+
+void xml_attr(int attr_id, const char* value) {
+  if (!output) return;
+  put_attr(attr_id, value);
+}
+
+void xml_end_start_tag() {
+  if (!output) return;
+  put_byte('>');
+}
+
+void xml_end_empty_tag() {
+  if (!output) return;
+  if (output->level > 0) --output->level;
+  put_text("/>");
+}
+
+void xml_text_element(int id, const char* text) {
+  if (!output) return;
+  put_line_start();
+  put_byte('<');
+  put_name(id);
+  put_byte('>');
+  put_escaped(text);
+  put_text("</");
+  put_name(id);
+  put_byte('>');
+}
+
+void xml_write_quoted(const char* text) {
+  if (!output) return;
+  put_byte('"');
+  put_escaped(text);
+  put_byte('"');
+}
+
+void xml_write_escaped(const char* text) {
+  if (!output) return;
+  put_escaped(text);
+}
+
+void xml_write_raw(const char* text) {
+  if (!output || text == nullptr) return;
+  put_text(text);
+}
+
+void xml_printf(const char* format, ...) {
+  if (!output || format == nullptr) return;
+  C_Numeric_Locale c_locale;
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length > 0) {
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    put_text(std::string_view(text.data(), static_cast<size_t>(length)));
+  }
+  va_end(args);
+}
+
+void xml_putc(char c) {
+  if (!output) return;
+  put_byte(c);
+}
