@@ -1,0 +1,133 @@
+#include "pdf/pdf_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+int truncate_int(double v) {
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::string pdf_face_name(const std::string& pdf_font_name) {
+  std::string face = pdf_font_name;
+  if (size_t plus = face.find('+'); plus != std::string::npos) face.erase(0, plus + 1);
+  if (size_t comma = face.find(','); comma != std::string::npos) face.erase(comma);
+  replace_all(face, "TimesNewRoman", "Times New Roman");
+  replace_all(face, "CourierNew", "Courier New");
+  if (face.find("Console") != std::string::npos) face = "Courier New";
+  return face;
+}
+
+void Pdf_Read::start_page(double width, double height) {
+  page_ = document_->add(std::make_unique<Pdf_Page>(truncate_int(width), truncate_int(height)));
+  document_->notify_progress();
+}
+
+void Pdf_Read::set_font(const std::string& pdf_font_name, int size, std::uint32_t colour, bool bold, bool oblique) {
+  font_.height = -size;
+  font_.colour = colour;
+  std::string name = lower(pdf_font_name);
+  font_.bold = bold || name.find("bold") != std::string::npos;
+  font_.italic = oblique || name.find("italic") != std::string::npos || name.find("oblique") != std::string::npos;
+  font_.name = pdf_face_name(pdf_font_name);
+  int found = find_font();
+  if (found >= 0) {
+    font_index_ = found;
+    return;
+  }
+  auto& fonts = pdf_library().fonts;
+  fonts.push_back(font_);
+  font_index_ = static_cast<int>(fonts.size() - 1);
+}
+
+int Pdf_Read::find_font() const {
+  const auto& fonts = pdf_library().fonts;
+  for (size_t i = 0; i < fonts.size(); ++i)
+    if (fonts[i] == font_) return static_cast<int>(i);
+  return -1;
+}
+
+void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
+  if (!page_) return;
+  std::string ansi = win::utf8_to_cp1250(utf8_text);
+  std::string text;
+  text.reserve(ansi.size());
+  for (char c : ansi) {
+    if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
+    if (c == ' ' && !text.empty() && text.back() == ' ') continue;
+    text += c;
+  }
+  bool blank = std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  });
+  if (blank) return;
+  auto index = static_cast<std::uint16_t>(std::clamp(font_index_, 0, 0xFFFF));
+  page_->add_child(std::make_unique<Pdf_String>(index, box, std::move(text)));
+}
+
+void Pdf_Read::stroke(std::uint32_t colour, int line_cap, int line_join, double line_width,
+                      const std::vector<Pdf_Raw_Subpath>& subpaths) {
+  if (!page_) return;
+  std::uint32_t pen = pdf_pen_geometric;
+  if (line_cap == 0) pen |= pdf_pen_cap_flat;
+  else if (line_cap == 2) pen |= pdf_pen_cap_square;
+  if (line_join == 0) pen |= pdf_pen_join_miter;
+  else if (line_join == 2) pen |= pdf_pen_join_bevel;
+  Pdf_Path* path = page_->add_child(std::make_unique<Pdf_Path>(colour, pen, truncate_int(line_width)));
+  for (const Pdf_Raw_Subpath& sub : subpaths) {
+    size_t n = sub.points.size();
+    // A piece continues where the previous one ended, so no segment is lost.
+    for (size_t start = 0; start < n; start += pdf_max_sub_points - 1) {
+      size_t end = std::min(n, start + pdf_max_sub_points);
+      if (start > 0 && end - start < 2) break;
+      std::vector<Pdf_Point> points(sub.points.begin() + start, sub.points.begin() + end);
+      std::vector<std::uint8_t> types(points.size());
+      for (size_t i = start; i < end; ++i) {
+        bool curve = sub.curve[i] || (i > 0 && sub.curve[i - 1]);
+        types[i - start] = i == start ? pdf_point_move_to : (curve ? pdf_point_bezier : pdf_point_line_to);
+      }
+      document_->note_points(static_cast<int>(points.size()));
+      path->add_child(std::make_unique<Pdf_Sub_Path>(std::move(points), std::move(types)));
+      if (end == n) break;
+    }
+  }
+}
+
+void Pdf_Read::fill(std::uint32_t colour, const std::vector<Pdf_Raw_Subpath>& subpaths) {
+  if (!page_) return;
+  Pdf_Fill* fill = page_->add_child(std::make_unique<Pdf_Fill>(colour));
+  for (const Pdf_Raw_Subpath& sub : subpaths) {
+    size_t n = sub.points.size();
+    for (size_t start = 0; start < n; start += pdf_max_sub_points - 1) {
+      size_t end = std::min(n, start + pdf_max_sub_points);
+      if (start > 0 && end - start < 2) break;
+      std::vector<Pdf_Point> points(sub.points.begin() + start, sub.points.begin() + end);
+      document_->note_points(static_cast<int>(points.size()));
+      fill->add_child(std::make_unique<Pdf_Sub_Fill>(std::move(points)));
+      if (end == n) break;
+    }
+  }
+}
+
+void Pdf_Read::add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number) {
+  if (!page_) return;
+  page_->add_child(std::make_unique<Pdf_Image>(file_name, box, object_number));
+}

@@ -1,0 +1,103 @@
+#include "pdf/pdf_to_xml.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "kv/kvtxlib/kv_messages.h"
+#include "pdf/pdf_library.h"
+#include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
+
+namespace KV {
+
+PdfToXml::PdfToXml() = default;
+
+PdfToXml::~PdfToXml() = default;
+
+bool PdfToXml::open(const std::string& utf8_file) {
+  file_name_ = utf8_file;
+  return load();
+}
+
+bool PdfToXml::load() {
+  document_.reset();
+  zoom_ = 1.0;
+  loaded = false;
+  password_protected = false;
+  document_ = std::make_unique<Pdf_Tree>(this);
+  pdf_library().drawing_zoom = zoom_;
+  document_->OnReplaceFont = OnReplaceFont;
+  std::error_code ec;
+  if (!file_name_.empty() && std::filesystem::is_regular_file(file_name_, ec))
+    loaded = document_->load(file_name_, picture_folder, owner_password, user_password);
+  password_protected = document_->password_protected();
+  return loaded;
+}
+
+Kv_Status PdfToXml::open_status() const {
+  if (loaded) return Kv_Status::success();
+  if (password_protected)
+    return Kv_Status::failure(Kv_Status_Kind::needs_password, format_message_args(msg_cannot_read_file_pdf_pass, {}));
+  Kv_Format_Arg name = win::utf8_to_cp1250(file_name_);
+  return Kv_Status::failure(Kv_Status_Kind::format_error,
+                            format_message_args(msg_cannot_read_file, std::span<const Kv_Format_Arg>(&name, 1)));
+}
+
+int PdfToXml::page_count() const { return document_ ? document_->page_count() : 0; }
+
+int PdfToXml::page_width(int n) const {
+  return document_ ? static_cast<int>(document_->page_width_pixels(n) * zoom_) : 0;
+}
+
+int PdfToXml::page_height(int n) const {
+  return document_ ? static_cast<int>(document_->page_height_pixels(n) * zoom_) : 0;
+}
+
+void PdfToXml::set_zoom(double z) {
+  zoom_ = z;
+  if (document_) pdf_library().drawing_zoom = z;
+}
+
+bool PdfToXml::page_in_range(int n) const {
+  if (first_page_ == -1 || last_page_ == -1) return true;
+  return first_page_ <= n && n <= last_page_;
+}
+
+void PdfToXml::add_column_line(int n, int pixel_x) {
+  if (!document_) return;
+  pdf_library().drawing_zoom = zoom_;
+  document_->add_column_line(n, pixel_x);
+}
+
+void PdfToXml::remove_column_line(int n, int pixel_x) {
+  if (!document_) return;
+  pdf_library().drawing_zoom = zoom_;
+  document_->remove_column_line(n, pixel_x);
+}
+
+void PdfToXml::add_row_line(int n, int pixel_y) {
+  if (!document_) return;
+  pdf_library().drawing_zoom = zoom_;
+  document_->add_row_line(n, pixel_y);
+}
+
+void PdfToXml::remove_row_line(int n, int pixel_y) {
+  if (!document_) return;
+  pdf_library().drawing_zoom = zoom_;
+  document_->remove_row_line(n, pixel_y);
+}
+
+Kv_Status PdfToXml::save_xml(const std::string& utf8_path) {
+  if (!document_ || !loaded)
+    return Kv_Status::failure(Kv_Status_Kind::not_found, "no document is loaded");
+  if (OnStartProgress) OnStartProgress(this);
+  return document_->save_xml(utf8_path);
+}
+
+void PdfToXml::set_user_lines(bool on) { pdf_library().user_lines = on; }
+
+bool PdfToXml::get_skip_cols() const { return pdf_library().skip_columns; }
+
+void PdfToXml::set_skip_cols(bool on) { pdf_library().skip_columns = on; }
+
+}  // namespace KV

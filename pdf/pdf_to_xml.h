@@ -1,0 +1,87 @@
+#pragma once
+// The application's handle on one loaded PDF: opens it through Poppler into a Pdf_Tree,
+// keeps the page range and the drawing zoom, reports progress through its callbacks and
+// writes the text-layout XML. The main window owns one for the whole run.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kv/kvtxlib/kv_status.h"
+
+class Pdf_Tree;
+
+namespace KV {
+
+class PdfToXml {
+public:
+  PdfToXml();
+  virtual ~PdfToXml();
+  PdfToXml(const PdfToXml&) = delete;
+  PdfToXml& operator=(const PdfToXml&) = delete;
+
+  // Stores the file name (UTF-8 path; empty closes the document) and loads it.
+  bool open(const std::string& utf8_file);
+  // Replaces the document by a new one read from file_name; true when it was read.
+  // A load cancelled through OnProgress answers true with the pages read so far.
+  bool load();
+  // Why the last open failed: message 18 for a protected file, 17 with the file name
+  // for any other (texts from the catalogue); ok after a successful open.
+  Kv_Status open_status() const;
+
+  int page_count() const;
+  // Page n (1-based) in pixels at the current zoom; 0 without a document or outside it.
+  int page_width(int n) const;
+  int page_height(int n) const;
+  void set_zoom(double z);
+  double zoom() const { return zoom_; }
+
+  void set_page_range(int first, int last) {
+    first_page_ = first;
+    last_page_ = last;
+  }
+  void clear_page_range() { set_page_range(-1, -1); }
+  bool page_in_range(int n) const;
+  int first_page() const { return first_page_; }
+  int last_page() const { return last_page_; }
+
+  // The user's marker lines (viewer pixels at the current zoom).
+  void add_column_line(int n, int pixel_x);
+  void remove_column_line(int n, int pixel_x);
+  void add_row_line(int n, int pixel_y);
+  void remove_row_line(int n, int pixel_y);
+
+  // Writes the pages of the range as text-layout XML, whole or not at all. Fails
+  // without a document and when the file cannot be written.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path);
+
+  void set_user_lines(bool on);
+  bool get_skip_cols() const;
+  void set_skip_cols(bool on);
+
+  Pdf_Tree* document() const { return document_.get(); }
+  const std::string& file_name() const { return file_name_; }
+
+  std::string picture_folder;   // UTF-8, ends with a separator; pictures are written here
+  std::string owner_password;   // handed to Poppler when not empty
+  std::string user_password;
+  bool loaded = false;               // the last open succeeded
+  bool password_protected = false;   // the last open failed on an encrypted file
+
+  // Once per page loaded and once per page written; true asks to stop the load.
+  std::function<bool()> OnProgress;
+  // Before the text-layout XML is written.
+  std::function<void(PdfToXml*)> OnStartProgress;
+  // Once the file is open, with its page count.
+  std::function<void(PdfToXml*, int)> OnStartLoad;
+  // After all pages are loaded, with the document.
+  std::function<void(Pdf_Tree*)> OnReplaceFont;
+
+private:
+  std::string file_name_;
+  int first_page_ = -1;  // 1-based, inclusive; -1 and -1: all pages
+  int last_page_ = -1;
+  std::unique_ptr<Pdf_Tree> document_;
+  double zoom_ = 1.0;
+};
+
+}  // namespace KV

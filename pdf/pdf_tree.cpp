@@ -1,0 +1,209 @@
+#include "pdf/pdf_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <ErrorCodes.h>
+#include <goo/GooString.h>
+
+#include "pdf/pdf_library.h"
+#include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_xml_out.h"
+#include "pdf/read_output_dev.h"
+#include "platform/win/atomic_file.h"
+
+namespace {
+
+// Poppler's global parameters must outlive every document; a load makes them when
+// nobody else has, and takes them down again after its document.
+class Global_Params_Guard {
+public:
+  Global_Params_Guard() {
+    if (!globalParams) {
+      globalParams = std::make_unique<GlobalParams>();
+      made_ = true;
+    }
+  }
+  ~Global_Params_Guard() {
+    if (made_) globalParams.reset();
+  }
+  Global_Params_Guard(const Global_Params_Guard&) = delete;
+  Global_Params_Guard& operator=(const Global_Params_Guard&) = delete;
+
+private:
+  bool made_ = false;
+};
+
+std::int16_t clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+
+}  // namespace
+
+Pdf_Tree::Pdf_Tree(KV::PdfToXml* owner) : owner_(owner), picture_texts_(std::make_unique<Tfrm_show_img>()) {
+  pdf_library().current_document = this;
+  pdf_library().drawing_zoom = 1.0;
+}
+
+Pdf_Tree::~Pdf_Tree() {
+  clear();
+  Pdf_Library& library = pdf_library();
+  library.user_lines = false;
+  library.skip_columns = false;
+  if (library.current_document == this) library.current_document = nullptr;
+  library.fonts.clear();
+}
+
+bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_folder,
+                    const std::string& owner_password, const std::string& user_password) {
+  Global_Params_Guard params;
+  std::optional<GooString> owner_pw, user_pw;
+  if (!owner_password.empty()) owner_pw.emplace(owner_password);
+  if (!user_password.empty()) user_pw.emplace(user_password);
+  auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(utf8_file), owner_pw, user_pw);
+  if (!doc->isOk()) {
+    password_protected_ = doc->getErrorCode() == errEncrypted;
+    return false;
+  }
+  page_count_ = std::max(0, doc->getNumPages());
+  // The arrays exist in full before any page, so a cancelled load leaves zeros, not garbage.
+  page_widths_.assign(static_cast<size_t>(page_count_), 0);
+  page_heights_.assign(static_cast<size_t>(page_count_), 0);
+  if (owner_ && owner_->OnStartLoad) owner_->OnStartLoad(owner_, page_count_);
+
+  Object info = doc->getDocInfo();
+  if (info.isDict()) {
+    Object title = info.dictLookup("Title");
+    if (title.isString()) {
+      const GooString* s = title.getString();
+      title_.assign(s->c_str(), strnlen(s->c_str(), static_cast<size_t>(s->getLength())));
+    }
+  }
+
+  cancel_ = false;
+  loading_ = true;
+  {
+    Pdf_Read builder(this);
+    ReadOutputDev device(&builder, this, picture_folder);
+    for (int page = 1; page <= page_count_; ++page) {
+      doc->displayPage(&device, page, 72, 72, 0, false, false, true);
+      if (cancel_) break;
+    }
+  }
+  loading_ = false;
+  doc.reset();
+
+  int i = 0;
+  for (Smp_Node* node = root(); node && i < page_count_; node = node->next(), ++i) {
+    auto* page = static_cast<Pdf_Page*>(node);
+    page_widths_[i] = clamp16(round_to_int(page->width() * page->scale()));
+    page_heights_[i] = clamp16(round_to_int(page->height() * page->scale()));
+  }
+  if (OnReplaceFont) OnReplaceFont(this);
+  return true;
+}
+
+void Pdf_Tree::notify_progress() {
+  if (!owner_ || !owner_->OnProgress) return;
+  bool answer = owner_->OnProgress();
+  if (loading_) cancel_ = answer;  // writing is never interrupted
+}
+
+int Pdf_Tree::loaded_pages() const {
+  int n = 0;
+  for (Smp_Node* node = root(); node; node = node->next()) ++n;
+  return n;
+}
+
+Pdf_Page* Pdf_Tree::page(int n) const {
+  if (n < 1) return nullptr;
+  Smp_Node* node = root();
+  for (int i = 1; node && i < n; ++i) node = node->next();
+  return static_cast<Pdf_Page*>(node);
+}
+
+int Pdf_Tree::page_width_pixels(int n) const {
+  if (n < 1 || n > page_count_) return 0;
+  return page_widths_[static_cast<size_t>(n - 1)];
+}
+
+int Pdf_Tree::page_height_pixels(int n) const {
+  if (n < 1 || n > page_count_) return 0;
+  return page_heights_[static_cast<size_t>(n - 1)];
+}
+
+std::string Pdf_Tree::xml_bytes() {
+  Pdf_Xml_Out out(picture_texts_.get());
+  out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
+  out.end_line();
+  out.append("<pdf2xml pages=\"");
+  out.integer(page_count_);
+  out.append("\">");
+  out.end_line();
+  out.append("<title>");
+  out.append(xml_escape(title_));
+  out.append("</title>");
+  out.end_line();
+  int number = 0;
+  for (Smp_Node* node = root(); node; node = node->next()) {
+    ++number;
+    if (owner_ && !owner_->page_in_range(number)) continue;
+    static_cast<Pdf_Page*>(node)->write_xml(out);
+    notify_progress();
+  }
+  out.append("</pdf2xml>");
+  return std::move(out.bytes());
+}
+
+Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path) {
+  std::string bytes = xml_bytes();
+  return win::write_file_atomically_posix(utf8_path, bytes);
+}
+
+namespace {
+
+// Viewer pixels to page units of page at the drawing zoom.
+double pixels_to_units(const Pdf_Page* page, int pixels) {
+  double zoom = pdf_library().drawing_zoom;
+  if (page->scale() == 0 || zoom == 0) return 0;
+  return pixels / page->scale() / zoom;
+}
+
+}  // namespace
+
+void Pdf_Tree::add_column_line(int n, int pixel_x) {
+  Pdf_Page* p = page(n);
+  if (!p) return;
+  auto x = static_cast<float>(pixels_to_units(p, pixel_x));
+  p->add_child(std::make_unique<Pdf_Line>(x, 0.0f, x, static_cast<float>(p->height())));
+}
+
+void Pdf_Tree::add_row_line(int n, int pixel_y) {
+  Pdf_Page* p = page(n);
+  if (!p) return;
+  auto y = static_cast<float>(pixels_to_units(p, pixel_y));
+  p->add_child(std::make_unique<Pdf_Line>(0.0f, y, static_cast<float>(p->width()), y));
+}
+
+void Pdf_Tree::remove_column_line(int n, int pixel_x) {
+  if (Pdf_Page* p = page(n)) remove_marker(n, pixels_to_units(p, pixel_x), true);
+}
+
+void Pdf_Tree::remove_row_line(int n, int pixel_y) {
+  if (Pdf_Page* p = page(n)) remove_marker(n, pixels_to_units(p, pixel_y), false);
+}
+
+// The first marker of the page at the same whole unit goes; at most one per call.
+void Pdf_Tree::remove_marker(int n, double at, bool column) {
+  Pdf_Page* p = page(n);
+  Smp_Node* end = p->next();
+  for (Smp_Node* node = p->first_child(); node && node != end; node = node->next_in_tree()) {
+    auto* pdf = static_cast<Pdf_Node*>(node);
+    if (pdf->get_type() != pdf_kind_line) continue;
+    auto* line = static_cast<Pdf_Line*>(pdf);
+    double v = column ? line->a().x : line->a().y;
+    if (static_cast<long long>(std::trunc(v)) != static_cast<long long>(std::trunc(at))) continue;
+    delete line;
+    return;
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The loaded PDF as page objects: the pages are the roots, in page order. One document
+// exists at a time; it is built by load() through Poppler and our output device, then
+// drawn by the viewer, walked by the glyph dialog and written as text-layout XML.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kv/kvtxlib/kv_status.h"
+#include "kv/kvtxlib/smp_tree.h"
+#include "pdf/pdf_nodes.h"
+#include "pdf/show_img.h"
+
+namespace KV {
+class PdfToXml;
+}
+
+class Pdf_Tree : public Smp_Tree {
+public:
+  explicit Pdf_Tree(KV::PdfToXml* owner);  // becomes the current document
+  ~Pdf_Tree() override;
+  Pdf_Tree(const Pdf_Tree&) = delete;
+  Pdf_Tree& operator=(const Pdf_Tree&) = delete;
+
+  // Reads the file (UTF-8 path) into pages. False when it cannot be opened; then
+  // password_protected() tells whether it is encrypted. A load cancelled through the
+  // progress callback still answers true, with the pages read so far (cancelled()).
+  bool load(const std::string& utf8_file, const std::string& picture_folder, const std::string& owner_password,
+            const std::string& user_password);
+  // Asks the owner's progress callback; its answer is the cancel request.
+  void notify_progress();
+
+  // The text-layout XML of the pages in the owner's range; ids restart at 1. Every
+  // picture of those pages is offered to the picture-text learning first.
+  std::string xml_bytes();
+  // Writes xml_bytes() whole or not at all.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path);
+
+  int page_count() const { return page_count_; }  // pages of the file, whatever was loaded
+  int loaded_pages() const;                       // pages actually in the tree
+  // Page n (1-based); nullptr outside the pages loaded.
+  Pdf_Page* page(int n) const;
+  // Pixels at zoom 1.0 of page n; 0 for a page outside the file or not loaded.
+  int page_width_pixels(int n) const;
+  int page_height_pixels(int n) const;
+
+  // The user's marker lines, at viewer pixels (drawing zoom taken into account).
+  void add_column_line(int n, int pixel_x);
+  void remove_column_line(int n, int pixel_x);
+  void add_row_line(int n, int pixel_y);
+  void remove_row_line(int n, int pixel_y);
+
+  bool password_protected() const { return password_protected_; }
+  bool cancelled() const { return cancel_; }
+  const std::string& title() const { return title_; }  // raw bytes of the Info "Title"
+  int max_points() const { return max_points_; }
+  // Pictures that were drawn but could not be saved (too large, undecodable, no disk).
+  int skipped_pictures() const { return skipped_pictures_; }
+  void count_skipped_picture() { ++skipped_pictures_; }
+  void note_points(int n) { max_points_ = std::max(max_points_, n); }
+  Tfrm_show_img& picture_texts() { return *picture_texts_; }
+  KV::PdfToXml* owner() const { return owner_; }
+
+  std::function<void(Pdf_Tree*)> OnReplaceFont;
+
+private:
+  void remove_marker(int n, double at, bool column);
+
+  std::int32_t page_count_ = 0;
+  std::vector<std::int16_t> page_widths_;   // pixels at zoom 1.0, one per page of the file
+  std::vector<std::int16_t> page_heights_;
+  KV::PdfToXml* owner_;                     // not owned
+  std::unique_ptr<Tfrm_show_img> picture_texts_;
+  int max_points_ = 0;
+  bool password_protected_ = false;
+  std::string title_;
+  bool cancel_ = false;   // the progress callback asked to stop the load
+  bool loading_ = false;  // progress answers count only while loading
+  int skipped_pictures_ = 0;
+};

@@ -1,0 +1,141 @@
+#include "pdf/pdf_xml_out.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The six symbols that share their bytes with the ISO-8859-2 codes of Polish letters,
+// written as references to their Unicode characters.
+const char* symbol_reference(unsigned char byte) {
+  switch (byte) {
+    case 0xA1: return "&#711;";  // caron
+    case 0xA6: return "&#166;";  // broken bar
+    case 0xAC: return "&#172;";  // not sign
+    case 0xB1: return "&#177;";  // plus-minus
+    case 0xB6: return "&#182;";  // pilcrow
+    case 0xBC: return "&#317;";  // L with caron
+    default: return nullptr;
+  }
+}
+
+// Windows-1250 letters to their ISO-8859-2 codes where the two differ.
+unsigned char iso_letter(unsigned char byte) {
+  switch (byte) {
+    case 0xA5: return 0xA1;
+    case 0x8C: return 0xA6;
+    case 0x8F: return 0xAC;
+    case 0xB9: return 0xB1;
+    case 0x9C: return 0xB6;
+    case 0x9F: return 0xBC;
+    default: return byte;
+  }
+}
+
+const char* entity(unsigned char byte) {
+  switch (byte) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void Pdf_Xml_Out::number(double v) {
+  char buf[64];
+  if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+  if (res.ec != std::errc()) {
+    bytes_ += "0.0000";
+    return;
+  }
+  bytes_.append(buf, res.ptr);
+}
+
+void Pdf_Xml_Out::integer(long long v) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  bytes_.append(buf, res.ptr);
+}
+
+void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
+  bytes_.append(static_cast<size_t>(indent), ' ');
+  bytes_ += "<text id=\"";
+  integer(next_id_++);
+  bytes_ += "\" x=\"";
+  number(box.x);
+  bytes_ += "\" y=\"";
+  number(box.y);
+  bytes_ += "\" width=\"";
+  number(box.width);
+  bytes_ += "\" height=\"";
+  number(box.height);
+  bytes_ += "\" str=\"";
+  bytes_ += escaped_str;
+  bytes_ += "\"/>";
+}
+
+std::string xml_escape(std::string_view cp1250_text) {
+  std::string out;
+  out.reserve(cp1250_text.size() + 8);
+  for (char ch : cp1250_text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (const char* e = entity(byte)) {
+      out += e;
+    } else if (const char* ref = symbol_reference(byte)) {
+      out += ref;
+    } else if ((byte >= 9 && byte <= 13) || byte >= 32) {
+      out += static_cast<char>(iso_letter(byte));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::string xml_escape_picture_text(std::string_view cp1250_text) {
+  std::string out;
+  for (char ch : cp1250_text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (const char* e = entity(byte)) {
+      out += e;
+    } else if (const char* ref = symbol_reference(byte)) {
+      out += ref;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, double yb) {
+  double length = std::sqrt((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
+  if (!(length >= 5.0)) return;
+  out.append("      <line x1=\"");
+  out.number(std::min(xa, xb));
+  out.append("\" y1=\"");
+  out.number(std::min(ya, yb));
+  out.append("\" x2=\"");
+  out.number(std::max(xa, xb));
+  out.append("\" y2=\"");
+  out.number(std::max(ya, yb));
+  out.append("\"></line>");
+  out.end_line();
+}
+
+bool is_rule_colour(std::uint32_t colorref) {
+  unsigned r = colorref & 0xFF, g = (colorref >> 8) & 0xFF, b = (colorref >> 16) & 0xFF;
+  if (r > 245 && g > 245 && b > 245) return false;  // near white
+  if (r > 240 && g < 10 && b < 10) return false;    // red
+  if (g > 240 && r < 10 && b < 10) return false;    // green
+  if (b > 240 && r < 10 && g < 10) return false;    // blue
+  if (r > 240 && g > 240 && b < 10) return false;   // yellow
+  if (r > 240 && g < 10 && b > 240) return false;   // magenta
+  if (r < 10 && g > 240 && b > 240) return false;   // cyan
+  return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The text-layout XML "pdf2xml" as bytes: CR LF line ends, numbers with four decimals
+// and "." whatever the locale, ids counted from 1, ISO-8859-2 letters.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pdf/pdf_nodes.h"
+
+class Tfrm_show_img;
+
+class Pdf_Xml_Out {
+public:
+  // pictures answers which pictures have a known text; not owned, may be nullptr
+  // (then no picture is written).
+  explicit Pdf_Xml_Out(Tfrm_show_img* pictures) : pictures_(pictures) {}
+  Pdf_Xml_Out(const Pdf_Xml_Out&) = delete;
+  Pdf_Xml_Out& operator=(const Pdf_Xml_Out&) = delete;
+
+  std::string& bytes() { return bytes_; }
+  Tfrm_show_img* pictures() const { return pictures_; }
+
+  void append(std::string_view text) { bytes_ += text; }
+  void end_line() { bytes_ += "\r\n"; }
+  void number(double v);  // "%.4lf"
+  void integer(long long v);
+  // A text element: indent blanks, the next id, the box, and str already escaped.
+  void text_element(int indent, const Pdf_Box& box, std::string_view escaped_str);
+
+private:
+  std::string bytes_;
+  std::int32_t next_id_ = 1;   // ids restart at 1 in every file
+  Tfrm_show_img* pictures_;    // not owned
+};
+
+// Escaping of words and the title: the five entities, control bytes other than 9..13
+// as "?", the six Polish letters in their ISO-8859-2 codes. The six Windows-1250
+// symbols whose bytes are those ISO codes (caron, broken bar, not sign, plus-minus,
+// pilcrow, L with caron) go as character references, so that reading the file back
+// gives every Windows-1250 character unchanged.
+std::string xml_escape(std::string_view cp1250_text);
+// Picture texts: the five entities and the same six symbols; nothing else changes.
+std::string xml_escape_picture_text(std::string_view cp1250_text);
+
+// Offers the segment (xa, ya)-(xb, yb): shorter than 5.0 it is left out, otherwise it
+// is written as its bounding box.
+void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, double yb);
+
+// A fill of this colour is a ruling: not near-white and not one of the six saturated colours.
+bool is_rule_colour(std::uint32_t colorref);

@@ -1,0 +1,33 @@
+#pragma once
+// Picture files of the picture folder: PNG written through libpng, JPEG and PNG read
+// back into RGB pixels (for the picture signatures).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kv/kvtxlib/kv_status.h"
+
+// Largest pixel buffer a picture may need; numbers in a PDF can claim anything.
+constexpr std::size_t picture_max_bytes = std::size_t{64} << 20;
+
+struct Png_Palette_Entry {
+  std::uint8_t red, green, blue;
+};
+
+// Writes a PNG: pixel depth 24 (RGB, colour type 2) or 1 (palette, colour type 3);
+// rows of row_bytes each. bKGD white (palette index 0), pHYs 3780 per metre. The file
+// is written whole or not at all; false on any libpng or file failure.
+[[nodiscard]] Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
+                                 const std::uint8_t* pixels, int pixel_depth, int colour_type,
+                                 const Png_Palette_Entry* palette, int palette_entries);
+
+struct Rgb_Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // width x height x 3, rows top to bottom
+};
+
+// Reads a JPEG or PNG file (told apart by its first bytes); false when it is missing,
+// unreadable, damaged or larger than picture_max_bytes.
+bool read_picture(const std::string& utf8_path, Rgb_Picture& out);

@@ -1,0 +1,343 @@
+#include "pdf/read_output_dev.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <goo/GooString.h>
+
+#include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+// The COLORREF of a colour, bytes from fixed-point components: text colours take the
+// component shifted right by 8.
+std::uint32_t text_colorref(const GfxRGB& rgb) {
+  auto byte = [](GfxColorComp c) { return static_cast<std::uint32_t>(std::clamp(c >> 8, 0, 255)); };
+  return byte(rgb.r) | byte(rgb.g) << 8 | byte(rgb.b) << 16;
+}
+
+// Paths and fills take component x 255 / 65536.
+std::uint32_t paint_colorref(const GfxRGB& rgb) {
+  auto byte = [](GfxColorComp c) {
+    long long v = static_cast<long long>(c) * 255 / 65536;
+    return static_cast<std::uint32_t>(std::clamp<long long>(v, 0, 255));
+  };
+  return byte(rgb.r) | byte(rgb.g) << 8 | byte(rgb.b) << 16;
+}
+
+int truncate_int(double v) {
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+  return static_cast<int>(v);
+}
+
+// Poppler maps a glyph name it does not know to the character code itself; such a
+// code has no text of its own, and its glyph token is what the user gets to replace.
+bool is_unmapped_code(const GfxFont* font, CharCode code, const Unicode* u, int u_len) {
+  if (font->isCIDFont() || font->hasToUnicodeCMap()) return false;
+  if (u_len != 1 || !u || u[0] != code || code > 255) return false;
+  const char* name = static_cast<const Gfx8BitFont*>(font)->getCharName(static_cast<int>(code));
+  if (!name || std::strcmp(name, ".notdef") == 0) return false;
+  return globalParams && globalParams->mapNameToUnicodeText(name) == 0;
+}
+
+std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state) {
+  std::vector<Pdf_Raw_Subpath> out;
+  const GfxPath* path = state->getPath();
+  if (!path) return out;
+  for (int i = 0; i < path->getNumSubpaths(); ++i) {
+    const GfxSubpath* sub = path->getSubpath(i);
+    Pdf_Raw_Subpath raw;
+    int n = sub->getNumPoints();
+    raw.points.reserve(static_cast<size_t>(std::max(n, 0)));
+    raw.curve.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int j = 0; j < n; ++j) {
+      double x, y;
+      state->transform(sub->getX(j), sub->getY(j), &x, &y);
+      raw.points.push_back({static_cast<float>(x), static_cast<float>(y)});
+      raw.curve.push_back(sub->getCurve(j));
+    }
+    out.push_back(std::move(raw));
+  }
+  return out;
+}
+
+// Overlap of a and b as in the duplicate test; the right and bottom edges of b (the
+// last string) are taken truncated.
+bool overlap(const Pdf_Box& a, const Pdf_Box& b, double& area) {
+  double left = std::max(a.x, b.x);
+  double right = std::min(static_cast<double>(a.x + a.width), std::trunc(static_cast<double>(b.x + b.width)));
+  double top = std::max(a.y, b.y);
+  double bottom = std::min(static_cast<double>(a.y + a.height), std::trunc(static_cast<double>(b.y + b.height)));
+  double w = right - left, h = bottom - top;
+  if (!(w > 0 && h > 0)) return false;
+  area = w * h;
+  return true;
+}
+
+}  // namespace
+
+void rect_union(Pdf_Box& r, const Pdf_Box& b) {
+  if (r.width == 0 || r.height == 0) {
+    r = b;
+    return;
+  }
+  if (b.width == 0 || b.height == 0) return;
+  double right = std::trunc(static_cast<double>(r.x + r.width));
+  double bottom = std::trunc(static_cast<double>(r.y + r.height));
+  if (r.x > b.x) {
+    r.width += r.x - b.x;
+    r.x = b.x;
+  }
+  if (r.y > b.y) {
+    r.height += r.y - b.y;
+    r.y = b.y;
+  }
+  double d = std::trunc(static_cast<double>(b.y + b.height) - bottom);
+  if (d > 0) r.height += static_cast<float>(d);
+  d = std::trunc(static_cast<double>(b.x + b.width) - right);
+  if (d > 0) r.width += static_cast<float>(d);
+}
+
+ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder)
+    : builder_(builder), document_(document), picture_folder_(std::move(picture_folder)) {}
+
+ReadOutputDev::~ReadOutputDev() = default;
+
+void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
+  state_ = state;
+  page_width_ = state ? state->getPageWidth() : 0;
+  page_height_ = state ? state->getPageHeight() : 0;
+  last_x_ = last_y_ = last_width_ = last_height_ = -1000.0;
+  last_box_ = Pdf_Box{};
+  font_changed_ = true;
+  bold_ = oblique_ = false;
+  font_size_ = 0;
+  colour_ = 0;
+  font_name_.clear();
+  drop_word();
+  builder_->start_page(page_width_, page_height_);
+}
+
+void ReadOutputDev::endPage() {
+  flush_word();
+  state_ = nullptr;
+}
+
+void ReadOutputDev::updateFont(GfxState* state) {
+  const std::shared_ptr<GfxFont>& font = state->getFont();
+  if (!font || !font->isOk() || !font->getName()) return;
+  bool bold = (font->getFlags() & fontBold) != 0;
+  bool italic = (font->getFlags() & fontItalic) != 0;
+  double tx, ty, dx, dy;
+  state->textTransformDelta(0, state->getFontSize(), &tx, &ty);
+  state->transformDelta(tx, ty, &dx, &dy);
+  int size = truncate_int(-dy);
+  const std::string& name = *font->getName();
+  if (bold == bold_ && italic == oblique_ && size == font_size_ && name == font_name_) return;
+  font_changed_ = true;
+  bold_ = bold;
+  oblique_ = italic;
+  font_size_ = size;
+  font_name_ = name;
+}
+
+void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::string& text, double& width,
+                                 double& height) {
+  text.clear();
+  const GfxFont* font = state->getFont().get();
+  const char* p = s->c_str();
+  int len = s->getLength();
+  double sum_dx = 0, sum_dy = 0;
+  int spaces = 0, chars = 0;
+  while (len > 0) {
+    CharCode code = 0;
+    const Unicode* u = nullptr;
+    int u_len = 0;
+    double dx = 0, dy = 0, ox = 0, oy = 0;
+    int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
+    if (n <= 0) break;
+    if (u && !is_unmapped_code(font, code, u, u_len)) {
+      for (int i = 0; i < u_len; ++i)
+        if (u[i] <= 0x10FFFF) win::append_utf8(text, static_cast<char32_t>(u[i]));
+    }
+    sum_dx += dx;
+    sum_dy += dy;
+    if (n == 1 && *p == ' ') ++spaces;
+    ++chars;
+    p += n;
+    len -= n;
+  }
+  double fs = state->getFontSize();
+  double w, h;
+  if (font->getWMode() == 0) {
+    w = (sum_dx * fs + (chars - 1) * state->getCharSpace() + spaces * state->getWordSpace()) *
+        state->getHorizScaling();
+    h = fs;
+  } else {
+    w = fs;
+    h = sum_dy * fs + (chars - 1) * state->getCharSpace() + spaces * state->getWordSpace();
+  }
+  double tx, ty, dx, dy;
+  state->textTransformDelta(w, h, &tx, &ty);
+  state->transformDelta(tx, ty, &dx, &dy);
+  width = dx;
+  height = -dy;
+}
+
+bool ReadOutputDev::same_as_word(const std::string& text) const {
+  if (!word_pending_) return false;
+  size_t i = 0, j = 0;
+  const std::string& a = word_text_;
+  while (i < a.size() && j < text.size()) {
+    if (a[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (text[j] == ' ') {
+      ++j;
+      continue;
+    }
+    if (a[i] != text[j]) return false;
+    ++i;
+    ++j;
+  }
+  return i == a.size() && j == text.size();
+}
+
+void ReadOutputDev::append_to_word(const std::string& text, const Pdf_Box& box, bool blank) {
+  if (!word_pending_) {
+    word_text_.clear();
+    word_box_ = Pdf_Box{};
+  }
+  if (blank) word_text_ += ' ';
+  word_text_ += text;
+  rect_union(word_box_, box);
+  word_pending_ = true;
+}
+
+void ReadOutputDev::flush_word() {
+  if (word_pending_) builder_->add_word(word_text_, word_box_);
+  word_pending_ = false;
+}
+
+void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
+  const std::shared_ptr<GfxFont>& font_ptr = state->getFont();
+  if (!font_ptr || !s) return;
+  const GfxFont* font = font_ptr.get();
+  std::string text;
+  double w = 0, h = 0;
+  convert_text(state, s, text, w, h);
+
+  double fs = state->getFontSize();
+  double sw = 0;
+  if (font->isOk()) {
+    CharCode code;
+    const Unicode* u;
+    int u_len;
+    double adv = 0, adv_dy = 0, ox, oy;
+    font->getNextChar(" ", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
+    if (adv == 0) {
+      font->getNextChar("A", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
+      adv /= 2;
+    }
+    double swp = (adv * fs + state->getCharSpace() + state->getWordSpace()) * state->getHorizScaling();
+    double tx, ty, dx, dy;
+    state->textTransformDelta(swp, adv_dy, &tx, &ty);
+    state->transformDelta(tx, ty, &dx, &dy);
+    sw = dx;
+  }
+
+  double hx, hy;
+  state->textTransformDelta(0, (1 + font->getDescent()) * fs, &hx, &hy);
+  double x0, y0;
+  state->transform(state->getCurX() + hx, state->getCurY() + hy, &x0, &y0);
+  double sx, sy;
+  state->transformDelta(hx, hy, &sx, &sy);
+  bool slanted = sx != 0;
+  if (slanted != oblique_) {
+    oblique_ = slanted;
+    font_changed_ = true;
+  }
+
+  double tx, ty, dx, dy;
+  state->textTransformDelta(0, fs, &tx, &ty);
+  state->transformDelta(tx, ty, &dx, &dy);
+  int size = truncate_int(-dy);
+  GfxRGB rgb;
+  state->getFillRGB(&rgb);
+  std::uint32_t colour = text_colorref(rgb);
+  if (size != font_size_ || colour != colour_) {
+    font_size_ = size;
+    colour_ = colour;
+    font_changed_ = true;
+  }
+
+  Pdf_Box box{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)};
+  bool dup = false;
+  double area = 0;
+  if (overlap(box, last_box_, area) && area > 0.5 * w * h) dup = same_as_word(text);
+
+  double gap = std::fabs(x0 - (last_x_ + last_width_));
+  bool same_line = (y0 <= last_y_ + last_height_ && last_y_ + last_height_ <= y0 + h) ||
+                   (last_y_ <= y0 + h && y0 + h <= last_y_ + last_height_);
+  bool join = (y0 == last_y_ || same_line) && -sw < gap && gap < 0.21 * sw;
+  if (!join) {
+    if (dup)
+      drop_word();  // the earlier copy of an overprinted text goes
+    else
+      flush_word();
+  }
+
+  if (font_changed_) {
+    font_changed_ = false;
+    builder_->set_font(font_name_, font_size_, colour_, bold_, oblique_);
+  }
+
+  if (!text.empty()) {
+    append_to_word(text, box, false);
+  } else {
+    std::string tokens;
+    const char* p = s->c_str();
+    int len = s->getLength();
+    int step = font->isCIDFont() ? 2 : 1;
+    int object = font->getID()->num;
+    for (; len >= step; p += step, len -= step) {
+      CharCode code = 0;
+      const Unicode* u;
+      int u_len;
+      double adx, ady, ox, oy;
+      font->getNextChar(p, step, &code, &u, &u_len, &adx, &ady, &ox, &oy);
+      char token[64];
+      std::snprintf(token, sizeof token, "FONT:%dZNAK:%u", object, static_cast<unsigned>(code));
+      tokens += token;
+    }
+    if (!tokens.empty()) append_to_word(tokens, box, false);
+  }
+
+  last_x_ = x0;
+  last_y_ = y0;
+  last_width_ = w;
+  last_height_ = h;
+  last_box_ = box;
+}
+
+void ReadOutputDev::stroke(GfxState* state) {
+  GfxRGB rgb;
+  state->getStrokeRGB(&rgb);
+  builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
+                   subpaths_of(state));
+}
+
+void ReadOutputDev::fill(GfxState* state) {
+  GfxRGB rgb;
+  state->getFillRGB(&rgb);
+  builder_->fill(paint_colorref(rgb), subpaths_of(state));
+}
+
+void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

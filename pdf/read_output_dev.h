@@ -1,0 +1,98 @@
+#pragma once
+// Our output device for Poppler's core: while a page is displayed, Poppler calls it for
+// every string, painted path and picture, and it hands them to the page builder as
+// words, paths, fills and pictures. It answers Poppler's questions and translates;
+// Pdf_Read builds. Only pdf/ includes this header (it brings Poppler's).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <OutputDev.h>
+
+#include "pdf/pdf_nodes.h"
+#include "pdf/pdf_read.h"
+
+class GfxState;
+class GooString;
+class Pdf_Tree;
+
+// One saved picture of an image object, so that drawing it again reuses the file.
+struct PictureReference {
+  std::int32_t object_number = 0;
+  std::int32_t flip = 0;            // bit 0 mirrored left to right, bit 1 top to bottom
+  std::int32_t picture_number = 0;  // the number in the file name
+  std::string extension;            // "jpg" or "png"
+};
+
+class ReadOutputDev : public OutputDev {
+public:
+  // builder and document are not owned; picture_folder ends with a separator.
+  ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder);
+  ~ReadOutputDev() override;
+  ReadOutputDev(const ReadOutputDev&) = delete;
+  ReadOutputDev& operator=(const ReadOutputDev&) = delete;
+
+  // Device coordinates with the origin at the top-left corner, y downwards.
+  bool upsideDown() override { return true; }
+  // Whole strings come to drawString, not glyph by glyph.
+  bool useDrawChar() override { return false; }
+  // Type 3 strings come to drawString too.
+  bool interpretType3Chars() override { return false; }
+  // Paths and pictures matter as much as text.
+  bool needNonText() override { return true; }
+
+  void startPage(int page_number, GfxState* state, XRef* xref) override;
+  void endPage() override;
+  void updateFont(GfxState* state) override;
+  void stroke(GfxState* state) override;
+  void fill(GfxState* state) override;
+  void eoFill(GfxState* state) override;
+  void drawString(GfxState* state, const GooString* s) override;
+  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                     bool interpolate, bool inline_image) override;
+  void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colour_map,
+                 bool interpolate, const int* mask_colours, bool inline_image) override;
+
+  int picture_counter() const { return picture_counter_; }
+
+private:
+  // Text of the string (UTF-8) and its box size in device units.
+  void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height);
+  bool same_as_word(const std::string& text) const;
+  void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
+  void flush_word();
+  void drop_word() { word_pending_ = false; }
+
+  // Pictures (read_output_dev_images.cpp).
+  void save_picture(GfxState* state, Object* ref, Stream* str, int width, int height,
+                    GfxImageColorMap* colour_map, bool inline_image, bool is_mask);
+  std::string make_picture_name(int number, const std::string& extension) const;
+  bool copy_jpeg(Stream* str, const std::string& path);
+  bool save_one_bit(Stream* str, int width, int height, int flip, const std::string& path);
+  bool save_rgb(Stream* str, int width, int height, GfxImageColorMap* colour_map, int flip,
+                const std::string& path);
+  void add_picture(int x, int y, int width, int height, const std::string& file_name, std::int32_t object_number);
+
+  Pdf_Read* builder_;                   // not owned
+  Pdf_Tree* document_;                  // not owned
+  GfxState* state_ = nullptr;           // not owned: the page's state between startPage and endPage
+  std::string font_name_;               // of the current PDF font
+  bool bold_ = false;                   // bold wanted for the current font
+  bool oblique_ = false;                // slanted text or an italic font
+  int font_size_ = 0;                   // font height in page units
+  std::uint32_t colour_ = 0;            // COLORREF of the current text
+  bool font_changed_ = true;            // the builder's font must be set before the next word
+  double last_x_ = -1000, last_y_ = -1000, last_width_ = -1000, last_height_ = -1000;  // last string's box
+  double page_width_ = 0, page_height_ = 0;
+  Pdf_Box last_box_{};                  // the same box as floats
+  std::string word_text_;               // UTF-8 text of the pending word
+  Pdf_Box word_box_{};
+  bool word_pending_ = false;
+  std::vector<PictureReference> pictures_;  // pictures saved during this load
+  std::string picture_folder_;
+  int picture_counter_ = 0;             // number of the last picture file
+};
+
+// Bounding box of r and b, grown to the right and downwards in whole units.
+void rect_union(Pdf_Box& r, const Pdf_Box& b);

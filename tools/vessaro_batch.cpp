@@ -1,0 +1,148 @@
+// vessaro-batch: the conversion road without windows.
+//
+//   vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR]
+//                 INPUT.pdf OUTPUT
+//
+// --stop pdf2xml (also "xml") writes the text-layout XML of the page range to OUTPUT.
+// Until the recognition and the exchange writer exist, a run without --stop stops
+// there too and says so. Exit codes: 0 done, 1 the PDF cannot be read, 2 the output
+// cannot be written, 3 a stage that does not exist yet, 99 bad arguments. Messages go
+// to standard error in UTF-8.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
+#include "platform/win/shell.h"
+
+namespace {
+
+enum Exit_Code : int {
+  exit_ok = 0,
+  exit_open_failed = 1,
+  exit_write_failed = 2,
+  exit_not_available = 3,
+  exit_bad_arguments = 99,
+};
+
+enum class Stop_Kind { none, pdf2xml, rows };
+
+struct Options {
+  std::optional<std::string> template_id;
+  int first_page = -1;
+  int last_page = -1;
+  Stop_Kind stop = Stop_Kind::none;
+  std::string data_folder;
+  std::string input;
+  std::string output;
+};
+
+void usage() {
+  std::cerr << "usage: vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR] "
+               "INPUT.pdf OUTPUT\n";
+}
+
+bool parse_int(std::string_view text, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool parse_pages(std::string_view text, Options& opt) {
+  size_t dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    if (!parse_int(text, opt.first_page)) return false;
+    opt.last_page = opt.first_page;
+  } else if (!parse_int(text.substr(0, dash), opt.first_page) || !parse_int(text.substr(dash + 1), opt.last_page)) {
+    return false;
+  }
+  return opt.first_page >= 1 && opt.first_page <= opt.last_page;
+}
+
+bool parse_arguments(int argc, char** argv, Options& opt) {
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    bool has_value = i + 1 < argc;
+    if (arg == "--template" && has_value) {
+      opt.template_id = argv[++i];
+    } else if (arg == "--pages" && has_value) {
+      if (!parse_pages(argv[++i], opt)) return false;
+    } else if (arg == "--stop" && has_value) {
+      std::string_view v = argv[++i];
+      if (v == "pdf2xml" || v == "xml")
+        opt.stop = Stop_Kind::pdf2xml;
+      else if (v == "rows")
+        opt.stop = Stop_Kind::rows;
+      else
+        return false;
+    } else if (arg == "--data" && has_value) {
+      opt.data_folder = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return false;
+    } else if (positional == 0) {
+      opt.input = arg;
+      ++positional;
+    } else if (positional == 1) {
+      opt.output = arg;
+      ++positional;
+    } else {
+      return false;
+    }
+  }
+  return positional == 2;
+}
+
+// The program's data folder: the shared documents followed by Tarkvel/Vessaro/.
+std::string default_data_folder() {
+  auto docs = win::special_folder(win::csidl_common_documents);
+  if (!docs) return (std::filesystem::temp_directory_path() / "Tarkvel" / "Vessaro").string();
+  return *docs + "/Tarkvel/Vessaro";
+}
+
+int fail(int code, const std::string& cp1250_message) {
+  std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(cp1250_message) << "\n";
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parse_arguments(argc, argv, opt)) {
+    usage();
+    return exit_bad_arguments;
+  }
+  if (opt.stop == Stop_Kind::rows)
+    return fail(exit_not_available, "--stop rows: the table recognition is not part of this build yet");
+
+  std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
+  std::filesystem::path pictures = std::filesystem::path(data) / "img";
+  std::error_code ec;
+  std::filesystem::create_directories(pictures, ec);
+  if (ec) return fail(exit_write_failed, "cannot create the picture folder " + win::utf8_to_cp1250(pictures.string()));
+
+  KV::PdfToXml loader;
+  loader.picture_folder = pictures.string() + "/";
+  if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());
+  if (opt.first_page != -1) loader.set_page_range(opt.first_page, opt.last_page);
+
+  if (auto st = loader.save_xml(opt.output); !st.ok())
+    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
+  if (opt.stop == Stop_Kind::none) {
+    std::cout << "vessaro-batch: wrote the text-layout XML (pdf2xml) of " << loader.page_count() << " page(s) to "
+              << opt.output << "; the recognition and the exchange XML come with later stages.\n";
+  }
+  return exit_ok;
+}
