@@ -72,13 +72,23 @@ struct Kv_Screen_Metrics {
   int pixels_per_inch = 96;
 };
 
+enum class Kv_Font_Pitch { default_pitch = 0, variable = 1, fixed = 2 };
+
+enum : unsigned {
+  kv_font_bold = 1,
+  kv_font_italic = 2,
+  kv_font_underline = 4,
+  kv_font_strike_out = 8,
+};
+
 // A font as the core describes it; the windows turn it into a font object.
 struct Kv_Font_Request {
   std::string name;       // "Tahoma"
   int size_points = 8;
-  bool fixed_pitch = false;
-  unsigned styles = 0;    // bit 0 bold, 1 italic, 2 underline, 3 strike-out
-  int charset = 238;
+  Kv_Font_Pitch pitch = Kv_Font_Pitch::default_pitch;
+  unsigned styles = 0;    // kv_font_* bits
+  int charset = 238;      // east European
+  bool operator==(const Kv_Font_Request&) const = default;
 };
 
 struct Kv_Font_Metrics {

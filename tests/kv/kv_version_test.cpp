@@ -1,0 +1,16 @@
+#include "kv/kvtxlib/kv_version.h"
+
+#include <gtest/gtest.h>
+
+#include "vessaro_version.h"
+
+TEST(KvVersion, TextsAndNumberComeFromTheBuildConstants) {
+  const Kv_Version& v = kv_program_version();
+  EXPECT_EQ(v.major, VESSARO_VERSION_MAJOR);
+  EXPECT_EQ(kv_version_text({2, 5, 3, 17, ""}), "Wersja 2.5.3.17");
+  EXPECT_EQ(kv_program_version_text(), "v." + std::to_string(VESSARO_VERSION_MAJOR) + "." +
+                                           std::to_string(VESSARO_VERSION_MINOR) + "." +
+                                           std::to_string(VESSARO_VERSION_PATCH));
+  EXPECT_EQ(kv_program_version_number(), VESSARO_VERSION_MAJOR * 100 + VESSARO_VERSION_MINOR);
+  EXPECT_EQ(std::string(VESSARO_VERSION_TEXT).rfind(std::to_string(v.major), 0), 0u);
+}
