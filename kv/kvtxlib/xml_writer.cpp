@@ -1,13 +1,12 @@
 #include "kv/kvtxlib/xml_writer.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/xml_names.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/path.h"
@@ -94,23 +93,6 @@ void put_attr(int attr_id, const char* value) {
   put_escaped(value != nullptr ? value : "");
   put_byte('"');
 }
-
-// Formats with the C locale of this thread, so "%lf" always writes a '.'.
-class C_Numeric_Locale {
-public:
-  C_Numeric_Locale() {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (c_locale != static_cast<locale_t>(nullptr)) previous_ = uselocale(c_locale);
-  }
-  ~C_Numeric_Locale() {
-    if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
-  }
-  C_Numeric_Locale(const C_Numeric_Locale&) = delete;
-  C_Numeric_Locale& operator=(const C_Numeric_Locale&) = delete;
-
-private:
-  locale_t previous_ = static_cast<locale_t>(nullptr);
-};
 
 bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, int count,
                     Xml_Name_Callback name_of) {
@@ -242,7 +224,7 @@ void xml_write_raw(const char* text) {
 
 void xml_printf(const char* format, ...) {
   if (!output || format == nullptr) return;
-  C_Numeric_Locale c_locale;
+  Kv_C_Locale_Scope c_locale;  // "%lf" writes a dot whatever the process locale
   va_list args;
   va_start(args, format);
   va_list measure;

@@ -1,0 +1,115 @@
+#include "kv/kvtxlib/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kv/kvtxlib/xml_encoding.h"
+#include "kv/kvtxlib/xml_names.h"
+#include "kv/kvtxlib/xml_reader.h"
+
+namespace {
+
+const char* const kNames[] = {"Name", "Type", "Item", "aktywny", nullptr, "NAME"};
+
+TEST(XmlNameMap, LooksNamesUpIgnoringCase) {
+  Xml_Name_Map map(kNames, 6);
+  struct Row { const char* name; int id; };
+  const Row rows[] = {
+      {"Name", 0}, {"name", 0},  // "NAME" (id 5) spells the same: the lower id wins
+      {"TYPE", 1}, {"Item", 2}, {"Aktywny", 3}, {"Items", -1}, {"", -1}, {"Nam", -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(map.id_of(r.name), r.id);
+  }
+  EXPECT_EQ(map.id_of(nullptr), -1);
+  EXPECT_STREQ(map.name_of(1), "Type");
+  EXPECT_EQ(map.name_of(4), nullptr);
+  EXPECT_EQ(map.name_of(-1), nullptr);
+  EXPECT_EQ(map.name_of(6), nullptr);
+  EXPECT_EQ(Xml_Name_Map(nullptr, 0).id_of("Name"), -1);
+}
+
+TEST(XmlTreeNode, NumbersInAttributesIgnoreTheLocale) {
+  struct Row { const char* name; const char* value; int as_int; double as_double; };
+  const Row rows[] = {
+      {"integer", "12", 12, 12.0},
+      {"blanks and sign", "  -7", -7, -7.0},
+      {"plus sign", "+3", 3, 3.0},
+      {"number then text", "5px", 5, 5.0},
+      {"decimal point", "1.5", 1, 1.5},
+      {"decimal comma is not a point", "1,5", 1, 1.0},
+      {"exponent", "2.5e3", 2, 2500.0},
+      {"no number", "abc", -99, -99.0},
+      {"empty", "", -99, -99.0},
+      {"int overflow", "99999999999", -99, 99999999999.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Xml_Tree_Node node(nullptr);
+    node.add_attr_cp1250("v", r.value);
+    EXPECT_EQ(node.attr_int(-1, -99), r.as_int);
+    EXPECT_EQ(node.attr_int_by_name("v", -99), r.as_int);
+    EXPECT_DOUBLE_EQ(node.attr_double(-1, -99.0), r.as_double);
+  }
+  Xml_Tree_Node empty(nullptr);
+  EXPECT_EQ(empty.attr_int(0, 4), 4);
+  EXPECT_DOUBLE_EQ(empty.attr_double(0, 0.5), 0.5);
+}
+
+TEST(XmlTreeNode, AtoiAndAtof) {
+  EXPECT_EQ(xml_atoi(nullptr), 0);
+  EXPECT_EQ(xml_atoi("x"), 0);
+  EXPECT_EQ(xml_atoi("42 "), 42);
+  EXPECT_DOUBLE_EQ(xml_atof(nullptr), 0.0);
+  EXPECT_DOUBLE_EQ(xml_atof(""), 0.0);
+  EXPECT_DOUBLE_EQ(xml_atof("0.25"), 0.25);
+  EXPECT_TRUE(std::isinf(xml_atof("1e999")));
+}
+
+TEST(XmlTreeNode, NamesTextsAndAttributesBySetters) {
+  Xml_Tree tree(kNames, 6);
+  Xml_Tree_Node node(tree);
+  node.set_name("item");
+  EXPECT_EQ(node.tag(), 2);
+  EXPECT_STREQ(node.name(), "Item");
+  node.set_name("Other");
+  EXPECT_EQ(node.tag(), -1);
+  EXPECT_STREQ(node.name(), "Other");
+  node.set_tag(1);
+  EXPECT_STREQ(node.name(), "Type");
+
+  xml_set_encoding(Xml_Encoding::iso_8859_2);
+  node.set_text("\xB1");
+  EXPECT_STREQ(node.text(), "\xB9");  // converted from the document's code page
+  node.add_attr("Name", "\xB6");
+  node.add_attr("free", "x");
+  EXPECT_STREQ(node.attr(0), "\x9C");
+  EXPECT_STREQ(node.attr_by_name("free"), "x");
+  auto copy = node.attr_dup(0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy.get(), "\x9C");
+  EXPECT_EQ(node.attr_dup(3), nullptr);
+  node.set_text_cp1250("");
+  ASSERT_NE(node.text(), nullptr);
+  EXPECT_STREQ(node.text(), "");
+
+  node.clear();
+  EXPECT_EQ(node.tag(), -1);
+  EXPECT_EQ(node.text(), nullptr);
+  EXPECT_EQ(node.attr_count(), 0);
+  EXPECT_STREQ(node.name(), "");
+}
+
+TEST(XmlTreeNode, DumpLine) {
+  Xml_Tree tree(kNames, 6);
+  const std::string doc = "<Root><Child Name=\"n\" x=\"1\">text</Child></Root>";
+  xml_parse_buffer(&tree, doc.data(), doc.size());
+  // Names from the table are not kept, so the dump shows NULL for them.
+  EXPECT_EQ(tree.root()->dump_line(), "   Root");
+  EXPECT_EQ(tree.root()->first_child()->dump_line(), "      Child NULL=n x=1  text");
+}
+
+}  // namespace

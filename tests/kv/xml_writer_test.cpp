@@ -1,0 +1,217 @@
+#include "kv/kvtxlib/xml_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kv/kvtxlib/xml_reader.h"
+#include "platform/win/atomic_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* const kNames[] = {"Kosztorys", "Nazwa", "Wartosc", "Pozycja", "Opis"};
+enum { ID_KOSZTORYS, ID_NAZWA, ID_WARTOSC, ID_POZYCJA, ID_OPIS };
+
+const std::string kDeclNone = "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n";
+const std::string kDeclIso = "<?xml version=\"1.0\"  encoding=\"iso-8859-2\"?>\r\n";
+
+// Writes one document with the given body calls and returns the file's bytes.
+template <typename Body>
+std::string write_document(Xml_Encoding mode, Body body) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("out.xml");
+  xml_set_encoding(mode);
+  EXPECT_TRUE(xml_open_file(path, kNames, 5));
+  body();
+  Kv_Status saved = xml_close_output();
+  EXPECT_TRUE(saved.ok()) << saved.message();
+  return test_support::read_file(path);
+}
+
+TEST(XmlWriterLayout, OneElementGivesDeclarationEmptyLineAndTags) {
+  const std::string bytes = write_document(Xml_Encoding::none, [] {
+    xml_open_tag(ID_KOSZTORYS);
+    xml_close_tag(ID_KOSZTORYS);
+  });
+  EXPECT_EQ(bytes, kDeclNone + "\r\n<Kosztorys>\r\n</Kosztorys>");
+}
+
+TEST(XmlWriterLayout, NestedElementsAttributesAndTextElements) {
+  const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
+    xml_open_tag_attrs(ID_KOSZTORYS, ID_NAZWA, "K", ID_WARTOSC, "1.50", -1);
+    xml_empty_tag(ID_POZYCJA, ID_NAZWA, "p", -1);
+    xml_empty_tag(ID_POZYCJA, -1);
+    xml_text_element(ID_OPIS, "t");
+    xml_start_tag_attrs(ID_POZYCJA, -1);
+    xml_attr(ID_NAZWA, "x");
+    xml_attr(ID_WARTOSC, nullptr);
+    xml_end_start_tag();
+    xml_text_element(ID_OPIS, "");
+    xml_close_tag(ID_POZYCJA);
+    xml_close_tag(ID_KOSZTORYS);
+  });
+  EXPECT_EQ(bytes, kDeclIso +
+                       "\r\n<Kosztorys Nazwa=\"K\" Wartosc=\"1.50\">"
+                       "\r\n  <Pozycja Nazwa=\"p\"/>"
+                       "\r\n  <Pozycja/>"
+                       "\r\n  <Opis>t</Opis>"
+                       "\r\n  <Pozycja Nazwa=\"x\" Wartosc=\"\">"
+                       "\r\n    <Opis></Opis>"
+                       "\r\n  </Pozycja>"
+                       "\r\n</Kosztorys>");
+}
+
+TEST(XmlWriterLayout, DeclarationNamesTheMode) {
+  struct Row { const char* name; Xml_Encoding mode; const char* decl; };
+  const Row rows[] = {
+      {"none", Xml_Encoding::none, "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n"},
+      {"iso-8859-2", Xml_Encoding::iso_8859_2, "<?xml version=\"1.0\"  encoding=\"iso-8859-2\"?>\r\n"},
+      {"utf-8", Xml_Encoding::utf_8, "<?xml version=\"1.0\"  encoding=\"utf-8\"?>\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(write_document(r.mode, [] {}), r.decl);
+  }
+}
+
+TEST(XmlWriterLayout, RawAndPrintfTextAsItIsWithCrLf) {
+  const std::string bytes = write_document(Xml_Encoding::none, [] {
+    xml_write_raw("<!--\n  100% raw\n-->\n");
+    xml_printf("%d|%.2f|%s|%.15g", 7, 1.5, "a&b", 0.1);
+    xml_putc('\n');
+    xml_write_quoted("q\"");
+  });
+  EXPECT_EQ(bytes, kDeclNone + "<!--\r\n  100% raw\r\n-->\r\n7|1.50|a&b|0.1\r\n\"q&quot;\"");
+}
+
+TEST(XmlWriterLayout, NamesFromACallback) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("cb.xml");
+  xml_set_encoding(Xml_Encoding::none);
+  ASSERT_TRUE(xml_open_file(path, nullptr, 0, [](int id) { return id == 7 ? "Seven" : "Other"; }));
+  xml_empty_tag(7, 3, "v", -1);
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_EQ(test_support::read_file(path), kDeclNone + "\r\n<Seven Other=\"v\"/>");
+}
+
+TEST(XmlWriterLayout, EveryDocumentStartsAtLevelZero) {
+  write_document(Xml_Encoding::none, [] { xml_open_tag(ID_KOSZTORYS); });  // left open
+  const std::string bytes = write_document(Xml_Encoding::none, [] { xml_text_element(ID_OPIS, "x"); });
+  EXPECT_EQ(bytes, kDeclNone + "\r\n<Opis>x</Opis>");
+}
+
+TEST(XmlWriterEscaping, BytesOfValuesAndTexts) {
+  struct Row { const char* name; std::string text; std::string written; };
+  const Row rows[] = {
+      {"markup characters", "a<b&\"c", "a&lt;b&amp;&quot;c"},
+      {"apostrophe and greater-than", "'x'>", "&apos;x&apos;&gt;"},
+      {"CR dropped, LF as CR LF", "x\r\ny", "x\r\ny"},
+      {"tab kept", "x\ty", "x\ty"},
+      {"other control characters as ?", "x\x01y\x1F", "x?y?"},
+      {"Windows-1250 bytes as they are under none", "\xB9\x9C\x9F\xB7", "\xB9\x9C\x9F\xB7"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string bytes = write_document(Xml_Encoding::none, [&] { xml_write_escaped(r.text.c_str()); });
+    EXPECT_EQ(bytes, kDeclNone + r.written);
+  }
+}
+
+TEST(XmlWriterEscaping, IsoDeclarationMovesTheSixLettersAndTheMiddleDot) {
+  // A5 8C 8F B9 9C 9F (A ogonek, S acute, Z acute, a ogonek, s acute, z acute), the middle
+  // dot, and letters that both code pages place alike.
+  const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
+    xml_write_escaped("\xA5\x8C\x8F\xB9\x9C\x9F|\xB7|\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
+  });
+  EXPECT_EQ(bytes, kDeclIso + "\xA1\xA6\xAC\xB1\xB6\xBC| |\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
+}
+
+TEST(XmlWriterEscaping, UtfDeclarationWritesUtf8) {
+  const std::string bytes = write_document(Xml_Encoding::utf_8, [] { xml_write_escaped("\xB9\x9F\xB7"); });
+  EXPECT_EQ(bytes, "<?xml version=\"1.0\"  encoding=\"utf-8\"?>\r\n\xC4\x85\xC5\xBA\xC2\xB7");
+}
+
+TEST(XmlWriterEscaping, MappingFollowsTheDeclarationNotLaterModeChanges) {
+  const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
+    Xml_Tree tree(kNames, 5);
+    xml_parse_buffer(&tree, "<a/>", 4);  // sets the shared mode to utf-8
+    xml_write_escaped("\xB9");
+  });
+  EXPECT_EQ(bytes, kDeclIso + "\xB1");
+}
+
+TEST(XmlWriterFile, WritesNothingWhileNoDocumentIsOpen) {
+  EXPECT_FALSE(xml_output_is_open());
+  xml_open_tag(0);
+  xml_write_raw("x");
+  xml_printf("%d", 1);
+  EXPECT_FALSE(xml_close_output().ok());
+}
+
+TEST(XmlWriterFile, OnlyOneDocumentAtATime) {
+  test_support::Temp_Dir dir;
+  ASSERT_TRUE(xml_open_file(dir.file("a.xml"), kNames, 5));
+  EXPECT_FALSE(xml_open_file(dir.file("b.xml"), kNames, 5));
+  EXPECT_TRUE(xml_output_is_open());
+  EXPECT_TRUE(xml_close_output().ok());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("a.xml")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("b.xml")));
+}
+
+TEST(XmlWriterFile, OpenFailsForAMissingFolder) {
+  test_support::Temp_Dir dir;
+  EXPECT_FALSE(xml_open_file(dir.file("no/such/folder/x.xml"), kNames, 5));
+  EXPECT_FALSE(xml_output_is_open());
+}
+
+TEST(XmlWriterFile, TakesWideAndBackslashPaths) {
+  test_support::Temp_Dir dir;
+  const std::string folder = dir.path().string();
+  const std::u16string wide = std::u16string(folder.begin(), folder.end()) + u"/wide.xml";
+  ASSERT_TRUE(xml_open_file(wide, kNames, 5));
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("wide.xml")));
+  ASSERT_TRUE(xml_open_file(folder + "\\back.xml", kNames, 5));
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("back.xml")));
+}
+
+TEST(XmlWriterFile, FailedWriteKeepsTheOldFileAndSaysSo) {
+  struct Row { const char* name; win::Atomic_Fault_Kind fault; };
+  const Row rows[] = {
+      {"write", win::Atomic_Fault_Kind::write},
+      {"flush", win::Atomic_Fault_Kind::flush},
+      {"rename", win::Atomic_Fault_Kind::rename},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    const std::string path = dir.file("old.xml");
+    test_support::write_file(path, "old contents");
+    win::Atomic_Fault_Scope fault(r.fault);
+    xml_set_encoding(Xml_Encoding::none);
+    ASSERT_TRUE(xml_open_file(path, kNames, 5));
+    xml_text_element(ID_OPIS, std::string(200000, 'x').c_str());  // more than one piece
+    EXPECT_FALSE(xml_close_output().ok());
+    EXPECT_TRUE(fault.fired());
+    EXPECT_FALSE(xml_output_is_open());
+    EXPECT_EQ(test_support::read_file(path), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+TEST(XmlWriterFile, DiscardLeavesTheTargetAlone) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("keep.xml");
+  test_support::write_file(path, "old");
+  ASSERT_TRUE(xml_open_file(path, kNames, 5));
+  xml_open_tag(ID_KOSZTORYS);
+  xml_discard_output();
+  EXPECT_FALSE(xml_output_is_open());
+  EXPECT_EQ(test_support::read_file(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
