@@ -1,0 +1,64 @@
+#include "platform/win/uuid.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace win {
+
+namespace {
+
+bool& failing() {
+  static bool fail = false;
+  return fail;
+}
+
+bool read_urandom(uint8_t* out, size_t n) {
+  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, out + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  ::close(fd);
+  return got == n;
+}
+
+bool read_random_device(uint8_t* out, size_t n) {
+  try {
+    std::random_device device;
+    for (size_t i = 0; i < n; i += 4) {
+      uint32_t v = device();
+      for (size_t k = 0; k < 4 && i + k < n; ++k) out[i + k] = uint8_t(v >> (8 * k));
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+long UuidCreate(UUID* id) {
+  if (!id) return RPC_S_UUID_NO_ADDRESS;
+  uint8_t bytes[16];
+  bool made = !failing() && (read_urandom(bytes, sizeof bytes) || read_random_device(bytes, sizeof bytes));
+  if (!made) {
+    std::memset(id, 0, sizeof *id);
+    return RPC_S_UUID_NO_ADDRESS;
+  }
+  std::memcpy(id, bytes, sizeof *id);
+  id->Data3 = uint16_t((id->Data3 & 0x0FFF) | 0x4000);      // version 4: random
+  id->Data4[0] = uint8_t((id->Data4[0] & 0x3F) | 0x80);     // RFC 4122 variant
+  return RPC_S_OK;
+}
+
+void uuid_fail_for_tests(bool fail) { failing() = fail; }
+
+}  // namespace win
