@@ -181,6 +181,12 @@ bool decode_jpeg(const std::string& bytes, Rgb_Picture& out) {
 
 }  // namespace
 
+std::string picture_file_name(const std::string& folder, int number, const std::string& extension) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(number));
+  return folder + "_pic" + digits + "." + extension;
+}
+
 Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
                    const std::uint8_t* pixels, int pixel_depth, int colour_type, const Png_Palette_Entry* palette,
                    int palette_entries) {

@@ -11,6 +11,11 @@
 // Largest pixel buffer a picture may need; numbers in a PDF can claim anything.
 constexpr std::size_t picture_max_bytes = std::size_t{64} << 20;
 
+// Folder + "_pic" + the number in upper-case hexadecimal, four digits as a rule and
+// more beyond 0xFFFF (so a long document never overwrites its own pictures) + "." +
+// extension.
+std::string picture_file_name(const std::string& folder, int number, const std::string& extension);
+
 struct Png_Palette_Entry {
   std::uint8_t red, green, blue;
 };

@@ -46,11 +46,7 @@ void ReadOutputDev::drawImage(GfxState* state, Object* ref, Stream* str, int wid
 }
 
 std::string ReadOutputDev::make_picture_name(int number, const std::string& extension) const {
-  // Four digits as a rule, more beyond 0xFFFF, so a long document never overwrites its
-  // own earlier pictures.
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(number));
-  return picture_folder_ + "_pic" + digits + "." + extension;
+  return picture_file_name(picture_folder_, number, extension);
 }
 
 void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int width, int height,
