@@ -1,0 +1,140 @@
+// Building the recognised table from the tree of the text-layout reader.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "recognition/col_type.h"
+#include "recognition/pdf_table.h"
+#include "recognition/pdf_xml_tree.h"
+
+namespace {
+std::int32_t trunc_int(double v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(trunc_coord(v), INT32_MIN / 2, INT32_MAX / 2));
+}
+
+// The first column i with test(i), or count when none does.
+template <class Test>
+int first_column(int from, int count, Test test) {
+  for (int i = std::max(from, 0); i < count; ++i)
+    if (test(i)) return i;
+  return count;
+}
+}  // namespace
+
+Kv_Status Data_Table::build(const Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
+  clear();
+  col_types_.clear();
+  Pdf_Table::set_col_count(0);
+  table_number_ = 0;
+  for (Smp_Node* n = tree.root(); n;) {
+    const auto* node = static_cast<const Pdf_Xml_Node*>(n);
+    if (node->kind != PXK_TABLE) {
+      n = n->next_in_tree();
+      continue;
+    }
+    add_table(static_cast<const Table_Node&>(*node));
+    ++table_number_;
+    if (progress && progress()) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
+    n = n->next_skip_children();
+  }
+  return Kv_Status::success();
+}
+
+void Data_Table::add_table(const Table_Node& t) {
+  if (!t.columns || t.columns->count() == 0) return;
+  const Table_Node::Row& bounds = *t.columns;
+  const int n = bounds.count();
+  const auto& left = bounds.left;
+  const auto& right = bounds.right;
+  set_col_count(std::max(col_count(), n + FIRST_PRINTOUT_COLUMN));
+
+  std::int32_t previous_top = 0;
+  std::int32_t previous_inside_top = 0;  // top of the last run inside the table box
+  std::int32_t previous_y = 0;
+  std::int32_t top = 0;
+  bool header_phase = true;
+  bool previous_outside = false;
+  row_being_built_ = std::make_unique<Data_Row>(col_count());
+  row_being_built_->header = 1;
+  row_being_built_->table_start = 1;
+
+  for (Smp_Node* node = t.first_child(); node; node = node->next()) {
+    if (static_cast<Pdf_Xml_Node*>(node)->kind != PXK_TEXT) continue;
+    const auto& w = *static_cast<const Text_Node*>(node);
+    if (w.text.empty() || !w.has_right_bound()) continue;
+
+    // First and end column of the run's cell.
+    int e = w.cell_right >= right[n - 1] ? n - 1 : 0;
+    int s = 0;
+    if (w.cell_left < left[0]) {
+      s = 0;
+    } else if (w.cell_left >= right[n - 1]) {
+      s = n - 1;
+    } else {
+      s = first_column(0, n, [&](int i) { return left[i] <= w.cell_left + 2 && w.cell_left + 2 < right[i]; });
+      e = first_column(e, n, [&](int i) { return left[i] <= w.cell_right + 2 && w.cell_right - 2 < right[i]; });
+    }
+    // A cell starting in the last two points of the table stays in its last column.
+    s = std::min(s, n - 1);
+    e = std::min(e, n - 1);
+    const int span = std::max(e - s, 0);
+
+    int origin = 0;
+    if (w.x < left[0])
+      origin = 0;
+    else if (w.x >= right[n - 1])
+      origin = n - 1;
+    else
+      origin = std::min(first_column(0, n, [&](int i) { return left[i] <= w.x && w.x < right[i]; }), n - 1);
+
+    top = trunc_int(w.cell_top);
+    if (top == 0) top = trunc_int(w.y);
+    const bool outside = w.outside != 0;
+
+    // The header is the first ruled row: it ends when a run inside the table starts
+    // another ruled row, even when a run outside the box came between them.
+    if (!outside && std::abs(top - previous_inside_top) > 2) {
+      if (previous_inside_top != 0) header_phase = false;
+      previous_inside_top = top;
+    }
+    if (std::abs(top - previous_top) > 2) {
+      new_row(header_phase, top, outside);
+      previous_top = top;
+    }
+    if (outside || previous_outside)
+      new_row(header_phase, outside ? -1 : top, outside);
+    else if (trunc_int(w.y) > previous_y + 2)  // a lower text line inside the ruled row
+      new_row(header_phase, top, false);
+
+    add_text(w.text.c_str(), s, span, origin);
+    previous_y = trunc_int(w.y);
+    previous_outside = outside;
+  }
+  new_row(header_phase, top, false);  // commits the last row
+  row_being_built_.reset();
+}
+
+void Data_Table::new_row(bool header, std::int32_t top, bool outside) {
+  if (!row_being_built_) return;
+  if (!row_being_built_->col_empty(-1)) {
+    append_row(std::move(row_being_built_));
+    row_being_built_ = std::make_unique<Data_Row>(col_count());
+  }
+  Data_Row& r = *row_being_built_;
+  r.header = header && !outside ? 1 : 0;
+  r.outside = outside ? 1 : 0;
+  r.key = make_row_key(table_number_, top);
+}
+
+void Data_Table::add_text(const char* text, int first_col, int span, int origin_col) {
+  if (!row_being_built_) return;
+  const int col = first_col + FIRST_PRINTOUT_COLUMN;
+  row_being_built_->cell_create(col)->add_lines(text, origin_col + FIRST_PRINTOUT_COLUMN, span);
+  type_column(text ? std::string_view(text) : std::string_view(), col);
+}
+
+void Data_Table::type_column(std::string_view text, int col) {
+  if (get_col_type(col) != -1) return;  // a column is typed once
+  const int type = col_type_of_header(text);
+  if (type != COL_NONE) set_col_type(col, type);
+}

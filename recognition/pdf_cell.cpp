@@ -1,0 +1,176 @@
+#include "recognition/pdf_cell.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "recognition/view_cell.h"
+
+namespace {
+bool is_blank_text(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+}  // namespace
+
+// ---- Pdf_Text ------------------------------------------------------------------
+
+Pdf_Text::Pdf_Text(Data_Cell* owner_cell, std::string initial_text)
+    : text(std::move(initial_text)), owner(owner_cell) {}
+
+Pdf_Text::Pdf_Text(Data_Cell* owner_cell, const Pdf_Text& other)
+    : text(other.text), owner(owner_cell), marks(other.marks), origin_col(other.origin_col) {}
+
+void Pdf_Text::remove() {
+  if (owner) owner->delete_fragment(this);
+}
+
+void Pdf_Text::append_and_remove(Pdf_Text* other) {
+  if (other == nullptr || other == this) return;
+  text += other->text;
+  other->remove();
+}
+
+Pdf_Text::Split Pdf_Text::split_at(View_Cell* view, int view_index, std::string_view prefix) {
+  Split result;
+  if (prefix.empty() || owner == nullptr) return result;
+  const size_t p = text.find(prefix);
+  if (p == std::string::npos) return result;
+
+  Data_Cell* cell = owner;
+  if (p > 0) {
+    std::string leading = text.substr(0, p);
+    if (!is_blank_text(leading)) {
+      auto before = std::make_unique<Pdf_Text>(cell, std::move(leading));
+      before->origin_col = origin_col;
+      result.before = cell->insert_fragment(cell->index_of(this), std::move(before));
+      if (view) view->insert_fragment(view_index, result.before);
+    }
+  }
+  auto head = std::make_unique<Pdf_Text>(cell, std::string(prefix));
+  head->origin_col = origin_col;
+  result.head = cell->insert_fragment(cell->index_of(this), std::move(head));
+  text.erase(0, p + prefix.size());
+  return result;
+}
+
+// ---- Pdf_Cell ------------------------------------------------------------------
+
+Pdf_Text* Pdf_Cell::fragment(int i) const {
+  if (i < 0 || i >= fragment_count()) return nullptr;
+  return fragments_[i];
+}
+
+int Pdf_Cell::index_of(const Pdf_Text* f) const {
+  auto it = std::find(fragments_.begin(), fragments_.end(), f);
+  return it == fragments_.end() ? 0 : static_cast<int>(it - fragments_.begin());
+}
+
+bool Pdf_Cell::holds(const Pdf_Text* f) const {
+  return std::find(fragments_.begin(), fragments_.end(), f) != fragments_.end();
+}
+
+bool Pdf_Cell::is_empty() const {
+  return std::all_of(fragments_.begin(), fragments_.end(), [](const Pdf_Text* f) { return f->is_empty(); });
+}
+
+bool Pdf_Cell::contains(std::string_view s) const {
+  for (auto it = fragments_.rbegin(); it != fragments_.rend(); ++it)
+    if ((*it)->text.find(s) != std::string::npos) return true;
+  return false;
+}
+
+bool Pdf_Cell::equals(std::string_view s) const {
+  return fragments_.size() == 1 && fragments_[0]->text == s;
+}
+
+// ---- Data_Cell -----------------------------------------------------------------
+
+Data_Cell::~Data_Cell() {
+  for (Pdf_Text* f : fragments_) delete f;
+}
+
+void Data_Cell::retire(Pdf_Text* f) {
+  retired_.reserve(retired_.size() + 1);
+  retired_.emplace_back(f);
+}
+
+Pdf_Text* Data_Cell::add_fragment(std::unique_ptr<Pdf_Text> f) {
+  return insert_fragment(fragment_count(), std::move(f));
+}
+
+Pdf_Text* Data_Cell::insert_fragment(int i, std::unique_ptr<Pdf_Text> f) {
+  if (!f) return nullptr;
+  i = std::clamp(i, 0, fragment_count());
+  f->owner = this;
+  fragments_.reserve(fragments_.size() + 1);  // so that the insert below cannot throw
+  Pdf_Text* raw = f.release();
+  fragments_.insert(fragments_.begin() + i, raw);
+  return raw;
+}
+
+Pdf_Text* Data_Cell::add_text(std::string text, std::int32_t origin_col) {
+  auto f = std::make_unique<Pdf_Text>(this, std::move(text));
+  f->origin_col = origin_col;
+  return add_fragment(std::move(f));
+}
+
+void Data_Cell::delete_fragment(Pdf_Text* f) {
+  std::unique_ptr<Pdf_Text> gone = release_fragment(f);
+  if (!gone) return;
+  retire(gone.release());
+  if (fragments_.empty()) add_text({});
+}
+
+std::unique_ptr<Pdf_Text> Data_Cell::release_fragment(Pdf_Text* f) {
+  auto it = std::find(fragments_.begin(), fragments_.end(), f);
+  if (it == fragments_.end()) return nullptr;
+  fragments_.erase(it);
+  return std::unique_ptr<Pdf_Text>(f);
+}
+
+void Data_Cell::set_text(std::string_view s) {
+  retired_.reserve(retired_.size() + fragments_.size());
+  for (Pdf_Text* f : fragments_) retire(f);
+  fragments_.clear();
+  add_text(std::string(s));
+}
+
+void Data_Cell::add_lines(const char* text, std::int32_t origin_col, std::int32_t line_span) {
+  if (text == nullptr) {
+    if (fragments_.empty()) add_text({}, origin_col);
+  } else {
+    std::string_view rest(text);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+    for (;;) {
+      const size_t cut = rest.find_first_of("\xA0\n");
+      if (cut == std::string_view::npos) break;
+      add_text(std::string(rest.substr(0, cut)), origin_col);
+      rest.remove_prefix(cut + 1);
+    }
+    add_text(std::string(rest), origin_col);
+  }
+  span = std::max(span, line_span);
+}
+
+void Data_Cell::drop_empty_fragments() {
+  for (size_t i = 0; i < fragments_.size() && fragments_.size() > 1;) {
+    if (fragments_[i]->is_empty()) {
+      retire(fragments_[i]);
+      fragments_.erase(fragments_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Data_Cell::assign(const Pdf_Cell& o) {
+  if (&o == this) return;
+  span = o.span;
+  std::vector<std::unique_ptr<Pdf_Text>> copies;
+  copies.reserve(o.fragments().size());
+  for (const Pdf_Text* f : o.fragments()) copies.push_back(std::make_unique<Pdf_Text>(this, *f));
+  retired_.reserve(retired_.size() + fragments_.size());
+  for (Pdf_Text* f : fragments_) retire(f);
+  fragments_.clear();
+  for (auto& c : copies) fragments_.push_back(c.release());
+}

@@ -1,0 +1,183 @@
+#include "recognition/pdf_table.h"
+
+#include <algorithm>
+
+// ---- Row_Node ------------------------------------------------------------------
+
+Row_Node::Row_Node(int cell_slots) { cells_.resize(static_cast<size_t>(std::max(cell_slots, 0))); }
+
+Row_Node::~Row_Node() {
+  if (auto* table = dynamic_cast<Pdf_Table*>(owner()); table && table->last_row_ == this)
+    table->last_row_ = static_cast<Row_Node*>(prev());
+}
+
+bool Row_Node::has_cols(std::initializer_list<int> cols) const {
+  return std::all_of(cols.begin(), cols.end(), [this](int c) { return c >= 0 && c < cell_count(); });
+}
+
+Pdf_Cell* Row_Node::cell_get(int col) const {
+  if (col < 0 || col >= cell_count()) return nullptr;
+  return cells_[static_cast<size_t>(col)].get();
+}
+
+Pdf_Cell* Row_Node::cell_create(int col) {
+  if (col < 0) return nullptr;
+  if (col >= cell_count()) cells_.resize(static_cast<size_t>(col) + 1);
+  auto& slot = cells_[static_cast<size_t>(col)];
+  if (!slot) slot = create_cell();
+  return slot.get();
+}
+
+bool Row_Node::col_empty(int col) const {
+  if (col == -1) {
+    return std::all_of(cells_.begin(), cells_.end(), [](const auto& c) { return !c || c->is_empty(); });
+  }
+  const Pdf_Cell* c = cell_get(col);
+  return c == nullptr || c->is_empty();
+}
+
+bool Row_Node::empty_except(std::initializer_list<int> cols) const {
+  for (int i = 0; i < cell_count(); ++i) {
+    if (std::find(cols.begin(), cols.end(), i) != cols.end()) continue;
+    if (!col_empty(i)) return false;
+  }
+  return true;
+}
+
+void Row_Node::move_cells(std::initializer_list<std::pair<int, int>> moves) {
+  std::vector<std::pair<int, std::unique_ptr<Pdf_Cell>>> taken;
+  for (const auto& [source, target] : moves) {
+    if (!has_cols({source, target})) continue;
+    taken.emplace_back(target, std::move(cells_[static_cast<size_t>(source)]));
+  }
+  for (auto& [target, cell] : taken) {
+    auto& slot = cells_[static_cast<size_t>(target)];
+    if (slot) retire(std::move(slot));
+    slot = std::move(cell);
+  }
+}
+
+void Row_Node::remove_cell(int col) {
+  if (col < 0 || col >= cell_count()) return;
+  drop_cell(col);
+  cells_.erase(cells_.begin() + col);
+}
+
+void Row_Node::retire(std::unique_ptr<Pdf_Cell> cell) {
+  if (!cell) return;
+  retired_cells_.reserve(retired_cells_.size() + 1);
+  retired_cells_.push_back(std::move(cell));
+}
+
+Row_Node* Row_Node::remove_return_prev() {
+  auto* previous = static_cast<Row_Node*>(prev());
+  if (previous == nullptr) return this;
+  delete this;
+  return previous;
+}
+
+void Row_Node::set_cell_count(int n) {
+  n = std::max(n, 0);
+  for (int c = n; c < cell_count(); ++c) drop_cell(c);
+  cells_.resize(static_cast<size_t>(n));
+}
+
+void Row_Node::drop_cell(int col) {
+  if (col < 0 || col >= cell_count()) return;
+  retire(std::move(cells_[static_cast<size_t>(col)]));
+}
+
+// ---- Data_Row ------------------------------------------------------------------
+
+void Data_Row::drop_empty_fragments() {
+  for (int c = cell_count() - 1; c >= 0; --c)
+    if (Data_Cell* d = cell(c)) d->drop_empty_fragments();
+}
+
+void Data_Row::merge_cells(int from, int to) {
+  if (from == -1 || to == -1 || from == to) return;
+  take_cell(*this, from, to);
+}
+
+void Data_Row::take_cell(Data_Row& src, int src_col, int dst_col) {
+  if (src_col < 0 || dst_col < 0) return;
+  Data_Cell* source = src.cell(src_col);
+  if (source == nullptr || source->is_empty()) return;
+  if (&src == this && src_col == dst_col) return;
+  Data_Cell* target = cell_create(dst_col);
+  if (!target->is_empty()) target->add_text("\n");
+  for (const Pdf_Text* f : source->fragments()) target->add_fragment(std::make_unique<Pdf_Text>(target, *f));
+  src.drop_cell(src_col);
+}
+
+int Data_Row::find_last_col(std::string_view s) const {
+  for (int c = cell_count() - 1; c >= 0; --c) {
+    const Data_Cell* d = cell(c);
+    if (d && d->contains(s)) return c;
+  }
+  return -1;
+}
+
+void Data_Row::assign(const Data_Row& o) {
+  if (&o == this) return;
+  header = o.header;
+  outside = o.outside;
+  table_start = o.table_start;
+  key = o.key;
+  skip = o.skip;
+  inserted = o.inserted;
+  for (int c = 0; c < o.cell_count(); ++c)
+    if (const Data_Cell* d = o.cell(c)) cell_create(c)->assign(*d);
+}
+
+// ---- Pdf_Table -----------------------------------------------------------------
+
+Pdf_Table::~Pdf_Table() { clear(); }  // while this is still a Pdf_Table for the rows
+
+Row_Node* Pdf_Table::append_row(std::unique_ptr<Row_Node> r) {
+  if (!r) return nullptr;
+  Row_Node* raw = nullptr;
+  if (last_row_)
+    raw = last_row_->insert_after(std::move(r));
+  else if (root())
+    raw = root()->insert_before(std::move(r));
+  else
+    raw = add(std::move(r));
+  last_row_ = raw;
+  return raw;
+}
+
+int Pdf_Table::row_count() const {
+  int n = 0;
+  for (Smp_Node* r = root(); r; r = r->next()) ++n;
+  return n;
+}
+
+// ---- Data_Table ----------------------------------------------------------------
+
+void Data_Table::set_col_count(int n) {
+  n = std::max(n, 0);
+  col_types_.resize(static_cast<size_t>(n), -1);
+  for (int c = col_count(); c < n; ++c) col_types_[static_cast<size_t>(c)] = -1;
+  Pdf_Table::set_col_count(n);
+}
+
+int Data_Table::get_col_type(int col) const {
+  if (col < 0 || col >= static_cast<int>(col_types_.size())) return -1;
+  return col_types_[static_cast<size_t>(col)];
+}
+
+void Data_Table::set_col_type(int col, int type) {
+  if (col < 0) return;
+  if (col < static_cast<int>(col_types_.size()))
+    col_types_[static_cast<size_t>(col)] = type;
+  else if (col == static_cast<int>(col_types_.size()))
+    col_types_.push_back(type);
+}
+
+void Data_Table::remove_column(int col) {
+  if (col < 0 || col >= col_count()) return;
+  for (Data_Row* r = first_row(); r; r = r->next_row()) r->remove_cell(col);
+  if (col < static_cast<int>(col_types_.size())) col_types_.erase(col_types_.begin() + col);
+  Pdf_Table::set_col_count(col_count() - 1);
+}

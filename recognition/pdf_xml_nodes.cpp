@@ -1,0 +1,141 @@
+#include "recognition/pdf_xml_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+std::int64_t trunc_coord(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double limit = 9.0e15;  // well inside int64, exact in a double
+  return static_cast<std::int64_t>(std::clamp(v, -limit, limit));
+}
+
+// ---- Line ----------------------------------------------------------------------
+
+Table_Node::Line::Line(double xa, double ya, double xb, double yb)
+    : orientation(xa == xb ? vertical : ya == yb ? horizontal : oblique),
+      x1(std::min(xa, xb)), y1(std::min(ya, yb)), x2(std::max(xa, xb)), y2(std::max(ya, yb)) {}
+
+// ---- Row -----------------------------------------------------------------------
+
+Table_Node::Row::Row(double x_min, double x_max) : width(x_max - x_min), left{x_min}, right{x_max} {}
+
+void Table_Node::Row::split(double l, double r, int i) {
+  if (i < 0 || i >= count()) return;
+  const double tol = static_cast<double>(trunc_coord(width * (1.0 / 35.0)));
+  // A cell that starts or ends within tol of the column's boundary does not split it
+  // there; at the right the boundary moves to the cell's edge.
+  if (l - left[i] < tol) l = left[i];
+  if (right[i] - r < tol) {
+    right[i] = r;
+    if (i + 1 < count()) left[i + 1] = r;
+  }
+  if (l == left[i] && r == right[i]) return;
+
+  const double old_right = right[i];
+  const auto at = [&](int k) { return static_cast<std::ptrdiff_t>(k); };
+  if (l == left[i]) {
+    right[i] = r;
+    left.insert(left.begin() + at(i + 1), r);
+    right.insert(right.begin() + at(i + 1), old_right);
+  } else if (r == right[i]) {
+    right[i] = l;
+    left.insert(left.begin() + at(i + 1), l);
+    right.insert(right.begin() + at(i + 1), r);
+  } else {
+    right[i] = l;
+    left.insert(left.begin() + at(i + 1), {l, r});
+    right.insert(right.begin() + at(i + 1), {r, old_right});
+  }
+}
+
+// ---- Table_Node ----------------------------------------------------------------
+
+namespace {
+// The two ranges [a1, a2] and [b1, b2] come within 10 points of each other.
+bool ranges_touch(double a1, double a2, double b1, double b2) {
+  constexpr double reach = 10.0;
+  const auto within = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
+  return within(b1, a1 - reach, a2 + reach) || within(b2, a1 - reach, a2 + reach) ||
+         within(a1, b1 - reach, b2 + reach) || within(a2, b1 - reach, b2 + reach);
+}
+}  // namespace
+
+void Table_Node::add_line(double xa, double ya, double xb, double yb) {
+  Line line(xa, ya, xb, yb);
+  for (size_t i = 0; i < lines.size();) {
+    const Line& c = lines[i];
+    if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) return;
+    const bool merge = c.orientation == line.orientation &&
+                       ((line.is_horizontal() && c.y1 == line.y1 && ranges_touch(line.x1, line.x2, c.x1, c.x2)) ||
+                        (line.is_vertical() && c.x1 == line.x1 && ranges_touch(line.y1, line.y2, c.y1, c.y2)));
+    if (!merge) {
+      ++i;
+      continue;
+    }
+    // The union replaces both and is offered again from the start.
+    line.x1 = std::min(line.x1, c.x1);
+    line.y1 = std::min(line.y1, c.y1);
+    line.x2 = std::max(line.x2, c.x2);
+    line.y2 = std::max(line.y2, c.y2);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;
+  }
+  lines.push_back(line);
+}
+
+void Table_Node::cell_bounds(Text_Node& run) const {
+  const std::int64_t a = trunc_coord(run.y);
+  const std::int64_t b = trunc_coord(run.y + run.height);
+  const std::int64_t h = (b - a) / 2;
+  for (const Line& l : lines) {
+    if (!l.is_vertical()) continue;
+    if (l.y2 - l.y1 < static_cast<double>(h)) continue;
+    if (!(static_cast<double>(a + h) <= l.y2 && static_cast<double>(b - h) >= l.y1)) continue;
+    if (l.x1 <= run.x + LAYOUT_TOLERANCE && l.x1 >= run.cell_left) run.cell_left = l.x1;
+    if (l.x1 >= run.x + run.width - LAYOUT_TOLERANCE && l.x1 <= run.cell_right) run.cell_right = l.x1;
+  }
+
+  const std::int64_t c = trunc_coord(run.cell_left);
+  const std::int64_t d = trunc_coord(run.cell_right);
+  const std::int64_t k = (d - c) / 2;
+  const double table_width = x_max - x_min;
+  for (const Line& l : lines) {
+    if (!l.is_horizontal()) continue;
+    const double length = l.x2 - l.x1;
+    if (length < table_width / 3) continue;
+    if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
+    if (!(static_cast<double>(c + k) <= l.x2 && static_cast<double>(d - k) >= l.x1)) continue;
+    if (l.y1 <= run.y + LAYOUT_TOLERANCE && l.y1 >= run.cell_top) run.cell_top = l.y1;
+    if (l.y1 >= run.y + run.height - LAYOUT_TOLERANCE && l.y1 <= run.cell_bottom) run.cell_bottom = l.y1;
+  }
+}
+
+void Table_Node::build_columns() {
+  columns = std::make_unique<Row>(x_min, x_max);
+  std::vector<std::pair<double, double>> extents;  // distinct cell extents, in run order
+  std::set<std::pair<double, double>> seen;
+  for (Smp_Node* n = first_child(); n; n = n->next()) {
+    auto* node = static_cast<Pdf_Xml_Node*>(n);
+    if (node->kind != PXK_TEXT) continue;
+    auto* run = static_cast<Text_Node*>(node);
+    const std::pair<double, double> extent{run->cell_left, run->cell_right};
+    if (seen.insert(extent).second) extents.push_back(extent);
+  }
+  for (const auto& [l, r] : extents) {
+    for (int i = 0; i < columns->count(); ++i) {
+      if (columns->left[i] <= l && r <= columns->right[i]) {
+        columns->split(l, r, i);
+        break;
+      }
+    }
+  }
+}
+
+// ---- Text_Node -----------------------------------------------------------------
+
+Table_Node* Text_Node::table() const {
+  auto* p = static_cast<Pdf_Xml_Node*>(parent());
+  return p && p->kind == PXK_TABLE ? static_cast<Table_Node*>(p) : nullptr;
+}

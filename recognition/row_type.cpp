@@ -1,0 +1,45 @@
+#include "recognition/row_type.h"
+
+// Captions are Windows-1250: \xB3 ł, \xF3 ó, \xEA ę.
+const ROW_TYPE_DEF row_type_table[ROW_TYPE_COUNT] = {
+    {0, "", ROW_NONE, ""},
+    {2, "R", ROW_R, "R - Rozdzia\xB3"},
+    {3, "G", ROW_G, "G - Grupa"},
+    {4, "E", ROW_E, "E - Element"},
+    {6, "P", ROW_P, "P - Pozycja szczeg\xF3\xB3owa"},
+    {6, "U", ROW_U, "U - Pozycja uproszczona"},
+    {9, "D", ROW_D, "D - Dodatek"},
+    {5, "K", ROW_K, "K - Komentarz"},
+    {7, "NR", ROW_NR, "NR - Robocizna"},
+    {7, "NM", ROW_NM, "NM - Materia\xB3y"},
+    {7, "NS", ROW_NS, "NS - Sprz\xEAt"},
+    {7, "NMR", ROW_NMR, "NMR - Materia\xB3y inne (Robocizna)"},
+    {7, "NMM", ROW_NMM, "NMM - Materia\xB3y inne (Materia\xB3y)"},
+    {7, "NSR", ROW_NSR, "NSR - Sprz\xEAt inny (Robocizna)"},
+    {7, "NSS", ROW_NSS, "NSS - Sprz\xEAt inny (Sprz\xEAt)"},
+    {7, "NRN", ROW_NRN, "NRN - Razem z narzutami"},
+    {1, "KST", ROW_KST, "KST - Kosztorys"},
+    {6, "KJS", ROW_KJS, "KJS - Koszty jedn. sprz\xEAtu"},
+};
+
+namespace {
+bool is_kind(int kind) { return kind >= 0 && kind < ROW_TYPE_COUNT; }
+}  // namespace
+
+const char* row_type_code(int kind) { return is_kind(kind) ? row_type_table[kind].code : ""; }
+
+const char* row_type_caption(int kind) { return is_kind(kind) ? row_type_table[kind].caption : ""; }
+
+int row_type_node_type(int kind) { return is_kind(kind) ? row_type_table[kind].node_type : 0; }
+
+int row_type_index_of(std::string_view code) {
+  for (const ROW_TYPE_DEF& def : row_type_table)
+    if (code == def.code) return def.kind;
+  return ROW_NONE;
+}
+
+int row_type_node_type_of(std::string_view code) {
+  for (const ROW_TYPE_DEF& def : row_type_table)
+    if (code == def.code) return def.node_type;
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "recognition/view_cell.h"
+
+#include <algorithm>
+#include <vector>
+
+void View_Cell::add_fragment(Pdf_Text* f, bool skip_duplicates) {
+  if (f == nullptr || holds(f)) return;  // shown twice, it would be deleted twice
+  if (f->is_empty() && !fragments_.empty()) return;
+  if (!fragments_.empty() && fragments_.front()->is_empty()) fragments_.erase(fragments_.begin());
+  if (skip_duplicates) {
+    if (f->marks[MARK_DUPLICATE] && !fragments_.empty()) return;
+    if (!fragments_.empty() && fragments_.back()->text == f->text) {
+      f->marks[MARK_DUPLICATE] = 1;
+      return;
+    }
+  }
+  fragments_.push_back(f);
+}
+
+void View_Cell::add_cell(const Pdf_Cell& c, bool skip_duplicates) {
+  span = std::max(span, c.span);
+  add_fragments(c, skip_duplicates);
+}
+
+void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
+  if (&c == this) return;
+  const std::vector<Pdf_Text*> incoming = c.fragments();  // c may be changed by the adds
+  for (Pdf_Text* f : incoming) add_fragment(f, skip_duplicates);
+}
+
+void View_Cell::insert_fragment(int i, Pdf_Text* f) {
+  if (f == nullptr || holds(f)) return;
+  i = std::clamp(i, 0, fragment_count());
+  fragments_.insert(fragments_.begin() + i, f);
+}
+
+void View_Cell::remove_at(int i) {
+  if (i < 0 || i >= fragment_count()) return;
+  fragments_.erase(fragments_.begin() + i);
+}
+
+void View_Cell::remove(const Pdf_Text* f) {
+  auto it = std::find(fragments_.begin(), fragments_.end(), f);
+  if (it != fragments_.end()) fragments_.erase(it);
+}
+
+void View_Cell::set_count(int n) {
+  if (n >= 0 && n < fragment_count()) fragments_.resize(static_cast<size_t>(n));
+}
+
+void View_Cell::delete_fragments() {
+  std::vector<Pdf_Text*> shown;
+  shown.swap(fragments_);
+  for (Pdf_Text* f : shown) f->remove();
+}
+
+void View_Cell::drop_empty() {
+  for (int i = fragment_count() - 1; i >= 0 && fragment_count() > 1; --i)
+    if (fragments_[i]->is_empty()) fragments_.erase(fragments_.begin() + i);
+}
+
+void View_Cell::rebuild_text() {
+  drop_empty();
+  text_.clear();
+  for (size_t i = 0; i < fragments_.size(); ++i) {
+    if (i > 0) text_ += HARD_SPACE;
+    text_ += fragments_[i]->text;
+  }
+}
+
+void View_Cell::reset() {
+  if (fragments_.empty()) return;
+  std::vector<Pdf_Text*> rest(fragments_.begin() + 1, fragments_.end());
+  fragments_.resize(1);
+  for (Pdf_Text* f : rest) f->remove();
+  fragments_.front()->text.clear();
+}
+
+void View_Cell::ensure_fragment(Data_Cell* owner) {
+  if (!fragments_.empty() || owner == nullptr) return;
+  fragments_.push_back(owner->add_text({}));
+}
+
+void View_Cell::keep_last() {
+  if (fragments_.size() >= 2) fragments_.erase(fragments_.begin(), fragments_.end() - 1);
+}
+
+namespace {
+std::vector<std::string_view> hard_space_parts(std::string_view piece) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= piece.size()) {
+    size_t cut = piece.find(HARD_SPACE, start);
+    if (cut == std::string_view::npos) cut = piece.size();
+    if (cut > start) parts.push_back(piece.substr(start, cut - start));
+    start = cut + 1;
+  }
+  return parts;
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+}  // namespace
+
+Pdf_Text* View_Cell::split_off(std::string_view piece) {
+  const std::vector<std::string_view> parts = hard_space_parts(piece);
+  if (parts.empty()) return nullptr;
+
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+
+  if (parts.size() >= 2) {
+    // The piece runs over several fragments: join them into the first one.
+    auto first = std::find_if(fragments_.begin(), fragments_.end(),
+                              [&](const Pdf_Text* f) { return ends_with(f->text, parts[0]); });
+    if (first != fragments_.end()) {
+      Pdf_Text* head = *first;
+      size_t j = 1;
+      for (size_t i = static_cast<size_t>(first - fragments_.begin()) + 1; i < fragments_.size() && j < parts.size();) {
+        Pdf_Text* f = fragments_[i];
+        const bool last = j + 1 == parts.size();
+        const bool match = last ? f->text.starts_with(parts[j]) : f->text == parts[j];
+        if (!match) {
+          ++i;
+          continue;
+        }
+        head->text += f->text;
+        fragments_.erase(fragments_.begin() + static_cast<std::ptrdiff_t>(i));
+        f->remove();
+        ++j;
+      }
+    }
+  }
+
+  for (int i = 0; i < fragment_count(); ++i) {
+    if (fragments_[i]->text.find(joined) == std::string::npos) continue;
+    return fragments_[i]->split_at(this, i, joined).head;
+  }
+  return nullptr;
+}
+
+void View_Cell::move_text(View_Cell& from, std::string_view piece, View_Cell& to, bool skip_duplicates) {
+  to.add_fragment(from.split_off(piece), skip_duplicates);
+}
+
+void View_Cell::replace_text(std::string_view edited) {
+  if (fragments_.empty()) return;
+  std::string old;
+  for (size_t i = 0; i < fragments_.size(); ++i) {
+    if (i > 0) old += HARD_SPACE;
+    old += fragments_[i]->text;
+  }
+  if (old == edited) {
+    rebuild_text();
+    return;
+  }
+
+  // The unchanged start and end may not overlap: together they are at most as long as
+  // the shorter text, or an edit like "a\xA0a" -> "a" would count one byte twice.
+  const size_t shorter = std::min(old.size(), edited.size());
+  size_t prefix = 0;
+  while (prefix < shorter && old[prefix] == edited[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == edited[edited.size() - 1 - suffix]) ++suffix;
+
+  // Where each fragment starts in old. Fragments are found by their offsets, not by
+  // counting separators, so a fragment text holding 0xA0 itself cannot shift them.
+  std::vector<size_t> starts;
+  starts.reserve(fragments_.size());
+  size_t offset = 0;
+  for (const Pdf_Text* f : fragments_) {
+    starts.push_back(offset);
+    offset += f->text.size() + 1;
+  }
+  const size_t count = fragments_.size();
+  // Fragments kept at the front: the text and the separator after it lie in the
+  // unchanged start. The changed middle of the edited text starts where the next one did.
+  size_t kept_front = 0;
+  while (kept_front + 1 < count && starts[kept_front] + fragments_[kept_front]->text.size() + 1 <= prefix) ++kept_front;
+  const size_t middle_start = starts[kept_front];
+  // Fragments kept at the back: the separator before them lies in the unchanged end.
+  size_t kept_back = 0;
+  while (kept_back + kept_front + 1 < count && starts[count - 1 - kept_back] >= old.size() - suffix + 1) ++kept_back;
+  size_t middle_end = edited.size();
+  if (kept_back > 0) middle_end = edited.size() - (old.size() - (starts[count - kept_back] - 1));
+
+  std::string middle(edited.substr(middle_start, middle_end - middle_start));
+  std::replace(middle.begin(), middle.end(), HARD_SPACE, ' ');
+  fragments_[kept_front]->text = std::move(middle);
+
+  const size_t last_replaced = fragments_.size() - 1 - kept_back;
+  for (size_t i = last_replaced; i > kept_front; --i) {
+    Pdf_Text* f = fragments_[i];
+    fragments_.erase(fragments_.begin() + static_cast<std::ptrdiff_t>(i));
+    f->remove();
+  }
+  rebuild_text();
+}

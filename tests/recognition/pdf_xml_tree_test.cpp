@@ -1,0 +1,322 @@
+#include "recognition/pdf_xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
+#include "recognition/fixture_path.h"
+#include "recognition/stable_merge_sort.h"
+
+namespace {
+
+using recognition_test::fixture;
+
+std::vector<const Table_Node*> tables_of(const Pdf_Xml_Tree& tree) {
+  std::vector<const Table_Node*> out;
+  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree())
+    if (static_cast<Pdf_Xml_Node*>(n)->kind == PXK_TABLE) out.push_back(static_cast<Table_Node*>(n));
+  return out;
+}
+
+std::vector<const Text_Node*> runs_of(const Pdf_Xml_Tree& tree) {
+  std::vector<const Text_Node*> out;
+  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree())
+    if (static_cast<Pdf_Xml_Node*>(n)->kind == PXK_TEXT) out.push_back(static_cast<Text_Node*>(n));
+  return out;
+}
+
+std::vector<std::string> texts_of(const Pdf_Xml_Tree& tree) {
+  std::vector<std::string> out;
+  for (const Text_Node* r : runs_of(tree)) out.push_back(r->text);
+  return out;
+}
+
+int pages_of(const Pdf_Xml_Tree& tree) {
+  int n = 0;
+  for (Smp_Node* p = tree.root_node()->first_child(); p; p = p->next()) ++n;
+  return n;
+}
+
+struct Loaded {
+  Kv_Scripted_Ui ui;
+  Pdf_Xml_Tree tree;
+  Kv_Status status;
+};
+
+void load(Loaded& l, const char* name) {
+  Kv_Ui_Scope scope(l.ui);
+  l.status = l.tree.load(fixture(name));
+}
+
+TEST(PdfXmlTree, ReadsPagesTablesAndRunsOfARuledTable) {
+  Loaded l;
+  load(l, "two_column_table.xml");
+  ASSERT_TRUE(l.status.ok()) << l.status.message();
+  EXPECT_EQ(l.tree.page_count(), 1);
+  EXPECT_EQ(pages_of(l.tree), 1);
+  const auto* page = static_cast<Page_Node*>(l.tree.root_node()->first_child());
+  EXPECT_EQ(page->width, 595);
+  EXPECT_EQ(page->height, 842);
+
+  const auto tables = tables_of(l.tree);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->x_min, 50);
+  EXPECT_EQ(tables[0]->x_max, 300);
+  EXPECT_EQ(tables[0]->y_min, 100);
+  EXPECT_EQ(tables[0]->y_max, 160);
+  // Three verticals and three horizontals, none merged.
+  EXPECT_EQ(tables[0]->lines.size(), 6u);
+  EXPECT_TRUE(l.ui.dialogs.empty());
+}
+
+TEST(PdfXmlTree, JoinsWordsIntoRunsByTheirGap) {
+  Loaded l;
+  load(l, "two_column_table.xml");
+  ASSERT_TRUE(l.status.ok());
+  // "Roboty" and "ziemne" are 5 pt apart (>= 0.2 x 10): two blanks; "wyk" and "op"
+  // 0.5 pt apart: nothing between; the hard space inside "ab cd" became a blank.
+  EXPECT_EQ(texts_of(l.tree), (std::vector<std::string>{"Nr", "Opis", "1", "Roboty  ziemne", "wykop", "ab cd"}));
+  const auto runs = runs_of(l.tree);
+  EXPECT_DOUBLE_EQ(runs[3]->width, 225 - 155);
+}
+
+TEST(PdfXmlTree, BoundsRunsByTheNearestRules) {
+  Loaded l;
+  load(l, "nearest_rules.xml");
+  ASSERT_TRUE(l.status.ok());
+  const auto runs = runs_of(l.tree);
+  ASSERT_EQ(texts_of(l.tree), (std::vector<std::string>{"left", "x", "mid"}));
+  struct Row { const char* name; double left, right, top, bottom; };
+  const Row rows[] = {
+      {"left", 10, 60, 100, 130},
+      // Touches "left", but a rule stands between them: a run of its own.
+      {"x", 60, 110, 100, 130},
+      {"mid", 60, 110, 130, 160},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(runs[i]->cell_left, rows[i].left);
+    EXPECT_EQ(runs[i]->cell_right, rows[i].right);
+    EXPECT_EQ(runs[i]->cell_top, rows[i].top);
+    EXPECT_EQ(runs[i]->cell_bottom, rows[i].bottom);
+    EXPECT_EQ(runs[i]->outside, 0);
+  }
+  // The column boundaries follow the cells: 10 | 60 | 110 | 160 (the last column kept).
+  const auto tables = tables_of(l.tree);
+  ASSERT_TRUE(tables[0]->columns);
+  EXPECT_EQ(tables[0]->columns->left, (std::vector<double>{10, 60, 110}));
+  EXPECT_EQ(tables[0]->columns->right, (std::vector<double>{60, 110, 160}));
+}
+
+TEST(PdfXmlTree, SplitsTablesAtVerticalGapsOverFifteenPoints) {
+  Loaded l;
+  load(l, "table_gaps.xml");
+  ASSERT_TRUE(l.status.ok());
+  const auto tables = tables_of(l.tree);
+  ASSERT_EQ(tables.size(), 2u);
+  // The lone rule at y 50 started nothing; 15.0 below the first grid is the same table.
+  EXPECT_EQ(tables[0]->y_min, 100);
+  EXPECT_EQ(tables[0]->y_max, 200);
+  EXPECT_EQ(tables[1]->y_min, 215.5);
+  EXPECT_EQ(tables[1]->y_max, 260);
+  std::vector<std::string> first, second;
+  for (Smp_Node* n = tables[0]->first_child(); n; n = n->next()) first.push_back(static_cast<Text_Node*>(n)->text);
+  for (Smp_Node* n = tables[1]->first_child(); n; n = n->next()) second.push_back(static_cast<Text_Node*>(n)->text);
+  EXPECT_EQ(first, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"C"}));
+}
+
+TEST(PdfXmlTree, OrdersWordsOnOneLineWithinHalfTheSmallerHeight) {
+  Loaded l;
+  load(l, "line_order.xml");
+  ASSERT_TRUE(l.status.ok());
+  // B lies 4 pt below A (half of B's 8 pt): one line, B first, joined; D lies 5 pt
+  // below C: lines of their own.
+  EXPECT_EQ(texts_of(l.tree), (std::vector<std::string>{"B  A", "C", "D"}));
+}
+
+TEST(PdfXmlTree, PageWithoutRulesGetsOneTableAndOutsideRuns) {
+  Loaded l;
+  load(l, "no_rules.xml");
+  ASSERT_TRUE(l.status.ok());
+  const auto tables = tables_of(l.tree);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->x_min, 9999.0);
+  EXPECT_EQ(tables[0]->x_max, 0.0);
+  const auto runs = runs_of(l.tree);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->outside, 1);
+  EXPECT_FALSE(runs[0]->has_right_bound());
+}
+
+TEST(PdfXmlTree, PolishLettersArriveAsWindows1250) {
+  Loaded l;
+  load(l, "header_keywords.xml");
+  ASSERT_TRUE(l.status.ok());
+  const auto texts = texts_of(l.tree);
+  ASSERT_GE(texts.size(), 2u);
+  // Written as ISO-8859-2 (ś = B6), read back as Windows-1250 (ś = 9C).
+  EXPECT_EQ(texts[1], win::utf8_to_cp1250("Ilość jedn"));
+  EXPECT_EQ(texts[1], "Ilo\x9C\xE6 jedn");
+}
+
+TEST(PdfXmlTree, ProgressIsAskedOncePerPageAndCancelKeepsThePagesBefore) {
+  int calls = 0;
+  Pdf_Xml_Tree tree([&calls] { return ++calls == 2; });
+  const Kv_Status status = tree.load(fixture("three_pages.xml"));
+  EXPECT_EQ(status.kind(), Kv_Status_Kind::cancelled);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(pages_of(tree), 1);
+  EXPECT_EQ(texts_of(tree), (std::vector<std::string>{"p1"}));
+
+  calls = -10;  // never 2 again: all three pages
+  ASSERT_TRUE(tree.load(fixture("three_pages.xml")).ok());
+  EXPECT_EQ(calls, -7);
+  EXPECT_EQ(pages_of(tree), 3);
+}
+
+TEST(PdfXmlTree, UnreadableAndForeignFilesShowTheirMessages) {
+  struct Row {
+    const char* name;
+    const char* file;
+    Kv_Status_Kind kind;
+    const char* text_start;  // Windows-1250
+  };
+  const Row rows[] = {
+      {"missing file", "no_such_file.xml", Kv_Status_Kind::io_error, "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"truncated XML", "truncated.xml", Kv_Status_Kind::format_error, "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"a coordinate that is no number", "not_a_number.xml", Kv_Status_Kind::format_error,
+       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"root is not pdf2xml", "foreign_root.xml", Kv_Status_Kind::format_error, "Plik \""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Loaded l;
+    load(l, r.file);
+    EXPECT_EQ(l.status.kind(), r.kind);
+    EXPECT_EQ(l.status.message().rfind(r.text_start, 0), 0u) << l.status.message();
+    EXPECT_NE(l.status.message().find(fixture(r.file)), std::string::npos);
+    ASSERT_EQ(l.ui.dialogs.size(), 1u);
+    EXPECT_EQ(l.ui.dialogs[0].text, l.status.message());
+    EXPECT_EQ(l.tree.root_node()->first_child(), nullptr);
+  }
+}
+
+TEST(PdfXmlTree, MissingAttributesReadAsZeroWithoutFailing) {
+  Loaded l;
+  load(l, "missing_attributes.xml");
+  EXPECT_TRUE(l.status.ok()) << l.status.message();
+  EXPECT_EQ(l.tree.page_count(), 0);
+  EXPECT_EQ(texts_of(l.tree), (std::vector<std::string>{"a"}));
+}
+
+TEST(PdfXmlTree, SecondLoadStartsFromAnEmptyRoot) {
+  Loaded l;
+  load(l, "two_column_table.xml");
+  ASSERT_TRUE(l.status.ok());
+  load(l, "no_rules.xml");
+  ASSERT_TRUE(l.status.ok());
+  EXPECT_EQ(pages_of(l.tree), 1);
+  EXPECT_EQ(texts_of(l.tree), (std::vector<std::string>{"loose"}));
+}
+
+TEST(PdfXmlTree, BadBuffersNeverCrash) {
+  const std::string cases[] = {
+      "",
+      "<pdf2xml",
+      "<pdf2xml pages=\"99999999999999\"></pdf2xml>",
+      "<pdf2xml><page width=\"1e400\"></page></pdf2xml>",
+      "<pdf2xml><page><text x=\"nan\" str=\"a\"/></page></pdf2xml>",
+      "<pdf2xml><page><line x1=\"1\" y1=\"1\" x2=\"1\" y2=\"1e308\"></line></page></pdf2xml>",
+      std::string(2000, '<'),
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c.substr(0, 60));
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    Pdf_Xml_Tree tree;
+    EXPECT_FALSE(tree.load_buffer(c.data(), c.size(), "buffer").ok());
+  }
+}
+
+// ---- the parts ------------------------------------------------------------------
+
+TEST(TableNodeLines, DuplicatesAndNearCollinearSegmentsAreMerged) {
+  struct Row { const char* name; double second_x1, second_x2; size_t count; double x1, x2; };
+  const Row rows[] = {
+      {"the same line twice", 0, 100, 1, 0, 100},
+      {"ends 10.0 apart", 110, 200, 1, 0, 200},
+      {"ends 10.01 apart", 110.01, 200, 2, 0, 100},
+      {"overlapping", 50, 150, 1, 0, 150},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Table_Node t(595, 842);
+    t.add_line(100, 20, 0, 20);  // drawn right to left: stored x1 <= x2
+    t.add_line(r.second_x1, 20, r.second_x2, 20);
+    ASSERT_EQ(t.lines.size(), r.count);
+    EXPECT_EQ(t.lines[0].x1, r.x1);
+    EXPECT_EQ(t.lines[0].x2, r.x2);
+    EXPECT_TRUE(t.lines[0].is_horizontal());
+  }
+  Table_Node t(595, 842);
+  t.add_line(5, 0, 5, 50);
+  t.add_line(9, 0, 9, 50);    // another x: kept
+  t.add_line(5, 55, 5, 90);   // vertical, 5 apart: merged
+  ASSERT_EQ(t.lines.size(), 2u);
+  EXPECT_EQ(t.lines[0].x1, 9);  // the merged line moved to the end
+  EXPECT_EQ(t.lines[1].y1, 0);
+  EXPECT_EQ(t.lines[1].y2, 90);
+}
+
+TEST(TableNodeRow, SplitsColumnsOnlyBeyondTheTolerance) {
+  struct Row {
+    const char* name;
+    double l, r;
+    std::vector<double> left;
+    std::vector<double> right;
+  };
+  // Width 350: tolerance trunc(350 / 35) = 10.
+  const Row rows[] = {
+      {"cell in the middle", 100, 200, {0, 100, 200}, {100, 200, 350}},
+      {"starts within tolerance of the left", 9, 200, {0, 200}, {200, 350}},
+      {"ends within tolerance of the right", 100, 341, {0, 100}, {100, 341}},
+      {"the whole column", 0, 350, {0}, {350}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Table_Node::Row row(0, 350);
+    row.split(r.l, r.r, 0);
+    EXPECT_EQ(row.left, r.left);
+    EXPECT_EQ(row.right, r.right);
+  }
+  // Many cells make more columns than the 32 a fixed array would hold.
+  Table_Node::Row wide(0, 3500);  // tolerance 100
+  for (int i = 0; i < 30; ++i) wide.split(110 + 105.0 * i, 113 + 105.0 * i, wide.count() - 1);
+  EXPECT_EQ(wide.count(), 61);
+  EXPECT_EQ(wide.right.back(), 3500);
+}
+
+TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::vector<int> items(500);
+  for (int& v : items) v = pick(random);
+  std::vector<int> sorted = items;
+  // Inconsistent: "a before b" depends on the call.
+  stable_merge_sort(sorted, [&](int, int) { return pick(random) - 5; });
+  std::vector<int> a = items, b = sorted;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);  // a permutation, nothing lost or invented
+
+  std::vector<std::pair<int, int>> keyed = {{2, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 4}};
+  stable_merge_sort(keyed, [](auto x, auto y) { return x.first - y.first; });
+  EXPECT_EQ(keyed, (std::vector<std::pair<int, int>>{{0, 4}, {1, 1}, {1, 3}, {2, 0}, {2, 2}}));
+}
+
+}  // namespace
