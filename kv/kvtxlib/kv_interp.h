@@ -14,6 +14,8 @@
 // {comment} give 0 and true. On a trailing syntax error ("2 x") *out holds the value of
 // the leading part and the answer is false; on other errors *out is not written.
 bool evaluate_expression(const char* text, double* out);
+// The same for callers that hold the result by reference.
+inline bool evaluate_expression(const char* text, double& out) { return evaluate_expression(text, &out); }
 // Whether text is a valid expression.
 bool check_expression(const char* text);
 

@@ -208,6 +208,9 @@ TEST(Interp, TrailingErrorKeepsLeadingValueOtherErrorsKeepOut) {
   v = -1;
   EXPECT_FALSE(evaluate_expression("ctan(0)", &v));
   EXPECT_EQ(v, -1);
+  double by_ref = 0;
+  EXPECT_TRUE(evaluate_expression("1 234,5", by_ref));
+  EXPECT_EQ(by_ref, 1234.5);
 }
 
 TEST(Interp, ErrorMessagesAreWindows1250) {
