@@ -25,11 +25,11 @@ KvStr::~KvStr() {
 
 KvStr& KvStr::operator=(const KvStr& other) {
   if (this == &other) return *this;
-  if (!other.p_) {
+  int n = other.length();
+  if (n == 0) {  // never assigned or empty: empties this one, keeping any block
     clear();
     return *this;
   }
-  int n = other.length();
   reserve(n);
   std::memcpy(p_, other.p_, size_t(n) + 1);
   set_length_field(n);

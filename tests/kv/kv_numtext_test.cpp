@@ -250,6 +250,35 @@ TEST(DecimalSeparator, TextToNumber) {
   EXPECT_EQ(out, 0);
 }
 
+// The setting is read once per process, so each case runs in a fresh child process.
+TEST(DecimalSeparatorDeathTest, ReadOnceFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    const char* forced;  // VESSARO_DECIMAL_SEPARATOR, NULL for unset
+    const char* locale;  // LC_ALL
+    char expected;
+  };
+  const Row rows[] = {
+      {"forced dot", ".", "C.UTF-8", '.'},
+      {"forced comma", ",", "C.UTF-8", ','},
+      {"C locale means the Polish default", nullptr, "C.UTF-8", ','},
+      {"locale not installed falls back to the default", nullptr, "xx_XX.UTF-8", ','},
+      {"a digit is refused", "5", "C", ','},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.forced)
+      setenv("VESSARO_DECIMAL_SEPARATOR", row.forced, 1);
+    else
+      unsetenv("VESSARO_DECIMAL_SEPARATOR");
+    setenv("LC_ALL", row.locale, 1);
+    EXPECT_EXIT(std::exit(kv_decimal_separator() == row.expected ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+  unsetenv("VESSARO_DECIMAL_SEPARATOR");
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
 TEST(DecimalSeparator, FormattingIgnoresTheProcessLocale) {
   // A locale with a decimal comma, as Qt would set for a Polish user.
   const char* candidates[] = {"pl_PL.UTF-8", "pl_PL.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"};

@@ -84,6 +84,11 @@ TEST(KvStr, CopyAndMove) {
   KvStr never;
   b = never;  // a never-assigned source empties
   expect_consistent(b, "");
+  KvStr emptied("x");
+  emptied.clear();
+  KvStr fresh;
+  fresh = emptied;  // an allocated but empty source
+  expect_consistent(fresh, "");
   b = b;
   KvStr c(std::move(a));
   EXPECT_EQ(a.data(), nullptr);
