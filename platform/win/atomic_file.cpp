@@ -60,6 +60,8 @@ Atomic_File::~Atomic_File() { discard(); }
 
 Kv_Status Atomic_File::open(std::string_view cp1250_path) { return open_posix(posix_path(cp1250_path)); }
 
+Kv_Status Atomic_File::open(std::u16string_view wide_path) { return open_posix(posix_path(wide_path)); }
+
 Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
   if (fd_ >= 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: already open");
   target_ = utf8_path;
@@ -153,6 +155,10 @@ void Atomic_File::discard() {
 
 Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes) {
   return write_file_atomically_posix(posix_path(cp1250_path), bytes);
+}
+
+Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes) {
+  return write_file_atomically_posix(posix_path(wide_path), bytes);
 }
 
 Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes) {

@@ -30,6 +30,7 @@ public:
   // separator). Fails when the folder does not exist or cannot be written, or when a
   // file is already open in this object.
   [[nodiscard]] Kv_Status open(std::string_view cp1250_path);
+  [[nodiscard]] Kv_Status open(std::u16string_view wide_path);
   // The same for a path already in POSIX form (UTF-8, '/').
   [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path);
 
@@ -62,6 +63,7 @@ private:
 
 // The whole file in one call: open, one write, commit.
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
+[[nodiscard]] Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes);
 
 // --- Test hook -------------------------------------------------------------------

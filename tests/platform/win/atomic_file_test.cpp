@@ -52,6 +52,8 @@ TEST(AtomicFile, PolishFileNameIsWrittenAsUtf8) {
   const std::string target = dir.path().string() + "/za\xBF\xF3\xB3\xE6.xml";
   ASSERT_TRUE(win::write_file_atomically(target, "x").ok());
   EXPECT_EQ(read_file(dir.path() / u8"zażółć.xml"), "x");
+  ASSERT_TRUE(win::write_file_atomically(dir.path().u16string() + u"\\\u0142\u00F3d\u017A.xml", "y").ok());
+  EXPECT_EQ(read_file(dir.path() / u8"łódź.xml"), "y");
 }
 
 TEST(AtomicFile, AnySimulatedFailureLeavesTheOldFileAndNoTemporaryFile) {
