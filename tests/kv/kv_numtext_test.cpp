@@ -6,12 +6,15 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include "kv/kvtxlib/kv_str.h"
+#include "support/temp_dir.h"
 
 #define NB "\xA0"  // the no-break space between digit groups
 
@@ -282,14 +285,32 @@ TEST(DecimalSeparatorDeathTest, ReadOnceFromTheEnvironment) {
 TEST(DecimalSeparator, FormattingIgnoresTheProcessLocale) {
   // A locale with a decimal comma, as Qt would set for a Polish user.
   const char* candidates[] = {"pl_PL.UTF-8", "pl_PL.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"};
-  std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  struct Restore_Locale {
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ~Restore_Locale() {
+      std::setlocale(LC_NUMERIC, saved.c_str());
+      unsetenv("LOCPATH");
+    }
+  } restore;
   bool switched = false;
   for (const char* name : candidates)
     if (std::setlocale(LC_NUMERIC, name)) {
       switched = true;
       break;
     }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  test_support::Temp_Dir locales;
+  if (!switched) {
+    // Build a Polish locale of our own when the machine has the sources (package "locales").
+    std::string command = "localedef -i pl_PL -f UTF-8 '" + locales.file("pl_PL.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+      setenv("LOCPATH", locales.path().c_str(), 1);
+      switched = std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") != nullptr;
+    }
+  }
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is available";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  ASSERT_STREQ(probe, "1,5") << "the locale switch did not take";
   With_Separator dot('.');
   EXPECT_STREQ(fmt_plain_2(1.5), "1.50");
   EXPECT_STREQ(fmt_g15(0.25, false), "0.25");
@@ -299,7 +320,6 @@ TEST(DecimalSeparator, FormattingIgnoresTheProcessLocale) {
   double out = 0;
   EXPECT_TRUE(str_to_double("2.5", &out));
   EXPECT_DOUBLE_EQ(out, 2.5);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace
