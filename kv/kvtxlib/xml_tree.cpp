@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/xml_encoding.h"
 
 namespace {
@@ -232,10 +232,7 @@ std::string Xml_Tree_Node::dump_line() const {
   return line;
 }
 
-void Xml_Tree_Node::dump() const {
-  // FIXME: goes to LOG.LOG once the log file helper is in the library.
-  std::fprintf(stderr, "%s\n", dump_line().c_str());
-}
+void Xml_Tree_Node::dump() const { log_printf("%s\n", dump_line().c_str()); }
 
 // --- Xml_Tree ------------------------------------------------------------------------
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/xml_encoding.h"
 #include "kv/kvtxlib/xml_names.h"
 #include "kv/kvtxlib/xml_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -110,6 +112,14 @@ TEST(XmlTreeNode, DumpLine) {
   // Names from the table are not kept, so the dump shows NULL for them.
   EXPECT_EQ(tree.root()->dump_line(), "   Root");
   EXPECT_EQ(tree.root()->first_child()->dump_line(), "      Child NULL=n x=1  text");
+
+  test_support::Temp_Dir dir;
+  const std::string log = dir.file("LOG.LOG");
+  ASSERT_TRUE(log_open_file(std::u16string(log.begin(), log.end()), true, false));
+  tree.root()->first_child()->dump();
+  log_close();
+  EXPECT_EQ(test_support::read_file(log), "      Child NULL=n x=1  text\r\n");
+  log_reset();
 }
 
 }  // namespace
