@@ -46,9 +46,9 @@ private:
   uint8_t flags_;                  // 8
   char title_[kTitleSize];         // 9: zero-padded
   char notice_[kNoticeSize];       // 28: the maker's notice, zero-padded
-  uint8_t reserved1_[8];           // 58
-  uint8_t reserved2_;              // 66
-  uint8_t reserved3_[226];         // 67
+  [[maybe_unused]] uint8_t reserved1_[8];    // 58: zero
+  [[maybe_unused]] uint8_t reserved2_;       // 66: zero
+  [[maybe_unused]] uint8_t reserved3_[226];  // 67: zero
 };
 #pragma pack(pop)
 

@@ -89,7 +89,10 @@ TEST(KvStr, CopyAndMove) {
   KvStr fresh;
   fresh = emptied;  // an allocated but empty source
   expect_consistent(fresh, "");
-  b = b;
+  KvStr kept("kept");
+  KvStr& same = kept;
+  kept = same;  // self-assignment keeps the text
+  expect_consistent(kept, "kept");
   KvStr c(std::move(a));
   EXPECT_EQ(a.data(), nullptr);
   expect_consistent(c, "jeden");
