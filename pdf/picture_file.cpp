@@ -90,8 +90,12 @@ void png_read_cb(png_structp png, png_bytep data, png_size_t length) {
   src->pos += length;
 }
 
+// A damaged picture is no news to the user: libpng's complaints are not printed.
+[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_quiet_warning(png_structp, png_const_charp) {}
+
 bool decode_png(const std::string& bytes, Rgb_Picture& out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
