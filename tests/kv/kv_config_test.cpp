@@ -1,0 +1,423 @@
+#include "kv/kvtxlib/kv_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kv/kvtxlib/kv_config_list.h"
+#include "kv/kvtxlib/kv_config_print.h"
+#include "kv/kvtxlib/kv_config_windows.h"
+#include "kv/kvtxlib/kv_config_xml.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/atomic_file.h"
+#include "platform/win/codepage.h"
+#include "platform/win/path.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr Kv_Ident device_names[] = {{"DEV_PRINTER", 0}, {"DEV_PDF", 1}};
+constexpr Kv_Ident style_names[] = {{"fsBold", 0}, {"fsItalic", 1}, {"fsUnderline", 2}, {"fsStrikeOut", 3}};
+
+struct Sub_Flags : Kv_Persistent {
+  bool flag = false;
+  bool other = false;
+  const Kv_Prop_Table& published() const override {
+    static const Kv_Prop_Table t = Kv_Prop_Table::of({
+        kv_bool_prop("flag", &Sub_Flags::flag, false),
+        kv_bool_prop("other", &Sub_Flags::other, false),
+    });
+    return t;
+  }
+};
+
+// One property of every kind.
+class All_Kinds : public KV_config {
+public:
+  using KV_config::KV_config;
+  const Kv_Prop_Table& published() const override {
+    static const Kv_Prop_Table t = Kv_Prop_Table::of({
+        kv_bool_prop("cols_hidden", &All_Kinds::cols_hidden, true),
+        kv_bool_prop("untouched", &All_Kinds::untouched, true),
+        kv_int_prop("small", &All_Kinds::small, 0),
+        kv_int_prop("medium", &All_Kinds::medium, 0),
+        kv_int_prop("large", &All_Kinds::large, 0),
+        kv_int64_prop("huge", &All_Kinds::huge, 0),
+        kv_enum_prop("device", &All_Kinds::device, device_names, 0),
+        kv_set_prop("style", &All_Kinds::style, style_names, 0u),
+        kv_ansi_prop("caption", &All_Kinds::caption),
+        kv_wide_prop("folder", &All_Kinds::folder),
+        kv_float_prop("ratio", &All_Kinds::ratio),
+        kv_collection_prop<All_Kinds>("okna", [](All_Kinds& s) { return &s.okna; }),
+        kv_strings_prop<All_Kinds>("recent", [](All_Kinds& s) { return &s.recent; }),
+        kv_object_prop<All_Kinds>("sub", [](All_Kinds& s) { return &s.sub; }),
+        kv_object_prop<All_Kinds>("font", [](All_Kinds& s) { return &s.font; }),
+        kv_int_prop("after", &All_Kinds::after, 0),
+    });
+    return t;
+  }
+
+  bool cols_hidden = true;
+  bool untouched = true;
+  int32_t small = 0, medium = 0, large = 0;
+  int64_t huge = 0;
+  int32_t device = 0;
+  uint32_t style = 0;
+  std::string caption;
+  std::u16string folder;
+  double ratio = 0;
+  KV_windows_config okna;
+  KV_config_list recent{10};
+  Sub_Flags sub;
+  Kv_Config_Font font{u"Arial", 12, kv_fs_bold};
+  int32_t after = 0;
+};
+
+void fill(All_Kinds& s) {
+  s.cols_hidden = false;
+  s.small = -5;
+  s.medium = 1000;
+  s.large = 100000;
+  s.huge = 5000000000LL;
+  s.device = 1;
+  s.style = kv_fs_bold | kv_fs_underline;
+  s.caption = win::utf8_to_cp1250("Zażółć & \"gęślą\"");
+  s.folder = u"C:\\Dane\\Wyceny ąę";
+  s.ratio = 1.5;
+  KV_window_config& w = s.okna.Add();
+  w.Id = kv_main_window_id();
+  w.Left = -700;
+  w.Top = 10;
+  w.Width = 800;
+  w.Height = 600;
+  w.WindowState = Kv_Window_State::maximized;
+  s.recent.Add(u"a.pdf");
+  s.recent.Add(u"łódź.pdf");
+  s.sub.flag = true;
+}
+
+std::string expected_file() {
+  std::string x =
+      "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n"
+      "\r\n"
+      "<Object>\r\n"
+      "   <Property Name=\"cols_hidden\" Type=\"8\">False</Property>\r\n"
+      "   <Property Name=\"small\" Type=\"2\">-5</Property>\r\n"
+      "   <Property Name=\"medium\" Type=\"3\">1000</Property>\r\n"
+      "   <Property Name=\"large\" Type=\"4\">100000</Property>\r\n"
+      "   <Property Name=\"huge\" Type=\"19\">5000000000</Property>\r\n"
+      "   <Property Name=\"device\" Type=\"7\">DEV_PDF</Property>\r\n"
+      "   <Property Name=\"style\" Type=\"11\">fsBold, fsUnderline</Property>\r\n"
+      "   <Property Name=\"caption\" Type=\"6\">Za\xBF\xF3\xB3\xE6 &amp; &quot;g\xEA\x9Cl\xB9&quot;</Property>\r\n"
+      "   <Property Name=\"folder\" Type=\"18\">C:\\Dane\\Wyceny \xC4\x85\xC4\x99</Property>\r\n"
+      "   <Property Name=\"ratio\" Type=\"5\">1.5</Property>\r\n"
+      "   <Property Name=\"okna\" Type=\"14\">\r\n"
+      "      <Items>\r\n"
+      "         <Item>\r\n"
+      "            <Property Name=\"Id\" Type=\"6\">Okno g\xB3\xF3wne</Property>\r\n"
+      "            <Property Name=\"Left\" Type=\"3\">-700</Property>\r\n"
+      "            <Property Name=\"Top\" Type=\"2\">10</Property>\r\n"
+      "            <Property Name=\"Width\" Type=\"3\">800</Property>\r\n"
+      "            <Property Name=\"Height\" Type=\"3\">600</Property>\r\n"
+      "            <Property Name=\"WindowState\" Type=\"7\">wsMaximized</Property>\r\n"
+      "         </Item>\r\n"
+      "      </Items>\r\n"
+      "   </Property>\r\n"
+      "   <Property Name=\"recent.Strings\" Type=\"1\">\r\n"
+      "      <Property Type=\"18\">a.pdf</Property>\r\n"
+      "      <Property Type=\"18\">\xC5\x82\xC3\xB3" "d\xC5\xBA.pdf</Property>\r\n"
+      "   </Property>\r\n"
+      "   <Property Name=\"sub.flag\" Type=\"9\">True</Property>\r\n"
+      "   <Property Name=\"font.Charset\" Type=\"7\">EASTEUROPE_CHARSET</Property>\r\n"
+      "   <Property Name=\"font.Color\" Type=\"7\">clBlack</Property>\r\n"
+      "   <Property Name=\"font.Height\" Type=\"2\">-16</Property>\r\n"
+      "   <Property Name=\"font.Name\" Type=\"18\">Arial</Property>\r\n"
+      "   <Property Name=\"font.Style\" Type=\"11\">fsBold</Property>\r\n"
+      "</Object>";
+  return x;
+}
+
+std::u16string wide(const std::string& posix) { return win::wide_path(posix); }
+
+// Writes text as the settings file and loads it into a fresh object.
+struct Loaded {
+  explicit Loaded(const std::string& text) {
+    test_support::write_file(path, text);
+    status = settings.load(wide(path));
+  }
+  test_support::Temp_Dir dir;
+  std::string path = dir.file("Vessaro.cfg");
+  All_Kinds settings;
+  Kv_Status status;
+};
+
+std::string file_with(const std::string& properties) {
+  return "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n" + properties + "</Object>";
+}
+
+}  // namespace
+
+TEST(KvConfig, EveryPropertyKindIsWrittenByteForByteAndReadBack) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.cfg");
+  All_Kinds written(wide(path));
+  fill(written);
+  ASSERT_TRUE(written.save().ok());
+  EXPECT_TRUE(written.last_save_ok());
+  EXPECT_EQ(test_support::read_file(path), expected_file());
+
+  All_Kinds read(wide(path));
+  ASSERT_TRUE(read.load().ok());
+  EXPECT_EQ(read.skipped_on_load(), 0);
+  EXPECT_FALSE(read.cols_hidden);
+  EXPECT_TRUE(read.untouched);
+  EXPECT_EQ(read.small, -5);
+  EXPECT_EQ(read.medium, 1000);
+  EXPECT_EQ(read.large, 100000);
+  EXPECT_EQ(read.huge, 5000000000LL);
+  EXPECT_EQ(read.device, 1);
+  EXPECT_EQ(read.style, kv_fs_bold | kv_fs_underline);
+  EXPECT_EQ(read.caption, written.caption);
+  EXPECT_EQ(read.folder, written.folder);
+  EXPECT_EQ(read.ratio, 1.5);
+  ASSERT_EQ(read.okna.Count(), 1);
+  EXPECT_EQ(read.okna.item(0).Id, kv_main_window_id());
+  EXPECT_EQ(read.okna.item(0).Left, -700);
+  EXPECT_EQ(read.okna.item(0).WindowState, Kv_Window_State::maximized);
+  EXPECT_EQ(read.recent, written.recent);
+  EXPECT_TRUE(read.sub.flag);
+  EXPECT_EQ(read.font, written.font);
+
+  // Written again, the file is the same to the byte.
+  ASSERT_TRUE(read.save().ok());
+  EXPECT_EQ(test_support::read_file(path), expected_file());
+}
+
+TEST(KvConfig, DefaultsAreNotWrittenButCollectionsAlwaysAre) {
+  test_support::Temp_Dir dir;
+  struct Plain : KV_config {
+    using KV_config::KV_config;
+    bool a = true;
+    int32_t n = 3;
+    std::string s;
+    std::u16string w;
+    Kv_String_List list;
+    const Kv_Prop_Table& published() const override {
+      static const Kv_Prop_Table t = Kv_Prop_Table::of({
+          kv_bool_prop("a", &Plain::a, true), kv_int_prop("n", &Plain::n, 3), kv_ansi_prop("s", &Plain::s),
+          kv_wide_prop("w", &Plain::w), kv_strings_prop<Plain>("list", [](Plain& p) { return &p.list; }),
+      });
+      return t;
+    }
+  } plain(wide(dir.file("a.cfg")));
+  ASSERT_TRUE(plain.save().ok());
+  EXPECT_EQ(test_support::read_file(dir.file("a.cfg")),
+            "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n</Object>");
+
+  All_Kinds empty(wide(dir.file("b.cfg")));
+  ASSERT_TRUE(empty.save().ok());
+  const std::string text = test_support::read_file(dir.file("b.cfg"));
+  EXPECT_NE(text.find("   <Property Name=\"okna\" Type=\"14\">\r\n      <Items>\r\n      </Items>\r\n   </Property>\r\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("recent"), std::string::npos);
+
+  // A window placement never stored carries its unset coordinates.
+  empty.okna.Add().Id = "x";
+  ASSERT_TRUE(empty.save().ok());
+  EXPECT_NE(test_support::read_file(dir.file("b.cfg")).find("<Property Name=\"Left\" Type=\"4\">-2147483648</Property>"),
+            std::string::npos);
+}
+
+TEST(KvConfig, UnknownAndIllTypedPropertiesAreSkippedOneByOne) {
+  Loaded l(file_with(
+      "   <Property Name=\"nobody\" Type=\"2\">1</Property>\r\n"
+      "   <Property Name=\"small\" Type=\"6\">abc</Property>\r\n"
+      "   <Property Name=\"cols_hidden\" Type=\"2\">0</Property>\r\n"
+      "   <Property Name=\"style\" Type=\"11\">fsBold, fsBlinking</Property>\r\n"
+      "   <Property Name=\"device\" Type=\"7\">DEV_FAX</Property>\r\n"
+      "   <Property Name=\"medium\" Type=\"4\">99999999999</Property>\r\n"
+      "   <Property Name=\"sub\" Type=\"9\">True</Property>\r\n"
+      "   <Property Name=\"sub.nobody\" Type=\"9\">True</Property>\r\n"
+      "   <Property Type=\"9\">True</Property>\r\n"
+      "   <Property Name=\"ratio\" Type=\"5\">1,x</Property>\r\n"
+      "   <Property Name=\"okna\" Type=\"14\"><Items><Item>"
+      "<Property Name=\"Top\" Type=\"2\">7</Property><Property Name=\"Bogus\" Type=\"2\">7</Property>"
+      "</Item></Items></Property>\r\n"
+      "   <Property Name=\"after\" Type=\"2\">42</Property>\r\n"));
+  ASSERT_TRUE(l.status.ok());
+  EXPECT_EQ(l.settings.skipped_on_load(), 11);
+  EXPECT_EQ(l.settings.small, 0);
+  EXPECT_TRUE(l.settings.cols_hidden);
+  EXPECT_EQ(l.settings.style, 0u);
+  EXPECT_EQ(l.settings.device, 0);
+  EXPECT_EQ(l.settings.medium, 0);
+  EXPECT_FALSE(l.settings.sub.flag);
+  ASSERT_EQ(l.settings.okna.Count(), 1);
+  EXPECT_EQ(l.settings.okna.item(0).Top, 7);
+  EXPECT_EQ(l.settings.after, 42);
+}
+
+TEST(KvConfig, EveryPlausibleFormIsRead) {
+  struct Row { const char* name; const char* property; std::function<void(const All_Kinds&)> check; };
+  const Row rows[] = {
+      {"a small integer as int32", "<Property Name=\"small\" Type=\"4\">12</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.small, 12); }},
+      {"an integer as int64", "<Property Name=\"large\" Type=\"19\">-7</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.large, -7); }},
+      {"a boolean as identifier", "<Property Name=\"cols_hidden\" Type=\"7\">false</Property>",
+       [](const All_Kinds& s) { EXPECT_FALSE(s.cols_hidden); }},
+      {"an enumeration as its ordinal", "<Property Name=\"device\" Type=\"2\">1</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.device, 1); }},
+      {"an enumeration ignoring case", "<Property Name=\"DEVICE\" Type=\"7\">dev_pdf</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.device, 1); }},
+      {"a set in brackets without blanks", "<Property Name=\"style\" Type=\"11\">[fsItalic,fsBold]</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.style, kv_fs_bold | kv_fs_italic); }},
+      {"an empty set", "<Property Name=\"style\" Type=\"11\"></Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.style, 0u); }},
+      {"a long ANSI string", "<Property Name=\"caption\" Type=\"12\">d\xB3ugi</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "d\xB3ugi"); }},
+      {"an ANSI string as UTF-8", "<Property Name=\"caption\" Type=\"18\">\xC5\x82</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "\xB3"); }},
+      {"a wide string as ANSI", "<Property Name=\"folder\" Type=\"6\">\xB3</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"ł"); }},
+      {"a wide string as type 20", "<Property Name=\"folder\" Type=\"20\">\xC5\x82</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"ł"); }},
+      {"a wide string that is not UTF-8", "<Property Name=\"folder\" Type=\"18\">\xB3\xF3</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"łó"); }},
+      {"a float as integer", "<Property Name=\"ratio\" Type=\"2\">3</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.ratio, 3.0); }},
+      {"a float as double with exponent", "<Property Name=\"ratio\" Type=\"21\">1.25E2</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.ratio, 125.0); }},
+      {"a string list under its own name with ANSI items",
+       "<Property Name=\"recent\" Type=\"1\"><Property Type=\"6\">x\xB3</Property><Property Type=\"2\">5</Property></Property>",
+       [](const All_Kinds& s) {
+         ASSERT_EQ(s.recent.Count(), 2);
+         EXPECT_EQ(s.recent[0], u"xł");
+         EXPECT_EQ(s.recent[1], u"5");
+       }},
+      {"collection items without Items",
+       "<Property Name=\"okna\" Type=\"14\"><Item>1<Property Name=\"Id\" Type=\"6\">a</Property></Item>"
+       "<Item><Property Name=\"Id\" Type=\"6\">b</Property></Item></Property>",
+       [](const All_Kinds& s) {
+         ASSERT_EQ(s.okna.Count(), 2);
+         EXPECT_EQ(s.okna.item(1).Id, "b");
+       }},
+      {"an empty collection", "<Property Name=\"okna\" Type=\"14\"><Items></Items></Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.okna.Count(), 0); }},
+      {"a font colour as number", "<Property Name=\"font.Color\" Type=\"4\">255</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.font.Color, 255); }},
+      {"lower-case element names", "<property Name=\"small\" Type=\"2\">9</property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.small, 9); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Loaded l(file_with(std::string("   ") + r.property + "\r\n"));
+    ASSERT_TRUE(l.status.ok());
+    EXPECT_EQ(l.settings.skipped_on_load(), 0);
+    r.check(l.settings);
+  }
+}
+
+TEST(KvConfig, AFailedWriteLeavesTheOldFileAndReportsFailure) {
+  struct Row { const char* name; win::Atomic_Fault_Kind fault; };
+  const Row rows[] = {{"write", win::Atomic_Fault_Kind::write},
+                      {"flush", win::Atomic_Fault_Kind::flush},
+                      {"rename", win::Atomic_Fault_Kind::rename}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    const std::string path = dir.file("Vessaro.cfg");
+    All_Kinds s(wide(path));
+    fill(s);
+    ASSERT_TRUE(s.save().ok());
+    const std::string before = test_support::read_file(path);
+
+    s.small = 77;
+    {
+      win::Atomic_Fault_Scope fault(r.fault);
+      const Kv_Status st = s.save();
+      EXPECT_TRUE(fault.fired());
+      EXPECT_FALSE(st.ok());
+      EXPECT_EQ(st.kind(), Kv_Status_Kind::io_error);
+    }
+    EXPECT_FALSE(s.last_save_ok());
+    EXPECT_EQ(test_support::read_file(path), before);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 1) << "no temporary file stays behind";
+
+    ASSERT_TRUE(s.save().ok());
+    EXPECT_TRUE(s.last_save_ok());
+  }
+
+  All_Kinds nowhere(wide("/nonexistent-folder/Vessaro.cfg"));
+  EXPECT_FALSE(nowhere.save().ok());
+  EXPECT_FALSE(nowhere.last_save_ok());
+}
+
+TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
+  struct Row { const char* name; std::string text; };
+  const Row rows[] = {
+      {"unclosed element", "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n   <Property Name=\"small\" Type=\"2\">5"},
+      {"another document", "<?xml version=\"1.0\"?><pdf2xml></pdf2xml>"},
+      {"empty file", ""},
+      {"binary rubbish", std::string("\x00\x01<<>>\xFF", 7)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    const std::string path = dir.file("Vessaro.cfg");
+    test_support::write_file(path, r.text);
+    test_support::write_file(path + ".bad", "an older bad file");
+
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    auto settings = make_kv_config<All_Kinds>(wide(path));
+    EXPECT_EQ(settings->load_status().kind(), Kv_Status_Kind::format_error);
+    EXPECT_EQ(settings->small, 0);
+    EXPECT_TRUE(settings->cols_hidden);
+
+    // Kept beside under the next free name, byte for byte; the older one untouched.
+    EXPECT_EQ(test_support::read_file(path + ".bad2"), r.text);
+    EXPECT_EQ(test_support::read_file(path + ".bad"), "an older bad file");
+    EXPECT_EQ(settings->kept_bad_file(), wide(path + ".bad2"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_NE(ui.dialogs[0].text.find(win::product_path(path)), std::string::npos);
+    EXPECT_NE(ui.dialogs[0].text.find(win::product_path(path + ".bad2")), std::string::npos);
+    EXPECT_EQ(ui.dialogs[0].flags & kv_mb_icon_mask, static_cast<unsigned>(kv_mb_icon_exclamation));
+
+    // Leaving saves a sound file in its place.
+    settings.reset();
+    All_Kinds again(wide(path));
+    EXPECT_TRUE(again.load().ok());
+  }
+}
+
+TEST(KvConfig, AMissingFileOrNoFileNameKeepsTheDefaultsQuietly) {
+  test_support::Temp_Dir dir;
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  All_Kinds missing(wide(dir.file("none.cfg")));
+  EXPECT_TRUE(missing.load().ok());
+  All_Kinds no_file;
+  EXPECT_TRUE(no_file.load().ok());
+  EXPECT_TRUE(no_file.save().ok());
+  EXPECT_TRUE(ui.dialogs.empty());
+}
+
+TEST(KvConfig, FloatTextsAreThoseOfThePlatform) {
+  struct Row { double value; const char* text; };
+  const Row rows[] = {{1.5, "1.5"},         {0, "0"},           {-2, "-2"},           {0.1, "0.1"},
+                      {0.0001, "0.0001"},   {0.00001, "1E-5"},  {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
+                      {1.25e20, "1.25E20"}, {1.0 / 3, "0.333333333333333"}, {-1e-10, "-1E-10"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(kv_config_float_text(r.value), r.text);
+  }
+}
