@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -84,6 +87,45 @@ TEST(XmlWriterLayout, RawAndPrintfTextAsItIsWithCrLf) {
     xml_write_quoted("q\"");
   });
   EXPECT_EQ(bytes, kDeclNone + "<!--\r\n  100% raw\r\n-->\r\n7|1.50|a&b|0.1\r\n\"q&quot;\"");
+}
+
+// Switches LC_NUMERIC to a locale with a decimal comma while it lives, building one when
+// the machine has the locale sources; switched() false when neither works.
+class Comma_Locale {
+public:
+  Comma_Locale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
+    for (const char* name : {"pl_PL.UTF-8", "pl_PL.utf8", "de_DE.UTF-8", "de_DE.utf8"}) {
+      if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
+    }
+    const std::string command = "localedef -i pl_PL -f UTF-8 '" + dir_.file("pl_PL.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    setenv("LOCPATH", dir_.path().c_str(), 1);
+    std::setlocale(LC_NUMERIC, "pl_PL.UTF-8");
+  }
+  ~Comma_Locale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    unsetenv("LOCPATH");
+  }
+  bool switched() const {
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    return std::string(probe) == "1,5";
+  }
+
+private:
+  test_support::Temp_Dir dir_;
+  std::string saved_;
+};
+
+TEST(XmlWriterLayout, NumbersIgnoreADecimalCommaLocale) {
+  Comma_Locale comma;
+  if (!comma.switched()) GTEST_SKIP() << "no locale with a decimal comma is available";
+  const std::string bytes = write_document(Xml_Encoding::none, [] { xml_printf("%.2f %g", 1.5, 0.25); });
+  EXPECT_EQ(bytes, kDeclNone + "1.50 0.25");
+  Xml_Tree tree(kNames, 5);
+  xml_parse_buffer(&tree, "<a v=\"2.5\"/>", 12);
+  EXPECT_DOUBLE_EQ(tree.root()->attr_double(-1, 0.0), 2.5);  // "v" is not in the table: id -1
+  EXPECT_DOUBLE_EQ(xml_atof(tree.root()->attr_by_name("v")), 2.5);
 }
 
 TEST(XmlWriterLayout, NamesFromACallback) {
