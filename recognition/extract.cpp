@@ -1,0 +1,727 @@
+#include "recognition/extract.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "kv/kvtxlib/kv_config_xml.h"
+#include "kv/kvtxlib/kv_interp.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+constexpr char NBSP = '\xA0';
+
+// --- catalogue prefixes --------------------------------------------------------------------
+const char* const catalogue_prefixes[CATALOGUE_PREFIX_COUNT] = {
+    "KNNR ", "KNR ", "ORGB ", "KNRW ", "KNR-W ", "KNNRW ", "Kalkulacja indywidualna",
+    "Kalkulacja w\xB3" "asna", "Kalk. w\xB3" "asna", "KNR GEBERIT ", "KNR INSTAL ", "NNRNKB ",
+    "TZKNBK ", "ZKNR C ", "ZKNR ", "KNKRB ", "KNNRS ", "KNR BC ", "KNR BO ", "NNRNKB ", "TZKNC ",
+    "KNRG ", "KNRI ", "KSNR ", "KZKW ", "NORM ", "TPSA ", "ZNPP ", "KNBK ", "KNP ", "AT_ ", "GEO ",
+    "SEK ", "ZRE ", "AL ", "CJ ", "KV ", "ZKNR ", "KNZ ", "S-215", "S-219", "E-0508", "E-0510",
+    "KPRR ", "KSNR ", "ZKNR ", "KNPnRPDE ", "ZN ", "KNCK ", "AT ", "KNRAL ", "KNR AT-", "KNR AL-",
+};
+
+struct Prefix_Record {
+  int row;
+  size_t length;
+  std::string_view text;
+};
+
+// Longest first; equal lengths keep table order, so a duplicate answers with its first row.
+const std::vector<Prefix_Record>& prefix_index() {
+  static const std::vector<Prefix_Record> index = [] {
+    std::vector<Prefix_Record> v;
+    for (int i = 0; i < CATALOGUE_PREFIX_COUNT; ++i) {
+      std::string_view t(catalogue_prefixes[i]);
+      v.push_back({i, t.size(), t});
+    }
+    std::stable_sort(v.begin(), v.end(), [](const Prefix_Record& a, const Prefix_Record& b) { return a.length > b.length; });
+    return v;
+  }();
+  return index;
+}
+
+bool is_boundary_char(char c) { return is_blank_char(c) || c == NBSP; }
+
+std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+
+size_t find_from(std::string_view s, std::string_view what, size_t from = 0) {
+  if (from > s.size()) return std::string_view::npos;
+  return s.find(what, from);
+}
+
+bool has_letter(std::string_view s) { return std::any_of(s.begin(), s.end(), is_letter_char); }
+bool has_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), is_digit_char); }
+
+bool two_letters_at(std::string_view s, size_t i) {
+  return i + 1 < s.size() && is_letter_char(s[i]) && is_letter_char(s[i + 1]);
+}
+
+bool three_letters_in_a_row(std::string_view s) {
+  int run = 0;
+  for (char c : s) {
+    run = is_letter_char(c) ? run + 1 : 0;
+    if (run >= 3) return true;
+  }
+  return false;
+}
+
+std::string trim_blanks(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (is_blank_char(s[a]) || s[a] == NBSP)) ++a;
+  while (b > a && (is_blank_char(s[b - 1]) || s[b - 1] == NBSP)) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// The cell shows at least one fragment at the end of an operation.
+void keep_one_shown(View_Cell* c, Data_Cell* owner) {
+  if (c && c->fragment_count() == 0 && owner) c->add_fragment(owner->add_text({}));
+}
+
+bool row_skip_duplicates(const View_Table& view) { return view.skip_duplicates; }
+
+// Moves piece from one cell to another (made when missing); true when it moved.
+bool move_piece(View_Cell* from, std::string_view piece, View_Cell* to, const View_Table& view) {
+  if (from == nullptr || to == nullptr || piece.empty()) return false;
+  Pdf_Text* f = from->split_off(piece);
+  if (f == nullptr) return false;
+  to->add_fragment(f, row_skip_duplicates(view));
+  return true;
+}
+
+// A fragment becomes two: the text from pos on becomes a new fragment shown right after
+// it (in the data cell and in the view cell).
+Pdf_Text* split_shown_fragment(View_Cell& view_cell, int index, size_t pos) {
+  Pdf_Text* f = view_cell.fragment(index);
+  if (f == nullptr || f->owner == nullptr || pos == 0 || pos >= f->text.size()) return f;
+  auto tail = std::make_unique<Pdf_Text>(f->owner, f->text.substr(pos));
+  tail->origin_col = f->origin_col;
+  f->text.erase(pos);
+  Pdf_Text* raw = f->owner->insert_fragment(f->owner->index_of(f) + 1, std::move(tail));
+  view_cell.insert_fragment(index + 1, raw);
+  return raw;
+}
+
+}  // namespace
+
+// --- pure text functions ---------------------------------------------------------------------
+
+const char* catalogue_prefix(int row) {
+  if (row < 0 || row >= CATALOGUE_PREFIX_COUNT) return "";
+  return catalogue_prefixes[row];
+}
+
+std::optional<Catalogue_Match> find_catalogue_symbol(std::string_view text) {
+  // Every place a prefix may start is tried from the left; at each the longest prefix
+  // wins, so "KNR BC " is not cut short to "KNR " inside a text either.
+  for (size_t start = 0; start < text.size(); ++start) {
+    if (start > 0 && !is_boundary_char(text[start - 1])) continue;
+    const std::string_view rest = text.substr(start);
+    for (const Prefix_Record& p : prefix_index())
+      if (rest.starts_with(p.text)) return Catalogue_Match{p.row, start + p.length, start};
+  }
+  return std::nullopt;
+}
+
+bool FindCatalogueSymbol(std::string_view text, int* index, int* position) {
+  auto m = find_catalogue_symbol(text);
+  if (!m) return false;
+  if (index) *index = m->row;
+  if (position) *position = static_cast<int>(m->end);
+  return true;
+}
+
+double parse_number(std::string_view text, double def) {
+  const bool comma_decimal = text.find(',') != std::string_view::npos;
+  std::string collected;
+  for (char c : text) {
+    if (collected.size() >= 31) break;
+    if (c == NBSP || is_blank_char(c) || c == '~') continue;
+    if (c == '.' && comma_decimal) continue;
+    if (c == ',') {
+      collected += '.';
+      continue;
+    }
+    if (is_digit_char(c) || c == '.' || c == '-') {
+      collected += c;
+      continue;
+    }
+    break;
+  }
+  if (collected.empty()) return def;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(collected.data(), collected.data() + collected.size(), value);
+  (void)ptr;
+  if (ec != std::errc()) return 0.0;  // "-" or "." alone reads as 0, as the C library does
+  return value;
+}
+
+std::string float_to_text(double value) { return kv_config_float_text(value); }
+
+bool find_keyword_value(View_Row& row, std::string_view keyword, std::string& text, std::string& value) {
+  if (keyword.empty()) return false;
+  for (;;) {
+    const size_t at = text.find(keyword);
+    if (at == std::string::npos) return false;
+    if (at > 0 && (is_letter_char(text[at - 1]) || is_digit_char(text[at - 1]))) {
+      text = text.substr(at + keyword.size());
+      continue;
+    }
+    size_t i = at + keyword.size();
+    while (i < text.size() && (text[i] == '=' || text[i] == NBSP || is_blank_char(text[i]))) ++i;
+    const size_t value_start = i;
+    while (i < text.size() && (is_digit_char(text[i]) || std::string_view(",.-+*/").find(text[i]) != std::string_view::npos ||
+                               is_blank_char(text[i])))
+      ++i;
+    size_t value_end = i;
+    while (value_end > value_start && is_blank_char(text[value_end - 1])) --value_end;
+    if (value_end == value_start) return false;
+    value = text.substr(value_start, value_end - value_start);
+    text = text.substr(at, value_end - at);
+    row.value = value;
+    return true;
+  }
+}
+
+Pdf_Text* cut_piece(Pdf_Text* f, size_t pos, size_t len) {
+  if (f == nullptr || f->owner == nullptr || pos > f->text.size()) return nullptr;
+  len = std::min(len, f->text.size() - pos);
+  Data_Cell* cell = f->owner;
+  if (pos > 0) {
+    auto before = std::make_unique<Pdf_Text>(cell, f->text.substr(0, pos));
+    before->origin_col = f->origin_col;
+    cell->insert_fragment(cell->index_of(f), std::move(before));
+  }
+  auto piece = std::make_unique<Pdf_Text>(cell, f->text.substr(pos, len));
+  piece->origin_col = f->origin_col;
+  Pdf_Text* raw = cell->insert_fragment(cell->index_of(f), std::move(piece));
+  f->text.erase(0, pos + len);
+  return raw;
+}
+
+// --- number ----------------------------------------------------------------------------------
+
+void extract_number(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_NR, ROLE_OPIS})) return;
+  if (View_Row* p = row.prev_row(); p && p->key() == row.key()) return;  // a continuation line
+  if (View_Row* n = row.next_row(); n && n->resource) return;
+  if (!rc.empty(ROLE_NR)) return;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  if (opis == nullptr || opis->fragment_count() == 0) return;
+  const std::string s = opis->fragment(0)->text;
+
+  if (ctx.sub.is_morvena_pmiar) {
+    const std::string full = rc.text(ROLE_OPIS);
+    const size_t eq = full.find('=');
+    if (eq != std::string::npos) {
+      const std::string before = full.substr(0, eq);
+      if (check_expression(before.c_str())) return;
+      if (!(before.size() > 3 && three_letters_in_a_row(before))) return;
+    }
+  }
+  if (s.empty() || !is_digit_char(s[0])) return;
+  size_t run = 0;
+  while (run < s.size() && (is_digit_char(s[run]) || s[run] == '-')) ++run;
+  if (run == 10 && s[8] == '-') return;  // a CPV code: eight digits, a dash, a check digit
+
+  size_t end = 0;
+  while (end < s.size() && end < 255 &&
+         (is_digit_char(s[end]) || s[end] == '.' || s[end] == ',' || s[end] == 'd' || is_blank_char(s[end])))
+    ++end;
+  std::string number = s.substr(0, end);
+  while (!number.empty() && number.back() == 'd') number.pop_back();
+  if (number.empty()) return;
+  move_piece(opis, number, rc.make(ROLE_NR), view);
+}
+
+// --- basis -----------------------------------------------------------------------------------
+
+void extract_basis(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_PODSTAWA})) return;
+  if (!rc.empty(ROLE_PODSTAWA) || rc.empty(ROLE_OPIS)) return;
+  const std::string text = rc.text(ROLE_OPIS);
+  auto m = find_catalogue_symbol(text);
+  if (!m) return;
+  const std::string_view prefix(catalogue_prefixes[m->row]);
+  std::string basis(prefix);
+  size_t i = m->end;
+  while (i < text.size() && !two_letters_at(text, i) && basis.size() < 255) basis += text[i++];
+  while (basis.size() > prefix.size() && !is_digit_char(basis.back()) && basis.back() != ')') basis.pop_back();
+  // The prefix as the table spells it stands in the text at the match.
+  move_piece(rc.get(ROLE_OPIS), text.substr(m->start, basis.size()), rc.make(ROLE_PODSTAWA), view);
+
+  if (!(ctx.sub.is_morvena_naklad_fI_fII || ctx.sub.is_rodos_naklad)) return;
+  View_Row* next = row.next_row();
+  if (next == nullptr || next->key() == row.key()) return;
+  Role_Cells nc(*next, view);
+  const bool unit_below = nc.has({ROLE_JM}) && !nc.empty(ROLE_JM) && rc.empty(ROLE_JM);
+  const bool quantity_below = nc.has({ROLE_ILOSC}) && !nc.empty(ROLE_ILOSC) && rc.empty(ROLE_ILOSC);
+  if (unit_below || quantity_below) row.merge(next);
+}
+
+// --- multiplier ------------------------------------------------------------------------------
+
+void extract_multiplier(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_MNOZ})) return;
+  static const std::array<std::string, 4> keywords = {cp("Krotność:"), cp("Krotność"), cp("krotność"),
+                                                      cp("Mnożnik")};
+  for (const std::string& keyword : keywords) {
+    std::string text = rc.text(ROLE_OPIS);
+    std::string value;
+    if (find_keyword_value(row, keyword, text, value)) {
+      if (ctx.sub.is_norma_naklad) {
+        if (rc.has({ROLE_NOTATKA})) move_piece(rc.get(ROLE_OPIS), text, rc.make(ROLE_NOTATKA), view);
+        return;
+      }
+      View_Cell* target = rc.make(ROLE_MNOZ);
+      if (move_piece(rc.get(ROLE_OPIS), text, target, view)) {
+        const std::string keyword_part = text.substr(0, text.size() - value.size());
+        if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
+      }
+      return;
+    }
+    if (!ctx.sub.is_morvena_naklad_fI_fII) continue;
+    for (int c = rc.col(ROLE_OPIS) + 1; c < row.cell_count(); ++c) {
+      View_Cell* cell = row.cell(c);
+      if (cell == nullptr || c == rc.col(ROLE_MNOZ)) continue;
+      std::string cell_text = cell->get_text();
+      if (!find_keyword_value(row, keyword, cell_text, value)) continue;
+      Data_Cell* owner = first_owner(cell);
+      const std::int32_t origin = cell->fragment(0) ? cell->fragment(0)->origin_col : -1;
+      move_piece(cell, value, rc.make(ROLE_MNOZ), view);
+      cell->set_count(0);
+      if (owner) cell->add_fragment(owner->add_text({}, origin));
+      return;
+    }
+  }
+}
+
+// --- specification and individual codes ----------------------------------------------------
+
+namespace {
+
+void extract_code(View_Row& row, const View_Table& view, Role_Index source_role, Role_Index target_role,
+                  Pdf_Text_Mark mark, const std::vector<std::string>& keywords, bool at_word_start) {
+  Role_Cells rc(row, view);
+  if (!rc.has({source_role, target_role})) return;
+  View_Cell* source = rc.get(source_role);
+  if (source == nullptr) return;
+  Data_Cell* owner = first_owner(source);
+  const std::vector<Pdf_Text*> shown = source->fragments();
+  for (Pdf_Text* f : shown) {
+    if (f->marks[mark]) {
+      source->remove(f);
+      rc.make(target_role)->add_fragment(f, view.skip_duplicates);
+      continue;
+    }
+    for (const std::string& keyword : keywords) {
+      size_t at = f->text.find(keyword);
+      if (at_word_start)
+        while (at != std::string::npos && at > 0 && !is_blank_char(f->text[at - 1])) at = find_from(f->text, keyword, at + 1);
+      if (at == std::string::npos) continue;
+      size_t code = at + keyword.size();
+      while (code < f->text.size() && is_blank_char(f->text[code])) ++code;
+      source->remove(f);
+      if (code < f->text.size()) {
+        Pdf_Text* piece = cut_piece(f, code, std::min<size_t>(f->text.size() - code, 255));
+        piece->marks[mark] = 1;
+        rc.make(target_role)->add_fragment(piece, view.skip_duplicates);
+      }
+      break;
+    }
+  }
+  keep_one_shown(source, owner);
+}
+
+}  // namespace
+
+void extract_stwior(View_Row& row, const View_Table& view) {
+  static const std::vector<std::string> keywords = {"Nr STWiOR:", "Nr ST:", "ST-"};
+  extract_code(row, view, ROLE_OPIS, ROLE_STWIOR, MARK_STWIOR, keywords, true);
+}
+
+void extract_individual_code(View_Row& row, const View_Table& view) {
+  static const std::vector<std::string> keywords = {"Kod ind.:"};
+  extract_code(row, view, ROLE_STWIOR, ROLE_KOD_INDYW, MARK_KOD_INDYW, keywords, false);
+}
+
+// --- CPV -------------------------------------------------------------------------------------
+
+void extract_cpv(View_Row& row, const View_Table& view, Role_Index source_role) {
+  Role_Cells rc(row, view);
+  if (!rc.has({source_role, ROLE_KOD_CPV})) return;
+  View_Cell* source = rc.get(source_role);
+  if (source == nullptr) return;
+  static const std::array<std::string_view, 5> keywords = {"Kody CPV:", "Kod CPV nr:", "CPV:", "Kod CPV", "CPV"};
+  Data_Cell* owner = first_owner(source);
+  bool found = false;
+  for (int i = 0; i < source->fragment_count(); ++i) {
+    Pdf_Text* f = source->fragment(i);
+    size_t from = 0;
+    std::string_view keyword;
+    size_t at = std::string::npos;
+    for (std::string_view k : keywords) {
+      at = f->text.find(k);
+      if (at != std::string::npos) {
+        keyword = k;
+        break;
+      }
+    }
+    bool leaves = false;
+    if (at != std::string::npos) {
+      found = true;
+      if (at > 0) {
+        f = split_shown_fragment(*source, i, at);
+        ++i;
+      }
+      leaves = true;
+      from = keyword.size();
+    }
+    if (!found) continue;
+    if (!leaves && f->marks[MARK_CPV]) {
+      source->remove_at(i--);
+      continue;
+    }
+    size_t p = from;
+    while (p < f->text.size() && (is_blank_char(f->text[p]) || f->text[p] == NBSP)) ++p;
+    size_t e = p;
+    while (e < f->text.size() && (is_digit_char(f->text[e]) || f->text[e] == '-')) ++e;
+    if (e > p) {
+      Pdf_Text* code = cut_piece(f, p, e - p);
+      code->marks[MARK_CPV] = 1;
+      f->marks[MARK_CPV] = 1;
+      rc.make(ROLE_KOD_CPV)->add_fragment(code, view.skip_duplicates);
+      leaves = true;
+    }
+    if (leaves && source->holds(f)) source->remove_at(i--);
+  }
+  keep_one_shown(source, owner);
+}
+
+// --- R, M, S ---------------------------------------------------------------------------------
+
+void extract_rms(View_Row& row, const View_Table& view, const Recognition_Context& ctx, View_Row* last_item) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_WSK_R, ROLE_WSK_M, ROLE_WSK_S})) return;
+  if (ctx.sub.is_norma_naklad && &row != last_item) return;
+  {
+    std::string text = rc.text(ROLE_OPIS);
+    std::string value;
+    if (find_keyword_value(row, "W=", text, value)) return;
+  }
+  struct Index_Keywords {
+    Role_Index role;
+    std::array<const char*, 2> keywords;
+  };
+  static const std::array<Index_Keywords, 3> indices = {{
+      {ROLE_WSK_R, {"R=", "R ="}}, {ROLE_WSK_M, {"M=", "M ="}}, {ROLE_WSK_S, {"S=", "S ="}}}};
+  for (const Index_Keywords& index : indices) {
+    for (const char* keyword : index.keywords) {
+      std::string text = rc.text(ROLE_OPIS);
+      std::string value;
+      if (!find_keyword_value(row, keyword, text, value)) continue;
+      View_Row* target_row = &row;
+      if (ctx.sub.is_rodos_naklad && row.resource && last_item) target_row = last_item;
+      // The data rows stay with this view row alone: a data row held by two view rows
+      // would be deleted twice when both rows go.
+      Role_Cells tc(*target_row, view);
+      View_Cell* target = tc.make(index.role);
+      if (target && move_piece(rc.get(ROLE_OPIS), text, target, view)) {
+        const std::string keyword_part = text.substr(0, text.size() - value.size());
+        if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
+      }
+      break;
+    }
+  }
+}
+
+// --- quantity --------------------------------------------------------------------------------
+
+namespace {
+
+// A run of up to width bytes of the set (or outside it, when negated) from text[i].
+std::string scan_set(std::string_view text, size_t& i, std::string_view set, bool negated, size_t width) {
+  const size_t start = i;
+  while (i < text.size() && i - start < width) {
+    const bool in = set.find(text[i]) != std::string_view::npos;
+    if (in == negated) break;
+    ++i;
+  }
+  return std::string(text.substr(start, i - start));
+}
+
+constexpr std::string_view digit_set = "0123456789";
+constexpr std::string_view number_set = "0123456789.,-";
+
+}  // namespace
+
+void extract_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.sub.is_norma) return;
+  Role_Cells rc(row, view);
+  if (ctx.sub.is_norma_naklad && rc.has({ROLE_ILOSC})) {
+    const std::string q = rc.text(ROLE_ILOSC);
+    const size_t eq = q.find('=');
+    if (eq != std::string::npos) rc.get(ROLE_ILOSC)->set_text(q.substr(eq + 1));
+  }
+  if (!ctx.opt(OPT_EXTRACT_QUANTITY)) return;
+  if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NOTATKA})) return;
+  static const std::array<std::string_view, 3> keywords = {"obmiar", "Obmiar", "przedmiar"};
+  const std::string text = rc.text(ROLE_OPIS);
+  for (std::string_view keyword : keywords) {
+    // The first occurrence followed by "=" counts.
+    size_t at = text.find(keyword);
+    size_t eq = std::string::npos;
+    while (at != std::string::npos) {
+      size_t j = at + keyword.size();
+      while (j < text.size() && (is_blank_char(text[j]) || text[j] == NBSP)) ++j;
+      if (j < text.size() && text[j] == '=') {
+        eq = j;
+        break;
+      }
+      at = find_from(text, keyword, at + 1);
+    }
+    if (eq == std::string::npos) continue;
+    size_t start = eq + 1;
+    {
+      size_t j = start;
+      while (j < text.size() && (is_blank_char(text[j]) || text[j] == NBSP)) ++j;
+      if (std::string_view(text).substr(j).starts_with("RAZEM")) start = j + 5;
+    }
+    const std::string k = text.substr(at, start - at);
+    const std::string_view rest = std::string_view(text).substr(start);
+
+    // Another "=" before the end: the calculation comes first.
+    bool another_equals = false;
+    {
+      bool letter_seen = false;
+      int angle = 0;
+      for (char c : rest) {
+        if (c == '=') {
+          another_equals = true;
+          break;
+        }
+        if (c == NBSP && letter_seen) break;
+        if (c == '<') ++angle;
+        else if (c == '>' && angle > 0) --angle;
+        else if (angle == 0 && is_letter_char(c)) letter_seen = true;
+      }
+    }
+    size_t i = 0;
+    std::string a, b, c, d;
+    if (another_equals) {
+      a = scan_set(rest, i, "=", true, 255);
+      b = scan_set(rest, i, digit_set, true, 31);
+      if (a.empty() || b.empty()) continue;
+    } else {
+      // The text before the number may be missing ("obmiar =12,5 m2").
+      a = scan_set(rest, i, "0123456789-", true, 32);
+    }
+    c = scan_set(rest, i, number_set, false, 31);
+    if (c.empty()) continue;
+    // The unit may be missing at the end of the text.
+    d = scan_set(rest, i, "\n", true, 31);
+    for (size_t j = 0; j < d.size(); ++j) {
+      if (d[j] != NBSP) continue;
+      bool after_non_blank = false;
+      for (size_t m = 0; m < j; ++m) after_non_blank |= !is_blank_char(d[m]);
+      if (after_non_blank) {
+        d.erase(j);
+        break;
+      }
+    }
+    const std::string piece = k + a + b + c + d;
+    if (text.find(piece) == std::string::npos) continue;
+
+    View_Cell temporary;
+    if (!move_piece(rc.get(ROLE_OPIS), piece, &temporary, view)) continue;
+    View_Cell* note = rc.make(ROLE_NOTATKA);
+    move_piece(&temporary, k, note, view);
+    if (!trim_blanks(a + b).empty()) move_piece(&temporary, a + b, note, view);
+    move_piece(&temporary, c, rc.make(ROLE_ILOSC), view);
+    if (!trim_blanks(d).empty()) {
+      View_Cell* unit = rc.make(ROLE_JM);
+      Data_Cell* owner = first_owner(unit);
+      unit->set_count(0);
+      move_piece(&temporary, d, unit, view);
+      keep_one_shown(unit, owner);
+    }
+    keep_one_shown(rc.get(ROLE_OPIS), first_owner(&temporary));
+    return;
+  }
+}
+
+void split_unit_quantity(View_Row& row, const View_Table& view) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_JM, ROLE_ILOSC})) return;
+  View_Cell* unit = rc.get(ROLE_JM);
+  if (unit == nullptr || unit->fragment_count() == 0) return;
+  const std::string s = unit->fragment(0)->text.substr(0, 255);
+  const size_t comma = s.find(',');
+  const size_t blank = s.find(' ', comma == std::string::npos ? 0 : comma);
+  std::string piece;
+  if (blank != std::string::npos) {
+    piece = s.substr(0, blank + 1);
+  } else {
+    size_t e = 0;
+    while (e < s.size() && (is_digit_char(s[e]) || s[e] == ',' || s[e] == '.' || is_blank_char(s[e]))) ++e;
+    piece = s.substr(0, e);
+  }
+  if (piece.empty()) return;
+  move_piece(unit, piece, rc.make(ROLE_ILOSC), view);
+  keep_one_shown(unit, first_owner(rc.get(ROLE_ILOSC)));
+}
+
+// --- calculations ----------------------------------------------------------------------------
+
+namespace {
+
+// An operator after a digit or ")", then (after blanks) a digit or "(", and an "=" after
+// the operator.
+bool has_operation_with_result(std::string_view s) {
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (std::string_view("-/+*").find(s[i]) == std::string_view::npos) continue;
+    if (!(is_digit_char(s[i - 1]) || s[i - 1] == ')')) continue;
+    size_t j = i + 1;
+    while (j < s.size() && is_blank_char(s[j])) ++j;
+    if (j >= s.size() || !(is_digit_char(s[j]) || s[j] == '(')) continue;
+    if (s.find('=', i + 1) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void extract_calculations(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS})) return;
+  const int note_col = rc.col(ROLE_NOTATKA) == -1 ? 9 : rc.col(ROLE_NOTATKA);
+  if (!row.has_cols({note_col})) return;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  if (opis == nullptr) return;
+  Data_Cell* owner = first_owner(opis);
+  View_Cell* note = row.cell_create(note_col);
+
+  if (ctx.sub.is_norma_pmiar || ctx.sub.is_rodos_pmiar) {
+    const int jm = rc.col(ROLE_JM);
+    const int opis_col = rc.col(ROLE_OPIS);
+    bool moving = false;
+    for (size_t k = 1; k < row.rows.size(); ++k) {
+      Data_Row* d = row.rows[k];
+      if (!moving && jm >= 0 && !d->col_empty(jm)) moving = true;
+      if (!moving) continue;
+      const Data_Cell* dc = d->cell(opis_col);
+      if (dc == nullptr) continue;
+      for (Pdf_Text* f : dc->fragments()) {
+        if (!opis->holds(f)) continue;
+        opis->remove(f);
+        note->add_fragment(f, view.skip_duplicates);
+      }
+    }
+    keep_one_shown(opis, owner);
+    return;
+  }
+
+  int first = -1;
+  for (int i = 0; i < opis->fragment_count() && first < 0; ++i) {
+    const std::string& t = opis->fragment(i)->text;
+    if (has_operation_with_result(t)) first = i;
+    else if ((i > 0 || opis->fragment_count() == 1) && has_digit(t) && !has_letter(t)) first = i;
+  }
+  if (first < 0) return;
+  const std::vector<Pdf_Text*> moving(opis->fragments().begin() + first, opis->fragments().end());
+  opis->set_count(first);
+  for (Pdf_Text* f : moving) note->add_fragment(f, view.skip_duplicates);
+  keep_one_shown(opis, owner);
+}
+
+// --- descriptions, quantities and units --------------------------------------------------
+
+void fill_empty_description(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS})) return;
+  const int opis = rc.col(ROLE_OPIS);
+  if (ctx.sub.is_morvena_naklad_fI_fII) {
+    for (Role_Index only : {ROLE_JM, ROLE_NORMA}) {
+      const int c = rc.col(only);
+      if (!row.has_cols({c}) || row.col_empty(c) || !row.empty_except({c})) continue;
+      row.move_cell(c, opis);
+      break;
+    }
+  }
+  if (!rc.empty(ROLE_OPIS)) return;
+  if (ctx.sub.is_norma_pmiar) {
+    if (rc.has({ROLE_PODSTAWA})) row.move_cell(rc.col(ROLE_PODSTAWA), opis);
+    return;
+  }
+  if (!ctx.sub.is_norma) return;
+  if (rc.has({ROLE_PODSTAWA}) && rc.span(ROLE_PODSTAWA) > 0)
+    row.move_cell(rc.col(ROLE_PODSTAWA), opis);
+  else if (rc.has({ROLE_NR}) && rc.span(ROLE_NR) >= 1)
+    row.move_cell(rc.col(ROLE_NR), opis);
+}
+
+void split_quantity_unit_columns(View_Row& row, const View_Table& view) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_ILOSC, ROLE_JM, ROLE_OPIS})) return;
+  if (!rc.empty(ROLE_OPIS)) return;
+  const int first_col = rc.col(ROLE_ILOSC) + 1;
+  for (int c = first_col; c < row.cell_count(); ++c) {
+    View_Cell* cell = row.cell(c);
+    if (cell == nullptr) continue;
+    std::string text;
+    for (char ch : cell->get_text()) text += ch == NBSP ? std::string("  ") : std::string(1, ch);
+    // Leading "~", dots, commas and blanks may be missing.
+    size_t i = 0;
+    while (i < text.size() && std::string_view("~., ").find(text[i]) != std::string_view::npos) ++i;
+    std::string q = scan_set(text, i, "0123456789., -", false, 31);
+    if (q.empty()) continue;
+    while (i < text.size() && is_blank_char(text[i])) ++i;
+    std::string u = scan_set(text, i, "\n", true, 31);
+    if (const size_t dbl = q.find("  "); dbl != std::string::npos) {
+      const std::string tail = trim_blanks(q.substr(dbl));
+      q.erase(dbl);
+      if (!tail.empty()) u = u.empty() ? tail : tail + " " + u;
+    }
+    int unit_col = c;
+    if (u.empty() && c + 1 < row.cell_count() && row.cell(c + 1)) {
+      u = row.cell(c + 1)->get_text();
+      unit_col = c + 1;
+    }
+    q = trim_blanks(q);
+    u = trim_blanks(u);
+    if (q.empty() || u.empty() || !std::any_of(u.begin(), u.end(), is_ascii_letter)) return;
+    View_Cell* quantity = rc.make(ROLE_ILOSC);
+    View_Cell* unit = rc.make(ROLE_JM);
+    Data_Cell* q_owner = first_owner(cell);
+    Data_Cell* u_owner = first_owner(row.cell(unit_col));
+    quantity->set_count(0);
+    unit->set_count(0);
+    move_piece(cell, q, quantity, view);
+    move_piece(row.cell(unit_col), u, unit, view);
+    show_only_empty(cell, q_owner);
+    if (unit_col != c) show_only_empty(row.cell(unit_col), u_owner);
+    return;
+  }
+}
+
+void split_quantity_unit_text(View_Row& row, const View_Table& view) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NORMA})) return;
+  const std::string text = rc.text(ROLE_OPIS);
+  size_t i = 0;
+  const std::string number = scan_set(text, i, number_set, false, 31);
+  if (number.empty()) return;
+  while (i < text.size() && is_blank_char(text[i])) ++i;
+  const std::string rest = scan_set(text, i, "\n", true, 31);
+  if (rest.empty()) return;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  Data_Cell* owner = first_owner(opis);
+  move_piece(opis, number, rc.make(ROLE_ILOSC), view);
+  move_piece(opis, rest, rc.make(ROLE_JM), view);
+  keep_one_shown(opis, owner);
+}

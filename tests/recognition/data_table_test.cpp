@@ -1,0 +1,296 @@
+#include "recognition/pdf_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
+#include "recognition/col_type.h"
+#include "recognition/fixture_path.h"
+#include "recognition/pdf_xml_tree.h"
+
+namespace {
+
+using recognition_test::fixture;
+
+// The cell's fragments joined by "|".
+std::string cell_text(const Data_Row& r, int col) {
+  const Data_Cell* c = r.cell(col);
+  if (c == nullptr) return "<none>";
+  std::string s;
+  for (int i = 0; i < c->fragment_count(); ++i) s += (i ? "|" : "") + c->fragment(i)->text;
+  return s;
+}
+
+std::vector<const Data_Row*> rows_of(const Data_Table& t) {
+  std::vector<const Data_Row*> out;
+  for (const Data_Row* r = t.first_row(); r; r = r->next_row()) out.push_back(r);
+  return out;
+}
+
+struct Built {
+  Kv_Scripted_Ui ui;
+  Pdf_Xml_Tree tree;
+  Data_Table table;
+};
+
+void build(Built& b, const char* name) {
+  Kv_Ui_Scope scope(b.ui);
+  ASSERT_TRUE(b.tree.load(fixture(name)).ok());
+  ASSERT_TRUE(b.table.build(b.tree).ok());
+}
+
+TEST(DataTableBuild, PrintoutColumnsStartAtSixteenAndRowsFollowTextLines) {
+  Built b;
+  build(b, "two_column_table.xml");
+  EXPECT_EQ(b.table.col_count(), 2 + FIRST_PRINTOUT_COLUMN);
+  const auto rows = rows_of(b.table);
+  ASSERT_EQ(rows.size(), 4u);
+  struct Row { const char* name; const char* nr; const char* opis; int header; int table_start; Row_Key key; };
+  const Row expected[] = {
+      {"header", "Nr", "Opis", 1, 1, make_row_key(0, 100)},
+      {"first line of a ruled row", "1", "Roboty  ziemne", 0, 0, make_row_key(0, 120)},
+      {"second line, same key", "<none>", "wykop", 0, 0, make_row_key(0, 120)},
+      {"third line", "<none>", "ab cd", 0, 0, make_row_key(0, 120)},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(cell_text(*rows[i], 16), expected[i].nr);
+    EXPECT_EQ(cell_text(*rows[i], 17), expected[i].opis);
+    EXPECT_EQ(rows[i]->header, expected[i].header);
+    EXPECT_EQ(rows[i]->table_start, expected[i].table_start);
+    EXPECT_EQ(rows[i]->key, expected[i].key);
+    for (int c = 0; c < FIRST_PRINTOUT_COLUMN; ++c) EXPECT_EQ(rows[i]->cell(c), nullptr) << c;
+  }
+  EXPECT_EQ(rows[1]->cell(17)->fragment(0)->origin_col, 17);
+  EXPECT_EQ(b.table.get_col_type(16), COL_NR);
+  EXPECT_EQ(b.table.get_col_type(17), COL_OPIS);
+  EXPECT_EQ(b.table.get_col_type(0), -1);
+}
+
+TEST(DataTableBuild, HeaderKeywordsTypeColumnsFirstMatchInTableOrder) {
+  Built b;
+  build(b, "header_keywords.xml");
+  struct Row { const char* name; int col; int type; };
+  const Row rows[] = {
+      {"Lp. is a number", 16, COL_NR},
+      {"Ilosc jedn: Ilosc comes first in the table", 17, COL_ILOSC},
+      {"j.m. is a unit", 18, COL_JM},
+      {"untyped header, then a text with Nr in a later row", 19, COL_NR},
+      {"lower-case opis does not match, Opis later does", 20, COL_OPIS},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(b.table.get_col_type(r.col), r.type);
+  }
+}
+
+TEST(ColumnKeywords, MatchTheBytesTheReaderProduces) {
+  struct Row { const char* name; std::string text; int type; };
+  const Row rows[] = {
+      {"quantity in Windows-1250", win::utf8_to_cp1250("Ilość"), COL_ILOSC},
+      {"quantity in UTF-8 is not a keyword", "Ilość", COL_NONE},
+      {"quantity per unit: first match wins", win::utf8_to_cp1250("Ilość jedn"), COL_ILOSC},
+      {"multiplier", win::utf8_to_cp1250("Mnoż./Krot."), COL_MNOZ},
+      {"labour index", win::utf8_to_cp1250("Wskaźnik R"), COL_WSK_R},
+      {"case-sensitive", "OPIS", COL_NONE},
+      {"substring", "Opis robot", COL_OPIS},
+      {"Nr before Opis in the table", "Opis Nr", COL_NR},
+      {"row kind", "Typ", COL_TYP},
+      {"norm", "Norma", COL_NORMA},
+      {"price", "Cena / Wart. jedn.", COL_CENA},
+      {"nothing", "Wartosc", COL_NONE},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(col_type_of_header(r.text), r.type);
+  }
+  EXPECT_STREQ(col_type_caption(COL_ILOSC), "Ilo\x9C\xE6");
+  EXPECT_STREQ(col_type_caption(18), "");
+}
+
+TEST(DataTableBuild, OutsideRunStartsARowOfItsOwnAndDoesNotHideTheHeaderEnd) {
+  Built b;
+  build(b, "outside_word.xml");
+  const auto rows = rows_of(b.table);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(cell_text(*rows[0], 16), "H1");
+  EXPECT_EQ(rows[0]->header, 1);
+  EXPECT_EQ(cell_text(*rows[1], 16), "o");
+  EXPECT_EQ(rows[1]->outside, 1);
+  EXPECT_EQ(rows[1]->header, 0);
+  EXPECT_EQ(rows[1]->key, make_row_key(0, -1));
+  EXPECT_EQ(rows[1]->key, NO_ROW_KEY);
+  EXPECT_EQ(cell_text(*rows[2], 16), "v1");
+  EXPECT_EQ(cell_text(*rows[2], 17), "v2");
+  EXPECT_EQ(rows[2]->outside, 0);
+  // The data row after the outside word is no header row, though the outside word came
+  // between the header and it.
+  EXPECT_EQ(rows[2]->header, 0);
+}
+
+TEST(DataTableBuild, KeysOfTallPagesDoNotCollideAndKeepTheirOrder) {
+  Built b;
+  build(b, "tall_pages.xml");
+  const auto rows = rows_of(b.table);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(cell_text(*rows[0], 16), "deep");  // ruled row at 1100 of table 0
+  EXPECT_EQ(cell_text(*rows[1], 16), "top");   // ruled row at 100 of table 1
+  EXPECT_NE(rows[0]->key, rows[1]->key);
+  EXPECT_LT(rows[0]->key, rows[1]->key);
+}
+
+TEST(DataTableBuild, PageWithoutRulesGivesNoRows) {
+  Built b;
+  build(b, "no_rules.xml");
+  EXPECT_EQ(b.table.first_row(), nullptr);
+}
+
+TEST(DataTableBuild, CancelStopsAfterTheTableInHandAndSaysSo) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  Pdf_Xml_Tree tree;
+  ASSERT_TRUE(tree.load(fixture("three_pages.xml")).ok());
+  Data_Table table;
+  int calls = 0;
+  const Kv_Status status = table.build(tree, [&calls] { return ++calls == 2; });
+  EXPECT_EQ(status.kind(), Kv_Status_Kind::cancelled);
+  EXPECT_EQ(calls, 2);
+  const auto rows = rows_of(table);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(cell_text(*rows[1], 16), "p2");
+
+  calls = -10;
+  ASSERT_TRUE(table.build(tree, [&calls] { return ++calls == 2; }).ok());
+  EXPECT_EQ(rows_of(table).size(), 3u);
+}
+
+TEST(DataTableBuild, RunReachingOverTwoColumnsLandsInTheFirstWithSpan) {
+  // A table of two columns whose data row has no rule between them.
+  Pdf_Xml_Tree tree;
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  const std::string xml =
+      "<pdf2xml pages=\"1\"><page width=\"595\" height=\"842\">"
+      "<line x1=\"10\" y1=\"100\" x2=\"10\" y2=\"140\"></line>"
+      "<line x1=\"110\" y1=\"100\" x2=\"110\" y2=\"120\"></line>"
+      "<line x1=\"210\" y1=\"100\" x2=\"210\" y2=\"140\"></line>"
+      "<line x1=\"10\" y1=\"100\" x2=\"210\" y2=\"100\"></line>"
+      "<line x1=\"10\" y1=\"120\" x2=\"210\" y2=\"120\"></line>"
+      "<line x1=\"10\" y1=\"140\" x2=\"210\" y2=\"140\"></line>"
+      "<text id=\"1\" x=\"15\" y=\"105\" width=\"20\" height=\"10\" str=\"A\"/>"
+      "<text id=\"2\" x=\"115\" y=\"105\" width=\"20\" height=\"10\" str=\"B\"/>"
+      "<text id=\"3\" x=\"15\" y=\"125\" width=\"150\" height=\"10\" str=\"wide text\"/>"
+      "</page></pdf2xml>";
+  ASSERT_TRUE(tree.load_buffer(xml.data(), xml.size(), "wide").ok());
+  Data_Table table;
+  ASSERT_TRUE(table.build(tree).ok());
+  const auto rows = rows_of(table);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(cell_text(*rows[1], 16), "wide text");
+  EXPECT_EQ(rows[1]->cell(16)->span, 1);
+  EXPECT_EQ(rows[1]->cell(17), nullptr);
+}
+
+// ---- cells and rows -------------------------------------------------------------
+
+TEST(DataCell, AddLinesCutsAtHardSpacesAndLineFeeds) {
+  struct Row { const char* name; const char* text; std::vector<std::string> fragments; };
+  const Row rows[] = {
+      {"plain, trimmed", "  abc  ", {"abc"}},
+      {"hard space", "a\xA0" "b", {"a", "b"}},
+      {"line feed", "a\nb", {"a", "b"}},
+      {"ending in a line feed", "a\n", {"a", ""}},
+      {"empty", "", {""}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Data_Cell c;
+    c.add_lines(r.text, 20, 2);
+    std::vector<std::string> got;
+    for (const Pdf_Text* f : c.fragments()) {
+      got.push_back(f->text);
+      EXPECT_EQ(f->owner, &c);
+      EXPECT_EQ(f->origin_col, 20);
+    }
+    EXPECT_EQ(got, r.fragments);
+    EXPECT_EQ(c.span, 2);
+  }
+  Data_Cell c;
+  c.add_lines(nullptr, 0, 0);
+  EXPECT_EQ(c.fragment_count(), 1);  // a NULL text gives a cell its one empty fragment
+  c.add_lines(nullptr, 0, 0);
+  EXPECT_EQ(c.fragment_count(), 1);  // and nothing more
+}
+
+TEST(DataCell, DeletingTheLastFragmentLeavesOneEmptyFragment) {
+  Data_Cell c;
+  Pdf_Text* only = c.add_text("x");
+  only->remove();
+  ASSERT_EQ(c.fragment_count(), 1);
+  EXPECT_EQ(c.fragment(0)->text, "");
+  EXPECT_TRUE(c.is_empty());
+
+  c.set_text("a");
+  c.add_text("");
+  c.add_text("b");
+  c.add_text("");
+  c.drop_empty_fragments();
+  EXPECT_EQ(c.fragment_count(), 2);
+  EXPECT_TRUE(c.contains("b"));
+  EXPECT_FALSE(c.equals("a"));
+}
+
+TEST(DataRow, MergeCellsPutsALineFeedFragmentOnlyBetweenTexts) {
+  Data_Row r(20);
+  r.cell_create(16)->add_text("first");
+  r.cell_create(17)->add_text("second");
+  r.merge_cells(17, 16);
+  EXPECT_EQ(cell_text(r, 16), "first|\n|second");
+  EXPECT_EQ(r.cell(17), nullptr);
+
+  r.merge_cells(16, 18);  // into an absent cell: no line feed
+  EXPECT_EQ(cell_text(r, 18), "first|\n|second");
+  r.merge_cells(18, 18);  // the same column: nothing
+  r.merge_cells(-1, 18);
+  EXPECT_EQ(cell_text(r, 18), "first|\n|second");
+  EXPECT_EQ(r.find_last_col("sec"), 18);
+  EXPECT_EQ(r.find_last_col("zzz"), -1);
+}
+
+TEST(DataRow, CellSlotsAndMoves) {
+  Data_Row r(3);
+  EXPECT_EQ(r.cell_count(), 3);
+  EXPECT_TRUE(r.has_cols({0, 2}));
+  EXPECT_FALSE(r.has_cols({0, 3}));
+  EXPECT_EQ(r.cell_get(7), nullptr);
+  r.cell_create(5)->add_text("x");
+  EXPECT_EQ(r.cell_count(), 6);
+  EXPECT_FALSE(r.col_empty(-1));
+  EXPECT_TRUE(r.col_empty(0));
+  EXPECT_TRUE(r.empty_except({5}));
+  r.cell_create(0)->add_text("a");
+  r.move_cells({{5, 0}, {0, 5}});  // a swap: each takes what the other held before
+  EXPECT_EQ(cell_text(r, 0), "x");
+  EXPECT_EQ(cell_text(r, 5), "a");
+  r.remove_cell(0);
+  EXPECT_EQ(r.cell_count(), 5);
+  EXPECT_EQ(cell_text(r, 4), "a");
+}
+
+TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
+  Data_Table t;
+  t.set_col_count(2);
+  auto* a = static_cast<Data_Row*>(t.append_row(std::make_unique<Data_Row>(2)));
+  auto* b = static_cast<Data_Row*>(t.append_row(std::make_unique<Data_Row>(2)));
+  EXPECT_EQ(b->remove_return_prev(), a);
+  EXPECT_EQ(t.last_appended(), a);
+  EXPECT_EQ(a->remove_return_prev(), a);  // no previous row: not deleted
+  auto* c = t.append_row(std::make_unique<Data_Row>(2));
+  EXPECT_EQ(a->next(), c);
+  EXPECT_EQ(t.row_count(), 2);
+}
+
+}  // namespace
