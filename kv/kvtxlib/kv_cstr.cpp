@@ -208,11 +208,13 @@ char* group_thousands(char* s, int width) {
     size_t room = size_t(width) - tail;
     size_t digits = 0;
     while (digits < p && is_digit(static_cast<unsigned char>(s[p - 1 - digits]))) ++digits;
-    // Whatever stands before the digits (a sign) needs its room too, or the grouped
-    // text would outgrow a buffer of width + 1 bytes.
-    size_t lead = p - digits;
-    size_t grouped = digits ? digits + (digits - 1) / 3 : 0;
-    if (lead + grouped > room) return s;
+    if (digits && digits + (digits - 1) / 3 > room) return s;
+    // The insertions the loop below will make, counted exactly: a sign before the digits
+    // (or anything else the loop groups) must fit too, or the grouped text would outgrow
+    // a buffer of width + 1 bytes.
+    size_t inserts = 0;
+    for (size_t q = p; q >= 4 && is_digit(static_cast<unsigned char>(s[q - 4])); q -= 3) ++inserts;
+    if (len + inserts > size_t(width)) return s;
   }
   while (p >= 4 && is_digit(static_cast<unsigned char>(s[p - 4]))) {
     size_t at = p - 3;

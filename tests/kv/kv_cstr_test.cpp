@@ -84,6 +84,7 @@ TEST(GroupThousands, NoBreakSpacesBetweenGroupsWithinTheWidth) {
       {"does not fit: only the comma changes", "1234567,5", 10, "1234567.5"},
       {"fits exactly", "1234567.5", 11, "1" NB "234" NB "567.5"},
       {"sign needs room too", "-1234567.5", 11, "-1234567.5"},
+      {"letters after the digits: every insertion must fit", "12345678a", 10, "12345678a"},
       {"width 0 means no limit", "12345678", 0, "12" NB "345" NB "678"},
       {"exponent form has nothing to group", "2.000000000000000000e+18", 50, "2.000000000000000000e+18"},
       {"not a number", "nan", 50, "nan"},
