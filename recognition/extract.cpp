@@ -383,10 +383,8 @@ void extract_cpv(View_Row& row, const View_Table& view, Role_Index source_role) 
       from = keyword.size();
     }
     if (!found) continue;
-    if (!leaves && f->marks[MARK_CPV]) {
-      source->remove_at(i--);
-      continue;
-    }
+    // A fragment marked by an earlier run leaves the source; its code is taken again.
+    if (f->marks[MARK_CPV]) leaves = true;
     size_t p = from;
     while (p < f->text.size() && (is_blank_char(f->text[p]) || f->text[p] == NBSP)) ++p;
     size_t e = p;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "recognition/col_type.h"
 #include "recognition/fixture_path.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/table_tsv.h"
 
 namespace {
 
@@ -291,6 +293,58 @@ TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
   auto* c = t.append_row(std::make_unique<Data_Row>(2));
   EXPECT_EQ(a->next(), c);
   EXPECT_EQ(t.row_count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataTableTsv, OneLinePerRowWithAnEmptyKindBeforeRecognition) {
+  Built b;
+  build(b, "two_column_table.xml");
+  EXPECT_EQ(data_table_tsv(b.table),
+            "Typ\tNr\tOpis\n"
+            "\tNr\tOpis\n"
+            "\t1\tRoboty  ziemne\n"
+            "\t\twykop\n"
+            "\t\tab cd\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Mutated layouts go through the reader and the builder without a crash or a leak
+// (the sanitizers watch); each either loads or fails with message 16 or 17.
+TEST(DataTableBuild, MutatedLayoutFilesNeverCrashReaderOrBuilder) {
+  const std::string original = test_support::read_file(fixture("header_keywords.xml"));
+  ASSERT_FALSE(original.empty());
+  std::mt19937 random(2026);
+  const char alphabet[] = "<>/=\"' 0123456789.-e\xA0\xB6xyz";
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = original;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+        case 1: bytes.erase(at, 1 + random() % 20); break;
+        default: bytes.insert(at, bytes.substr(random() % bytes.size(), random() % 40)); break;
+      }
+      if (bytes.empty()) bytes = "<";
+    }
+    Pdf_Xml_Tree tree;
+    const Kv_Status status = tree.load_buffer(bytes.data(), bytes.size(), "mutated");
+    if (!status.ok()) {
+      EXPECT_EQ(status.kind(), Kv_Status_Kind::format_error);
+      continue;
+    }
+    Data_Table table;
+    EXPECT_TRUE(table.build(tree).ok());
+    (void)data_table_tsv(table);
+  }
 }
 
 }  // namespace

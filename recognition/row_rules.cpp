@@ -1,0 +1,673 @@
+#include "recognition/row_rules.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kv/kvtxlib/kv_interp.h"
+#include "kv/kvtxlib/kv_log.h"
+#include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
+#include "recognition/extract.h"
+#include "recognition/row_type.h"
+
+namespace {
+
+constexpr char NBSP = '\xA0';
+
+std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+
+std::vector<std::string> cp_list(std::initializer_list<const char*> utf8) {
+  std::vector<std::string> out;
+  for (const char* s : utf8) out.push_back(cp(s));
+  return out;
+}
+
+void set_kind(const Role_Cells& rc, int kind) { rc.replace(ROLE_TYP, row_type_code(kind)); }
+
+bool typ_empty(const Role_Cells& rc) { return rc.empty(ROLE_TYP); }
+
+void set_kind_of(View_Row* row, const View_Table& view, int kind) {
+  if (row == nullptr) return;
+  Role_Cells rc(*row, view);
+  if (rc.has({ROLE_TYP})) set_kind(rc, kind);
+}
+
+// The row's kind as its "Typ" cell says, 0 for untyped, -1 without the column.
+int kind_of(const View_Row* row) {
+  if (row == nullptr) return -1;
+  for (int k = 0; k < ROW_TYPE_COUNT; ++k)
+    if (row->has_kind(k)) return k;
+  return -1;
+}
+
+// The cell text with the no-break space joining fragments.
+std::string cell_text(View_Cell* c) { return c ? c->get_text() : std::string(); }
+
+std::string trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (is_blank_char(s[a]) || s[a] == NBSP)) ++a;
+  while (b > a && (is_blank_char(s[b - 1]) || s[b - 1] == NBSP)) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+const Data_Cell* data_cell(const Data_Row& d, int col) { return col < 0 ? nullptr : d.cell(col); }
+
+struct Auxiliary_Kind {
+  std::string text;
+  int kind;
+};
+
+const std::vector<Auxiliary_Kind>& auxiliary_kinds() {
+  static const std::vector<Auxiliary_Kind> kinds = {
+      {cp("Materiały inne (Materiały)"), ROW_NMM}, {cp("Materiały inne (Robocizna)"), ROW_NMR},
+      {cp("Sprzęt inny (Robocizna)"), ROW_NSR},    {cp("Sprzęt inny (Sprzęt)"), ROW_NSS},
+      {"(Od R", ROW_NMR},                          {"(Od M", ROW_NMM},
+      {"(od R", ROW_NMR},                          {"(od M", ROW_NMM},
+  };
+  return kinds;
+}
+
+const Auxiliary_Kind* find_auxiliary(const View_Cell* opis) {
+  if (opis == nullptr) return nullptr;
+  for (const Auxiliary_Kind& a : auxiliary_kinds())
+    if (opis->contains(a.text)) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<std::string>& resource_keywords() {
+  static const std::vector<std::string> list =
+      cp_list({"-- Robocizna --", "Robocizna", "-- R --", "Robocizna:", "-- Materiały --", "Materiały", "-- M --",
+               "Materiały:", "-- Sprzęt --", "Sprzęt", "-- S --", "Sprzęt:"});
+  return list;
+}
+
+bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& list) {
+  if (cell == nullptr) return false;
+  return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->contains(s); });
+}
+
+bool cell_equals_any(const Pdf_Cell* cell, const std::vector<std::string>& list) {
+  if (cell == nullptr) return false;
+  return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->equals(s); });
+}
+
+// --- positions and headings ------------------------------------------------------------------
+
+bool classify_item(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_JM, ROLE_ILOSC, ROLE_TYP})) return false;
+  if (rc.empty(ROLE_OPIS) || rc.empty(ROLE_JM) || rc.empty(ROLE_ILOSC)) return false;
+  if (!typ_empty(rc)) return true;
+  set_kind(rc, ROW_P);
+  if (ctx.sub.is_winbud_pmiar_1 && rc.has({ROLE_PODSTAWA}) && rc.get(ROLE_PODSTAWA)) {
+    static const std::string phrase = cp("wg nakładów") + NBSP + "rzeczowych";
+    std::string text = rc.text(ROLE_PODSTAWA);
+    bool changed = false;
+    for (size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at)) {
+      text.erase(at, phrase.size());
+      changed = true;
+    }
+    if (changed) rc.get(ROLE_PODSTAWA)->set_text(text);
+  }
+  return true;
+}
+
+void classify_structure(View_Row& row, const View_Table& view, const Recognition_Context& /*ctx*/, bool no_scan) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_TYP, ROLE_OPIS})) return;
+  View_Row* p = row.prev_row();
+  if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources) set_kind_of(p, view, ROW_E);
+
+  if (const View_Cell* opis = rc.get(ROLE_OPIS); opis && opis->fragment_count() > 0) {
+    static const std::string chapter = cp("Rozdział");
+    const std::string& first = opis->fragment(0)->text;
+    if (first == chapter) set_kind(rc, ROW_R);
+    else if (first == "Grupa") set_kind(rc, ROW_G);
+  }
+  if (no_scan) return;
+
+  if (rc.has({ROLE_PODSTAWA})) {
+    static const std::array<std::pair<std::string, int>, 4> words = {{
+        {cp("Rozdział"), ROW_R}, {"Grupa", ROW_G}, {"Element", ROW_E}, {"Komentarz", ROW_K}}};
+    for (const auto& [word, kind] : words)
+      if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
+  }
+  View_Row* p1 = row.prev_row();
+  View_Row* p2 = p1 ? p1->prev_row() : nullptr;
+  View_Row* p3 = p2 ? p2->prev_row() : nullptr;
+  auto untyped_or = [](const View_Row* r, int k) { return r->has_kind(ROW_NONE) || r->has_kind(k); };
+  if (p1 && row.has_kind(ROW_E) && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
+  if (p2) {
+    if (p1->has_kind(ROW_E)) {
+      if (untyped_or(p2, ROW_E)) set_kind_of(p2, view, ROW_G);
+    } else if (p1->has_kind(ROW_G)) {
+      if (untyped_or(p2, ROW_G)) set_kind_of(p2, view, ROW_R);
+    }
+  }
+  if (p3 && p2->has_kind(ROW_G) && untyped_or(p3, ROW_G)) set_kind_of(p3, view, ROW_G);
+}
+
+// --- resources -------------------------------------------------------------------------------
+
+bool is_calculation(const Pdf_Cell* cell) {
+  if (cell == nullptr) return false;
+  std::string text;
+  for (int i = 0; i < cell->fragment_count(); ++i) {
+    if (i > 0) text += NBSP;
+    text += cell->fragment(i)->text;
+  }
+  text = trim(text);
+  if (text.empty() || !is_digit_char(text[0])) return false;
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  return check_expression(text.substr(0, eq).c_str());
+}
+
+bool is_investor_material(View_Row& row, const View_Table& view) {
+  for (int c = FIRST_PRINTOUT_COLUMN; c < row.cell_count(); ++c) {
+    const View_Cell* cell = row.cell(c);
+    if (cell && cell->fragment_count() > 0 && cell->fragment(0)->text == "Mi") {
+      row.flags.mat_inw = 1;
+      return true;
+    }
+  }
+  Role_Cells rc(row, view);
+  if (rc.has({ROLE_OPIS}) && rc.contains(ROLE_OPIS, "(Mat. inw.)")) {
+    row.flags.mat_inw = 1;
+    return true;
+  }
+  return false;
+}
+
+void classify_resource(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_NORMA, ROLE_JM, ROLE_TYP, ROLE_NOTATKA})) return;
+  if (!typ_empty(rc)) return;
+  View_Row* p = row.prev_row();
+  auto blank_number = [&] {
+    if (rc.has({ROLE_NR}) && rc.empty(ROLE_NR)) rc.replace(ROLE_NR, " ");
+  };
+
+  static const std::string total_with_overheads = "Razem pozycja (z";
+  if (rc.contains(ROLE_OPIS, total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
+    set_kind(rc, ROW_NRN);
+    set_kind_of(p, view, ROW_U);
+    blank_number();
+    row.resource = 1;
+    return;
+  }
+  if (rc.equals(ROLE_JM, "r-g") && (rc.empty(ROLE_OPIS) || is_calculation(rc.get(ROLE_OPIS))))
+    rc.replace(ROLE_OPIS, "Robocizna razem");
+  if (ctx.sub.is_rodos_naklad && !rc.empty(ROLE_JM)) row.resource = 1;
+  if (rc.empty(ROLE_NORMA) && row.resource == 0) return;
+
+  if (ctx.sub.is_norma_naklad && p) {
+    Role_Cells pc(*p, view);
+    if (pc.has({ROLE_JM, ROLE_TYP}) && !pc.empty(ROLE_JM) && row.empty_except({rc.col(ROLE_OPIS), rc.col(ROLE_JM)})) {
+      // A unit broken over two lines.
+      pc.replace(ROLE_JM, pc.text(ROLE_JM) + rc.text(ROLE_JM));
+      rc.replace(ROLE_JM, "");
+      pc.replace(ROLE_TYP, "");
+      classify_resource(*p, view, ctx);
+      return;
+    }
+  }
+  if (rc.empty(ROLE_OPIS)) return;
+
+  if (rc.empty(ROLE_JM)) {
+    if (!ctx.sub.is_morvena_naklad_fI_fII) return;
+    static const std::string materials = cp("Materiały");
+    static const std::string materials_mp = cp("Materiały (-Mp)");
+    static const std::string equipment = cp("Sprzęt");
+    if (rc.equals(ROLE_OPIS, "Robocizna")) set_kind(rc, ROW_NR);
+    else if (rc.equals(ROLE_OPIS, materials) || rc.equals(ROLE_OPIS, materials_mp)) set_kind(rc, ROW_NM);
+    else if (rc.equals(ROLE_OPIS, equipment)) set_kind(rc, ROW_NS);
+    else return;
+    if (p && !p->is_resource()) set_kind_of(p, view, ROW_U);
+  } else {
+    set_kind(rc, ROW_NM);
+    if (rc.equals(ROLE_JM, "m-g")) {
+      set_kind(rc, ROW_NS);
+    } else if (rc.equals(ROLE_JM, "r-g")) {
+      set_kind(rc, ROW_NR);
+    } else if (rc.equals(ROLE_JM, "%")) {
+      set_kind(rc, ROW_NMM);
+      row.flags.niezidentyfikowany = 1;
+      const Auxiliary_Kind* a = find_auxiliary(rc.get(ROLE_OPIS));
+      if (a == nullptr && row.next_row()) {
+        Role_Cells nc(*row.next_row(), view);
+        if (nc.has({ROLE_OPIS})) a = find_auxiliary(nc.get(ROLE_OPIS));
+      }
+      if (a) {
+        set_kind(rc, a->kind);
+        row.flags.niezidentyfikowany = 0;
+      }
+    }
+  }
+
+  static const std::string quantity_word = cp("Ilość");
+  if (rc.equals(ROLE_NORMA, quantity_word) || (rc.empty(ROLE_NORMA) && !rc.equals(ROLE_JM, "%"))) {
+    row.flags.stala_ilosc = 1;
+    log_printf("%s\t%s\n", rc.text(ROLE_NORMA).c_str(), rc.text(ROLE_JM).c_str());
+  }
+  static const std::string auxiliary_materials = cp("Materiały pomocnicze");
+  if (ctx.sub.is_winbud_naklad && rc.contains(ROLE_OPIS, auxiliary_materials)) {
+    set_kind(rc, ROW_NMM);
+    rc.replace(ROLE_JM, "%");
+    if (rc.has({ROLE_CENA})) rc.replace(ROLE_NORMA, rc.text(ROLE_CENA));
+    row.flags.niezidentyfikowany = 1;
+  }
+  if (ctx.sub.is_morvena_naklad && rc.contains(ROLE_OPIS, "(-Mp)")) row.flags.mp = 0;
+  if (is_investor_material(row, view)) row.copy_cell(rc.col(ROLE_NORMA), rc.col(ROLE_ILOSC_INW));
+  blank_number();
+  for (const char* index_word : {"R:", "M:", "S:"})
+    if (rc.contains(ROLE_OPIS, index_word)) rc.get(ROLE_OPIS)->split_off(index_word);
+  if (ctx.sub.is_winbud_naklad) {
+    if (row.has_kind(ROW_NR)) row.move_cell(rc.col(ROLE_WSK_M), rc.col(ROLE_WSK_R));
+    else if (row.has_kind(ROW_NS)) row.move_cell(rc.col(ROLE_WSK_M), rc.col(ROLE_WSK_S));
+  }
+  row.resource = 1;
+}
+
+bool classify_resource_heading(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_PODSTAWA, ROLE_NORMA, ROLE_JM, ROLE_CENA})) return false;
+  static const std::string labour = "Robocizna";
+  static const std::string materials = cp("Materiały");
+  static const std::string equipment = cp("Sprzęt");
+
+  if (rc.equals(ROLE_OPIS, "Razem pozycja (z narzutami)")) {
+    set_kind_of(row.prev_row(), view, ROW_U);
+    set_kind(rc, ROW_NRN);
+  } else if (rc.equals(ROLE_OPIS, "Praca rusztowania")) {
+    set_kind(rc, ROW_NS);
+  } else if (rc.equals(ROLE_OPIS, "Robocizna razem")) {
+    set_kind(rc, ROW_NR);
+  }
+
+  if (row.col_empty(rc.col(ROLE_NORMA))) {
+    int kind = ROW_NONE;
+    if (rc.equals(ROLE_OPIS, labour)) kind = ROW_NR;
+    else if (rc.equals(ROLE_OPIS, materials)) kind = ROW_NM;
+    else if (rc.equals(ROLE_OPIS, equipment)) kind = ROW_NS;
+    if (kind != ROW_NONE) {
+      for (View_Row* n = row.next_row(); n && n->key() == row.key();) {
+        Role_Cells nc(*n, view);
+        const bool norma = !n->col_empty(nc.col(ROLE_NORMA));
+        const bool unit = !n->col_empty(nc.col(ROLE_JM));
+        if (norma || unit) {
+          set_kind(nc, kind);
+          n = n->next_row();
+          continue;
+        }
+        if (n->next_row() == nullptr) break;
+        n->merge(n->next_row());  // looked at again with the line below it
+      }
+      return ctx.opt(OPT_DROP_SUMMARIES);
+    }
+    if (rc.equals(ROLE_OPIS, cp("Nakłady pomocnicze"))) {
+      static const std::array<std::pair<std::string, int>, 4> kinds = {{
+          {cp("Materiały inne (Robocizna)"), ROW_NMR}, {cp("Materiały inne (Materiały)"), ROW_NMM},
+          {cp("Sprzęt inny (Robocizna)"), ROW_NSR}, {cp("Sprzęt inny (Sprzęt)"), ROW_NSS}}};
+      for (View_Row* n = row.next_row(); n && n->key() == row.key(); n = n->next_row()) {
+        Role_Cells nc(*n, view);
+        if (n->col_empty(nc.col(ROLE_NORMA)) && n->col_empty(nc.col(ROLE_JM))) continue;
+        for (const auto& [text, k] : kinds)
+          if (nc.equals(ROLE_OPIS, text)) set_kind(nc, k);
+      }
+      return ctx.opt(OPT_DROP_SUMMARIES);
+    }
+    return false;
+  }
+
+  if (row.col_empty(rc.col(ROLE_JM)) && ctx.opt(OPT_DROP_SUMMARIES)) {
+    if (rc.equals(ROLE_OPIS, labour)) {
+      set_kind(rc, ROW_NR);
+    } else if (rc.equals(ROLE_OPIS, materials)) {
+      set_kind(rc, ROW_NM);
+    } else if (rc.equals(ROLE_OPIS, equipment)) {
+      set_kind(rc, ROW_NS);
+    } else {
+      static const std::vector<std::string> transport =
+          cp_list({"Montaż", "Pierwsze [km]", "Demontaż", "Każde następne [km]"});
+      if (cell_equals_any(rc.get(ROLE_OPIS), transport)) return true;
+    }
+    if (View_Row* p = row.prev_row(); p && p->has_kind(ROW_P)) set_kind_of(p, view, ROW_U);
+  }
+  return false;
+}
+
+// --- one-time equipment costs --------------------------------------------------------------
+
+void classify_kjs(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.sub.is_morvena_naklad) return;
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_TYP, ROLE_JM, ROLE_OPIS})) return;
+  static const std::string lower = cp("Koszty jednorazowe sprzętu");
+  static const std::string upper = cp("KOSZTY JEDNORAZOWE SPRZĘTU");
+  if (!rc.contains(ROLE_OPIS, lower) && !rc.contains(ROLE_OPIS, upper)) return;
+
+  View_Row* blank = row.next_row();
+  while (blank && !Role_Cells(*blank, view).empty(ROLE_OPIS)) blank = blank->next_row();
+  View_Row* n = blank ? blank->next_row() : nullptr;
+  if (n && Role_Cells(*n, view).empty(ROLE_OPIS)) {
+    Role_Cells nc(*n, view);
+    set_kind(rc, ROW_U);
+    nc.replace(ROLE_OPIS, "kjs");
+    if (nc.has({ROLE_NORMA})) nc.replace(ROLE_NORMA, "1");
+    if (nc.has({ROLE_ILOSC})) nc.replace(ROLE_ILOSC, "1");
+    nc.replace(ROLE_JM, "Il.dow.");
+    set_kind(nc, ROW_NS);
+    if (nc.has({ROLE_CENA})) n->move_cell(n->cell_count() - 1, nc.col(ROLE_CENA));
+  }
+
+  static const std::string assembly = cp("Montaż");
+  static const std::string disassembly = cp("Demontaż");
+  static const std::string first_km = "Pierwsze";
+  static const std::string next_km = cp("Każde następne");
+  double factor = -1.0;  // not yet set
+  for (View_Row* w = n; w; w = w->next_row()) {
+    Role_Cells wc(*w, view);
+    if (!wc.has({ROLE_OPIS, ROLE_JM, ROLE_TYP})) break;
+    const double quantity = parse_number(wc.text(ROLE_ILOSC), 0.0);
+    const double norm = parse_number(wc.text(ROLE_NORMA), 0.0);
+    if (wc.contains(ROLE_OPIS, assembly) || wc.contains(ROLE_OPIS, disassembly)) {
+      wc.replace(ROLE_JM, "kpl");
+      set_kind(wc, ROW_NS);
+      if (factor < 0) factor = norm == 0.0 ? quantity : quantity / norm;
+    } else if (wc.contains(ROLE_OPIS, first_km) || wc.contains(ROLE_OPIS, next_km)) {
+      wc.replace(ROLE_JM, "km");
+      set_kind(wc, ROW_NS);
+      // Without a known, non-zero factor the printed norm stays.
+      if (factor > 0 && wc.has({ROLE_NORMA})) wc.replace(ROLE_NORMA, float_to_text(quantity / factor));
+    } else {
+      break;
+    }
+  }
+}
+
+// --- norms -----------------------------------------------------------------------------------
+
+void parse_norm_calculation(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!(ctx.sub.is_norma_naklad && ctx.sub.is_norma_naklad_wylicz && ctx.opt(OPT_NEW_LINE_NEW_ROW))) return;
+  if (!row.is_resource()) return;
+  Role_Cells rc(row, view);
+  if (!rc.has({ROLE_OPIS, ROLE_NORMA, ROLE_JM, ROLE_CENA, ROLE_TYP, ROLE_NOTATKA, ROLE_ILOSC})) return;
+
+  std::string unit;
+  if (const View_Cell* jm = rc.get(ROLE_JM)) {
+    for (const Pdf_Text* f : jm->fragments()) {
+      unit += f->text;
+      if (!unit.empty() && unit.back() == '-') unit.pop_back();
+    }
+  }
+  if (unit.empty()) return;
+  const std::string original = rc.text(ROLE_OPIS);
+  std::string o = original;
+  std::replace(o.begin(), o.end(), NBSP, ' ');
+
+  long q = -1;
+  bool found = false;
+  bool fixed_quantity = false;
+  if (size_t at = o.rfind(unit + "/"); at != std::string::npos) {
+    q = static_cast<long>(at) - 1;
+    found = true;
+  } else if (at = o.find(unit + " *"); at != std::string::npos) {
+    q = static_cast<long>(at) - 1;
+    found = true;
+  } else if (unit == "%" && (at = o.find("%(od M) *")) != std::string::npos) {
+    q = static_cast<long>(at) - 1;
+    found = true;
+  } else if (at = o.find(unit + "]"); at != std::string::npos) {
+    q = static_cast<long>(at) - 2;
+    found = true;
+  } else if (o.size() > unit.size() && o.ends_with(unit)) {
+    q = static_cast<long>(o.size() - unit.size()) - 1;
+    long b = q;
+    while (b >= 0 && o[static_cast<size_t>(b)] == ' ') --b;
+    if (b < 0 || !is_digit_char(o[static_cast<size_t>(b)])) return;
+    found = true;
+    fixed_quantity = unit != "%";
+  }
+  // A unit at the very start leaves no room for a calculation before it.
+  if (!found || q < 0 || q >= static_cast<long>(o.size())) return;
+  if (fixed_quantity) row.flags.stala_ilosc = 1;
+
+  auto in_calculation = [](char c) {
+    return is_digit_char(c) || c == ' ' || std::string_view(".,*+-/=()").find(c) != std::string_view::npos;
+  };
+  long i = q;
+  bool equals_seen = false;
+  for (; i >= 0; --i) {
+    const char c = o[static_cast<size_t>(i)];
+    if (!in_calculation(c)) break;
+    if (c == ' ' && i > 0 && i + 1 < static_cast<long>(o.size()) && is_digit_char(o[static_cast<size_t>(i - 1)]) &&
+        is_digit_char(o[static_cast<size_t>(i + 1)]))
+      break;
+    if (c == '=') equals_seen = true;
+  }
+  const size_t s_start = static_cast<size_t>(i + 1);
+
+  View_Cell temporary;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  std::string t;
+  if (equals_seen) {
+    const std::string s = original.substr(s_start);
+    if (s.empty() || opis == nullptr) return;
+    Pdf_Text* piece = opis->split_off(s);
+    if (piece == nullptr) return;
+    temporary.add_fragment(piece);
+    std::string st = piece->text;
+    const size_t last_eq = st.rfind('=');
+    size_t cut = last_eq + 1;
+    while (cut < st.size() && !is_digit_char(st[cut])) ++cut;
+    const std::string note_part = st.substr(0, cut);
+    if (!note_part.empty()) {
+      Pdf_Text* n = temporary.split_off(note_part);
+      if (n) rc.make(ROLE_NOTATKA)->add_fragment(n, view.skip_duplicates);
+    }
+    t = st.substr(cut);
+  } else {
+    long b = q;
+    while (b >= 0 && (is_digit_char(o[static_cast<size_t>(b)]) || o[static_cast<size_t>(b)] == '.' ||
+                      o[static_cast<size_t>(b)] == ',' || o[static_cast<size_t>(b)] == ' '))
+      --b;
+    size_t first_digit = static_cast<size_t>(b + 1);
+    while (first_digit < o.size() && !is_digit_char(o[first_digit])) ++first_digit;
+    if (first_digit >= o.size() || opis == nullptr) return;
+    Pdf_Text* piece = opis->split_off(original.substr(first_digit));
+    if (piece == nullptr) return;
+    temporary.add_fragment(piece);
+    t = piece->text;
+  }
+
+  size_t k = 0;
+  while (k < t.size() && (is_digit_char(t[k]) || t[k] == '.' || t[k] == ',')) ++k;
+  const std::string norm = t.substr(0, k);
+  const size_t star = t.find('*', k);
+  const std::string unit_part = t.substr(k, star == std::string::npos ? std::string::npos : star - k);
+  std::string price;
+  if (star != std::string::npos) {
+    size_t c = star;
+    while (c < t.size() && !is_digit_char(t[c])) ++c;
+    size_t e = c;
+    while (e < t.size() && (is_digit_char(t[e]) || t[e] == '.' || t[e] == ',')) ++e;
+    price = t.substr(c, e - c);
+  }
+  row.flags.stala_ilosc = unit_part.find('/') == std::string::npos && unit_part.find('%') == std::string::npos ? 1 : 0;
+
+  is_investor_material(row, view);
+  auto show_only_piece = [&](Role_Index r, const std::string& piece) {
+    View_Cell* target = rc.make(r);
+    Data_Cell* owner = first_owner(target);
+    target->set_count(0);
+    Pdf_Text* f = piece.empty() ? nullptr : temporary.split_off(piece);
+    if (f) target->add_fragment(f);
+    else if (owner) target->add_fragment(owner->add_text({}));
+  };
+  if (!row.flags.stala_ilosc) {
+    show_only_piece(ROLE_NORMA, norm);
+  } else {
+    show_only_piece(ROLE_ILOSC, norm);
+    View_Cell* norma = rc.make(ROLE_NORMA);
+    norma->set_count(1);
+    if (Pdf_Text* f = norma->fragment(0)) f->text.clear();
+  }
+  show_only_piece(ROLE_CENA, price);
+}
+
+void derive_norms(View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.sub.is_norma_naklad_bez_wylicz) return;
+  View_Row* first = view.first_root();
+  if (first == nullptr) return;
+  if (!Role_Cells(*first, view).has({ROLE_ILOSC, ROLE_NORMA, ROLE_JM})) return;
+  View_Row* item = nullptr;
+  for (View_Row* r = first; r; r = r->next_row()) {
+    if (r->resource == 0) {
+      item = r;
+      continue;
+    }
+    if (item == nullptr) continue;
+    Role_Cells rc(*r, view);
+    if (!rc.has({ROLE_ILOSC, ROLE_NORMA, ROLE_JM}) || rc.equals(ROLE_JM, "%")) continue;
+    const double q = parse_number(Role_Cells(*item, view).text(ROLE_ILOSC), 0.0);
+    const double t = parse_number(rc.text(ROLE_NORMA), 0.0);
+    if (q == 0.0) continue;
+    const double n = t / q;
+    Data_Cell* norm_cell = view.add_owned_cell();
+    Pdf_Text* f = norm_cell->add_text(fmt_prec(n, 4, false));
+    View_Cell* norma = rc.make(ROLE_NORMA);
+    norma->set_count(0);
+    norma->add_fragment(f);
+    if (rc.has({ROLE_NOTATKA})) {
+      Data_Cell* note_cell = view.add_owned_cell();
+      const std::string line = std::string("norma=") + fmt_prec(t, 4, false) + " / " + fmt_prec(q, 4, false) + " = " +
+                               fmt_prec(n, 4, false);
+      note_cell->add_lines(line.c_str(), -1, 0);
+      rc.make(ROLE_NOTATKA)->add_cell(*note_cell, view.skip_duplicates);
+    }
+  }
+}
+
+// --- data rows left out ----------------------------------------------------------------------
+
+bool is_resource_heading_row(const View_Table& view, const Data_Row& d, bool exact) {
+  const int opis = view.role(ROLE_OPIS);
+  const Data_Cell* o = data_cell(d, opis);
+  if (o == nullptr || !d.empty_except({opis})) return false;
+  return exact ? cell_equals_any(o, resource_keywords()) : cell_contains_any(o, resource_keywords());
+}
+
+bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Data_Row*& d) {
+  if (!ctx.opt(OPT_DROP_SUMMARIES) || d == nullptr) return false;
+  static const std::vector<std::string> norma_headings =
+      cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"});
+  static const std::vector<std::string> norma_totals =
+      cp_list({"Razem pozycja", "Razem koszty bezpośrednie:", "Razem z narzutami:", "Ceny jednostkowe",
+               "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"});
+  static const std::vector<std::string> fI_totals = cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"});
+  static const std::vector<std::string> summaries =
+      cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"});
+  static const std::vector<std::string> values = cp_list(
+      {"Materiały inwestora:", "Razem:", "Razem (z narzutami):", "Wartość pozycji:", "Wartość jednostkowa:",
+       "Razem (z dokładnością do zaokrągleń):", "Wartość pozycji netto:", "Wartość pozycji netto:",
+       "Wartość elementu brutto:", "Wartość kosztorysu netto:", "Wartość kosztorysu brutto:",
+       "Wartość pozycji netto (z narzutami):", "Wartość pozycji brutto:"});
+  static const std::vector<std::string> upzp_headings =
+      cp_list({"Razem Robocizna", "Razem Materiały", "Razem Sprzęt", "Koszty Bezpośrednie", "Cena Jednostkowa",
+               "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"});
+  static const std::vector<std::string> upzp_overheads = cp_list({"Koszty Pośrednie", "Zysk"});
+  static const std::vector<std::string> rodos_totals =
+      cp_list({"RAZEM:", "Razem pozycja", "Cena jednostkowa", "Razem k.b.", "Koszty zakupu", "Koszty pośrednie",
+               "Podatek VAT", "Razem element"});
+  static const std::vector<std::string> rodos_summaries = cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"});
+
+  const int opis_col = view.role(ROLE_OPIS);
+  const int jm_col = view.role(ROLE_JM);
+  const int nr_col = view.role(ROLE_NR);
+  const auto unit_empty = [&](const Data_Row& row) { return row.col_empty(jm_col); };
+
+  if (const Data_Cell* o = data_cell(*d, opis_col)) {
+    if (ctx.sub.is_norma_naklad && (cell_equals_any(o, norma_headings) || cell_contains_any(o, norma_totals))) return true;
+    if (ctx.sub.is_morvena_naklad_fI_fII) {
+      if (cell_contains_any(o, fI_totals)) return true;
+      if (cell_equals_any(o, summaries)) {
+        const int span = o->span;
+        while (Data_Row* n = d->next_row()) {
+          const Data_Cell* no = data_cell(*n, opis_col);
+          if (no == nullptr || no->span != span) break;
+          d = n;
+        }
+        return true;
+      }
+      if (unit_empty(*d) && cell_equals_any(o, values)) return true;
+    }
+    if (ctx.sub.is_morvena_naklad_upzp) {
+      if (o->span >= 1) {
+        while (Data_Row* n = d->next_row()) {
+          const Data_Cell* no = data_cell(*n, opis_col);
+          if (no == nullptr || no->span < 1) break;
+          d = n;
+        }
+        return true;
+      }
+      if (unit_empty(*d) && (cell_equals_any(o, upzp_headings) || cell_contains_any(o, upzp_overheads))) return true;
+    }
+    if (ctx.sub.is_rodos_naklad) {
+      if (is_resource_heading_row(view, *d, true)) return true;
+      if (cell_contains_any(o, rodos_totals) || cell_equals_any(o, rodos_summaries)) {
+        if (Data_Row* p = d->prev_row(); p && p->key == d->key) return false;
+        while (Data_Row* n = d->next_row()) {
+          if (n->key != d->key) break;
+          d = n;
+        }
+        return true;
+      }
+    }
+    if (ctx.sub.is_winbud_naklad &&
+        (is_resource_heading_row(view, *d, true) || o->contains("Razem pozycja:") || o->contains("Razem element:")))
+      return true;
+  }
+  if (const Data_Cell* n = data_cell(*d, nr_col)) {
+    if (ctx.sub.is_norma_naklad && (cell_equals_any(n, norma_headings) || cell_contains_any(n, norma_totals))) return true;
+    if (ctx.sub.is_morvena_pmiar_upzp && n->span >= 1) {
+      while (Data_Row* next = d->next_row()) {
+        const Data_Cell* nn = data_cell(*next, nr_col);
+        if (nn == nullptr || nn->span < 1) break;
+        d = next;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool winbud_data_row(const View_Table& view, const Recognition_Context& ctx, Data_Row& d) {
+  const int nr = view.role(ROLE_NR);
+  const int opis = view.role(ROLE_OPIS);
+  const int podstawa = view.role(ROLE_PODSTAWA);
+  if (const Data_Cell* n = data_cell(d, nr)) {
+    if (n->span == 4 || n->span == 2) {
+      const Pdf_Text* first = n->fragment(0);
+      if (first && first->origin_col != nr) return true;
+      d.merge_cells(nr, opis);
+    }
+    const Data_Cell* still = data_cell(d, nr);
+    const Data_Cell* b = data_cell(d, podstawa);
+    const Data_Cell* o = data_cell(d, opis);
+    if (still && still->equals("1") && b && b->equals("2") && o && o->equals("3")) return true;
+  }
+  if (ctx.sub.is_winbud_naklad) {
+    Data_Cell* o = opis < 0 ? nullptr : d.cell(opis);
+    if (o && o->contains("Obmiar =")) {
+      std::string text = o->fragment(0) ? o->fragment(0)->text : std::string();
+      for (size_t at = text.find("Obmiar ="); at != std::string::npos; at = text.find("Obmiar =", at))
+        text.erase(at, 8);
+      if (Data_Cell* q = d.cell_create(view.role(ROLE_ILOSC))) q->set_text(text);
+      o->set_text("");
+    }
+  }
+  return false;
+}
