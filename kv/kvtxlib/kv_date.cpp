@@ -2,5 +2,5 @@
 
 void Kv_Short_Date::set(int year, int month, int day) {
   unsigned y = unsigned(year - 2000) & 0x7F;
-  packed_ = uint16_t(y << 9 | (unsigned(day) & 0x1F) << 4 | (unsigned(month) & 0x0F));
+  set_packed(uint16_t(y << 9 | (unsigned(day) & 0x1F) << 4 | (unsigned(month) & 0x0F)));
 }

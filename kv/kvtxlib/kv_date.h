@@ -1,7 +1,8 @@
 #pragma once
 // Kv_Short_Date: a date packed into 16 bits, as estimate records store it:
 // bits 0-3 month, bits 4-8 day, bits 9-15 year - 2000. Day 0 means no date.
-// Trivially copyable and two bytes wide, so packed records can hold it directly.
+// Trivially copyable, two bytes wide and byte-aligned (the word is kept as two
+// little-endian bytes), so packed records can hold it at any offset.
 #include <cstdint>
 
 class Kv_Short_Date {
@@ -11,22 +12,27 @@ public:
   Kv_Short_Date(int year, int month, int day) { set(year, month, day); }
   static Kv_Short_Date from_packed(uint16_t packed) {
     Kv_Short_Date d;
-    d.packed_ = packed;
+    d.set_packed(packed);
     return d;
   }
 
   void set(int year, int month, int day);
-  void clear() { packed_ = 0; }
+  void clear() { set_packed(0); }
 
-  uint16_t packed() const { return packed_; }
-  int month() const { return packed_ & 0x0F; }
-  int day() const { return (packed_ >> 4) & 0x1F; }
-  int year() const { return 2000 + (packed_ >> 9); }
+  uint16_t packed() const { return uint16_t(bytes_[0] | bytes_[1] << 8); }
+  void set_packed(uint16_t packed) {
+    bytes_[0] = uint8_t(packed);
+    bytes_[1] = uint8_t(packed >> 8);
+  }
+  int month() const { return packed() & 0x0F; }
+  int day() const { return (packed() >> 4) & 0x1F; }
+  int year() const { return 2000 + (packed() >> 9); }
   bool is_set() const { return day() != 0; }
 
-  bool operator==(const Kv_Short_Date& other) const { return packed_ == other.packed_; }
+  bool operator==(const Kv_Short_Date& other) const { return packed() == other.packed(); }
 
 private:
-  uint16_t packed_ = 0;
+  uint8_t bytes_[2] = {0, 0};  // the packed word, low byte first
 };
-static_assert(sizeof(Kv_Short_Date) == 2, "Kv_Short_Date is stored in packed records");
+static_assert(sizeof(Kv_Short_Date) == 2 && alignof(Kv_Short_Date) == 1,
+              "Kv_Short_Date is stored in packed records");

@@ -25,6 +25,19 @@ TEST(ShortDate, PackedBits) {
   EXPECT_EQ(Kv_Short_Date(2127, 12, 31).year(), 2127);
 }
 
+TEST(ShortDate, SitsAtAnyOffsetOfAPackedRecord) {
+#pragma pack(push, 1)
+  struct Price {
+    uint8_t code;
+    Kv_Short_Date date;  // offset 1: odd
+  };
+#pragma pack(pop)
+  static_assert(offsetof(Price, date) == 1);
+  Price p{1, Kv_Short_Date(2024, 2, 29)};
+  EXPECT_EQ(p.date.day(), 29);  // read through a misaligned member, no sanitizer report
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&p)[1], uint8_t(p.date.packed()));
+}
+
 TEST(RecFileHeader, DefaultsAtTheirOffsets) {
   Rec_File_Header h(43, 7, "Kosztorys");
   const uint8_t* b = h.bytes();
