@@ -1,0 +1,253 @@
+// Catalogue-basis parsing and formatting, and position references in formulas.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "estimate/catalogue_record.h"
+#include "estimate/estimate_nodes.h"
+#include "estimate/estimate_settings.h"
+#include "estimate/position_nodes.h"
+#include "kv/kvtxlib/kv_numtext.h"
+
+namespace {
+
+struct Parse_Row {
+  const char* name;
+  const char* text;
+  int result;
+  const char* nazwa;
+  int nr, tab, kol;
+};
+
+const Parse_Row parse_rows[] = {
+    {"prefix alias KNR, two dashes and a blank", "KNR 2-02 0101-01", 0, "KNR", 202, 101, 1},
+    {"KNNR with one dash and one separator", "KNNR 2 0101-01", 0, "KNNR", 2, 101, 1},
+    {"column written with four digits", "KNR 2-02 0101-0102", 0, "KNR", 202, 101, 1},
+    {"KNKRB volume 4 part II", "KNKRB 4-II 01-02", 0, "KNKRB", 4, 2001, 2},
+    {"numbered alias TZKNBK IX", "TZKNBK IX 0101-01", 0, "TZKNBK", 9, 101, 1},
+    {"fixed name TZKNBK II is kept as a name", "TZKNBK II 0101-01", 1, "TZKNBK II ", 0, 0, 0},
+    {"fixed name KNR 4-05II wins over the numbered KNR 4-05I", "KNR 4-05II 0101-01", 1, "KNR 4-05II", 0, 0, 0},
+    {"numbered alias KNR 4-05I", "KNR 4-05I 0101-01", 0, "KNR", 405, 101, 1},
+    {"numbered alias KNR 0-15II", "KNR 0-15II 0101-01", 0, "KNR", 15, 101, 1},
+    {"numbered alias with a long name", "KNR 2-15/GEBERIT 0102-03", 0, "KNR GEBERIT", 215, 102, 3},
+    {"KNR-W is tried before KNR", "KNR-W 2-02 0101-01", 0, "KNRW", 202, 101, 1},
+    {"other catalogue with a three-letter name", "XYZ 2-02 0101-01", 0, "XYZ", 202, 101, 1},
+    {"five-letter name: the numbers are read inside it and fail", "ABCDE 2-02 0101-01", 1, "E 2-02 0101-01", 0, 0,
+     0},
+    {"W between the numbers is not a separator", "KNR 2-02W 0101-01", 0, "KNR", 202, 101, 1},
+    {"a trailing word makes the numbers fail", "KNR 2-02 0101-01 X", 1, "2-02 0101-01 X", 0, 0, 0},
+    {"three dashes fail", "KNR 2-02-1 0101-01", 1, "2-02-1 0101-01", 0, 0, 0},
+};
+
+TEST(Parse_Catalogue_Basis, EveryRuleOfTheParser) {
+  for (const Parse_Row& r : parse_rows) {
+    SCOPED_TRACE(r.name);
+    POZ_KATALOG rec;
+    reset_catalogue_record(rec);
+    char text[256];
+    std::strcpy(text, r.text);
+    EXPECT_EQ(parse_catalogue_basis(rec, text), r.result);
+    EXPECT_STREQ(rec.nazwa, r.nazwa);
+    EXPECT_EQ(+rec.nr, r.nr);
+    EXPECT_EQ(+rec.tab, r.tab);
+    EXPECT_EQ(+rec.kol, r.kol);
+    EXPECT_EQ(+rec.rozdz, -1);
+  }
+}
+
+TEST(Parse_Catalogue_Basis, TextsThatLeaveTheRecordUntouched) {
+  struct Row {
+    const char* name;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"empty text", ""},
+      {"shorter than four characters", "AB1"},
+      {"numbered alias with one number only", "ZKNR C-1 0101"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    POZ_KATALOG rec;
+    reset_catalogue_record(rec);
+    std::strcpy(rec.nazwa, "KEEP");
+    rec.nr = 7;
+    char text[64];
+    std::strcpy(text, r.text);
+    EXPECT_EQ(parse_catalogue_basis(rec, text), 1);
+    EXPECT_STREQ(rec.nazwa, "KEEP");
+    EXPECT_EQ(+rec.nr, 7);
+  }
+  POZ_KATALOG rec;
+  EXPECT_EQ(parse_catalogue_basis(rec, nullptr), 1);
+}
+
+TEST(Parse_Catalogue_Basis, ResetOfACatalogueRecord) {
+  POZ_KATALOG rec;
+  std::memset(static_cast<void*>(&rec), 0x5A, sizeof rec);
+  reset_catalogue_record(rec);
+  EXPECT_EQ(+rec.wer_typ, 1);
+  EXPECT_EQ(+rec.wer, 0);
+  EXPECT_DOUBLE_EQ(rec.krotnosc, 1.0);
+  EXPECT_EQ(+rec.krotnosc_dokl, 2);
+  EXPECT_EQ(+rec.rozdz, 0);
+  EXPECT_EQ(rec.pokaz_krotnosc, 0);
+  EXPECT_EQ(rec.podstawa_txt[0], 0);
+  set_variant_kind(rec, true);
+  EXPECT_EQ(+rec.wer_typ, 2);
+}
+
+struct Format_Row {
+  const char* name;
+  const char* nazwa;
+  int nr, tab, kol, rozdz, litera, variant;
+  bool compact;
+  char separator;
+  bool long_form;
+  const char* text;
+};
+
+const Format_Row format_rows[] = {
+    {"no catalogue number gives nothing", "KNR", 0, 101, 1, 0, 0, 0, false, ' ', false, ""},
+    {"short form", "KNR", 202, 101, 1, 0, 0, 0, false, ' ', false, "KNR 202/101/1"},
+    {"short form with a variant", "KNR", 202, 101, 1, 0, 0, 2, false, ' ', false, "KNR 202/101/1 (2)"},
+    {"long form splits volume and part", "KNR", 202, 101, 1, 0, 0, 0, false, ' ', true, "KNR 2-02 101/1"},
+    {"long form of a small number", "KNR", 15, 101, 1, 0, 0, 0, false, ' ', true, "KNR 15 101/1"},
+    {"long form with a roman part", "KNR", 4052, 101, 1, 0, 0, 0, false, ' ', true, "KNR 4-05II 101/1"},
+    {"roman part only for KNR", "KNNR", 4052, 101, 1, 0, 0, 0, false, ' ', true, "KNNR 40-52 101/1"},
+    {"compact", "KNR", 202, 101, 1, 0, 0, 3, true, ' ', false, "KNR 202/0101-0103"},
+    {"letter after the table", "KNR", 202, 101, 1, 0, 2, 0, false, ' ', false, "KNR 202/101b/1"},
+    {"no column", "KNR", 202, 101, 0, 0, 0, 2, false, ' ', false, "KNR 202/101"},
+    {"chapter when there is no table", "KNR", 202, 0, 0, 5, 0, 0, false, ' ', false, "KNR 202/5"},
+    {"the head is upper-cased", "knr \xB3", 202, 101, 1, 0, 0, 0, false, ' ', false, "KNR \xA3 202/101/1"},
+    {"a zero separator adds nothing", "KNR", 202, 101, 1, 0, 0, 0, false, 0, false, "KNR202/101/1"},
+};
+
+TEST(Format_Catalogue_Basis, FormsOfTheBasisText) {
+  for (const Format_Row& r : format_rows) {
+    SCOPED_TRACE(r.name);
+    POZ_KATALOG rec;
+    reset_catalogue_record(rec);
+    std::strcpy(rec.nazwa, r.nazwa);
+    rec.nr = static_cast<std::int16_t>(r.nr);
+    rec.tab = static_cast<std::int16_t>(r.tab);
+    rec.kol = static_cast<std::int8_t>(r.kol);
+    rec.rozdz = static_cast<std::int16_t>(r.rozdz);
+    rec.litera = static_cast<std::int8_t>(r.litera);
+    char out[251];
+    format_catalogue_basis(out, rec, r.variant, r.compact, r.separator, r.long_form);
+    EXPECT_STREQ(out, r.text);
+  }
+}
+
+TEST(Format_Catalogue_Basis, ParsedBasisFormatsBackInTheStepThreeForm) {
+  Elpz_Node position(ST_POZ_SZCZEGOLOWA, false);
+  char text[] = "KNR 2-02 0101-01";
+  ASSERT_EQ(parse_catalogue_basis(position.katalog, text), 0);
+  position.katalog.wer_typ = 2;
+  position.katalog.wer = 1;
+  EXPECT_EQ(basis_variant_number(&position), 2);
+  EXPECT_EQ(position_basis_text(&position, false), "KNR\xA0" "202/101/1 (2)");
+
+  position.katalog.wolna_podstawa = 1;
+  std::strcpy(position.katalog.podstawa_txt, "Kalkulacja w\xB3" "asna");
+  EXPECT_EQ(position_basis_text(&position, false), "Kalkulacja w\xB3" "asna");
+  EXPECT_EQ(position_basis_text(&position, true), "KNR\xA0" "202/101/1 (2)");
+}
+
+TEST(Format_Catalogue_Basis, VariantNumbersBySubType) {
+  Elpz_Node detailed(ST_POZ_SZCZEGOLOWA, false);
+  EXPECT_EQ(basis_variant_number(&detailed), 0);
+  Elpz_Node simplified(ST_POZ_UPROSZCZONA, false);
+  simplified.katalog.wer = 3;
+  EXPECT_EQ(basis_variant_number(&simplified), 0);
+  simplified.katalog.pokaz_wer = 1;
+  EXPECT_EQ(basis_variant_number(&simplified), 4);
+  Elpz_Node transport(ST_POZ_TRANSPORT, false);
+  EXPECT_EQ(basis_variant_number(&transport), 0);
+  EXPECT_EQ(position_basis_text(&transport, true), "");
+  Elpz_Node scaffold(ST_POZ_RUSZTOWANIE, false);
+  scaffold.katalog.ruszt.wolna_podstawa = 1;
+  EXPECT_EQ(position_basis_text(&scaffold, false), "???");
+  EXPECT_TRUE(scaffold.has_free_basis());
+  EXPECT_EQ(basis_variant_number(nullptr), 0);
+}
+
+// --- Position references ------------------------------------------------------------------------
+
+class Position_Refs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = kv_decimal_separator();
+    kv_set_decimal_separator(',');
+    root = tree.add(std::make_unique<Koszt_Node>(&tree));
+    element = root->insert_child(std::make_unique<Elem_Node>(root));
+    element->ilosc_jedn = 2.5;
+    element->ilosc_jedn_dokl = 1;
+    position = element->insert_child(std::make_unique<Elpz_Node>(element, ST_POZ_SZCZEGOLOWA, true));
+    position->ilosc = 12.5;
+    position->dokl = 2;
+    auto line = std::make_unique<Obmiar_Node>();
+    line->wartosc = 3.25;
+    line_id = line->id;
+    position->obmiary_data.add(std::move(line));
+    live.add_tree(tree);
+  }
+  void TearDown() override { kv_set_decimal_separator(saved_); }
+
+  std::string expand(const std::string& formula, bool local = true) {
+    KvStr in(formula.c_str()), out;
+    expand_position_refs(out, in, local, live);
+    return out.c_str();
+  }
+  std::string ref(const Base_Node* n) { return std::to_string(node_handle(n)); }
+
+  char saved_ = '.';
+  Mor_Tree8 tree;
+  Koszt_Node* root = nullptr;
+  Elem_Node* element = nullptr;
+  Elpz_Node* position = nullptr;
+  std::uint64_t line_id = 0;
+  Live_Handles live;
+};
+
+TEST_F(Position_Refs, ReferencesBecomeQuantities) {
+  struct Row {
+    const char* name;
+    std::string formula;
+    std::string expanded;
+  };
+  const Row rows[] = {
+      {"no reference: unchanged", "2*3,5", "2*3,5"},
+      {"a position's quantity with its decimals", "poz[" + ref(position) + "]*2", "12,50*2"},
+      {"a name after the semicolon is skipped", "1+poz[" + ref(position) + ";Wykop]", "1+12,50"},
+      {"a measurement line's value with six decimals", "poz[" + ref(position) + ":" + std::to_string(line_id) + "]",
+       "3,250000"},
+      {"another node gives its unit quantity", "poz[" + ref(element) + "]", "2,5"},
+      {"both handles zero", "poz[]+1", "0.0+1"},
+      {"a handle of no live node", "poz[12345]", "0.0"},
+      {"an unknown measurement line", "poz[" + ref(position) + ":99999999]", "0.0"},
+      {"a handle past 64 bits", "poz[999999999999999999999999]", "0.0"},
+      {"braced text is never searched", "{poz[" + ref(position) + "]}+poz[" + ref(position) + "]",
+       "{poz[" + ref(position) + "]}+12,50"},
+      {"an unclosed reference runs to the end", "2*poz[" + ref(position), "2*12,50"},
+      {"two references", "poz[" + ref(position) + "]-poz[" + ref(position) + "]", "12,50-12,50"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(expand(r.formula), r.expanded);
+  }
+  EXPECT_EQ(expand("poz[" + ref(position) + "]", false), "12.50");
+}
+
+TEST_F(Position_Refs, DeletedNodesAreNotReachedThroughOldHandles) {
+  const std::string formula = "poz[" + ref(position) + "]";
+  delete position;
+  Live_Handles fresh(tree);
+  KvStr in(formula.c_str()), out;
+  expand_position_refs(out, in, true, fresh);
+  EXPECT_STREQ(out.c_str(), "0.0");
+}
+
+}  // namespace
