@@ -204,6 +204,7 @@ Pdf_Text* cut_piece(Pdf_Text* f, size_t pos, size_t len) {
 // --- number ----------------------------------------------------------------------------------
 
 void extract_number(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_EXTRACT_NUMBER)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_NR, ROLE_OPIS})) return;
   if (View_Row* p = row.prev_row(); p && p->key() == row.key()) return;  // a continuation line
@@ -240,6 +241,7 @@ void extract_number(View_Row& row, const View_Table& view, const Recognition_Con
 // --- basis -----------------------------------------------------------------------------------
 
 void extract_basis(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_EXTRACT_BASIS)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_PODSTAWA})) return;
   if (!rc.empty(ROLE_PODSTAWA) || rc.empty(ROLE_OPIS)) return;
@@ -266,6 +268,7 @@ void extract_basis(View_Row& row, const View_Table& view, const Recognition_Cont
 // --- multiplier ------------------------------------------------------------------------------
 
 void extract_multiplier(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_EXTRACT_MULTIPLIER)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_MNOZ})) return;
   static const std::array<std::string, 4> keywords = {cp("Krotność:"), cp("Krotność"), cp("krotność"),
@@ -340,7 +343,8 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
 
 }  // namespace
 
-void extract_stwior(View_Row& row, const View_Table& view) {
+void extract_stwior(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_EXTRACT_STWIOR)) return;
   static const std::vector<std::string> keywords = {"Nr STWiOR:", "Nr ST:", "ST-"};
   extract_code(row, view, ROLE_OPIS, ROLE_STWIOR, MARK_STWIOR, keywords, true);
 }
@@ -352,7 +356,8 @@ void extract_individual_code(View_Row& row, const View_Table& view) {
 
 // --- CPV -------------------------------------------------------------------------------------
 
-void extract_cpv(View_Row& row, const View_Table& view, Role_Index source_role) {
+void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Context& ctx, Role_Index source_role) {
+  if (!ctx.opt(OPT_EXTRACT_CPV)) return;
   Role_Cells rc(row, view);
   if (!rc.has({source_role, ROLE_KOD_CPV})) return;
   View_Cell* source = rc.get(source_role);
@@ -404,6 +409,7 @@ void extract_cpv(View_Row& row, const View_Table& view, Role_Index source_role) 
 // --- R, M, S ---------------------------------------------------------------------------------
 
 void extract_rms(View_Row& row, const View_Table& view, const Recognition_Context& ctx, View_Row* last_item) {
+  if (!ctx.opt(OPT_EXTRACT_RMS)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_WSK_R, ROLE_WSK_M, ROLE_WSK_S})) return;
   if (ctx.sub.is_norma_naklad && &row != last_item) return;
@@ -553,7 +559,8 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
   }
 }
 
-void split_unit_quantity(View_Row& row, const View_Table& view) {
+void split_unit_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!(ctx.sub.is_winbud_pmiar_2 && ctx.opt(OPT_EXTRACT_QUANTITY))) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_JM, ROLE_ILOSC})) return;
   View_Cell* unit = rc.get(ROLE_JM);
@@ -595,6 +602,7 @@ bool has_operation_with_result(std::string_view s) {
 }  // namespace
 
 void extract_calculations(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_EXTRACT_CALCULATIONS)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS})) return;
   const int note_col = rc.col(ROLE_NOTATKA) == -1 ? 9 : rc.col(ROLE_NOTATKA);
@@ -663,7 +671,8 @@ void fill_empty_description(View_Row& row, const View_Table& view, const Recogni
     row.move_cell(rc.col(ROLE_NR), opis);
 }
 
-void split_quantity_unit_columns(View_Row& row, const View_Table& view) {
+void split_quantity_unit_columns(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.sub.is_morvena_naklad_fI_fII) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_ILOSC, ROLE_JM, ROLE_OPIS})) return;
   if (!rc.empty(ROLE_OPIS)) return;
@@ -707,7 +716,8 @@ void split_quantity_unit_columns(View_Row& row, const View_Table& view) {
   }
 }
 
-void split_quantity_unit_text(View_Row& row, const View_Table& view) {
+void split_quantity_unit_text(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.sub.is_rodos_naklad || row.resource != 0) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NORMA})) return;
   const std::string text = rc.text(ROLE_OPIS);

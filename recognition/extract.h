@@ -43,22 +43,24 @@ std::string float_to_text(double value);
 bool find_keyword_value(View_Row& row, std::string_view keyword, std::string& text, std::string& value);
 
 // --- Operations on view rows -------------------------------------------------------------
+// Each is switched by its option or sub-group flag of the context (the individual code
+// always runs).
 
 void extract_number(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 void extract_basis(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 void extract_multiplier(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
-void extract_stwior(View_Row& row, const View_Table& view);
+void extract_stwior(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 void extract_individual_code(View_Row& row, const View_Table& view);
 // From the cell of role source (Opis or Podstawa) into Kod CPV.
-void extract_cpv(View_Row& row, const View_Table& view, Role_Index source);
+void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Context& ctx, Role_Index source);
 // last_item: the last row whose resource flag is 0 (may be NULL).
 void extract_rms(View_Row& row, const View_Table& view, const Recognition_Context& ctx, View_Row* last_item);
 void extract_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
-void split_unit_quantity(View_Row& row, const View_Table& view);
+void split_unit_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 void extract_calculations(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 void fill_empty_description(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
-void split_quantity_unit_columns(View_Row& row, const View_Table& view);
-void split_quantity_unit_text(View_Row& row, const View_Table& view);
+void split_quantity_unit_columns(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
+void split_quantity_unit_text(View_Row& row, const View_Table& view, const Recognition_Context& ctx);
 
 // Splits fragment f (owned by a data cell) at [pos, pos + len): the text before becomes
 // a fragment of its own before f (not shown by any view cell; dropped when empty), the

@@ -32,17 +32,6 @@ void set_kind_of(View_Row* row, const View_Table& view, int kind) {
   if (rc.has({ROLE_TYP})) set_kind(rc, kind);
 }
 
-// The row's kind as its "Typ" cell says, 0 for untyped, -1 without the column.
-int kind_of(const View_Row* row) {
-  if (row == nullptr) return -1;
-  for (int k = 0; k < ROW_TYPE_COUNT; ++k)
-    if (row->has_kind(k)) return k;
-  return -1;
-}
-
-// The cell text with the no-break space joining fragments.
-std::string cell_text(View_Cell* c) { return c ? c->get_text() : std::string(); }
-
 std::string trim(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && (is_blank_char(s[a]) || s[a] == NBSP)) ++a;

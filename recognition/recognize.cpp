@@ -1,0 +1,256 @@
+#include "recognition/recognize.h"
+
+#include "recognition/extract.h"
+#include "recognition/layout_routes.h"
+#include "recognition/pdf_config.h"
+#include "recognition/row_rules.h"
+
+namespace {
+
+constexpr int TEMPLATE_MORVENA11_BILL = 1;
+constexpr int TEMPLATE_MORVENA11_ESTIMATE = 4;
+constexpr int TEMPLATE_SEKO = 20;
+
+// Data rows of the source become view rows (one per printed row).
+void build_rows(View_Table& view, Data_Table& source, const Recognition_Context& ctx) {
+  const SzablonSubGroups& sub = ctx.sub;
+  const int nr = view.role(ROLE_NR);
+  View_Row* cur = nullptr;
+  std::uint8_t resource_list = 0;
+  for (Data_Row* d = source.first_row(); d; d = d->next_row()) {
+    d->drop_empty_fragments();
+    if (ctx.opt(OPT_SKIP_HEADER) && d->header) continue;
+    if (ctx.opt(OPT_SKIP_OUTSIDE_TABLES) && d->outside) continue;
+    if (!sub.any_pmiar() && is_resource_heading_row(view, *d, false)) resource_list = 1;
+    if (skip_summary_row(view, ctx, d)) continue;
+    d->in_resources = resource_list;
+    if (sub.any_winbud() && winbud_data_row(view, ctx, *d)) continue;
+
+    Data_Row* p = d->prev_row();
+    if (p && p->key != d->key) {
+      if (sub.is_rodos_naklad || sub.is_winbud_naklad || sub.is_norma_naklad) {
+        const Data_Cell* n = nr >= 0 ? d->cell(nr) : nullptr;
+        const bool numbered = n && n->fragment_count() > 0 && n->fragment(0)->text != " ";
+        if (!p->header || numbered) resource_list = 0;
+      } else {
+        resource_list = 0;
+      }
+    }
+    if (ctx.opt(OPT_SKIP_OUTSIDE_TABLES))
+      while (p && p->outside) p = p->prev_row();
+
+    if (!cur || ctx.opt(OPT_NEW_LINE_NEW_ROW) || !p || p->key == NO_ROW_KEY || p->key != d->key) {
+      cur = view.add_row();
+      cur->inserted = d->inserted;
+    }
+    cur->resource = resource_list;
+
+    const int columns = view.col_count();
+    for (int c = columns - 1; c >= 0; --c) {
+      Data_Cell* dc = d->cell(c);
+      if (dc == nullptr) {
+        dc = d->cell_create(c);
+        dc->add_text({});
+      }
+      if (!ctx.opt(OPT_MORVENA_ORIGIN_COLUMNS)) {
+        cur->cell_create(c)->add_cell(*dc, view.skip_duplicates);
+        continue;
+      }
+      const std::vector<Pdf_Text*> fragments = dc->fragments();
+      for (Pdf_Text* f : fragments) {
+        const int target = f->origin_col >= 0 && f->origin_col < columns ? f->origin_col : c;
+        cur->cell_create(target)->add_fragment(f, view.skip_duplicates);
+      }
+      View_Cell* vc = cur->cell_create(c);
+      if (vc->fragment_count() == 0) vc->ensure_fragment(dc);
+    }
+
+    if (View_Cell* typ = cur->cell(view.role(ROLE_TYP))) typ->reset();
+    if (View_Cell* number = cur->cell(nr); number && number->fragment_count() > 0 && number->fragment(0)->text == " ")
+      number->reset();
+    cur->rows.push_back(d);
+    extract_multiplier(*cur, view, ctx);
+    fill_empty_description(*cur, view, ctx);
+  }
+}
+
+// Deletes the view row object alone: its fragments and data rows stay in the source.
+View_Row* drop_view_row(View_Row* r) {
+  View_Row* next = r->next_row();
+  delete r;
+  return next;
+}
+
+}  // namespace
+
+bool starts_numbered(const View_Row& row, const View_Table& view) {
+  Role_Cells rc(const_cast<View_Row&>(row), view);
+  if (!rc.has({ROLE_OPIS, ROLE_NR, ROLE_JM}) || rc.empty(ROLE_NR)) return false;
+  const View_Cell* nr = rc.get(ROLE_NR);
+  const std::string& first = nr->fragment(0)->text;
+  const char c = first.empty() ? '\0' : first[0];
+  if (c == ' ') return true;
+  if (c == 'd' || c == '*') return false;
+  if (row.resource) return true;
+  const View_Row* p = row.prev_row();
+  if (p && p->key() == row.key() && !row.rows.empty()) {
+    const Data_Row* before = row.rows.front()->prev_row();
+    if (before && !before->col_empty(view.role(ROLE_NR))) return false;
+  }
+  return true;
+}
+
+void join_item_rows(View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_JOIN_ITEM_ROWS)) return;
+  View_Row* r = view.first_root();
+  if (r == nullptr || !Role_Cells(*r, view).has({ROLE_TYP, ROLE_CENA, ROLE_ILOSC, ROLE_JM})) return;
+  const SzablonSubGroups& sub = ctx.sub;
+  auto empty_but_description = [&](const View_Row& x) {
+    return x.empty_except({view.role(ROLE_OPIS), view.role(ROLE_TYP), view.role(ROLE_NR)});
+  };
+  while (r) {
+    View_Row* n = r->next_row();
+    if (n == nullptr) break;
+    Role_Cells rc(*r, view), nc(*n, view);
+    if (sub.is_morvena_naklad && !nc.empty(ROLE_OPIS) && !rc.empty(ROLE_ILOSC) && !rc.empty(ROLE_JM)) {
+      r = n;
+      continue;
+    }
+    if (n->key() != r->key() || r->inserted || n->inserted) {
+      r = n;
+      continue;
+    }
+    if (sub.is_rodos_naklad && !n->rows.empty() && is_resource_heading_row(view, *n->rows.front(), false)) {
+      r = n->next_row();
+      continue;
+    }
+    if (sub.is_morvena_naklad_fI_fII) {
+      if (empty_but_description(*r)) {
+        r->merge(n);
+        continue;
+      }
+    } else if (sub.is_morvena_naklad_upzp) {
+      if (empty_but_description(*n)) {
+        r->merge(n);
+        continue;
+      }
+    } else if (!n->is_resource() && r->is_resource()) {
+      r->merge(n);
+      continue;
+    }
+    if (!r->is_resource() && !n->is_resource() && (nc.empty(ROLE_CENA) || nc.empty(ROLE_ILOSC))) {
+      r->merge(n);
+      continue;
+    }
+    r = n;
+  }
+}
+
+void join_unnumbered_rows(View_Table& view, const Recognition_Context& ctx) {
+  if (!ctx.opt(OPT_JOIN_TO_NUMBERED)) return;
+  View_Row* r = view.first_root();
+  if (r == nullptr || !r->has_cols({view.role(ROLE_NR)})) return;
+  while (r) {
+    View_Row* n = r->next_row();
+    if (n == nullptr) break;
+    const bool blank_number = Role_Cells(*r, view).text(ROLE_NR) == " ";
+    if (starts_numbered(*r, view) && !blank_number && !starts_numbered(*n, view) && !r->inserted && !n->inserted) {
+      r->merge(n);
+      continue;
+    }
+    r = n;
+  }
+}
+
+void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns, const Recognition_Context& ctx) {
+  if (view_ptr == nullptr || source == nullptr) return;
+  View_Table& view = *view_ptr;
+  const SzablonSubGroups& sub = ctx.sub;
+
+  view.source = source;
+  view.clear();
+  if (reset_columns) view.clear_columns();
+  view.errors = 0;
+  view.skip_duplicates = ctx.opt(OPT_SKIP_DUPLICATES);
+  view.set_col_count(source->col_count());
+  Col_Roles none;
+  none.fill(-1);
+  view.set_role_columns(ctx.role_table ? *ctx.role_table : none, default_roles);
+
+  if (ctx.template_index == TEMPLATE_MORVENA11_BILL && try_tag_route(view, ctx, source->first_row())) return;
+  if (ctx.template_index == TEMPLATE_MORVENA11_BILL || ctx.template_index == TEMPLATE_MORVENA11_ESTIMATE) {
+    quantity_layout(view, ctx);
+    return;
+  }
+  if (ctx.template_index == TEMPLATE_SEKO) {
+    plain_rows(view, ctx);
+    return;
+  }
+
+  build_rows(view, *source, ctx);
+
+  for (View_Row* r = view.first_root(); r; r = r->next_row()) classify_resource(*r, view, ctx);
+
+  for (View_Row* r = view.first_root(); r; r = r->next_row()) {
+    extract_number(*r, view, ctx);
+    extract_stwior(*r, view, ctx);
+    split_quantity_unit_columns(*r, view, ctx);
+    if (!sub.any_morvena()) split_quantity_unit_text(*r, view, ctx);
+    split_unit_quantity(*r, view, ctx);
+    classify_kjs(*r, view, ctx);
+  }
+
+  join_item_rows(view, ctx);
+  join_unnumbered_rows(view, ctx);
+
+  for (View_Row* r = view.first_root(); r;) {
+    extract_quantity(*r, view, ctx);
+    parse_norm_calculation(*r, view, ctx);
+    extract_basis(*r, view, ctx);
+    Role_Cells rc(*r, view);
+    if (ctx.opt(OPT_LAST_VALUE_ONLY)) {
+      if (View_Cell* c = rc.get(ROLE_JM)) c->keep_last();
+      if (View_Cell* c = rc.get(ROLE_ILOSC)) c->keep_last();
+    }
+    if (ctx.opt(OPT_DROP_EMPTY_DESCRIPTION) && rc.has({ROLE_OPIS}) && rc.empty(ROLE_OPIS) && !r->inserted) {
+      r = drop_view_row(r);
+      continue;
+    }
+    classify_item(*r, view, ctx);
+    classify_structure(*r, view, ctx, false);
+    r = r->next_row();
+  }
+
+  View_Row* last_item = nullptr;
+  for (View_Row* r = view.first_root(); r;) {
+    if (r->resource == 0) last_item = r;
+    Role_Cells rc(*r, view);
+    const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
+                              rc.empty(ROLE_NORMA);
+    if (continuation && r->prev_row()) {
+      View_Row* p = r->prev_row();
+      if (View_Cell* opis = rc.get(ROLE_OPIS)) {
+        if (View_Cell* target = Role_Cells(*p, view).make(ROLE_OPIS)) target->add_fragments(*opis, view.skip_duplicates);
+      }
+      r = drop_view_row(r);
+      continue;
+    }
+    extract_rms(*r, view, ctx, last_item);
+    if (sub.is_rodos_naklad && ctx.opt(OPT_DROP_SUMMARIES) && !r->rows.empty() &&
+        is_resource_heading_row(view, *r->rows.front(), false)) {
+      View_Row* next = r->next_row();
+      if (last_item == r) last_item = next;
+      drop_view_row(r);
+      r = next;
+      continue;
+    }
+    extract_cpv(*r, view, ctx, ROLE_OPIS);
+    extract_cpv(*r, view, ctx, ROLE_PODSTAWA);
+    extract_calculations(*r, view, ctx);
+    r = r->next_row();
+  }
+
+  derive_norms(view, ctx);
+  view.mark_errors();
+  view.finish();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The row recognition pass: the data table of a conversion becomes the view rows of the
+// step-2 table, one per printed row, with numbers, bases, quantities and codes moved
+// into their columns and every row's kind written into its "Typ" cell. The source table
+// is changed in place (fragments are split and moved), so a second pass starts from the
+// text as the first one left it.
+#include "recognition/recognize_context.h"
+
+// The whole pass under the context's template and options.
+void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns, const Recognition_Context& ctx);
+// The same under the current template and options of the application settings.
+void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns);
+
+// Option 18: a position's lines printed as separate rows become one.
+void join_item_rows(View_Table& view, const Recognition_Context& ctx);
+// Option 3: rows without a number join the numbered row above.
+void join_unnumbered_rows(View_Table& view, const Recognition_Context& ctx);
+// The row starts a numbered item of the printout.
+bool starts_numbered(const View_Row& row, const View_Table& view);
