@@ -78,6 +78,10 @@ std::string xml_utf8_to_cp1250(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.push_back(text[pos++]);
+      continue;
+    }
     const size_t start = pos;
     char32_t code = win::next_utf8(text, pos);
     if (code == 0xFFFD && pos == start + 1) {

@@ -79,6 +79,10 @@ void put_escaped(const char* text) {
       put_byte('?');
       continue;
     }
+    if (c < 0x80) {
+      put_byte(static_cast<char>(c));
+      continue;
+    }
     mapped.clear();
     xml_append_output_byte(mapped, c, output->encoding);
     put_text(mapped);
