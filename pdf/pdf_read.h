@@ -58,6 +58,10 @@ private:
   Pdf_Page* page_ = nullptr;          // not owned: the page being built
 };
 
+// Bounding box of r and b as a word grows: an empty r takes b; otherwise r grows to
+// the left and up exactly, and to the right and downwards in whole units.
+void rect_union(Pdf_Box& r, const Pdf_Box& b);
+
 // The face name of a PDF font name: no subset prefix, nothing after ",", and the
 // names Windows spells differently.
 std::string pdf_face_name(const std::string& pdf_font_name);

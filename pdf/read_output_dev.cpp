@@ -82,28 +82,6 @@ bool overlap(const Pdf_Box& a, const Pdf_Box& b, double& area) {
 
 }  // namespace
 
-void rect_union(Pdf_Box& r, const Pdf_Box& b) {
-  if (r.width == 0 || r.height == 0) {
-    r = b;
-    return;
-  }
-  if (b.width == 0 || b.height == 0) return;
-  double right = std::trunc(static_cast<double>(r.x + r.width));
-  double bottom = std::trunc(static_cast<double>(r.y + r.height));
-  if (r.x > b.x) {
-    r.width += r.x - b.x;
-    r.x = b.x;
-  }
-  if (r.y > b.y) {
-    r.height += r.y - b.y;
-    r.y = b.y;
-  }
-  double d = std::trunc(static_cast<double>(b.y + b.height) - bottom);
-  if (d > 0) r.height += static_cast<float>(d);
-  d = std::trunc(static_cast<double>(b.x + b.width) - right);
-  if (d > 0) r.width += static_cast<float>(d);
-}
-
 ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder)
     : builder_(builder), document_(document), picture_folder_(std::move(picture_folder)) {}
 

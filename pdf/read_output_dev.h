@@ -93,6 +93,3 @@ private:
   std::string picture_folder_;
   int picture_counter_ = 0;             // number of the last picture file
 };
-
-// Bounding box of r and b, grown to the right and downwards in whole units.
-void rect_union(Pdf_Box& r, const Pdf_Box& b);
