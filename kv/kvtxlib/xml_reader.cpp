@@ -1,11 +1,14 @@
 #include "kv/kvtxlib/xml_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kv/kvtxlib/xml_encoding.h"
 #include "platform/win/codepage.h"
@@ -542,11 +545,26 @@ private:
   Xml_Tree* tree_;
 };
 
+// The whole file; false when it cannot be opened or read (a folder, a read error).
 bool read_whole_file(const std::string& posix_path, std::string& bytes) {
-  std::ifstream in(posix_path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bytes.clear();
+  char block[65536];
+  while (ok) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ok;
 }
 
 bool read_posix(Xml_Tree* tree, const std::string& posix_path, std::span<const int> stop_ids) {

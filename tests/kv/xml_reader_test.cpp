@@ -236,6 +236,9 @@ TEST(XmlReaderFile, ReadsAFileAndReportsAMissingOne) {
   Xml_Tree missing(kNames, 5, true);
   EXPECT_FALSE(xml_read_file(&missing, dir.file("none.xml")));
   EXPECT_EQ(missing.root(), nullptr);
+
+  Xml_Tree folder(kNames, 5, true);
+  EXPECT_FALSE(xml_read_file(&folder, dir.path().string()));  // a folder is no file to read
 }
 
 }  // namespace
