@@ -306,9 +306,10 @@ void Ktrd_Node::assign(Ktrd_Node& dst, const Ktrd_Node& src) {
 namespace {
 
 bool any_overhead_above_zero(const NARZUTY& table) {
-  for (const NARZUT& e : table.poz)
-    for (double v : e.wart)
-      if (v > 0) return true;
+  // Indexed reads: the table is packed, so its doubles may not be aligned for references.
+  for (int i = 0; i < NARZUTY_COUNT; ++i)
+    for (int c = 0; c < NARZ_COLUMNS; ++c)
+      if (table.poz[i].wart[c] > 0) return true;
   return false;
 }
 
@@ -326,12 +327,12 @@ bool Ktrd_Node::has_prices() const {
   Poz_Node_Iterator positions;
   for (const Elpz_Node* p = positions.first(const_cast<Ktrd_Node*>(this)); p; p = positions.next()) {
     if (p->podtyp == ST_POZ_UPROSZCZONA) {
-      for (double c : p->katalog.ceny)
-        if (c != 0) return true;
+      for (int i = 0; i < 4; ++i)
+        if (p->katalog.ceny[i] != 0) return true;
       if (p->katalog.cena_m2 != 0) return true;
     } else if (p->podtyp == ST_POZ_TRANSPORT) {
-      for (double c : p->katalog.transport.cena)
-        if (c != 0) return true;
+      for (int i = 0; i < TR_PARTS; ++i)
+        if (p->katalog.transport.cena[i] != 0) return true;
     }
   }
   for (std::size_t i = 0; i < zestawienie->count(); ++i) {
