@@ -18,7 +18,7 @@ constexpr int max_precision = 400;
 
 enum class Length { none, hh, h, l, ll, L, z, j, t };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;  // -1: none
@@ -135,22 +135,22 @@ private:
 void pad(std::string& out, size_t count, char c) { out.append(count, c); }
 
 // Sign/prefix, zero padding and width around a body of digits.
-void emit_number(std::string& out, const Spec& spec, std::string_view prefix, std::string_view body,
+void emit_number(std::string& out, const Conversion& conv, std::string_view prefix, std::string_view body,
                  bool zero_pad_allowed) {
   const size_t len = prefix.size() + body.size();
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(conv.width);
   if (len >= width) {
     out += prefix;
     out += body;
     return;
   }
-  if (spec.left) {
+  if (conv.left) {
     out += prefix;
     out += body;
     pad(out, width - len, ' ');
     return;
   }
-  if (spec.zero && zero_pad_allowed) {
+  if (conv.zero && zero_pad_allowed) {
     out += prefix;
     pad(out, width - len, '0');
     out += body;
@@ -161,46 +161,46 @@ void emit_number(std::string& out, const Spec& spec, std::string_view prefix, st
   out += body;
 }
 
-void emit_text(std::string& out, const Spec& spec, std::string_view text) {
-  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-    text = text.substr(0, static_cast<size_t>(spec.precision));
-  Spec plain = spec;
+void emit_text(std::string& out, const Conversion& conv, std::string_view text) {
+  if (conv.precision >= 0 && text.size() > static_cast<size_t>(conv.precision))
+    text = text.substr(0, static_cast<size_t>(conv.precision));
+  Conversion plain = conv;
   plain.zero = false;
   emit_number(out, plain, {}, text, false);
 }
 
-void format_integer(std::string& out, const Spec& spec, Arg_Source& args) {
-  const char c = spec.conversion;
+void format_integer(std::string& out, const Conversion& conv, Arg_Source& args) {
+  const char c = conv.conversion;
   const bool is_signed = c == 'd' || c == 'i';
   unsigned long long magnitude = 0;
   bool negative = false;
   if (is_signed) {
-    const long long v = args.next_signed(spec.length);
+    const long long v = args.next_signed(conv.length);
     negative = v < 0;
     magnitude = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   } else {
-    magnitude = args.next_unsigned(spec.length);
+    magnitude = args.next_unsigned(conv.length);
   }
   const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
   char digits[80];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude, base);
   std::string body(digits, end);
   if (c == 'X') std::transform(body.begin(), body.end(), body.begin(), [](char ch) { return ch >= 'a' && ch <= 'f' ? ch - 32 : ch; });
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) body.clear();
-    if (body.size() < static_cast<size_t>(spec.precision)) body.insert(0, static_cast<size_t>(spec.precision) - body.size(), '0');
+  if (conv.precision >= 0) {
+    if (conv.precision == 0 && magnitude == 0) body.clear();
+    if (body.size() < static_cast<size_t>(conv.precision)) body.insert(0, static_cast<size_t>(conv.precision) - body.size(), '0');
   }
   std::string prefix;
-  if (is_signed) prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-  if (spec.alt && c == 'o' && (body.empty() || body.front() != '0')) body.insert(0, "0");
-  if (spec.alt && magnitude != 0 && c == 'x') prefix = "0x";
-  if (spec.alt && magnitude != 0 && c == 'X') prefix = "0X";
-  emit_number(out, spec, prefix, body, spec.precision < 0);
+  if (is_signed) prefix = negative ? "-" : conv.plus ? "+" : conv.space ? " " : "";
+  if (conv.alt && c == 'o' && (body.empty() || body.front() != '0')) body.insert(0, "0");
+  if (conv.alt && magnitude != 0 && c == 'x') prefix = "0x";
+  if (conv.alt && magnitude != 0 && c == 'X') prefix = "0X";
+  emit_number(out, conv, prefix, body, conv.precision < 0);
 }
 
-void format_floating(std::string& out, const Spec& spec, Arg_Source& args, char decimal_point) {
-  const char c = spec.conversion;
-  const long double raw = args.next_double(spec.length);
+void format_floating(std::string& out, const Conversion& conv, Arg_Source& args, char decimal_point) {
+  const char c = conv.conversion;
+  const long double raw = args.next_double(conv.length);
   const double value = static_cast<double>(raw);
   const bool upper = c == 'F' || c == 'E' || c == 'G' || c == 'A';
   const char lower = static_cast<char>(upper ? c + 32 : c);
@@ -217,14 +217,14 @@ void format_floating(std::string& out, const Spec& spec, Arg_Source& args, char 
   } else if (std::isinf(value)) {
     body = "inf";
   } else {
-    int precision = spec.precision < 0 ? (lower == 'a' ? -1 : 6) : spec.precision;
+    int precision = conv.precision < 0 ? (lower == 'a' ? -1 : 6) : conv.precision;
     if (lower == 'g' && precision == 0) precision = 1;
     char digits[max_precision + 400];
     std::to_chars_result r = precision < 0 ? std::to_chars(digits, digits + sizeof digits, magnitude, fmt)
                                            : std::to_chars(digits, digits + sizeof digits, magnitude, fmt, precision);
     if (r.ec != std::errc()) r.ptr = digits;
     body.assign(digits, r.ptr);
-    if (spec.alt && body.find('.') == std::string::npos && body.find_first_of("ni") == std::string::npos) {
+    if (conv.alt && body.find('.') == std::string::npos && body.find_first_of("ni") == std::string::npos) {
       const size_t exp = body.find_first_of(lower == 'a' ? "p" : "e");
       body.insert(exp == std::string::npos ? body.size() : exp, ".");
     }
@@ -232,8 +232,8 @@ void format_floating(std::string& out, const Spec& spec, Arg_Source& args, char 
   }
   if (upper) std::transform(body.begin(), body.end(), body.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
   if (decimal_point != '.') std::replace(body.begin(), body.end(), '.', decimal_point);
-  const std::string prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-  emit_number(out, spec, prefix, body, std::isfinite(value));
+  const std::string prefix = negative ? "-" : conv.plus ? "+" : conv.space ? " " : "";
+  emit_number(out, conv, prefix, body, std::isfinite(value));
 }
 
 std::string run_format(Kv_Decimal_Point point, std::string_view format, Arg_Source& args) {
@@ -250,72 +250,72 @@ std::string run_format(Kv_Decimal_Point point, std::string_view format, Arg_Sour
       continue;
     }
     const size_t start = i++;
-    Spec spec;
+    Conversion conv;
     for (; i < n; ++i) {
       const char f = format[i];
-      if (f == '-') spec.left = true;
-      else if (f == '+') spec.plus = true;
-      else if (f == ' ') spec.space = true;
-      else if (f == '#') spec.alt = true;
-      else if (f == '0') spec.zero = true;
+      if (f == '-') conv.left = true;
+      else if (f == '+') conv.plus = true;
+      else if (f == ' ') conv.space = true;
+      else if (f == '#') conv.alt = true;
+      else if (f == '0') conv.zero = true;
       else if (f == '\'') {}  // grouping: not used in messages
       else break;
     }
     if (i < n && format[i] == '*') {
       const int w = args.next_int();
-      if (w < 0) spec.left = true;
-      spec.width = std::min(w < 0 ? -w : w, max_width);
+      if (w < 0) conv.left = true;
+      conv.width = std::min(w < 0 ? -w : w, max_width);
       ++i;
     } else {
-      while (i < n && format[i] >= '0' && format[i] <= '9') spec.width = std::min(spec.width * 10 + (format[i++] - '0'), max_width);
+      while (i < n && format[i] >= '0' && format[i] <= '9') conv.width = std::min(conv.width * 10 + (format[i++] - '0'), max_width);
     }
     if (i < n && format[i] == '.') {
       ++i;
-      spec.precision = 0;
+      conv.precision = 0;
       if (i < n && format[i] == '*') {
         const int p = args.next_int();
-        spec.precision = p < 0 ? -1 : std::min(p, max_precision);
+        conv.precision = p < 0 ? -1 : std::min(p, max_precision);
         ++i;
       } else {
         while (i < n && format[i] >= '0' && format[i] <= '9')
-          spec.precision = std::min(spec.precision * 10 + (format[i++] - '0'), max_precision);
+          conv.precision = std::min(conv.precision * 10 + (format[i++] - '0'), max_precision);
       }
     }
     if (i < n) {
       const char l = format[i];
       const char l2 = i + 1 < n ? format[i + 1] : 0;
-      if (l == 'h' && l2 == 'h') { spec.length = Length::hh; i += 2; }
-      else if (l == 'h') { spec.length = Length::h; ++i; }
-      else if (l == 'l' && l2 == 'l') { spec.length = Length::ll; i += 2; }
-      else if (l == 'l') { spec.length = Length::l; ++i; }
-      else if (l == 'L') { spec.length = Length::L; ++i; }
-      else if (l == 'z') { spec.length = Length::z; ++i; }
-      else if (l == 'j') { spec.length = Length::j; ++i; }
-      else if (l == 't') { spec.length = Length::t; ++i; }
+      if (l == 'h' && l2 == 'h') { conv.length = Length::hh; i += 2; }
+      else if (l == 'h') { conv.length = Length::h; ++i; }
+      else if (l == 'l' && l2 == 'l') { conv.length = Length::ll; i += 2; }
+      else if (l == 'l') { conv.length = Length::l; ++i; }
+      else if (l == 'L') { conv.length = Length::L; ++i; }
+      else if (l == 'z') { conv.length = Length::z; ++i; }
+      else if (l == 'j') { conv.length = Length::j; ++i; }
+      else if (l == 't') { conv.length = Length::t; ++i; }
     }
     if (i >= n) {  // a lone '%' at the end stands as it is
       out.append(format.substr(start));
       break;
     }
-    spec.conversion = format[i++];
-    switch (spec.conversion) {
+    conv.conversion = format[i++];
+    switch (conv.conversion) {
       case '%': out += '%'; break;
-      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': format_integer(out, spec, args); break;
+      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': format_integer(out, conv, args); break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        format_floating(out, spec, args, decimal_point);
+        format_floating(out, conv, args, decimal_point);
         break;
       case 'c': {
-        const unsigned code = args.next_char(spec.length);
-        std::string text = spec.length == Length::l ? win::cp1250_best_fit(code)
+        const unsigned code = args.next_char(conv.length);
+        std::string text = conv.length == Length::l ? win::cp1250_best_fit(code)
                                                     : std::string(1, static_cast<char>(code));
-        emit_text(out, Spec{spec.left, false, false, false, false, spec.width, -1, Length::none, 'c'}, text);
+        emit_text(out, Conversion{conv.left, false, false, false, false, conv.width, -1, Length::none, 'c'}, text);
         break;
       }
-      case 's': emit_text(out, spec, args.next_text(spec.length)); break;
+      case 's': emit_text(out, conv, args.next_text(conv.length)); break;
       case 'p': {
         char digits[32];
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, args.next_pointer(), 16);
-        emit_number(out, spec, "0x", std::string_view(digits, static_cast<size_t>(end - digits)), false);
+        emit_number(out, conv, "0x", std::string_view(digits, static_cast<size_t>(end - digits)), false);
         break;
       }
       case 'n': (void)args.next_pointer(); break;

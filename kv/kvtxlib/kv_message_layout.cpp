@@ -33,6 +33,11 @@ bool take_marker(std::string& caption, char marker) {
 
 }  // namespace
 
+const std::string& kv_dlg_dont_show_caption() {
+  static const std::string caption = "Nie pokazuj wi\xEA" "cej";
+  return caption;
+}
+
 std::vector<std::string> kv_split_caption_list(std::string_view list) {
   std::vector<std::string> items;
   if (list.empty()) return items;

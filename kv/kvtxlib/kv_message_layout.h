@@ -37,6 +37,9 @@ struct Kv_Dialog_Buttons {
   int panel_height = 0;    // height of the button panel (largest top + 33)
 };
 
+// Caption of the dialog's check box, "Nie pokazuj wiecej" with its Polish letter.
+const std::string& kv_dlg_dont_show_caption();
+
 // Items of a "|"-separated list; an empty list has none.
 std::vector<std::string> kv_split_caption_list(std::string_view list);
 

@@ -145,3 +145,10 @@ TEST(KvMessageLayout, WrapBreaksAWordWiderThanTheLine) {
   EXPECT_EQ(kv_wrap_text_line("ab cd ef", 30, width), (std::vector<std::string>{"ab cd", "ef"}));
   EXPECT_EQ(kv_wrap_text_line("", 30, width), (std::vector<std::string>{""}));
 }
+
+TEST(KvMessageLayout, CheckBoxCaptionIsWindows1250) {
+  EXPECT_EQ(kv_dlg_dont_show_caption(), "Nie pokazuj wi\xEA" "cej");
+  const Kv_Dialog_Buttons two_rows = kv_make_dialog_buttons(kv_mb_yes_no, "A|B", "");
+  const Kv_Dialog_Layout layout = kv_layout_message_dialog("x", two_rows, metrics());
+  EXPECT_EQ(layout.check_top, (two_rows.panel_height - kv_dlg_check_height) / 2);
+}
