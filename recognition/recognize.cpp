@@ -83,6 +83,21 @@ View_Row* drop_view_row(View_Row* r) {
 
 }  // namespace
 
+Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t) {
+  Col_Roles roles;
+  roles.fill(-1);
+  for (int d = table.col_count() - 1; d >= FIRST_PRINTOUT_COLUMN; --d) {
+    const int type = table.get_col_type(d);
+    if (type >= 0 && type < COL_TYPE_COUNT) roles[static_cast<size_t>(type)] = d;
+  }
+  if (t)
+    for (int type = 0; type < COL_TYPE_COUNT; ++type) {
+      const int column = t->column_map[static_cast<size_t>(type)];
+      if (column >= FIRST_PRINTOUT_COLUMN) roles[static_cast<size_t>(type)] = column;
+    }
+  return roles;
+}
+
 bool starts_numbered(const View_Row& row, const View_Table& view) {
   Role_Cells rc(const_cast<View_Row&>(row), view);
   if (!rc.has({ROLE_OPIS, ROLE_NR, ROLE_JM}) || rc.empty(ROLE_NR)) return false;

@@ -11,6 +11,11 @@ void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns, con
 // The same under the current template and options of the application settings.
 void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns);
 
+// The column roles the step-2 grid gives a fresh table: every printout column typed by
+// its header keyword (the leftmost of several wins), then the template's own printout
+// columns over them. Reserved columns are left to the defaults of the pass.
+Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t);
+
 // Option 18: a position's lines printed as separate rows become one.
 void join_item_rows(View_Table& view, const Recognition_Context& ctx);
 // Option 3: rows without a number join the numbered row above.

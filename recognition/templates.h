@@ -16,8 +16,6 @@ inline constexpr int TEMPLATE_OPTION_COUNT = 19;
 inline constexpr int BUILTIN_TEMPLATE_COUNT = 21;
 // Id of the first user template: user template j has id FIRST_USER_TEMPLATE_ID + j.
 inline constexpr int FIRST_USER_TEMPLATE_ID = 21;
-// Gap in points under which coordinates count as equal (reader, builder, extraction).
-inline constexpr int LAYOUT_TOLERANCE = 2;
 
 // The recognition options by index (option byte i of a template and of the settings).
 enum Template_Option : int {

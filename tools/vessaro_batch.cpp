@@ -4,10 +4,13 @@
 //                 INPUT.pdf OUTPUT
 //
 // --stop pdf2xml (also "xml") writes the text-layout XML of the page range to OUTPUT.
-// Until the recognition and the exchange writer exist, a run without --stop stops
-// there too and says so. Exit codes: 0 done, 1 the PDF cannot be read, 2 the output
-// cannot be written, 3 a stage that does not exist yet, 99 bad arguments. Messages go
-// to standard error in UTF-8.
+// --stop rows reads that XML back, builds the table, recognises its rows under template
+// ID (the index in the template list, 0 when not given) and writes the recognised table
+// to OUTPUT as tab-separated UTF-8 text: the row kind code, then the shown cells.
+// Until the exchange writer exists, a run without --stop stops after the text-layout
+// XML and says so. Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be
+// written, 3 a stage that does not exist yet, 4 the text-layout XML cannot be read back,
+// 99 bad arguments. Messages go to standard error in UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +21,14 @@
 
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell.h"
+#include "recognition/pdf_table.h"
+#include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize.h"
+#include "recognition/recognize_tsv.h"
+#include "recognition/templates.h"
 
 namespace {
 
@@ -28,6 +37,7 @@ enum Exit_Code : int {
   exit_open_failed = 1,
   exit_write_failed = 2,
   exit_not_available = 3,
+  exit_xml_unreadable = 4,
   exit_bad_arguments = 99,
 };
 
@@ -116,6 +126,36 @@ int fail(int code, const std::string& cp1250_message) {
   return code;
 }
 
+// The road from the text-layout XML to the recognised rows, as the conversion runs it:
+// "Vessaro.xml" in the data folder, read back, built into a table, recognised.
+int recognise_rows(KV::PdfToXml& loader, const std::string& data, int template_index, const std::string& output) {
+  const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
+  if (auto st = loader.save_xml(xml); !st.ok())
+    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  Pdf_Xml_Tree tree;
+  if (auto st = tree.load(win::utf8_to_cp1250(xml)); !st.ok()) return fail(exit_xml_unreadable, st.message());
+  Data_Table table;
+  if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
+
+  Template_List templates;
+  make_builtin_templates(templates);
+  const PdfTemplate* t = templates.at(template_index);
+  if (t == nullptr) return fail(exit_bad_arguments, "no template " + std::to_string(template_index));
+  Col_Roles roles = roles_from_column_types(table, t);
+  Recognition_Context ctx;
+  ctx.template_index = template_index;
+  ctx.options = t->options;
+  ctx.sub = *t->sub_groups;
+  ctx.role_table = &roles;
+  ctx.templates = &templates;
+  View_Table view;
+  RecognizeRows(&view, &table, true, ctx);
+
+  if (auto st = win::write_file_atomically_posix(output, win::cp1250_to_utf8(view_table_tsv(view))); !st.ok())
+    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
+  return exit_ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +164,11 @@ int main(int argc, char** argv) {
     usage();
     return exit_bad_arguments;
   }
-  if (opt.stop == Stop_Kind::rows)
-    return fail(exit_not_available, "--stop rows: the table recognition is not part of this build yet");
+  int template_index = 0;
+  if (opt.template_id && (!parse_int(*opt.template_id, template_index))) {
+    usage();
+    return exit_bad_arguments;
+  }
 
   std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
   std::filesystem::path pictures = std::filesystem::path(data) / "img";
@@ -137,6 +180,8 @@ int main(int argc, char** argv) {
   loader.picture_folder = pictures.string() + "/";
   if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());
   if (opt.first_page != -1) loader.set_page_range(opt.first_page, opt.last_page);
+
+  if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, template_index, opt.output);
 
   if (auto st = loader.save_xml(opt.output); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
