@@ -31,7 +31,7 @@ void Pdf_Text::append_and_remove(Pdf_Text* other) {
 
 Pdf_Text::Split Pdf_Text::split_at(View_Cell* view, int view_index, std::string_view prefix) {
   Split result;
-  if (prefix.empty() || owner == nullptr) return result;
+  if (prefix.empty() || owner == nullptr || !owner->holds(this)) return result;
   const size_t p = text.find(prefix);
   if (p == std::string::npos) return result;
 

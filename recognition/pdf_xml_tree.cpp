@@ -27,6 +27,9 @@ constexpr int name_count = static_cast<int>(sizeof name_table / sizeof name_tabl
 constexpr double TABLE_GAP = 15.0;   // a vertical gap between ruling lines that ends a table
 constexpr double COORD_LIMIT = 1.0e7; // coordinates beyond this are no PDF points
 constexpr int MAX_NESTING = 64;      // text elements inside text elements
+// The layout passes compare lines with lines and runs with lines, so their work grows
+// with the square of a page's elements; a printed page holds far fewer than this.
+constexpr size_t MAX_PAGE_ELEMENTS = 50000;
 
 // Numeric attributes: a missing one reads as 0; one that is present but no finite,
 // plausible number makes the file unreadable.
@@ -117,6 +120,7 @@ private:
         item.y2 = numbers_.number(*e, N_Y2);
       }
       items.push_back(item);
+      if (items.size() > MAX_PAGE_ELEMENTS) return std::nullopt;
     }
     if (numbers_.bad) return std::nullopt;
     stable_merge_sort(items, compare_layout_elements);

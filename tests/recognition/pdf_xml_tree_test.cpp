@@ -224,6 +224,13 @@ TEST(PdfXmlTree, SecondLoadStartsFromAnEmptyRoot) {
   EXPECT_EQ(texts_of(l.tree), (std::vector<std::string>{"loose"}));
 }
 
+// More elements on one page than any printout has: refused rather than ground through.
+std::string huge_page() {
+  std::string s = "<pdf2xml pages=\"1\"><page width=\"595\" height=\"842\">";
+  for (int i = 0; i < 50001; ++i) s += "<line x1=\"1\" y1=\"1\" x2=\"1\" y2=\"9\"></line>";
+  return s + "</page></pdf2xml>";
+}
+
 TEST(PdfXmlTree, BadBuffersNeverCrash) {
   const std::string cases[] = {
       "",
@@ -233,6 +240,7 @@ TEST(PdfXmlTree, BadBuffersNeverCrash) {
       "<pdf2xml><page><text x=\"nan\" str=\"a\"/></page></pdf2xml>",
       "<pdf2xml><page><line x1=\"1\" y1=\"1\" x2=\"1\" y2=\"1e308\"></line></page></pdf2xml>",
       std::string(2000, '<'),
+      huge_page(),
   };
   for (const std::string& c : cases) {
     SCOPED_TRACE(c.substr(0, 60));
