@@ -10,13 +10,17 @@
 #include "kv/kvtxlib/kv_messages.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/xml_reader.h"
+#include "kv/kvtxlib/xml_tree.h"
 #include "kv/kvtxlib/xml_writer.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
 
 KV_config::KV_config(std::u16string file_name) : file_name_(std::move(file_name)) {}
 
-int KV_config::read_xml(const Xml_Tree_Node& root) { return kv_read_object_xml(*this, root); }
+int KV_config::read_xml(const Xml_Tree_Node& root) {
+  if (const char* name = root.attr(KV_CFG_Name)) component_name_ = name;
+  return kv_read_object_xml(*this, root);
+}
 
 void KV_config::write_xml(int level) { kv_write_object_xml(*this, component_name_, level); }
 

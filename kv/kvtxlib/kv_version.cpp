@@ -1,5 +1,9 @@
 #include "kv/kvtxlib/kv_version.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/win/path.h"
 #include "vessaro_version.h"
 
 const Kv_Version& kv_program_version() {
@@ -21,4 +25,14 @@ std::string kv_program_version_text() {
 int kv_program_version_number() {
   const Kv_Version& v = kv_program_version();
   return v.major * 100 + v.minor;
+}
+
+std::optional<Kv_Version> kv_file_version(std::u16string_view path) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(win::posix_path(path), "/proc/self/exe", ec) && !ec) return kv_program_version();
+  return std::nullopt;
+}
+
+std::string kv_version_text(const std::optional<Kv_Version>& version) {
+  return version ? kv_version_text(*version) : std::string("???");
 }

@@ -411,6 +411,23 @@ TEST(KvConfig, AMissingFileOrNoFileNameKeepsTheDefaultsQuietly) {
   EXPECT_TRUE(ui.dialogs.empty());
 }
 
+TEST(KvConfig, LongAnsiStringsAndTheComponentNameRoundTrip) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("long.cfg");
+  All_Kinds s(wide(path));
+  s.caption = std::string(300, 'x') + "<&>";
+  s.set_component_name("Ustawienia");
+  ASSERT_TRUE(s.save().ok());
+  const std::string text = test_support::read_file(path);
+  EXPECT_NE(text.find("<Object Name=\"Ustawienia\">\r\n"), std::string::npos);
+  EXPECT_NE(text.find("<Property Name=\"caption\" Type=\"12\">" + std::string(300, 'x') + "&lt;&amp;&gt;</Property>"),
+            std::string::npos);
+  All_Kinds back(wide(path));
+  ASSERT_TRUE(back.load().ok());
+  EXPECT_EQ(back.caption, s.caption);
+  EXPECT_EQ(back.component_name(), "Ustawienia");
+}
+
 TEST(KvConfig, FloatTextsAreThoseOfThePlatform) {
   struct Row { double value; const char* text; };
   const Row rows[] = {{1.5, "1.5"},         {0, "0"},           {-2, "-2"},           {0.1, "0.1"},
