@@ -205,3 +205,18 @@ TEST(PdfPictures, KnownPictureTextsAreWrittenWithoutALineEnd) {
   ASSERT_TRUE(f.loader.save_xml(path).ok());
   EXPECT_EQ(ui.asked.size(), 1u);
 }
+
+TEST(PdfPictures, AnImageOnlyPageHasOnePictureAndNoWords) {
+  Loaded f("image-only.pdf");
+  ASSERT_TRUE(f.ok);
+  auto images = objects<Pdf_Image>(f.doc(), 1, pdf_kind_image);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_FLOAT_EQ(images[0]->box().x, 0);
+  EXPECT_FLOAT_EQ(images[0]->box().y, 0);
+  EXPECT_FLOAT_EQ(images[0]->box().width, 595);
+  EXPECT_FLOAT_EQ(images[0]->box().height, 842);
+  EXPECT_TRUE(objects<Pdf_String>(f.doc(), 1, pdf_kind_string).empty());
+  std::string path = f.dir.file("out.xml");
+  ASSERT_TRUE(f.loader.save_xml(path).ok());
+  EXPECT_NE(test_support::read_file(path).find("<page width=\"595\" height=\"842\">\r\n</page>\r\n"), std::string::npos);
+}
