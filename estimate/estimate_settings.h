@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/kv_config.h"
+#include "kv/kvtxlib/kv_config_list.h"
+#include "kv/kvtxlib/kv_config_windows.h"
+
 // Rounding of resource norms and quantities.
 enum CONFIG_ROUND_type : std::uint8_t {
   ROUND_JAK_WPISANO = 0,
@@ -25,22 +29,30 @@ enum SHOW_type : std::uint8_t {
 };
 enum KZ_type : std::uint8_t { KZ_W_CENIE = 0, KZ_NARZUT = 1, KZ_EKSTRA = 2 };
 
-class Config_Round {
+// The member objects are plain settings: copyable, each AssignTo copies all its keys.
+class Config_Round : public Kv_Persistent {
 public:
   Config_Round() = default;
-  void AssignTo(Config_Round& target) const { target = *this; }
-  static void copy(Config_Round& dst, const Config_Round& src) { dst = src; }
+  Config_Round(const Config_Round&) = default;
+  Config_Round& operator=(const Config_Round&) = default;
+  const Kv_Prop_Table& published() const override;
+  void AssignTo(Config_Round& target) const { copy(target, *this); }
+  // The five rounding bytes.
+  static void copy(Config_Round& dst, const Config_Round& src);
 
   CONFIG_ROUND_type round_naklad_type = ROUND_ZALEZNE_OD_WART;
-  std::uint8_t round_naklad = 5;       // decimals 0..6
+  std::int32_t round_naklad = 5;       // decimals 0..6
   CONFIG_ROUND_type round_ilosc_type = ROUND_JAK_WPISANO;
-  std::uint8_t round_ilosc = 3;        // decimals 0..6: the quantity decimals of new nodes
-  std::uint8_t round_ilosc_posr = 6;   // decimals 0..6
+  std::int32_t round_ilosc = 3;        // decimals 0..6: the quantity decimals of new nodes
+  std::int32_t round_ilosc_posr = 6;   // decimals 0..6
 };
 
-class Config_Calculate {
+class Config_Calculate : public Kv_Persistent {
 public:
   Config_Calculate() = default;
+  Config_Calculate(const Config_Calculate&) = default;
+  Config_Calculate& operator=(const Config_Calculate&) = default;
+  const Kv_Prop_Table& published() const override;
   void AssignTo(Config_Calculate& target) const { target = *this; }
 
   CDC_TYPE calculate = CDC_FORMULA_I;
@@ -48,9 +60,12 @@ public:
   CDZ_TYPE zysk = CDZ_SUMA;
 };
 
-class Config_Renumber {
+class Config_Renumber : public Kv_Persistent {
 public:
   Config_Renumber() = default;
+  Config_Renumber(const Config_Renumber&) = default;
+  Config_Renumber& operator=(const Config_Renumber&) = default;
+  const Kv_Prop_Table& published() const override;
   void AssignTo(Config_Renumber& target) const { target = *this; }
 
   REN_NODE_type type = RNND_NADRZ;
@@ -58,9 +73,12 @@ public:
   bool manual = false;  // true: the printed numbers are kept
 };
 
-class Cfg_Harmonogram {
+class Cfg_Harmonogram : public Kv_Persistent {
 public:
   Cfg_Harmonogram() = default;
+  Cfg_Harmonogram(const Cfg_Harmonogram&) = default;
+  Cfg_Harmonogram& operator=(const Cfg_Harmonogram&) = default;
+  const Kv_Prop_Table& published() const override;
   void AssignTo(Cfg_Harmonogram& target) const { target = *this; }
 
   std::int32_t il_dni_roboczych = 5;
@@ -71,18 +89,12 @@ public:
   bool show = true;
 };
 
-// A bounded list of recently used texts (newest first); the settings store persists it.
-struct Recent_Text_List {
-  explicit Recent_Text_List(std::size_t max_entries) : max_count(max_entries) {}
-  std::size_t max_count;
-  std::vector<std::string> items;
-};
-
-class Cfg_Ogolne {
+// The general estimating settings. A settings object of the store: its published
+// properties are the keys of the settings file (this program gives it no file).
+class Cfg_Ogolne : public KV_config {
 public:
-  Cfg_Ogolne() = default;
-  Cfg_Ogolne(const Cfg_Ogolne&) = delete;
-  Cfg_Ogolne& operator=(const Cfg_Ogolne&) = delete;
+  explicit Cfg_Ogolne(std::u16string file_name = {}) : KV_config(std::move(file_name)) {}
+  const Kv_Prop_Table& published() const override;
 
   // Copies every key except the window placements and the three recent-text lists.
   void AssignTo(Cfg_Ogolne& target) const;
@@ -140,18 +152,18 @@ public:
   std::string excel_export_chapter_base = "LISTA NR";
   std::string excel_export_group_base = "GRUPA";
   std::string excel_export_element_base = "ELEMENT";
-  std::vector<std::string> logo;
-  std::vector<std::string> qat_buttons;
+  Kv_String_List logo;
+  Kv_String_List qat_buttons;
 
   Config_Renumber renumber;
   Config_Calculate way;
   Config_Round round;
   Cfg_Harmonogram harmonogram;
 
-  std::vector<std::string> okna;  // window placements, one text per window
-  Recent_Text_List ostatnio_otwarte{13};
-  Recent_Text_List find_last_texts{15};
-  Recent_Text_List replace_last_texts{15};
+  KV_windows_config okna;  // window placements
+  KV_config_list ostatnio_otwarte{13};
+  KV_config_list find_last_texts{15};
+  KV_config_list replace_last_texts{15};
 };
 
 // The global estimating settings: created by the start-up routine, deleted by the main

@@ -7,6 +7,7 @@
 #include "estimate/estimate_header.h"
 #include "estimate/estimate_settings.h"
 #include "kv/kvtxlib/kv_buff.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ TEST(Cfg_Ogolne, DefaultsOfTheKeysTheProgramReads) {
   EXPECT_TRUE(cfg.shows(SHOW_BLOCKED));
   EXPECT_FALSE(cfg.shows(SHOW_NAKLADY));
   EXPECT_EQ(cfg.harmonogram.il_godz, 8);
-  EXPECT_EQ(cfg.ostatnio_otwarte.max_count, 13u);
-  EXPECT_EQ(cfg.find_last_texts.max_count, 15u);
+  EXPECT_EQ(cfg.ostatnio_otwarte.max_count(), 13);
+  EXPECT_EQ(cfg.find_last_texts.max_count(), 15);
+  EXPECT_TRUE(cfg.file_name().empty());
 }
 
 TEST(Cfg_Ogolne, StoredTestsWriteOnlyChangedValues) {
@@ -51,23 +53,62 @@ TEST(Cfg_Ogolne, AssignToLeavesPlacementsAndRecentListsOfTheTarget) {
   from.kz = KZ_EKSTRA;
   from.renumber.manual = true;
   from.round.round_ilosc = 2;
-  from.logo = {"a.png"};
-  from.okna = {"main: 1 2 3 4"};
-  from.ostatnio_otwarte.items = {"x.pdf"};
+  from.logo.add_cp1250("a.png");
+  from.okna.Add().Id = "main";
+  from.ostatnio_otwarte.add_recent(u"x.pdf");
   Cfg_Ogolne to;
-  to.okna = {"own window"};
-  to.find_last_texts.items = {"szukane"};
+  to.okna.Add().Id = "own window";
+  to.find_last_texts.add_recent(u"szukane");
   from.AssignTo(to);
   EXPECT_EQ(to.podstawa, "KNNR");
   EXPECT_EQ(to.kz, KZ_EKSTRA);
   EXPECT_TRUE(to.renumber.manual);
   EXPECT_EQ(to.round.round_ilosc, 2);
-  ASSERT_EQ(to.logo.size(), 1u);
-  ASSERT_EQ(to.okna.size(), 1u);
-  EXPECT_EQ(to.okna[0], "own window");
-  EXPECT_TRUE(to.ostatnio_otwarte.items.empty());
-  ASSERT_EQ(to.find_last_texts.items.size(), 1u);
-  EXPECT_EQ(to.find_last_texts.max_count, 15u);
+  ASSERT_EQ(to.logo.Count(), 1);
+  ASSERT_EQ(to.okna.Count(), 1);
+  EXPECT_EQ(to.okna.item(0).Id, "own window");
+  EXPECT_EQ(to.ostatnio_otwarte.Count(), 0);
+  ASSERT_EQ(to.find_last_texts.Count(), 1);
+  EXPECT_EQ(to.find_last_texts.max_count(), 15);
+}
+
+TEST(Cfg_Ogolne, KeysSurviveTheSettingsFileAndDefaultsAreNotWritten) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("estimate.cfg");
+  const std::u16string wide_path(path.begin(), path.end());
+  {
+    Cfg_Ogolne defaults(wide_path);
+    ASSERT_TRUE(defaults.save().ok());
+    const std::string text = test_support::read_file(path);
+    EXPECT_EQ(text.find("podstawa"), std::string::npos);
+    EXPECT_EQ(text.find("split_ratio"), std::string::npos);
+    EXPECT_EQ(text.find("round_ilosc"), std::string::npos);
+  }
+  {
+    Cfg_Ogolne written(wide_path);
+    written.podstawa = "KNNR";
+    written.kz = KZ_NARZUT;
+    written.split_ratio = 0.5;
+    written.show = 1u << SHOW_NAKLADY;
+    written.renumber.manual = true;
+    written.round.round_ilosc = 2;
+    written.round.round_naklad_type = ROUND_STALE;
+    written.logo.add_cp1250("logo.png");
+    ASSERT_TRUE(written.save().ok());
+  }
+  Cfg_Ogolne read(wide_path);
+  ASSERT_TRUE(read.load().ok());
+  EXPECT_EQ(read.skipped_on_load(), 0);
+  EXPECT_EQ(read.podstawa, "KNNR");
+  EXPECT_EQ(read.kz, KZ_NARZUT);
+  EXPECT_DOUBLE_EQ(read.split_ratio, 0.5);
+  EXPECT_TRUE(read.shows(SHOW_NAKLADY));
+  EXPECT_FALSE(read.shows(SHOW_WARIANTY));
+  EXPECT_TRUE(read.renumber.manual);
+  EXPECT_EQ(read.round.round_ilosc, 2);
+  EXPECT_EQ(read.round.round_naklad_type, ROUND_STALE);
+  ASSERT_EQ(read.logo.Count(), 1);
+  EXPECT_EQ(read.logo.item_cp1250(0), "logo.png");
 }
 
 TEST(Cfg_Ogolne, LoadedEmptiesTheDefaultBasisWhenAnEmptyOneIsAskedFor) {
