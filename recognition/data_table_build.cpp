@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
+#include "kv/kvtxlib/kv_messages.h"
 #include "recognition/col_type.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
@@ -22,6 +24,17 @@ int first_column(int from, int count, Test test) {
 }  // namespace
 
 Kv_Status Data_Table::build(const Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
+  try {
+    return build_tables(tree, progress);
+  } catch (const std::bad_alloc&) {
+    row_being_built_.reset();
+    clear();
+    constexpr int no_memory_to_work = 21;
+    return Kv_Status::failure(Kv_Status_Kind::internal_error, format_message_args(no_memory_to_work, {}));
+  }
+}
+
+Kv_Status Data_Table::build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
   clear();
   col_types_.clear();
   Pdf_Table::set_col_count(0);

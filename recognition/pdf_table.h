@@ -161,6 +161,8 @@ public:
   void type_column(std::string_view text, int col);
 
 private:
+  Kv_Status build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress);
+
   std::unique_ptr<Data_Row> row_being_built_;  // only inside add_table
   std::vector<std::int32_t> col_types_;        // by data column, -1 none
   std::int32_t table_number_ = 0;              // tables built so far

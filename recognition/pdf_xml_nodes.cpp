@@ -32,6 +32,7 @@ void Table_Node::Row::split(double l, double r, int i) {
     if (i + 1 < count()) left[i + 1] = r;
   }
   if (l == left[i] && r == right[i]) return;
+  if (count() + 2 > MAX_COLUMNS) return;
 
   const double old_right = right[i];
   const auto at = [&](int k) { return static_cast<std::ptrdiff_t>(k); };

@@ -51,8 +51,10 @@ public:
   };
 
   // The column boundaries of the table: contiguous columns [left[i], right[i]], left
-  // to right. Grows as cells split it; the number of columns has no fixed limit.
+  // to right. Grows as cells split it, up to MAX_COLUMNS (more than a page can print:
+  // a split beyond that is refused).
   struct Row {
+    static constexpr int MAX_COLUMNS = 256;
     Row(double x_min, double x_max);
     double width;               // the table box's width when made
     std::vector<double> left;

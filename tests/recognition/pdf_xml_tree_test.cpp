@@ -307,6 +307,11 @@ TEST(TableNodeRow, SplitsColumnsOnlyBeyondTheTolerance) {
   for (int i = 0; i < 30; ++i) wide.split(110 + 105.0 * i, 113 + 105.0 * i, wide.count() - 1);
   EXPECT_EQ(wide.count(), 61);
   EXPECT_EQ(wide.right.back(), 3500);
+  // But not without end: no page prints columns narrower than a point.
+  Table_Node::Row absurd(0, 35000);
+  for (int i = 0; i < 300; ++i) absurd.split(1010 + 105.0 * i, 1013 + 105.0 * i, absurd.count() - 1);
+  EXPECT_LE(absurd.count(), Table_Node::Row::MAX_COLUMNS);
+  EXPECT_EQ(absurd.right.back(), 35000);
 }
 
 TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
