@@ -47,19 +47,22 @@ char* fmt_next_buffer();
 
 // --- Formatters -----------------------------------------------------------------------
 // Grouped: digits in threes with the no-break space 0xA0 (group_thousands, width 50).
+// A decimals count outside its range is cut into it. Every formatter except
+// fmt_amount_2 and fmt_number_n writes a text that would not fit its buffer (a huge
+// magnitude with many decimals) in the "%.18e" form, which always fits.
 
 // 2 decimals, grouped, local separator; "" when |x| < 0.001; "%.18e" form above 1e18.
 char* fmt_amount_2(double x);
 // n decimals (n = 0..6), grouped, local separator; "" for exactly 0; "%.18e" above 1e18.
 char* fmt_number_n(double x, int n);
 // n decimals (0..6), grouped only when asked, local separator; n = 7 is the "%.18e"
-// form. A text that would not fit the buffer is written in the "%.18e" form.
+// form.
 char* fmt_fixed(double x, int n, bool group);
 // n decimals (0..6), grouped, local separator; "" for exactly 1.0.
 char* fmt_factor(double x, int n);
 // "%d".
 char* fmt_int(int i);
-// "%.2lf" with a dot, no grouping.
+// "%.2lf" with a dot, no grouping (never local: for files).
 char* fmt_plain_2(double x);
 // "%.15lg", local separator when asked.
 char* fmt_g15(double x, bool local);
