@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "recognition/extract.h"
 #include "recognition/row_type.h"
 
 namespace {
@@ -79,6 +80,8 @@ void View_Row::set_cell_text(int d, std::string_view text) {
   if (c->fragment_count() == 0 && !rows.empty()) c->ensure_fragment(rows.front()->cell_create(d));
   c->set_text(text);
 }
+
+double View_Row::get_value(int p, double def) const { return parse_number(get_text(p), def); }
 
 void View_Row::move_cell(int from, int to) {
   if (!has_cols({from, to}) || from == to) return;

@@ -75,6 +75,8 @@ public:
   // the first merged data row to hold the text.
   const std::string& get_cell_text(int d) const;
   void set_cell_text(int d, std::string_view text);
+  // The number printed at display position p (as last rebuilt); def when none.
+  double get_value(int p, double def) const;
 
   // Every fragment of from goes to to; from then shows one new empty fragment, owned by
   // the data cell that owned its first fragment.

@@ -143,6 +143,8 @@ TEST(ViewTable, ViewRowsMergeTheDataRowsOfOnePrintedRow) {
   item->set_cell_text(17, "Roboty  ziemne\xA0wykopy\xA0" "ab cd");
   EXPECT_EQ(item->rows[1]->cell(17)->fragment(0)->text, "wykopy");
 
+  EXPECT_EQ(item->get_value(16, -1), 1.0);
+  EXPECT_EQ(item->get_value(17, -1), -1.0);
   // Out of range: empty and ignored.
   EXPECT_EQ(item->get_text(99), "");
   item->set_text(99, "x");
