@@ -1,0 +1,247 @@
+// The row-kind rules, each on the smallest table that shows it.
+#include <gtest/gtest.h>
+
+#include "recognition/layout_routes.h"
+#include "recognition/recognize.h"
+#include "recognition/row_rules.h"
+#include "recognition_builder.h"
+
+using namespace recognition_test;
+
+namespace {
+
+struct Rows {
+  explicit Rows(const std::vector<Row_Spec>& specs, Col_Roles roles = test_roles()) : table(make_table(specs)) {
+    fill_view(view, *table, roles);
+  }
+  View_Row& at(int i) { return *view.row_at(i); }
+  std::string text(int i, Role_Index r) { return role_text(at(i), view, r); }
+
+  std::unique_ptr<Data_Table> table;
+  View_Table view;
+};
+
+}  // namespace
+
+TEST(ClassifyItem, APositionHasDescriptionUnitAndQuantity) {
+  struct Row {
+    const char* name;
+    std::vector<Cell_Spec> cells;
+    bool typed;
+    const char* kind;
+  };
+  const Row rows[] = {
+      {"position", {{18, "Wykopy"}, {19, "m3"}, {20, "12,5"}}, true, "P"},
+      {"no quantity", {{18, "Wykopy"}, {19, "m3"}}, false, ""},
+      {"no unit", {{18, "Wykopy"}, {20, "12,5"}}, false, ""},
+      {"kind kept", {{0, "NR"}, {18, "Wykopy"}, {19, "m3"}, {20, "12,5"}}, true, "NR"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, r.cells}});
+    EXPECT_EQ(classify_item(t.at(0), t.view, Recognition_Context()), r.typed);
+    EXPECT_EQ(t.text(0, ROLE_TYP), r.kind);
+  }
+}
+
+TEST(ClassifyItem, WinbudBasisLosesTheMaterialNote) {
+  Rows t({{1000, {{17, "KNR 2-01\nwg nakładów\nrzeczowych"}, {18, "Wykopy"}, {19, "m3"}, {20, "1"}}}});
+  Recognition_Context ctx;
+  ctx.sub.is_winbud_pmiar_1 = true;
+  EXPECT_TRUE(classify_item(t.at(0), t.view, ctx));
+  EXPECT_EQ(t.text(0, ROLE_PODSTAWA), "KNR 2-01");
+}
+
+// Three untyped lines above a position: the nearest is its element, the two above it
+// groups (a chapter comes only from a group right below it).
+TEST(ClassifyStructure, HeadingsAbovePositionsBecomeElementsAndGroups) {
+  Rows t({{1000, {{18, "Roboty budowlane"}}},
+          {2000, {{18, "Roboty ziemne"}}},
+          {3000, {{18, "Wykopy ręczne"}}},
+          {4000, {{0, "P"}, {18, "Wykopy"}, {19, "m3"}, {20, "1"}}}});
+  for (int i = 0; i < 4; ++i) classify_structure(t.at(i), t.view, Recognition_Context(), false);
+  EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"G", "G", "E", "P"}));
+}
+
+TEST(ClassifyStructure, ExactHeadingWordsWinOverAnEarlierKind) {
+  Rows t({{1000, {{0, "P"}, {18, "Rozdział\nI"}}}, {2000, {{0, "P"}, {18, "Grupa"}}}, {3000, {{17, "Komentarz"}, {18, "x"}}}});
+  for (int i = 0; i < 3; ++i) classify_structure(t.at(i), t.view, Recognition_Context(), false);
+  EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"R", "G", "K"}));
+}
+
+TEST(ClassifyResource, TypesResourcesByUnit) {
+  struct Row {
+    const char* name;
+    std::vector<Row_Spec> rows;
+    const char* kind;
+    bool error;
+  };
+  const Row rows[] = {
+      {"labour", {{1000, {{18, "Robotnicy"}, {19, "r-g"}, {21, "2,5"}}}}, "NR", false},
+      {"equipment", {{1000, {{18, "Koparka"}, {19, "m-g"}, {21, "0,5"}}}}, "NS", false},
+      {"materials", {{1000, {{18, "Cement"}, {19, "kg"}, {21, "12"}}}}, "NM", false},
+      {"percent names its kind", {{1000, {{18, "Materiały inne (Robocizna)"}, {19, "%"}, {21, "3"}}}}, "NMR", false},
+      {"percent named on the next line",
+       {{1000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "3"}}}, {2000, {{18, "(od M)"}}}}, "NMM", false},
+      {"percent of no known kind is marked", {{1000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "3"}}}}, "NMM",
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t(r.rows);
+    classify_resource(t.at(0), t.view, Recognition_Context());
+    EXPECT_EQ(t.text(0, ROLE_TYP), r.kind);
+    EXPECT_EQ(t.at(0).flags.niezidentyfikowany != 0, r.error);
+    EXPECT_EQ(t.at(0).resource, 1);
+    EXPECT_EQ(t.text(0, ROLE_NR), " ");
+  }
+}
+
+TEST(ClassifyResource, LabourWithoutDescriptionIsNamed) {
+  Rows t({{1000, {{19, "r-g"}, {21, "2,5"}}}});
+  classify_resource(t.at(0), t.view, Recognition_Context());
+  EXPECT_EQ(t.text(0, ROLE_OPIS), "Robocizna razem");
+  EXPECT_EQ(t.text(0, ROLE_TYP), "NR");
+}
+
+TEST(ClassifyResource, TotalWithOverheadsMakesTheItemSimplified) {
+  Rows t({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "1"}}}, {2000, {{18, "Razem pozycja (z narzutami)"}}}});
+  classify_resource(t.at(1), t.view, Recognition_Context());
+  EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"U", "NRN"}));
+}
+
+TEST(ClassifyResource, ARowWithoutNormOutsideTheResourceListStaysUntyped) {
+  Rows t({{1000, {{18, "Cement"}, {19, "kg"}}}});
+  classify_resource(t.at(0), t.view, Recognition_Context());
+  EXPECT_EQ(t.text(0, ROLE_TYP), "");
+  EXPECT_EQ(t.at(0).resource, 0);
+}
+
+TEST(ClassifyResource, ErrorMarkRaisesTheViewsErrors) {
+  Rows t({{1000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "3"}}}});
+  classify_resource(t.at(0), t.view, Recognition_Context());
+  t.view.mark_errors();
+  EXPECT_TRUE(t.view.has_errors());
+}
+
+TEST(DeriveNorms, DividesTotalsByTheItemQuantity) {
+  Col_Roles roles = test_roles();
+  roles[COL_NOTATKA] = 23;
+  Rows t({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "4"}}}, {2000, {{18, "Robotnicy"}, {19, "r-g"}, {21, "10"}}}}, roles);
+  t.at(1).resource = 1;
+  Recognition_Context ctx;
+  ctx.sub.is_norma_naklad_bez_wylicz = true;
+  derive_norms(t.view, ctx);
+  EXPECT_EQ(t.text(1, ROLE_NORMA), "2.5000");
+  EXPECT_EQ(t.text(1, ROLE_NOTATKA), "norma=10.0000 / 4.0000 = 2.5000");
+}
+
+TEST(DeriveNorms, LeavesResourcesOfAZeroQuantityAlone) {
+  Rows t({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "0"}}}, {2000, {{18, "Robotnicy"}, {19, "r-g"}, {21, "10"}}}});
+  t.at(1).resource = 1;
+  Recognition_Context ctx;
+  ctx.sub.is_norma_naklad_bez_wylicz = true;
+  derive_norms(t.view, ctx);
+  EXPECT_EQ(t.text(1, ROLE_NORMA), "10");
+}
+
+TEST(ParseNormCalculation, SplitsNormUnitAndPrice) {
+  Rows t({{1000, {{0, "NR"}, {18, "Robotnicy 2*1,5=3,00 r-g/m3 * 25,00"}, {19, "r-g"}}}});
+  Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
+  ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
+  parse_norm_calculation(t.at(0), t.view, ctx);
+  EXPECT_EQ(t.text(0, ROLE_NORMA), "3,00");
+  EXPECT_EQ(t.text(0, ROLE_CENA), "25,00");
+  EXPECT_EQ(t.text(0, ROLE_OPIS), "Robotnicy");
+  EXPECT_EQ(t.at(0).flags.stala_ilosc, 0);
+}
+
+TEST(ParseNormCalculation, AUnitAtTheVeryStartReadsNothingBeforeIt) {
+  Rows t({{1000, {{0, "NM"}, {18, "m3/m3 * 10"}, {19, "m3"}}}, {2000, {{0, "NM"}, {18, "kg] x"}, {19, "kg"}}}});
+  Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
+  ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
+  parse_norm_calculation(t.at(0), t.view, ctx);
+  parse_norm_calculation(t.at(1), t.view, ctx);
+  EXPECT_EQ(t.text(0, ROLE_OPIS), "m3/m3 * 10");
+  EXPECT_EQ(t.text(1, ROLE_OPIS), "kg] x");
+}
+
+TEST(SkipSummaryRow, LeavesOutSummariesOnlyWithTheOption) {
+  auto table = make_table({{1000, {{18, "Razem pozycja"}}}, {2000, {{18, "Wykopy"}}}});
+  View_Table view;
+  fill_view(view, *table);
+  Recognition_Context ctx;
+  ctx.sub.is_norma_naklad = true;
+  Data_Row* d = table->first_row();
+  EXPECT_FALSE(skip_summary_row(view, ctx, d));
+  ctx.options[OPT_DROP_SUMMARIES] = 1;
+  EXPECT_TRUE(skip_summary_row(view, ctx, d));
+  d = d->next_row();
+  EXPECT_FALSE(skip_summary_row(view, ctx, d));
+}
+
+TEST(SkipSummaryRow, ASummaryTakesItsFollowingLinesWithIt) {
+  auto table = make_table({{1000, {{18, "Podsumowanie elementu", 2}}},
+                           {1000, {{18, "Robocizna 100,00", 2}}},
+                           {2000, {{18, "Wykopy"}}}});
+  View_Table view;
+  fill_view(view, *table);
+  Recognition_Context ctx = context_with({OPT_DROP_SUMMARIES});
+  ctx.sub.is_morvena_naklad_fI_fII = true;
+  Data_Row* d = table->first_row();
+  EXPECT_TRUE(skip_summary_row(view, ctx, d));
+  EXPECT_EQ(d, table->first_row()->next_row());
+}
+
+TEST(IsResourceHeadingRow, ExactOrContained) {
+  auto table = make_table({{1000, {{18, "Robocizna"}}}, {2000, {{18, "-- Robocizna -- x"}}}, {3000, {{18, "Robocizna"}, {19, "r-g"}}}});
+  View_Table view;
+  fill_view(view, *table);
+  const Data_Row* a = table->first_row();
+  const Data_Row* b = a->next_row();
+  const Data_Row* c = b->next_row();
+  EXPECT_TRUE(is_resource_heading_row(view, *a, true));
+  EXPECT_FALSE(is_resource_heading_row(view, *b, true));
+  EXPECT_TRUE(is_resource_heading_row(view, *b, false));
+  EXPECT_FALSE(is_resource_heading_row(view, *c, false));
+}
+
+TEST(ClassifyKjs, OneTimeEquipmentCostsOfAMorvenaEstimate) {
+  Rows t({{1000, {{18, "Koszty jednorazowe sprzętu"}}},
+          {2000, {{19, "x"}}},
+          {3000, {{18, "Montaż"}, {20, "2"}, {21, "1"}}},
+          {4000, {{18, "Pierwsze [km]"}, {20, "30"}}}});
+  Recognition_Context ctx;
+  ctx.sub.is_morvena_naklad = true;
+  classify_kjs(t.at(0), t.view, ctx);
+  EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"", "", "NS", "NS"}));
+  EXPECT_EQ(t.text(2, ROLE_JM), "kpl");
+  EXPECT_EQ(t.text(3, ROLE_JM), "km");
+  EXPECT_EQ(t.text(3, ROLE_NORMA), "15");
+}
+
+TEST(LayoutRoutes, HeaderRowsOfTheQuantityLayout) {
+  auto table = make_table({{1000, {{16, "1 2 3 4 5", 3}}}, {2000, {{20, "R"}, {21, "M"}, {22, "S"}}}, {3000, {{16, "1"}}}});
+  View_Table view;
+  fill_view(view, *table);
+  const Data_Row* a = table->first_row();
+  EXPECT_TRUE(is_layout_header_row(view, *a));
+  EXPECT_TRUE(is_layout_header_row(view, *a->next_row()));
+  EXPECT_FALSE(is_layout_header_row(view, *a->next_row()->next_row()));
+}
+
+TEST(LayoutRoutes, ArrowAndJoinedTexts) {
+  auto table = make_table({{1000, {{16, "<- IL OSC ->"}, {17, "Ilo\nść"}}}});
+  EXPECT_EQ(cell_arrow_text(table->first_row()->cell(16)), "ILOSC");
+  EXPECT_EQ(cell_arrow_text(table->first_row()->cell(17)), "");
+  EXPECT_EQ(utf8(cell_joined_text(table->first_row()->cell(17))), "Ilość");
+}
+
+TEST(LayoutRoutes, TagTextIsReadAndRemoved) {
+  auto table = make_table({{1000, {{16, "Lp. <!--TAG:PODST;STWIOR--!> x"}}, true}});
+  Data_Row& d = *table->first_row();
+  EXPECT_EQ(tag_text(d, false), "PODST;STWIOR");
+  EXPECT_EQ(tag_text(d, true), "PODST;STWIOR");
+  EXPECT_EQ(d.cell(16)->fragment(0)->text, "Lp.  x");
+  EXPECT_EQ(tag_text(d, false), "");
+}
