@@ -177,3 +177,18 @@ bool kv_parse_print_element_ini_value(Kv_Print_Elements& elements, int n, std::s
   number(0, elements.line_spacing);
   return true;
 }
+
+std::array<Kv_Pen_Spec, 3> kv_print_pen_specs(const Kv_Print_Elements& elements, const Kv_Printer_Info* printer) {
+  std::array<Kv_Pen_Spec, 3> pens;
+  pens[0] = {Kv_Pen_Style::solid, elements.edges[0].width, {}};
+  pens[1] = {Kv_Pen_Style::solid, elements.edges[1].width, {}};
+  const int dotted = elements.edges[2].width;
+  if (printer && printer->is_pdf) {
+    pens[2] = {Kv_Pen_Style::dot, 2 * dotted, {}};
+    return pens;
+  }
+  const int resolution = printer ? printer->resolution_x : 600;
+  const auto scale = [resolution](int pixels_at_96) { return (pixels_at_96 * resolution + 48) / 96; };
+  pens[2] = {Kv_Pen_Style::user_dashes, dotted, {scale(1), scale(2)}};
+  return pens;
+}

@@ -56,6 +56,22 @@ struct Kv_Print_Elements {
 
 Kv_Print_Elements kv_default_print_elements();
 
+// The pens of the three edges as plain data; the windows make pen objects of them.
+enum class Kv_Pen_Style { solid, dot, user_dashes };
+struct Kv_Pen_Spec {
+  Kv_Pen_Style style = Kv_Pen_Style::solid;
+  int width = 1;
+  std::array<int, 2> dashes{};  // on, off in device pixels (user_dashes only)
+};
+struct Kv_Printer_Info {
+  bool is_pdf = false;          // prints into a PDF file
+  int resolution_x = 600;       // horizontal pixels per inch
+};
+// Inner and outer edge: solid pens of their widths. Dotted edge: on a PDF printer a
+// dotted pen twice its width, else dashes of 1 on, 2 off at 96 pixels per inch, scaled
+// to the printer's resolution (600 without a printer).
+std::array<Kv_Pen_Spec, 3> kv_print_pen_specs(const Kv_Print_Elements& elements, const Kv_Printer_Info* printer);
+
 // --- INI form ---------------------------------------------------------------------
 // A font as the value of key "Czcionka<n>": size, pitch, styles, name, character set,
 // joined with ", ".

@@ -35,3 +35,24 @@ TEST(KvStdFonts, IniValuesRoundTripAndCharsetZeroReadsAs238) {
   EXPECT_FALSE(kv_parse_print_element_ini_value(e, 1, ""));
   EXPECT_EQ(e.edges[0].width, 2);
 }
+
+TEST(KvStdFonts, PrintPensFollowThePrinter) {
+  const Kv_Print_Elements e = kv_default_print_elements();
+  struct Row { const char* name; bool has_printer; Kv_Printer_Info printer; Kv_Pen_Style style; int width; int on; int off; };
+  const Row rows[] = {
+      {"no printer: scaled to 600", false, {}, Kv_Pen_Style::user_dashes, 2, 6, 13},
+      {"300 dpi printer", true, {false, 300}, Kv_Pen_Style::user_dashes, 2, 3, 6},
+      {"PDF printer: dotted, twice as wide", true, {true, 1200}, Kv_Pen_Style::dot, 4, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto pens = kv_print_pen_specs(e, r.has_printer ? &r.printer : nullptr);
+    EXPECT_EQ(pens[0].style, Kv_Pen_Style::solid);
+    EXPECT_EQ(pens[0].width, 2);
+    EXPECT_EQ(pens[1].width, 5);
+    EXPECT_EQ(pens[2].style, r.style);
+    EXPECT_EQ(pens[2].width, r.width);
+    EXPECT_EQ(pens[2].dashes[0], r.on);
+    EXPECT_EQ(pens[2].dashes[1], r.off);
+  }
+}
