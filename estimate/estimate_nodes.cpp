@@ -500,3 +500,18 @@ const Waluty& Rozdz_Node::waluty_set() const {
   const Ktrd_Node* e = estimate();
   return (e && e != this) ? e->waluty_set() : waluty;
 }
+
+Vrnt_Tree* Rozdz_Node::warianty_tree() const {
+  const Ktrd_Node* e = estimate();
+  return (e && e != this) ? e->warianty_tree() : nullptr;
+}
+
+void Rozdz_Node::set_warianty(std::unique_ptr<Vrnt_Tree> tree) {
+  Ktrd_Node* e = estimate();
+  if (e && e != this) e->set_warianty(std::move(tree));
+}
+
+std::map<std::int64_t, Koszt_Repository::Koszt_Reference>& koszt_repository() {
+  static std::map<std::int64_t, Koszt_Repository::Koszt_Reference> repository;
+  return repository;
+}

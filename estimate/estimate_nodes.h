@@ -15,6 +15,7 @@
 #include "estimate/price_lists.h"
 #include "estimate/print_config.h"
 #include "estimate/resource_summary_entry.h"
+#include "estimate/variants_tree.h"
 
 class Ktrd_Node;
 
@@ -111,6 +112,9 @@ public:
   virtual const OBMIARY& stale_tree() const { return stale; }
   virtual Waluty& waluty_set() = 0;
   virtual const Waluty& waluty_set() const = 0;
+  // The estimate's variants tree; nullptr when it has none (always, in this program).
+  virtual Vrnt_Tree* warianty_tree() const = 0;
+  virtual void set_warianty(std::unique_ptr<Vrnt_Tree> tree) = 0;
   virtual bool has_prices() const;
   virtual void add_undo(std::unique_ptr<Undo_Item> record);
   virtual void change_supplier_price(int table, std::uint8_t kind, std::uint64_t supplier, int mode,
@@ -200,8 +204,10 @@ public:
   Waluty& waluty_set() override { return waluty; }
   const Waluty& waluty_set() const override { return waluty; }
   bool has_prices() const override;
+  Vrnt_Tree* warianty_tree() const override { return warianty.get(); }
+  void set_warianty(std::unique_ptr<Vrnt_Tree> tree) override { warianty = std::move(tree); }
 
-  Smp_Node* warianty = nullptr;  // variants tree; none in this program
+  std::unique_ptr<Vrnt_Tree> warianty;  // variants tree; none in this program
   std::unique_ptr<Cplx_Zest_Tbl> cplx_zest;
   Undo_List* undo_stack = nullptr;  // not owned; none in this program
 };
@@ -227,8 +233,19 @@ public:
   const OBMIARY& stale_tree() const override { return has_own_settings() ? stale_wlasne : stale; }
   Waluty& waluty_set() override;
   const Waluty& waluty_set() const override;
+  Vrnt_Tree* warianty_tree() const override;
+  void set_warianty(std::unique_ptr<Vrnt_Tree> tree) override;
 
   NARZUTY narzuty_wlasne[2];
   std::uint8_t wspolne = 1;  // the chapter shares the estimate's settings
   OBMIARY stale_wlasne;
 };
+
+// The process-wide repository of loaded estimates, by a 64-bit key. Empty in this program.
+namespace Koszt_Repository {
+struct Koszt_Reference {
+  Koszt_Node* estimate = nullptr;  // not owned
+  std::int32_t uses = 0;
+};
+}  // namespace Koszt_Repository
+std::map<std::int64_t, Koszt_Repository::Koszt_Reference>& koszt_repository();

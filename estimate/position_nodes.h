@@ -87,6 +87,7 @@ class Naklad_Node : public Base_Node {
 public:
   // Without a record: a group heading or a resource without an entry (sub-type 12).
   Naklad_Node(Base_Node* parent, const NAKLAD_REC* record);
+  explicit Naklad_Node(Base_Node* parent) : Naklad_Node(parent, static_cast<const NAKLAD_REC*>(nullptr)) {}
   Naklad_Node(Base_Node* parent, Ktrd_Zest* entry);
   Naklad_Node(const Naklad_Node& other);
 

@@ -9,6 +9,7 @@
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/position_nodes.h"
+#include "estimate/summary_sort.h"
 #include "kv/kvtxlib/kv_cstr.h"
 
 namespace {
@@ -381,6 +382,57 @@ TEST(Estimate_Level, SupplierPriceChangesReachEntriesOfTheSupplier) {
   e.root->change_supplier_price(0, ZEST_MATERIAL, 42, 2, PRICE_PERCENT, 10, nullptr);
   EXPECT_DOUBLE_EQ(a->ceny.cena_po_rabacie, 90);
   EXPECT_DOUBLE_EQ(b->ceny.cena_po_rabacie, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Summary_Sort, ColumnsOrderEntries) {
+  Ktrd_Zest a, b;
+  a.nazwa = "Pozycja 9";
+  b.nazwa = "Pozycja 10";
+  a.set_key(RMS_KEY{2, 0});
+  b.set_key(RMS_KEY{1, 5});
+  a.ceny.set_starting_price(0, 5);
+  b.ceny.set_starting_price(0, 7);
+  EXPECT_EQ(zest_sort_columns[0].ascending(a, b), -1);  // 9 before 10 in natural order
+  EXPECT_EQ(zest_sort_columns[0].descending(a, b), 1);
+  EXPECT_EQ(zest_sort_columns[1].ascending(a, b), 1);
+  EXPECT_EQ(zest_sort_columns[4].ascending(a, b), -1);
+  EXPECT_EQ(zest_sort_columns[4].ascending(a, a), 0);
+  EXPECT_EQ(zest_sort_columns[9].ascending, nullptr);
+  EXPECT_EQ(zest_sort_columns[10].descending(a, b), 1);
+
+  Cplx_Zest c, d;
+  c.ilosc = d.ilosc = 1;
+  c.wartosci[0] = 10;
+  c.wartosci[1] = 12;
+  d.wartosci[0] = 10;
+  d.wartosci[1] = 11;
+  EXPECT_EQ(cplx_sort_columns[10].ascending(c, d), 1);  // +20 % against +10 %
+  EXPECT_DOUBLE_EQ(percentage_change(10, 12), 20);
+  EXPECT_DOUBLE_EQ(percentage_change(0, 12), 0);
+}
+
+TEST(Variants, FlagOfTheCurrentVariant) {
+  Estimate e;
+  EXPECT_EQ(e.root->warianty_tree(), nullptr);
+  auto tree = std::make_unique<Vrnt_Tree>();
+  auto* type = tree->add(std::make_unique<Vrnt_Node>());
+  auto* sub = type->add_child(std::make_unique<Vrnt_Node>());
+  sub->flagi = {0, 1};
+  Vrnt_Tree* t = tree.get();
+  e.root->set_warianty(std::move(tree));
+  Rozdz_Node* chapter = e.root->insert_child(std::make_unique<Rozdz_Node>(e.root));
+  EXPECT_EQ(chapter->warianty_tree(), t);
+  EXPECT_EQ(t->flag_of(sub), 0);
+  t->current = 1;
+  EXPECT_EQ(t->flag_of(sub), 1);
+  t->current = 5;
+  EXPECT_EQ(t->flag_of(sub), 0);
+  EXPECT_EQ(t->flag_of(nullptr), 0);
+  EXPECT_TRUE(koszt_repository().empty());
 }
 
 }  // namespace
