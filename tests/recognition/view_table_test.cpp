@@ -306,3 +306,25 @@ TEST(ViewRow, MoveCellLeavesAnEmptyFragmentOfTheSameOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data cells replaced under a view (undo assigns, merges, moves) keep what the view
+// still shows alive until the view is rebuilt; the sanitizers check every access.
+TEST(ViewTable, ViewCellsOutliveReplacedDataCellsSafely) {
+  View_Fixture f;
+  View_Row* item = f.view.row_at(1);
+  Data_Row* line = item->rows[1];  // "wykop"
+
+  Data_Row snapshot(line->cell_count());
+  snapshot.assign(*line);
+  line->cell(17)->set_text("changed");
+  line->assign(snapshot);           // as an undo does
+  line->merge_cells(17, 16);        // the source cell is dropped
+  line->move_cells({{16, 17}});
+  item->rebuild_texts();            // reads the fragments it still points at
+  EXPECT_EQ(item->get_cell_text(17), "Roboty  ziemne\xA0wykop\xA0" "ab cd");
+  EXPECT_EQ(f.view.delete_row(item), nullptr);
+}
+
+}  // namespace
