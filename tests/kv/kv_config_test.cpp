@@ -399,6 +399,35 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
   }
 }
 
+// Cut or damaged anywhere, a settings file never brings the program down: it is read,
+// or set aside with the user told.
+TEST(KvConfig, DamagedCopiesOfASoundFileLoadOrFallBackWithoutHarm) {
+  const std::string sound = expected_file();
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  for (size_t cut = 0; cut < sound.size(); cut += 13) {
+    for (int damage = 0; damage < 2; ++damage) {
+      std::string text = sound.substr(0, damage ? sound.size() : cut);
+      if (damage) text[cut] = static_cast<char>(text[cut] ^ 0x5A);
+      SCOPED_TRACE(std::to_string(cut) + (damage ? " flipped" : " cut"));
+      test_support::Temp_Dir dir;
+      const std::string path = dir.file("Vessaro.cfg");
+      test_support::write_file(path, text);
+      const size_t dialogs_before = ui.dialogs.size();
+      All_Kinds s(wide(path));
+      const Kv_Status st = s.load();
+      if (st.ok()) {
+        EXPECT_EQ(ui.dialogs.size(), dialogs_before);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        continue;
+      }
+      EXPECT_EQ(st.kind(), Kv_Status_Kind::format_error);
+      EXPECT_EQ(ui.dialogs.size(), dialogs_before + 1);
+      EXPECT_EQ(test_support::read_file(path + ".bad"), text);
+    }
+  }
+}
+
 TEST(KvConfig, AMissingFileOrNoFileNameKeepsTheDefaultsQuietly) {
   test_support::Temp_Dir dir;
   Kv_Scripted_Ui ui;
