@@ -4,6 +4,7 @@
 // PDF points at 72 dpi in device space: x to the right, y downwards, origin top-left.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kv/kvtxlib/smp_tree.h"

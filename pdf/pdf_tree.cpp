@@ -85,8 +85,13 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   {
     Pdf_Read builder(this);
     ReadOutputDev device(&builder, this, picture_folder);
+    // 72 dpi both ways, no extra rotation, the crop box (not the media box), no
+    // clipping to it, printing mode.
+    constexpr double dpi = 72;
+    constexpr int no_rotation = 0;
+    constexpr bool use_media_box = false, crop = false, printing = true;
     for (int page = 1; page <= page_count_; ++page) {
-      doc->displayPage(&device, page, 72, 72, 0, false, false, true);
+      doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing);
       if (cancel_) break;
     }
   }
