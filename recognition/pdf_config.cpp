@@ -150,12 +150,6 @@ void delete_pdf_config() {
   KV_config_saver()(config);
 }
 
-void nbsp_to_space(char* s) {
-  if (s == nullptr) return;
-  for (; *s; ++s)
-    if (*s == '\xA0') *s = ' ';
-}
-
 std::uint32_t producer_id() { return 0x56535230u; }  // "VSR0"
 
 bool program_startup() {

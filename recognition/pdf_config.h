@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kv/kvtxlib/kv_config.h"
+#include "kv/kvtxlib/kv_cstr.h"  // nbsp_to_space, used with the settings by the recognition
 #include "kv/kvtxlib/kv_config_list.h"
 #include "kv/kvtxlib/kv_config_windows.h"
 #include "recognition/recognize_context.h"
@@ -108,8 +109,6 @@ PdfConfig* make_pdf_config(std::u16string data_folder);
 // Writes the settings file, reports a failure, deletes the object.
 void delete_pdf_config();
 
-// Every byte 0xA0 of s becomes a blank; NULL is allowed.
-void nbsp_to_space(char* s);
 // The fixed identifier of the producing program in an estimate's header record.
 std::uint32_t producer_id();
 // The start-up routine's portable steps: makes the settings. Always true.

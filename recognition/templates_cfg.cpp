@@ -43,6 +43,17 @@ void SzablonSubGroups::set_kind(int id) {
   }
 }
 
+bool SzablonSubGroups::operator==(const SzablonSubGroups& o) const {
+  return is_norma == o.is_norma && is_norma_naklad == o.is_norma_naklad &&
+         is_norma_naklad_wylicz == o.is_norma_naklad_wylicz && is_norma_naklad_bez_wylicz == o.is_norma_naklad_bez_wylicz &&
+         is_norma_pmiar == o.is_norma_pmiar && is_morvena_pmiar == o.is_morvena_pmiar &&
+         is_morvena_naklad == o.is_morvena_naklad && is_morvena_naklad_upzp == o.is_morvena_naklad_upzp &&
+         is_morvena_naklad_fI_fII == o.is_morvena_naklad_fI_fII && is_rodos_naklad == o.is_rodos_naklad &&
+         is_morvena_pmiar_upzp == o.is_morvena_pmiar_upzp && is_rodos_pmiar == o.is_rodos_pmiar &&
+         is_winbud_pmiar_1 == o.is_winbud_pmiar_1 && is_winbud_pmiar_2 == o.is_winbud_pmiar_2 &&
+         is_winbud_naklad == o.is_winbud_naklad;
+}
+
 void SzablonSubGroups::clear() { *this = SzablonSubGroups(); }
 
 const Kv_Prop_Table& Cfg_Szablon_Item::published() const {

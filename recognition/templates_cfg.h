@@ -13,7 +13,7 @@ public:
   SzablonSubGroups() = default;
   SzablonSubGroups(const SzablonSubGroups&) = default;
   SzablonSubGroups& operator=(const SzablonSubGroups&) = default;
-  bool operator==(const SzablonSubGroups&) const = default;
+  bool operator==(const SzablonSubGroups& o) const;
 
   const Kv_Prop_Table& published() const override;
 
