@@ -49,6 +49,17 @@ TEST_F(LogTest, FolderWithoutSeparatorAndBackslashesAreAccepted) {
   EXPECT_EQ(read_file(dir_.path() / "dane" / "LOG.LOG"), "a");
 }
 
+TEST_F(LogTest, LogFolderLongerThan260CharactersIsKeptWhole) {
+  fs::path deep = dir_.path();
+  for (int i = 0; i < 8; ++i) deep /= std::string(40, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  ASSERT_GT(deep.string().size(), 300u);
+  log_reset();
+  set_log_dir(win::utf8_to_utf16(deep.string()));
+  log_printf("deep");
+  EXPECT_EQ(read_file(deep / "LOG.LOG"), "deep");
+}
+
 TEST_F(LogTest, PolishBytesAreWrittenAsTheyAre) {
   log_printf("Ilo\x9C\xE6\t%s\n", "m3");
   EXPECT_EQ(log_text(), "Ilo\x9C\xE6\tm3\r\n");
