@@ -78,7 +78,7 @@ void set_name(POZ_KATALOG& rec, const char* name, int max_chars) {
   str_copy_n(rec.nazwa, name, max_chars + 1);
 }
 
-std::int16_t to_int16(int v) {
+std::int16_t to_int16(long long v) {
   if (v > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
   if (v < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
   return static_cast<std::int16_t>(v);
@@ -107,17 +107,19 @@ int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
       ++dashes;
     }
   }
-  int nr = 0, table = 0, column = 0;
+  long long nr = 0;  // wide: the parts of a hostile text may be any int
+  int number = 0, table = 0, column = 0;
   bool ok = false;
   char rest[10];
   if (dashes == 2 && separators >= 1) {
     int volume = 0, part = 0;
     if (std::sscanf(s, "%d-%d %d-%d%9s", &volume, &part, &table, &column, rest) == 4) {
-      nr = volume * 100 + part;
+      nr = static_cast<long long>(volume) * 100 + part;
       ok = true;
     }
   } else if (dashes == 1 && separators >= 1) {
-    ok = std::sscanf(s, "%d %d-%d%9s", &nr, &table, &column, rest) == 3;
+    ok = std::sscanf(s, "%d %d-%d%9s", &number, &table, &column, rest) == 3;
+    nr = number;
   }
   rec.rozdz = -1;
   if (!ok) {
@@ -148,7 +150,7 @@ int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
     std::sscanf(text + sizeof knkrb - 1, "%d-%d", &first, &second);
     set_name(rec, "KNKRB", 20);
     rec.nr = 4;
-    rec.tab = to_int16(2000 + first);
+    rec.tab = to_int16(2000LL + first);
     rec.kol = column_of(second);
     rec.rozdz = -1;
     return 0;

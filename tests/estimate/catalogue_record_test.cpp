@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "estimate/catalogue_record.h"
 #include "estimate/estimate_nodes.h"
@@ -233,6 +234,9 @@ TEST_F(Position_Refs, ReferencesBecomeQuantities) {
        "{poz[" + ref(position) + "]}+12,50"},
       {"an unclosed reference runs to the end", "2*poz[" + ref(position), "2*12,50"},
       {"two references", "poz[" + ref(position) + "]-poz[" + ref(position) + "]", "12,50-12,50"},
+      {"an unclosed brace keeps the rest as it is", "1+{poz[" + ref(position) + "]", "1+{poz[" + ref(position) + "]"},
+      {"a reference at the very end", "1+poz[", "1+0.0"},
+      {"a reference inside an unclosed reference", "poz[poz[" + ref(position) + "]", "0.0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -248,6 +252,61 @@ TEST_F(Position_Refs, DeletedNodesAreNotReachedThroughOldHandles) {
   KvStr in(formula.c_str()), out;
   expand_position_refs(out, in, true, fresh);
   EXPECT_STREQ(out.c_str(), "0.0");
+}
+
+}  // namespace
+
+namespace {
+
+// Printed bases come from PDF text: whatever they hold, the record stays well-formed.
+TEST(Parse_Catalogue_Basis, HostileTextsLeaveAWellFormedRecord) {
+  std::vector<std::string> texts = {
+      std::string(400, 'K'),
+      "KNR " + std::string(300, '9') + "-" + std::string(300, '9') + " 1-1",
+      "KNR 99999999999-99999999999 99999999999-99999999999",
+      "KNKRB 4-II 99999999999-99999999999",
+      "TZKNBK IX 2147483648-2147483648",
+      "KNR \xA0\xA0\xA0-- -- --",
+      "KNR -1--2 -3--4",
+      "KNNR W I W I",
+      std::string("KNR 2-02\0 0101-01", 17),
+      "XYZ",
+      "XYZW",
+      "\xFF\xFE\x80 1-2 3-4",
+  };
+  for (int b = 1; b < 256; ++b) texts.push_back("KNR 2-0" + std::string(1, static_cast<char>(b)) + " 0101-01");
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 40));
+    POZ_KATALOG rec;
+    reset_catalogue_record(rec);
+    std::vector<char> text(t.begin(), t.end());
+    text.push_back(0);
+    const int result = parse_catalogue_basis(rec, text.data());
+    EXPECT_TRUE(result == 0 || result == 1);
+    EXPECT_LE(std::strlen(rec.nazwa), 20u);
+    char out[251];
+    format_catalogue_basis(out, rec, 99, false, ' ', true);
+    EXPECT_LT(std::strlen(out), 251u);
+    format_catalogue_basis(out, rec, -5, true, ' ', false);
+    EXPECT_LT(std::strlen(out), 251u);
+  }
+}
+
+TEST(Format_Catalogue_Basis, ExtremeFieldsStayInTheBuffer) {
+  POZ_KATALOG rec;
+  reset_catalogue_record(rec);
+  std::memset(rec.nazwa, 'N', 20);
+  rec.nazwa[20] = 0;
+  rec.nr = -32768;
+  rec.tab = -32768;
+  rec.kol = -128;
+  rec.litera = 127;
+  char out[251];
+  for (bool compact : {false, true})
+    for (bool long_form : {false, true}) {
+      format_catalogue_basis(out, rec, 2147483647, compact, '\x01', long_form);
+      EXPECT_LT(std::strlen(out), 251u);
+    }
 }
 
 }  // namespace
