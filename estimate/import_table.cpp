@@ -1,0 +1,111 @@
+#include "estimate/import_table.h"
+
+#include <string>
+
+#include "estimate/estimate_nodes.h"
+#include "estimate/estimate_settings.h"
+#include "estimate/import_rows.h"
+#include "estimate/node_data.h"
+#include "kv/kvtxlib/kv_cstr.h"
+#include "kv/kvtxlib/kv_interp.h"
+#include "recognition/row_type.h"
+#include "recognition/view_table.h"
+
+namespace {
+
+const std::string& cell_text(const View_Row& row, int p) {
+  static const std::string none;
+  return p < 0 ? none : row.get_text(p);
+}
+
+std::string without_nbsp(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string x_as_times(std::string s) {
+  for (char& c : s)
+    if (c == 'x') c = '*';
+  return s;
+}
+
+void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
+  auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
+  d.opis = text(COL_OPIS);
+  d.sst = text(COL_STWIOR);
+  d.kod_ind = text(COL_KOD_INDYW);
+  d.nr = text(COL_NR);
+  d.notatka = text(COL_NOTATKA);
+  d.podstawa = trimmed(without_nbsp(text(COL_PODSTAWA)));
+  d.jedn = text(COL_JM).substr(0, 15);
+  d.cpv = without_nbsp(text(COL_KOD_CPV));
+
+  d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
+  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : row.get_value(col[COL_ILOSC_JEDN], 1.0);
+  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : row.get_value(col[COL_MNOZ], 1.0);
+  d.cena = col[COL_CENA] < 0 ? 0 : row.get_value(col[COL_CENA], 0);
+
+  const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
+  for (int i = 0; i < 3; ++i) {
+    d.wsk_rms[i] = "1";
+    if (col[indicator[i]] < 0) continue;
+    const std::string& t = text(indicator[i]);
+    d.wsk_rms[i] = trimmed(t).empty() ? std::string("1") : t;
+  }
+
+  d.mat_inw = false;
+  if (!text(COL_ILOSC_INW).empty()) {
+    double v = 0;
+    (void)evaluate_expression(x_as_times(text(COL_ILOSC_INW)).c_str(), &v);
+    d.mat_inw = v != 0;
+  }
+  d.norma = 0;
+  if (!text(COL_NORMA).empty()) (void)evaluate_expression(x_as_times(text(COL_NORMA)).c_str(), &d.norma);
+  d.stala_ilosc = row.flags.stala_ilosc != 0;
+  d.mp = row.flags.mp != 0;
+}
+
+}  // namespace
+
+Import_Columns import_columns_of(const View_Table& view) {
+  Import_Columns col;
+  col.fill(-1);
+  for (int p = 0; p < view.column_record_count(); ++p) {
+    if (!view.column_visible(p)) continue;
+    int t = view.get_col_type(p);
+    if (t >= 0 && t < COL_TYPE_COUNT) col[t] = p;
+  }
+  return col;
+}
+
+void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
+  if (!root) return;
+  const Import_Columns& col = choices.columns;
+  if (col[COL_NR] >= 0 && cfg_ogolne) cfg_ogolne->renumber.manual = true;
+
+  NodeData data;
+  data.zachowaj_podstawe = choices.keep_basis;
+  Import_State state;
+  Base_Node* context = root;
+  Base_Node* previous = root;
+  for (const View_Row* row = view.first_root(); row; row = row->next_row()) {
+    const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(row->get_text(col[COL_TYP]));
+    const int node_type = row_type_node_type(kind);
+    if (node_type == 0) continue;
+    data.reset();
+    data.typ = static_cast<std::int8_t>(node_type);
+    data.typ_wiersza = static_cast<std::int8_t>(kind);
+    if (choices.expand) previous->expanded = 1;
+    fill_row(data, *row, col);
+    previous = add_import_row(state, context, previous, data);
+  }
+  finish_import(root);
+}
