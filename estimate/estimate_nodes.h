@@ -16,6 +16,7 @@
 #include "estimate/print_config.h"
 #include "estimate/resource_summary_entry.h"
 #include "estimate/variants_tree.h"
+#include "kv/kvtxlib/rec_file_header.h"
 
 class Ktrd_Node;
 
@@ -165,7 +166,7 @@ public:
   std::vector<AUTOR_ITEM> autorzy;
   KvStr charakterystyka, zalozenia, klauzula, opracowujacy, zamawiajacy, wykonawca, obiekt, lokalizacja, budowa,
       warunki_kontraktu;
-  std::uint8_t naglowek_pliku_rodzaj = 0x2B;  // kind of the estimate's data-file header
+  Rec_File_Header naglowek_pliku{0x2B};  // header of the estimate's data file (none is written here)
   Mor_Header_Ex naglowek;
   KvStr tekst;
   std::uint8_t rabaty_licz = 0;   // discount mode 0, 1 or 2
