@@ -83,6 +83,12 @@ Import_Columns import_columns_of(const View_Table& view) {
     int t = view.get_col_type(p);
     if (t >= 0 && t < COL_TYPE_COUNT) col[t] = p;
   }
+  for (int t = 0; t < COL_TYPE_COUNT; ++t) {
+    const int d = view.role_column(t);
+    if (d < 0 || col[t] >= 0) continue;
+    const int p = view.find_column(d);
+    if (p >= 0 && view.column_visible(p)) col[t] = p;
+  }
   return col;
 }
 

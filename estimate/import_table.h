@@ -19,8 +19,9 @@ struct Import_Choices {
   bool expand = true;           // mark every previous node expanded
 };
 
-// Every column type that some shown column of the view has, at its display position
-// (the last such column wins when two share a type).
+// The display position of every column type as the recognition left the view: the last
+// shown column whose header gave it the type, else the shown column that holds the
+// type's role (the "Typ" column has no header).
 Import_Columns import_columns_of(const View_Table& view);
 
 // Builds the tree under root from the view rows; then empty chapters, groups and

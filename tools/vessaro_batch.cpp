@@ -1,16 +1,19 @@
 // vessaro-batch: the conversion road without windows.
 //
 //   vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR]
-//                 INPUT.pdf OUTPUT
+//                 [--keep-basis] [--reproducible] INPUT.pdf OUTPUT
 //
 // --stop pdf2xml (also "xml") writes the text-layout XML of the page range to OUTPUT.
 // --stop rows reads that XML back, builds the table, recognises its rows under template
 // ID (the index in the template list, 0 when not given) and writes the recognised table
 // to OUTPUT as tab-separated UTF-8 text: the row kind code, then the shown cells.
-// Until the exchange writer exists, a run without --stop stops after the text-layout
-// XML and says so. Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be
-// written, 3 a stage that does not exist yet, 4 the text-layout XML cannot be read back,
-// 99 bad arguments. Messages go to standard error in UTF-8.
+// Without --stop the whole road runs and OUTPUT is the WTE exchange XML of the estimate
+// built from the recognised rows. --keep-basis keeps catalogue bases as written;
+// --reproducible numbers the node ids from 1 in tree order and fixes the provenance mark
+// the version (1.0) and the estimate date (2025-01-01), so that files of the same input compare byte for byte.
+// Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written, 3 a
+// stage that does not exist yet, 4 the text-layout XML cannot be read back, 99 bad
+// arguments. Messages go to standard error in UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +32,8 @@
 #include "recognition/recognize.h"
 #include "recognition/recognize_tsv.h"
 #include "recognition/templates.h"
+#include "tools/harness/conversion_road.h"
+#include "kv/kvtxlib/kv_uid.h"
 
 namespace {
 
@@ -49,13 +54,15 @@ struct Options {
   int last_page = -1;
   Stop_Kind stop = Stop_Kind::none;
   std::string data_folder;
+  bool keep_basis = false;
+  bool reproducible = false;
   std::string input;
   std::string output;
 };
 
 void usage() {
   std::cerr << "usage: vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR] "
-               "INPUT.pdf OUTPUT\n";
+               "[--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n";
 }
 
 bool parse_int(std::string_view text, int& out) {
@@ -99,6 +106,10 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
         return false;
     } else if (arg == "--data" && has_value) {
       opt.data_folder = argv[++i];
+    } else if (arg == "--keep-basis") {
+      opt.keep_basis = true;
+    } else if (arg == "--reproducible") {
+      opt.reproducible = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return false;
     } else if (positional == 0) {
@@ -139,21 +150,42 @@ int recognise_rows(KV::PdfToXml& loader, const std::string& data, int template_i
 
   Template_List templates;
   make_builtin_templates(templates);
-  const PdfTemplate* t = templates.at(template_index);
-  if (t == nullptr) return fail(exit_bad_arguments, "no template " + std::to_string(template_index));
-  Col_Roles roles = roles_from_column_types(table, t);
-  Recognition_Context ctx;
-  ctx.template_index = template_index;
-  ctx.options = t->options;
-  ctx.sub = *t->sub_groups;
-  ctx.role_table = &roles;
-  ctx.templates = &templates;
+  if (templates.at(template_index) == nullptr) return fail(exit_bad_arguments, "no template " + std::to_string(template_index));
+  Col_Roles roles;
+  const Recognition_Context ctx = context_for_template(templates, template_index, table, roles);
   View_Table view;
   RecognizeRows(&view, &table, true, ctx);
 
   if (auto st = win::write_file_atomically_posix(output, win::cp1250_to_utf8(view_table_tsv(view))); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
   return exit_ok;
+}
+
+// The whole road into the exchange XML.
+int convert_whole_road(const Options& opt, const std::string& data, int template_index) {
+  Road_Options road;
+  road.template_index = template_index;
+  road.first_page = opt.first_page;
+  road.last_page = opt.last_page;
+  road.data_folder = data;
+  road.keep_basis = opt.keep_basis;
+  if (opt.reproducible) {
+    road.sequential_ids = true;
+    const std::uint64_t base = 0x123456789ABCull;  // the check word is made as for a fresh mark
+    road.provenance_mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
+    road.version_major = 1;
+    road.version_minor = 0;
+    road.date = "250101";
+  }
+  Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
+  switch (r.failure) {
+    case Road_Failure::none: return exit_ok;
+    case Road_Failure::pdf_unreadable: return fail(exit_open_failed, r.message);
+    case Road_Failure::output_unwritable: return fail(exit_write_failed, r.message);
+    case Road_Failure::xml_unreadable: return fail(exit_xml_unreadable, r.message);
+    case Road_Failure::bad_template: return fail(exit_bad_arguments, r.message);
+  }
+  return exit_write_failed;
 }
 
 }  // namespace
@@ -171,6 +203,7 @@ int main(int argc, char** argv) {
   }
 
   std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
+  if (opt.stop == Stop_Kind::none) return convert_whole_road(opt, data, template_index);
   std::filesystem::path pictures = std::filesystem::path(data) / "img";
   std::error_code ec;
   std::filesystem::create_directories(pictures, ec);
@@ -185,9 +218,5 @@ int main(int argc, char** argv) {
 
   if (auto st = loader.save_xml(opt.output); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
-  if (opt.stop == Stop_Kind::none) {
-    std::cout << "vessaro-batch: wrote the text-layout XML (pdf2xml) of " << loader.page_count() << " page(s) to "
-              << opt.output << "; the recognition and the exchange XML come with later stages.\n";
-  }
   return exit_ok;
 }

@@ -1,0 +1,505 @@
+#include "estimate/wte_writer.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "estimate/catalogue_record.h"
+#include "estimate/currency_set.h"
+#include "estimate/estimate_nodes.h"
+#include "estimate/wte_writer_impl.h"
+#include "kv/kvtxlib/kv_uid.h"
+#include "kv/kvtxlib/kv_version.h"
+#include "kv/kvtxlib/xml_encoding.h"
+#include "kv/kvtxlib/xml_writer.h"
+
+namespace wte {
+
+namespace {
+
+const char* const method_names[] = {"Szczegolowa", "UPZP", "Uproszczona"};
+const char* const detailed_variant_names[] = {"Formula_1", "Formula_2"};
+const char* const tender_variant_names[] = {"Zysk_z_Sumy", "Suma_Zyskow"};
+const char* const overhead_base_names[] = {"Elem", "Poz", ""};
+const int price_list_elements[] = {WX_Rob, WX_Mat, WX_Sprz, WX_Uprosz, WX_Scal};
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+  char buf[400];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  // The C library is never switched to another locale; a comma would still be wrong here.
+  for (char* p = buf; *p; ++p)
+    if (*p == ',') *p = '.';
+  return buf;
+}
+
+void text_element_if_not_empty(int id, const KvStr& text) {
+  if (!text.is_empty()) xml_text_element(id, text.c_str());
+}
+
+// The header comment after the declaration: format line, then who defines the format.
+constexpr const char* header_lines[] = {
+    "  Plik wymiany danych kosztorysowych.",
+    "  Wytw\xF3rca formatu: Tarkvel.",
+    "  Adres: zob. strona internetowa wytw\xF3rcy.",
+    "  Strona: http://www.tarkvel.pl",
+    "  Format mo\xBFna odczytywa\xE6 i zapisywa\xE6 bez op\xB3" "at.",
+    "  Opis formatu jest dost\xEApny u wytw\xF3rcy.",
+    "  Zmiany formatu wymagaj\xB9 zgody wytw\xF3rcy.",
+};
+
+}  // namespace
+
+std::string fmt_d(long long v) { return formatted("%lld", v); }
+std::string fmt_f2(double v) { return formatted("%.2lf", v); }
+std::string fmt_g15(double v) { return formatted("%.15lg", v); }
+std::string fmt_fn(double v, int decimals) { return formatted("%.*lf", decimals < 0 ? 0 : decimals, v); }
+std::string fmt_x(std::uint64_t v) { return formatted("%" PRIX64, v); }
+
+std::string fmt_day_number(std::int32_t days) {
+  // Civil date from the day number (days from 1899-12-30; 1970-01-01 is 25569).
+  long long z = static_cast<long long>(days) - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = yoe + era * 400;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long d = doy - (153 * mp + 2) / 5 + 1;
+  const long long m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  return formatted("%04lld-%02lld-%02lld", y, m, d);
+}
+
+void Attrs::start(int element) const {
+  std::vector<Xml_Attr_Value> v;
+  v.reserve(items_.size());
+  for (const auto& [id, value] : items_) v.push_back({id, value.c_str()});
+  xml_start_tag_attr_list(element, v);
+}
+
+void Attrs::open(int element) const {
+  start(element);
+  xml_end_start_tag();
+}
+
+void Attrs::empty(int element) const {
+  start(element);
+  xml_end_empty_tag();
+}
+
+Writer::Writer(Koszt_Node* root, const Wte_Sources& sources) : root_(root), sources_(sources) {}
+Writer::~Writer() = default;
+
+std::string Writer::id_of(const Base_Node* node) const {
+  return fmt_x(sources_.node_id ? sources_.node_id(*node) : node->id);
+}
+
+void Writer::write_xml_amount_attr(Attrs& a, int id, double value) {
+  if (value > 0) a.add(id, fmt_f2(value));
+}
+
+int Writer::variant_index_of(std::uint32_t identity) const {
+  for (std::size_t i = 0; i < variant_ids_.size(); ++i)
+    if (variant_ids_[i] == identity) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void Writer::write_document() {
+  xml_write_raw("<!--\n");
+  xml_write_raw(formatted("  Format \"Wentelor\" (WTE) w wersji %d.%d.%d\n", 1, 3, 0).c_str());
+  for (const char* line : header_lines) {
+    xml_write_raw(line);
+    xml_write_raw("\n");
+  }
+  xml_write_raw("-->\n");
+
+  const bool chapters = root_->is_chaptered_estimate();
+  Attrs()
+      .add(WX_Nazwa, chapters ? root_->display_name() : root_->nazwa.c_str())
+      .add(WX_Wartosc, fmt_f2(root_->value()))
+      .add(WX_Waluta, currency_code_text(root_->waluty_set().waluta))
+      .open(WX_Kosztorys);
+  Attrs().add(WX_Wersja, "1").add(WX_Sub_Wer, "3").add(WX_Sub_Sub_Wer, "0").open(WX_Format);
+  xml_close_tag(WX_Format);
+
+  int major = sources_.version_major;
+  int minor = sources_.version_minor;
+  if (major < 0 || minor < 0) {
+    major = kv_program_version().major;
+    minor = kv_program_version().minor;
+  }
+  std::uint64_t mark = 0;
+  if (sources_.provenance_mark)
+    mark = sources_.provenance_mark();
+  else
+    (void)make_checked_uid64(&mark);
+  Attrs()
+      .add(WX_Nazwa, "Vessaro")
+      .add(WX_Wersja, fmt_d(major))
+      .add(WX_Sub_Wer, fmt_d(minor))
+      .add(WX_Made_In_Tarkvel, fmt_x(mark))
+      .empty(WX_Program);
+
+  variant_ids_.clear();
+  if (root_->is_flat_estimate())
+    write_xml_estimate_flat(root_);
+  else
+    write_xml_estimate_chapters(root_);
+  xml_close_tag(WX_Kosztorys);
+}
+
+void Writer::write_xml_estimate_flat(Ktrd_Node* node) {
+  write_xml_dane_ogolne(node);
+  write_xml_cenniki(node);
+  write_xml_waluty(node->waluty_set());
+  write_xml_cpv(node);
+  write_xml_sposob_licz(node);
+  write_xml_narzuty(node);
+  write_xml_stale(node);
+  write_xml_warianty(node);
+  write_xml_dodatki(node);
+  write_xml_dokladnosci(node);
+  write_xml_tablica_rms(node);
+  write_xml_ko_gr_el(node);
+  free_rms_entries();
+}
+
+void Writer::write_xml_estimate_chapters(Ktrd_Node* node) {
+  write_xml_dane_ogolne(node);
+  write_xml_cenniki(node);
+  write_xml_waluty(node->waluty_set());
+  write_xml_cpv(node);
+  write_xml_sposob_licz(node);
+  write_xml_narzuty(node);
+  write_xml_stale(node);
+  write_xml_warianty(node);
+  write_xml_dodatki(node);
+  write_xml_dokladnosci(node);
+  for (Base_Node* c = node->first_child_node(); c; c = c->next_node()) {
+    if (c->typ == NT_ROZDZ)
+      write_xml_rozdzial(static_cast<Ktrd_Node*>(c));
+    else if (c->typ != NT_DODATKI)
+      write_xml_komentarz(c);
+  }
+}
+
+void Writer::write_xml_rozdzial(Ktrd_Node* node) {
+  Attrs a;
+  a.add(WX_Id, id_of(node)).add(WX_Nr, node->nr.c_str()).add(WX_Scal, fmt_d(node->scal)).add(WX_Wartosc,
+                                                                                            fmt_f2(node->value()));
+  write_xml_node_attrs(a, node);
+  a.open(WX_Rozdzial);
+  xml_text_element(WX_Nazwa, node->nazwa.c_str());
+  xml_text_element(WX_Podstawa, node->podstawa.c_str());
+  write_xml_notatka(node);
+  write_xml_dane_ogolne(node);
+  write_xml_cenniki(node);
+  write_xml_cpv(node);
+  write_xml_obmiary(node);
+  write_xml_dodatki(node);
+  write_xml_narzuty(node);
+  write_xml_stale(node);
+  write_xml_tablica_rms(node);
+  write_xml_ko_gr_el(node);
+  free_rms_entries();
+  xml_close_tag(WX_Rozdzial);
+}
+
+void Writer::write_xml_dane_ogolne(Ktrd_Node* node) {
+  xml_open_tag(WX_Dane_Ogolne);
+  if (node->has_date()) {
+    const char* d = node->date();
+    Attrs()
+        .add(WX_Rok, std::string("20") + std::string(d, 2))
+        .add(WX_Miesiac, std::string(d + 2, 2))
+        .add(WX_Dzien, std::string(d + 4, 2))
+        .empty(WX_Data);
+  }
+  xml_text_element(WX_Nazwa, node->nazwa.c_str());
+  text_element_if_not_empty(WX_Budowa, node->budowa);
+  text_element_if_not_empty(WX_Obiekt, node->obiekt);
+  text_element_if_not_empty(WX_Lokalizacja, node->lokalizacja);
+  text_element_if_not_empty(WX_Zamawiajacy, node->zamawiajacy);
+  text_element_if_not_empty(WX_Opracowujacy, node->opracowujacy);
+  text_element_if_not_empty(WX_Wykonawca, node->wykonawca);
+  if (!node->autorzy.empty()) {
+    xml_open_tag(WX_Autorzy);
+    for (const AUTOR_ITEM& a : node->autorzy)
+      Attrs().add(WX_Nazwisko, a.nazwisko.c_str()).add(WX_Funkcja, a.funkcja.c_str()).empty(WX_Autor);
+    xml_close_tag(WX_Autorzy);
+  }
+  text_element_if_not_empty(WX_Charakterystyka, node->charakterystyka);
+  text_element_if_not_empty(WX_Zalozenia, node->zalozenia);
+  text_element_if_not_empty(WX_Klauzula, node->klauzula);
+  text_element_if_not_empty(WX_Warunki_Kontraktu, node->warunki_kontraktu);
+  const CALC_BLOCK& calc = node->calc();
+  const double kz = (calc.kz == KZ_EKSTRA && calc.calculate != CDC_UPZP) ? node->narzuty_table().poz[0].wart[NARZ_M] : 0;
+  Attrs()
+      .add(WX_Cena_r_g, fmt_f2(node->labour_rate()))
+      .add(WX_Kz, fmt_f2(kz))
+      .add(WX_Rob_Razem, fmt_d(calc.rob_razem))
+      .empty(WX_Standard);
+  xml_close_tag(WX_Dane_Ogolne);
+}
+
+void Writer::write_xml_cenniki(Ktrd_Node* node) {
+  xml_open_tag(WX_Cenniki);
+  for (int k = 0; k < CENNIK_KINDS; ++k) {
+    const Cennik_Item_Vct& list = price_list(node->cenniki, k);
+    if (list.count() == 0) continue;
+    Attrs().add(WX_Ceny_do_cennika, fmt_d(list.flaga)).open(price_list_elements[k]);
+    for (std::size_t i = 0; i < list.count(); ++i) Attrs().add(WX_Nazwa, list.at(i).name_text()).empty(WX_Cennik);
+    xml_close_tag(price_list_elements[k]);
+  }
+  xml_close_tag(WX_Cenniki);
+}
+
+void Writer::write_xml_waluty(Waluty& set) {
+  xml_open_tag(WX_Waluty);
+  for (const auto& r : set.records()) {
+    Attrs()
+        .add(WX_Typ, currency_code_text(r->kod))
+        .add(WX_Kurs, fmt_g15(r->kurs))
+        .add(WX_Przelicznik, fmt_d(r->przelicznik))
+        .add(WX_Data, fmt_day_number(r->data))
+        .empty(WX_Waluta);
+  }
+  xml_close_tag(WX_Waluty);
+}
+
+void Writer::write_xml_sposob_licz(Ktrd_Node* node) {
+  const CALC_BLOCK& calc = node->calc();
+  const int m = calc.calculate;
+  const int k = m > 0 ? m - 1 : 0;
+  Attrs a;
+  a.add(WX_Metoda, method_names[k < 3 ? k : 0]);
+  if (k == 1) a.add(WX_UPZP_Ex, tender_variant_names[calc.zysk == CDZ_INNY ? 1 : 0]);
+  if (k == 0) a.add(WX_Szczeg_Ex, detailed_variant_names[m != 0 ? 0 : 1]);
+  a.add(WX_Narzuty, m == 0 ? overhead_base_names[calc.overheads < 2 ? calc.overheads : 2] : "Elem");
+  if (calc.krotnosc_w_ilosci == 1) a.add(WX_Krotnosc_w_Ilosci, "1");
+  if (calc.kz != 0) a.add(WX_Kz, fmt_d(calc.kz));
+  if (calc.vat_rms != 0) a.add(WX_Vat_Rms, fmt_d(calc.vat_rms));
+  if (calc.narzut_kwotowy != 0) a.add(WX_Narzut_Kwotowy, fmt_d(calc.narzut_kwotowy));
+  a.empty(WX_Sposob_Licz);
+}
+
+void Writer::write_xml_narzuty(Ktrd_Node* node) {
+  const NARZUTY table = node->narzuty_table();  // a copy: the writer only reads it
+  const bool tender = node->calc().calculate == CDC_UPZP;
+  auto any_positive = [](const NARZUT& n) {
+    for (double v : n.wart)
+      if (v > 0) return true;
+    return false;
+  };
+  // The profit-like attributes of Zysk and Extra.
+  auto profit_attrs = [&](Attrs& a, const NARZUT& n) {
+    if (n.wart[NARZ_KWOTA] > 0) {
+      write_xml_amount_attr(a, WX_Kwota, n.wart[NARZ_KWOTA]);
+      return;
+    }
+    write_xml_amount_attr(a, WX_R, n.wart[NARZ_R]);
+    write_xml_amount_attr(a, WX_M, n.wart[NARZ_M]);
+    write_xml_amount_attr(a, WX_S, n.wart[NARZ_S]);
+    if (tender) {
+      write_xml_amount_attr(a, WX_Kp, n.wart[NARZ_KP_S]);
+    } else {
+      write_xml_amount_attr(a, WX_Kp_R, n.wart[NARZ_KP_R]);
+      write_xml_amount_attr(a, WX_Kp_M, n.wart[NARZ_KP_M]);
+      write_xml_amount_attr(a, WX_Kp_S, n.wart[NARZ_KP_S]);
+    }
+    write_xml_amount_attr(a, WX_Suma, n.wart[NARZ_SUMA]);
+  };
+
+  xml_open_tag(WX_Narzuty);
+  const NARZUT& kz = table.poz[0];
+  if (kz.wart[NARZ_M] != 0) {
+    Attrs a;
+    write_xml_amount_attr(a, WX_M, kz.wart[NARZ_M]);
+    a.empty(WX_Koszty_Zakupu);
+  }
+  const NARZUT& kp = table.poz[1];
+  if (kp.wart[NARZ_R] != 0 || kp.wart[NARZ_M] != 0 || kp.wart[NARZ_S] != 0 || kp.wart[NARZ_KWOTA] > 0) {
+    Attrs a;
+    if (kp.wart[NARZ_KWOTA] > 0) {
+      write_xml_amount_attr(a, WX_Kwota, kp.wart[NARZ_KWOTA]);
+    } else {
+      write_xml_amount_attr(a, WX_R, kp.wart[NARZ_R]);
+      write_xml_amount_attr(a, WX_M, kp.wart[NARZ_M]);
+      write_xml_amount_attr(a, WX_S, kp.wart[NARZ_S]);
+    }
+    a.empty(WX_Koszty_Posrednie);
+  }
+  if (any_positive(table.poz[2])) {
+    Attrs a;
+    profit_attrs(a, table.poz[2]);
+    a.empty(WX_Zysk);
+  }
+  const NARZUT& zc = table.poz[3];
+  if (zc.wart[NARZ_R] > 0 || zc.wart[NARZ_S] > 0) {
+    Attrs a;
+    write_xml_amount_attr(a, WX_R, zc.wart[NARZ_R]);
+    write_xml_amount_attr(a, WX_S, zc.wart[NARZ_S]);
+    a.empty(WX_Zaklad_Czynny);
+  }
+  const NARZUT& ws = table.poz[4];
+  if (ws.wart[NARZ_R] > 0) Attrs().add(WX_R, fmt_f2(ws.wart[NARZ_R])).empty(WX_War_Szkodliwe);
+  for (int i = 5; i <= 9; ++i) {
+    const NARZUT& e = table.poz[i];
+    char name[sizeof e.nazwa + 1];
+    std::memcpy(name, e.nazwa, sizeof e.nazwa);
+    name[sizeof e.nazwa] = '\0';
+    if (name[0] == '\0' && !any_positive(e)) continue;
+    Attrs a;
+    a.add(WX_Idx, fmt_d(i - 4));
+    if (name[0] != '\0') a.add(WX_Nazwa, name);
+    profit_attrs(a, e);
+    a.empty(WX_Extra);
+  }
+  const NARZUT& gw = table.poz[10];
+  if (gw.wart[NARZ_SUMA] > 0) {
+    Attrs a;
+    if (gw.wart[NARZ_KWOTA] > 0)
+      write_xml_amount_attr(a, WX_Kwota, gw.wart[NARZ_KWOTA]);
+    else
+      write_xml_amount_attr(a, WX_Suma, gw.wart[NARZ_SUMA]);
+    a.empty(WX_Gen_Wyk);
+  }
+  const NARZUT& vat = table.poz[11];
+  if (vat.wart[NARZ_SUMA] != 0) {
+    Attrs a;
+    if (node->calc().vat_rms != 0) {
+      write_xml_amount_attr(a, WX_R, vat.wart[NARZ_R]);
+      write_xml_amount_attr(a, WX_M, vat.wart[NARZ_M]);
+      write_xml_amount_attr(a, WX_S, vat.wart[NARZ_S]);
+    }
+    write_xml_amount_attr(a, WX_Suma, vat.wart[NARZ_SUMA]);
+    a.empty(WX_VAT);
+  }
+  const CALC_BLOCK& calc = node->calc();
+  if (calc.kp_rs_cz || calc.kp_rs_ws || calc.z_rs_cz || calc.z_rs_ws) {
+    Attrs()
+        .add(WX_Kp_RS_cz, fmt_d(calc.kp_rs_cz))
+        .add(WX_Kp_RS_ws, fmt_d(calc.kp_rs_ws))
+        .add(WX_Z_RS_cz, fmt_d(calc.z_rs_cz))
+        .add(WX_Z_RS_ws, fmt_d(calc.z_rs_ws))
+        .empty(WX_Zwiekszenia);
+  }
+  if (node->kz_r != 0)
+    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_R").add(WX_Wartosc, fmt_f2(node->kz_r)).empty(WX_Rozsz);
+  if (node->kz_s != 0)
+    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_S").add(WX_Wartosc, fmt_f2(node->kz_s)).empty(WX_Rozsz);
+  write_xml_notatka(node);
+  xml_close_tag(WX_Narzuty);
+}
+
+void Writer::write_xml_stale(Ktrd_Node* node) {
+  OBMIARY& tree = node->stale_tree();
+  if (!tree.has_lines()) return;
+  xml_open_tag(WX_Stale);
+  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
+    auto* line = static_cast<Obmiar_Node*>(n);
+    Attrs a;
+    if (!line->opis.is_empty()) a.add(WX_Opis, line->opis.c_str());
+    a.add(WX_Nazwa, line->nazwa.c_str())
+        .add(WX_Wyrazenie, line->wyrazenie.c_str())
+        .add(WX_Ilosc, fmt_g15(line->wartosc))
+        .add(WX_Stan, fmt_d(line->stan));
+    a.empty(WX_Stala);
+  }
+  xml_close_tag(WX_Stale);
+}
+
+void Writer::write_xml_warianty(Ktrd_Node* node) {
+  Vrnt_Tree* tree = node->warianty_tree();
+  if (!tree || !tree->root()) return;
+  xml_open_tag(WX_Warianty);
+  xml_open_tag(WX_Wariant_typy);
+  for (Smp_Node* t = tree->root(); t; t = t->next()) {
+    auto* type = static_cast<Vrnt_Node*>(t);
+    Attrs().add(WX_Nazwa, type->nazwa.c_str()).open(WX_Wariant_typ);
+    for (Smp_Node* s = type->first_child(); s; s = s->next()) {
+      auto* sub = static_cast<Vrnt_Node*>(s);
+      variant_ids_.push_back(sub->id);
+      Attrs()
+          .add(WX_Nazwa, sub->nazwa.c_str())
+          .add(WX_Idx, fmt_d(static_cast<long long>(variant_ids_.size())))
+          .empty(WX_Wariant_subtyp);
+    }
+    xml_close_tag(WX_Wariant_typ);
+  }
+  xml_close_tag(WX_Wariant_typy);
+  Attrs().add(WX_Aktywny, "1").open(WX_Wariant_wart);
+  Attrs().add(WX_Nazwa, "Wersja standard").add(WX_Nr, "1").open(WX_Wariant);
+  for (Smp_Node* n = tree->root(); n; n = n->next_in_tree()) {
+    auto* v = static_cast<Vrnt_Node*>(n);
+    if (tree->flag_of(v)) Attrs().add(WX_Idx, fmt_d(variant_index_of(v->id))).empty(WX_Wariant_id);
+  }
+  xml_close_tag(WX_Wariant);
+  xml_close_tag(WX_Wariant_wart);
+  xml_close_tag(WX_Warianty);
+}
+
+void Writer::write_xml_dodatki(Ktrd_Node* node) {
+  Base_Node* group = node->first_child_node();
+  if (!group || group->typ != NT_DODATKI || !group->first_child()) return;
+  Attrs a;
+  double discount = 0;
+  if (group->discount(discount) && discount != 0) a.add(WX_Rabat_Wart, fmt_g15(discount));
+  a.open(WX_Dodatki);
+  for (Base_Node* c = group->first_child_node(); c; c = c->next_node()) {
+    if (c->typ != NT_DODATEK) continue;
+    auto* add = static_cast<Dodatek_Node*>(c);
+    Attrs d;
+    d.add(WX_Wartosc, fmt_f2(add->wartosc)).add(WX_Opis, add->nazwa.c_str()).add(WX_Typ,
+                                                                                add->procentowy ? "%" : "Kwota");
+    if (add->blok) d.add(WX_Blok, "1");
+    double r = 0;
+    if (add->discount(r) && r != 0) d.add(WX_Rabat_Wart, fmt_g15(r));
+    if (add->wariant_id) d.add(WX_Wariant_id, fmt_d(variant_index_of(add->wariant_id)));
+    d.empty(WX_Dodatek);
+  }
+  xml_close_tag(WX_Dodatki);
+}
+
+void Writer::write_xml_dokladnosci(Ktrd_Node* node) {
+  const Config_Round* r = node->rounding();
+  const Config_Round defaults;
+  if (!r) r = &defaults;
+  Attrs()
+      .add(WX_Typ_Dokl_Nakl, fmt_d(r->round_naklad_type))
+      .add(WX_Dokl_Nakl, fmt_d(r->round_naklad))
+      .add(WX_Typ_Dokl_Poz, fmt_d(r->round_ilosc_type))
+      .add(WX_Dokl_Poz, fmt_d(r->round_ilosc))
+      .add(WX_Dokl_Obm, fmt_d(r->round_ilosc_posr))
+      .empty(WX_Dokladnosci);
+}
+
+}  // namespace wte
+
+namespace {
+
+template <typename Path>
+Kv_Status write_with(Koszt_Node* root, Path path, const Wte_Sources& sources) {
+  if (!root) return Kv_Status::failure(Kv_Status_Kind::internal_error, "brak kosztorysu");
+  xml_set_encoding(Xml_Encoding::iso_8859_2);
+  if (!xml_open_file(path, estimate_xml_names, estimate_xml_name_count))
+    return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie mo\xBFna utworzy\xE6 pliku");
+  wte::Writer writer(root, sources);
+  writer.write_document();
+  return xml_close_output();
+}
+
+}  // namespace
+
+Kv_Status write_estimate_xml(Koszt_Node* root, std::u16string_view path, const Wte_Sources& sources) {
+  return write_with(root, path, sources);
+}
+
+Kv_Status write_estimate_xml(Koszt_Node* root, std::string_view cp1250_path, const Wte_Sources& sources) {
+  return write_with(root, cp1250_path, sources);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Internal to the WTE writer: one save's state and the writers of its sections (the
+// frame and the estimate-level sections in wte_writer.cpp, the tree elements and the
+// resource table in wte_tree.cpp).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "estimate/wte_names.h"
+#include "estimate/wte_writer.h"
+
+class Base_Node;
+class Comm_Node;
+class Elpz_Node;
+class Ktrd_Node;
+class Ktrd_Zest;
+class Live_Handles;
+class Waluty;
+struct POZ_KATALOG;
+struct WALUTA_CENA;
+
+namespace wte {
+
+// Number texts of the file: never local, '.' as the decimal point.
+std::string fmt_d(long long v);
+std::string fmt_f2(double v);
+std::string fmt_g15(double v);
+std::string fmt_fn(double v, int decimals);
+std::string fmt_x(std::uint64_t v);
+// "yyyy-mm-dd" of a day number counted from 30 December 1899.
+std::string fmt_day_number(std::int32_t days);
+
+// The attributes of one start tag, in file order.
+class Attrs {
+public:
+  Attrs& add(int id, std::string value) {
+    items_.emplace_back(id, std::move(value));
+    return *this;
+  }
+  Attrs& add(int id, const char* value) { return add(id, std::string(value ? value : "")); }
+  void start(int element) const;  // start tag left open
+  void open(int element) const;   // start tag closed, one level deeper
+  void empty(int element) const;  // empty element
+
+private:
+  std::vector<std::pair<int, std::string>> items_;
+};
+
+class Writer {
+public:
+  Writer(Koszt_Node* root, const Wte_Sources& sources);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void write_document();
+
+  // Frame and estimate-level sections.
+  void write_xml_estimate_flat(Ktrd_Node* node);
+  void write_xml_estimate_chapters(Ktrd_Node* node);
+  void write_xml_dane_ogolne(Ktrd_Node* node);
+  void write_xml_cenniki(Ktrd_Node* node);
+  void write_xml_waluty(Waluty& set);
+  void write_xml_sposob_licz(Ktrd_Node* node);
+  void write_xml_narzuty(Ktrd_Node* node);
+  void write_xml_stale(Ktrd_Node* node);
+  void write_xml_warianty(Ktrd_Node* node);
+  void write_xml_dodatki(Ktrd_Node* node);
+  void write_xml_dokladnosci(Ktrd_Node* node);
+  void write_xml_rozdzial(Ktrd_Node* node);
+  void write_xml_amount_attr(Attrs& a, int id, double value);
+  int variant_index_of(std::uint32_t identity) const;
+
+  // Tree elements and the resource table.
+  void write_xml_node_attrs(Attrs& a, Comm_Node* node);
+  void write_xml_ko_gr_el(Base_Node* node);
+  void write_xml_grupa(Comm_Node* node);
+  void write_xml_element(Comm_Node* node);
+  void write_xml_pozycja(Elpz_Node* node);
+  void write_xml_scalona(Elpz_Node* node);
+  void write_xml_transport(Elpz_Node* node);
+  void write_xml_rusztowanie(Elpz_Node* node);
+  void write_xml_deskowanie();
+  void write_xml_komentarz(Base_Node* node);
+  void write_xml_notatka(const Comm_Node* node);
+  void write_xml_katalog(const POZ_KATALOG& rec, bool versioned, int version, bool free_basis, const char* basis);
+  void write_xml_cpv(Base_Node* node);
+  void write_xml_obmiary(Base_Node* node);
+  void write_xml_naklady(Elpz_Node* node);
+  void write_xml_tablica_rms(Ktrd_Node* node);
+  void write_xml_currency_price(Attrs& a, const WALUTA_CENA& price);
+  int rms_index_of(const void* key6) const;
+  void free_rms_entries() { rms_entries_.clear(); }
+
+  std::string id_of(const Base_Node* node) const;
+
+private:
+  void write_position_kind(Base_Node* child);
+  const Live_Handles& live();
+
+  Koszt_Node* root_;  // not owned
+  const Wte_Sources& sources_;
+  std::vector<std::uint32_t> variant_ids_;  // identities in the order their sub-types were written
+  std::vector<Ktrd_Zest*> rms_entries_;     // not owned: the resource table of the current estimate or chapter
+  std::unique_ptr<Live_Handles> live_;      // positions by handle, for measurement formulas
+};
+
+}  // namespace wte

@@ -1,0 +1,93 @@
+#include "tools/harness/conversion_road.h"
+
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include "estimate/estimate_nodes.h"
+#include "estimate/import_table.h"
+#include "pdf/pdf_to_xml.h"
+#include "platform/win/codepage.h"
+#include "recognition/pdf_table.h"
+#include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize.h"
+#include "recognition/templates.h"
+#include "recognition/view_table.h"
+
+namespace {
+
+Road_Result failed(Road_Failure f, std::string message) {
+  Road_Result r;
+  r.failure = f;
+  r.message = std::move(message);
+  return r;
+}
+
+}  // namespace
+
+Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options) {
+  const std::filesystem::path data = options.data_folder.empty()
+                                         ? std::filesystem::temp_directory_path() / "Tarkvel" / "Vessaro"
+                                         : std::filesystem::path(options.data_folder);
+  std::error_code ec;
+  std::filesystem::create_directories(data / "img", ec);
+  if (ec) return failed(Road_Failure::output_unwritable, "cannot create " + win::utf8_to_cp1250((data / "img").string()));
+
+  KV::PdfToXml loader;
+  loader.picture_folder = (data / "img").string() + "/";
+  if (!loader.open(input)) return failed(Road_Failure::pdf_unreadable, loader.open_status().message());
+  if (options.first_page != -1) loader.set_page_range(options.first_page, options.last_page);
+
+  const std::string xml = (data / "Vessaro.xml").string();
+  if (auto st = loader.save_xml(xml); !st.ok())
+    return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  Pdf_Xml_Tree tree;
+  if (auto st = tree.load(win::utf8_to_cp1250(xml)); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  Data_Table table;
+  if (auto st = table.build(tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+
+  Template_List templates;
+  make_builtin_templates(templates);
+  const PdfTemplate* t = templates.at(options.template_index);
+  if (t == nullptr) return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
+  Col_Roles roles = roles_from_column_types(table, t);
+  Recognition_Context ctx;
+  ctx.template_index = options.template_index;
+  ctx.options = t->options;
+  ctx.sub = *t->sub_groups;
+  ctx.role_table = &roles;
+  ctx.templates = &templates;
+  View_Table view;
+  RecognizeRows(&view, &table, true, ctx);
+
+  Mor_Tree8 estimate_tree;
+  Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
+  Import_Choices choices;
+  choices.columns = import_columns_of(view);
+  choices.keep_basis = options.keep_basis;
+  rows_to_estimate(view, root, choices);
+  if (options.date) root->set_date(options.date->c_str());
+
+  Wte_Sources sources;
+  std::unordered_map<const Base_Node*, std::uint64_t> ids;
+  if (options.sequential_ids) {
+    std::uint64_t next = 1;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids[static_cast<const Base_Node*>(n)] = next++;
+    sources.node_id = [&ids](const Base_Node& n) {
+      auto it = ids.find(&n);
+      return it == ids.end() ? std::uint64_t{0} : it->second;
+    };
+  }
+  if (options.provenance_mark) {
+    const std::uint64_t mark = *options.provenance_mark;
+    sources.provenance_mark = [mark] { return mark; };
+  }
+  sources.version_major = options.version_major;
+  sources.version_minor = options.version_minor;
+  if (auto st = write_estimate_xml(root, std::u16string_view(win::utf8_to_utf16(output)), sources); !st.ok())
+    return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
+
+  Road_Result r;
+  r.page_count = loader.page_count();
+  return r;
+}
