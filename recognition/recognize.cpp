@@ -98,6 +98,19 @@ Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t)
   return roles;
 }
 
+Recognition_Context context_for_template(Template_List& list, int index, const Data_Table& table, Col_Roles& roles) {
+  Recognition_Context ctx;
+  const PdfTemplate* t = list.at(index);
+  roles = roles_from_column_types(table, t);
+  ctx.role_table = &roles;
+  ctx.templates = &list;
+  if (t == nullptr) return ctx;
+  ctx.template_index = index;
+  ctx.options = t->options;
+  ctx.sub = *t->sub_groups;
+  return ctx;
+}
+
 bool starts_numbered(const View_Row& row, const View_Table& view) {
   Role_Cells rc(const_cast<View_Row&>(row), view);
   if (!rc.has({ROLE_OPIS, ROLE_NR, ROLE_JM}) || rc.empty(ROLE_NR)) return false;

@@ -16,6 +16,11 @@ void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns);
 // columns over them. Reserved columns are left to the defaults of the pass.
 Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t);
 
+// What a pass under template index of the list reads when the template was just applied
+// to a fresh table (the roles go to roles, which must outlive the context). An index out
+// of range gives an empty context.
+Recognition_Context context_for_template(Template_List& list, int index, const Data_Table& table, Col_Roles& roles);
+
 // Option 18: a position's lines printed as separate rows become one.
 void join_item_rows(View_Table& view, const Recognition_Context& ctx);
 // Option 3: rows without a number join the numbered row above.

@@ -1,0 +1,212 @@
+// The whole recognition pass: its edge cases on small tables, and printouts in the
+// layouts of the built-in templates scored row by row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fixture_path.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize.h"
+#include "recognition/recognize_tsv.h"
+#include "recognition_builder.h"
+
+using namespace recognition_test;
+
+namespace {
+
+Recognition_Context pass_context(Col_Roles& roles, std::initializer_list<Template_Option> on = {}) {
+  Recognition_Context ctx = context_with(on);
+  ctx.template_index = 19;
+  roles = test_roles();
+  ctx.role_table = &roles;
+  return ctx;
+}
+
+int row_count(const View_Table& v) { return v.row_count(); }
+
+}  // namespace
+
+TEST(RecognizeRows, AnEmptyTableGivesAnEmptyView) {
+  Data_Table source;
+  source.set_col_count(20);
+  View_Table view;
+  Col_Roles roles;
+  RecognizeRows(&view, &source, true, pass_context(roles));
+  EXPECT_EQ(row_count(view), 0);
+  EXPECT_FALSE(view.has_errors());
+  for (int p = 0; p < 20; ++p) EXPECT_FALSE(view.column_visible(p)) << p;
+}
+
+TEST(RecognizeRows, LinesOfOneRuledRowFormOneRowUnlessEveryLineIsARow) {
+  auto table = make_table({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}}}, {1000, {{18, "z odkładem"}}}, {2000, {{18, "x"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles));
+  EXPECT_EQ(row_count(view), 2);
+  EXPECT_EQ(role_text(*view.first_root(), view, ROLE_OPIS), "Wykopy\xC2\xA0z odkładem");
+
+  View_Table lines;
+  RecognizeRows(&lines, table.get(), true, pass_context(roles, {OPT_NEW_LINE_NEW_ROW}));
+  EXPECT_EQ(row_count(lines), 3);
+}
+
+TEST(RecognizeRows, ARowAfterAnOutsideRowStartsItsOwnRow) {
+  auto table = make_table({{NO_ROW_KEY, {{18, "Strona 1"}}}, {NO_ROW_KEY, {{18, "Wykopy"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles));
+  EXPECT_EQ(row_count(view), 2);
+}
+
+TEST(RecognizeRows, EmptyDescriptionsGoButInsertedRowsStay) {
+  auto table = make_table({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}}}, {2000, {{19, "m3"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_DROP_EMPTY_DESCRIPTION}));
+  EXPECT_EQ(row_count(view), 1);
+
+  view.insert_row(nullptr);  // the user's row, empty
+  RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_DROP_EMPTY_DESCRIPTION}));
+  EXPECT_EQ(row_count(view), 2);
+}
+
+TEST(RecognizeRows, NumbersStartingWithDOrStarTakeNoFollowingRows) {
+  auto table = make_table({{1000, {{16, "d.1"}, {18, "Wykopy"}, {19, "m3"}}},
+                           {2000, {{18, "dalszy opis"}}},
+                           {3000, {{16, "2"}, {18, "Zasypanie"}, {19, "m3"}}},
+                           {4000, {{18, "dalszy opis"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_JOIN_TO_NUMBERED}));
+  ASSERT_EQ(row_count(view), 3);
+  EXPECT_EQ(role_text(*view.row_at(2), view, ROLE_OPIS), "Zasypanie\xC2\xA0" "dalszy opis");
+}
+
+TEST(RecognizeRows, AnUnknownPercentResourceRaisesTheErrorBanner) {
+  auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
+                           {2000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "2"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles));
+  EXPECT_EQ(kinds(view), (std::vector<std::string>{"P", "NMM"}));
+  EXPECT_TRUE(view.row_at(1)->flags.niezidentyfikowany);
+  EXPECT_TRUE(view.has_errors());
+}
+
+TEST(RecognizeRows, ASecondPassGivesTheSameKinds) {
+  auto table = make_table({{1000, {{18, "Roboty ziemne"}}},
+                           {2000, {{18, "KNR 2-01 0101-01 Wykopy"}, {19, "m3"}, {20, "12"}}},
+                           {3000, {{18, "Robotnicy"}, {19, "r-g"}, {21, "2"}}}});
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_EXTRACT_BASIS}));
+  const std::vector<std::string> first = kinds(view);
+  EXPECT_EQ(first, (std::vector<std::string>{"E", "P", "NR"}));
+  EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_PODSTAWA), "KNR 2-01 0101-01");
+  RecognizeRows(&view, table.get(), false, pass_context(roles, {OPT_EXTRACT_BASIS}));
+  EXPECT_EQ(kinds(view), first);
+  EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_PODSTAWA), "KNR 2-01 0101-01");
+}
+
+TEST(RecognizeRows, ThePlainRouteGivesNoKinds) {
+  auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}}});
+  Col_Roles roles;
+  Recognition_Context ctx = pass_context(roles);
+  ctx.template_index = 20;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, ctx);
+  EXPECT_EQ(kinds(view), (std::vector<std::string>{""}));
+}
+
+TEST(RecognizeRows, TheQuantityLayoutFoldsCalculationsIntoTheirItem) {
+  // Header, an item, its calculation heading and lines, the result line with the unit.
+  auto table = make_table({{1000, {{16, "Nr"}, {17, "Podst"}, {18, "Opis"}, {19, "Jm"}, {20, "Ilość"}}, true},
+                           {2000, {{16, "1"}, {17, "KNR 2-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
+                           {3000, {{17, "Wyliczenie ilości robót:", 2}}},
+                           {4000, {{17, "2*6"}}},
+                           {5000, {{17, "RAZEM:"}}}});
+  Template_List list;
+  make_builtin_templates(list);
+  Col_Roles roles;
+  Recognition_Context ctx = context_for_template(list, 4, *table, roles);
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, ctx);
+  EXPECT_EQ(kinds(view), (std::vector<std::string>{"P"}));
+  EXPECT_EQ(list.at(4)->column_map[COL_OPIS], 18);  // the header keyword set the template's role
+  EXPECT_FALSE(view.has_errors());
+}
+
+// --- printouts -------------------------------------------------------------------------------
+
+namespace {
+
+struct Expected {
+  int template_index = -1;
+  std::vector<std::string> kinds;
+};
+
+Expected read_kinds(const std::filesystem::path& path) {
+  Expected e;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  std::istringstream head(line);
+  std::string word;
+  head >> word >> e.template_index;
+  while (std::getline(in, line)) e.kinds.push_back(line == "-" ? "" : line);
+  return e;
+}
+
+}  // namespace
+
+// Every printout must come out with the kind it carries on every row.
+TEST(RecognizePrintouts, EveryRowOfEveryLayoutGetsItsKind) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  const std::filesystem::path dir = test_support::source_dir() / "tests/recognition/fixtures/printouts";
+  int layouts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".kinds") continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    ++layouts;
+    const Expected expected = read_kinds(entry.path());
+    Pdf_Xml_Tree tree;
+    ASSERT_TRUE(tree.load((dir / (name + ".xml")).string()).ok());
+    Data_Table table;
+    ASSERT_TRUE(table.build(tree).ok());
+    Template_List list;
+    make_builtin_templates(list);
+    Col_Roles roles;
+    const Recognition_Context ctx = context_for_template(list, expected.template_index, table, roles);
+    View_Table view;
+    RecognizeRows(&view, &table, true, ctx);
+
+    const std::vector<std::string> got = kinds(view);
+    size_t right = 0;
+    std::string confusion;
+    for (size_t i = 0; i < std::max(got.size(), expected.kinds.size()); ++i) {
+      const std::string want = i < expected.kinds.size() ? expected.kinds[i] : "(no row)";
+      const std::string have = i < got.size() ? got[i] : "(no row)";
+      if (want == have) {
+        ++right;
+        continue;
+      }
+      View_Row* r = view.row_at(static_cast<int>(i));
+      confusion += "  row " + std::to_string(i) + ": expected '" + want + "', got '" + have + "'" +
+                   (r ? " (" + role_text(*r, view, ROLE_OPIS) + ")" : std::string()) + "\n";
+    }
+    EXPECT_EQ(right, expected.kinds.size()) << name << ": " << right << " of " << expected.kinds.size()
+                                            << " rows right\n" << confusion << utf8(view_table_tsv(view));
+    if (name == "norma-estimate") {
+      EXPECT_TRUE(view.has_errors());  // the "%" resource of no known kind
+    }
+    if (name == "standard") {
+      EXPECT_FALSE(view.has_errors());
+    }
+  }
+  EXPECT_GE(layouts, 4);
+}

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Writes printouts in the layouts the built-in templates read, each with the row kinds
+the recognition must give it, for the recognition tests.
+
+  make-printout-layouts.py DIR [VESSARO_BATCH]
+
+For every layout NAME it writes DIR/NAME.pdf and DIR/NAME.kinds (the expected kind code
+of every recognised row, one per line, "-" for an untyped row; the first line names the
+template: "template ID"). With the path of vessaro-batch it also writes DIR/NAME.xml,
+the text-layout XML of the PDF, which the tests read.
+
+A printout is a ruled table with a header row on every page and a page header above it;
+each ruled row holds one or more text lines. The drawing helpers are those of
+make-printout.py.
+"""
+import importlib.util
+import os
+import subprocess
+import sys
+
+_here = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("make_printout", os.path.join(_here, "make-printout.py"))
+mp = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(mp)
+
+
+def ruled_printout(title, edges, heads, rows, per_page=14, right=()):
+    """rows: list of (kinds, lines); lines are lists of cell texts by column, kinds the
+    expected codes of the recognised rows this ruled row gives (may be empty)."""
+    doc = mp.Doc(title=mp.cp(title))
+    kinds = []
+    pages = [rows[i:i + per_page] for i in range(0, len(rows), per_page)] or [[]]
+    for n, chunk in enumerate(pages, 1):
+        p = doc.page()
+        p.text(40, 40, title, font="F2", size=11)
+        p.text(480, 40, "Strona %d" % n, size=8)
+        top = 70
+        for i, h in enumerate(heads):
+            p.text(edges[i] + 2, top + 12, h, font="F2", size=7)
+        t = top + 18
+        p.rect_fill(edges[0], top, edges[-1] - edges[0], 0.5)
+        p.rect_fill(edges[0], t, edges[-1] - edges[0], 0.5)
+        for row_kinds, lines in chunk:
+            kinds.extend(row_kinds)
+            for k, line in enumerate(lines):
+                for c, text in enumerate(line):
+                    if not text:
+                        continue
+                    if c in right:
+                        x = edges[c + 1] - 2 - len(mp.cp(text)) * 4.2
+                    else:
+                        x = edges[c] + 2
+                    p.text(x, t + 10 + 9 * k, text, size=7)
+            t += 6 + 9 * len(lines)
+            p.rect_fill(edges[0], t, edges[-1] - edges[0], 0.5)
+        for x in edges:
+            p.line(x, top, x, t, width=0.5)
+    return doc, kinds
+
+
+# --- Norma bill of quantities: Lp., Podstawa, Opis, j.m., Poszcz., Razem ----------------------
+def norma_bill():
+    edges = [30, 62, 135, 370, 400, 460, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Poszcz.", "Razem"]
+    # Element headings carry their number in the Lp. column as Norma prints them; a
+    # heading without one would join the position above it ("Dołącz do wiersza nr").
+    rows = [
+        (["E"], [["1", "", "Roboty ziemne", "", "", ""]]),
+        (["P"], [["1 d.1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "", "120,50"],
+                 ["", "", "podsiębierną z odkładem", "", "", ""],
+                 ["", "", "10*12,05", "", "120,50", ""]]),
+        (["P"], [["2 d.1", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "", "45,00"]]),
+        (["G"], [["2", "", "Stan surowy", "", "", ""]]),
+        (["E"], [["2.1", "", "Fundamenty", "", "", ""]]),
+        (["P"], [["3 d.2.1", "KNR 2-02 0203-01", "Ławy fundamentowe żelbetowe", "m3", "", "12,80"],
+                 ["", "", "2*6,40", "", "12,80", ""]]),
+        (["P"], [["4 d.2.1", "KNR 2-02 0290-02", "Przygotowanie i montaż zbrojenia", "t", "", "1,150"]]),
+        (["P"], [["5 d.2.1", "KNNR 2 1505-03", "Izolacja pozioma ław papą", "m2", "", "36,00"],
+                 ["", "", "na lepiku asfaltowym", "", "", ""]]),
+    ] * 3
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=8, right={4, 5})
+    return doc, kinds, 6
+
+
+# --- Norma estimate with resources: Lp., Podstawa, Opis, j.m., Norma, Cena, Wartość --------
+def norma_estimate():
+    edges = [30, 52, 130, 330, 370, 430, 490, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena", "Wartość"]
+
+    def position(nr, basis, lines, unit, quantity):
+        first = [nr, basis, lines[0], unit, "", "", ""]
+        rest = [["", "", line, "", "", "", ""] for line in lines[1:]]
+        rest.append(["", "", "obmiar = %s %s" % (quantity, unit), "", "", "", ""])
+        return (["P"], [first] + rest)
+
+    def resource(kind, name, unit, norm, price, value):
+        return ([kind], [["", "", name, unit, norm, price, value]])
+
+    def skipped(text, value=""):
+        return ([], [["", "", text, "", "", "", value]])
+
+    block = [
+        (["E"], [["", "", "Roboty ziemne", "", "", "", ""]]),
+        position("1", "KNR 2-01 0101-01", ["Wykopy jamiste koparką", "z odkładem urobku"], "m3", "120,50"),
+        skipped("-- R --"),
+        resource("NR", "Robotnicy gr. II", "r-g", "2,5000", "25,00", "7 531,25"),
+        skipped("-- M --"),
+        resource("NM", "Cement portlandzki", "kg", "12,0000", "0,50", "723,00"),
+        resource("NMM", "Materiały pomocnicze", "%", "2,0000", "", "14,46"),
+        skipped("-- S --"),
+        resource("NS", "Koparka 0,25 m3", "m-g", "0,2500", "180,00", "5 422,50"),
+        skipped("Razem koszty bezpośrednie:", "13 691,21"),
+        skipped("Cena jednostkowa", "113,62"),
+        position("2", "KNR 2-02 0203-01", ["Ławy fundamentowe"], "m3", "12,80"),
+        skipped("-- R --"),
+        resource("NR", "Robotnicy gr. III", "r-g", "4,1000", "26,00", "1 364,48"),
+        skipped("-- M --"),
+        resource("NM", "Beton C20/25", "m3", "1,0200", "310,00", "4 047,36"),
+        skipped("Razem z narzutami:", "6 800,00"),
+    ]
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, block * 2, per_page=12, right={4, 5, 6})
+    return doc, kinds, 9
+
+
+# --- The standard printout of the sample ------------------------------------------------------
+def standard():
+    edges = [40, 70, 160, 330, 370, 430, 490, 555]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Ilość", "Cena", "Wartość"]
+    rows = []
+    for pos in mp.SAMPLE_POSITIONS * 2:
+        if pos[0] == "chapter":
+            rows.append((["E"], [[pos[1], "", pos[2], "", "", "", ""]]))
+            continue
+        _, lp, basis, desc, unit, qty, price, value = pos
+        lines = [[lp, basis, desc[0], unit, qty, price, value]] + [["", "", d, "", "", "", ""] for d in desc[1:]]
+        rows.append((["P"], lines))
+    doc, kinds = ruled_printout("Kosztorys - budowa garażu", edges, heads, rows, per_page=6, right={4, 5, 6})
+    return doc, kinds, 19
+
+
+# --- Seko: the plain route gives rows and no kinds --------------------------------------------
+def seko():
+    doc, kinds, _ = standard()
+    return doc, ["-"] * len(kinds), 20
+
+
+LAYOUTS = {
+    "norma-bill": norma_bill,
+    "norma-estimate": norma_estimate,
+    "standard": standard,
+    "seko": seko,
+}
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    out = argv[1]
+    batch = argv[2] if len(argv) > 2 else None
+    os.makedirs(out, exist_ok=True)
+    for name, make in LAYOUTS.items():
+        doc, kinds, template = make()
+        pdf = os.path.join(out, name + ".pdf")
+        doc.write(pdf)
+        with open(os.path.join(out, name + ".kinds"), "w", encoding="utf-8") as f:
+            f.write("template %d\n" % template)
+            for k in kinds:
+                f.write((k or "-") + "\n")
+        if batch:
+            subprocess.run([batch, "--stop", "xml", "--data", os.path.join(out, ".data"), pdf,
+                            os.path.join(out, name + ".xml")], check=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
