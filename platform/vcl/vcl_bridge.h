@@ -1,0 +1,155 @@
+#pragma once
+// The widget side of a control: a Qt widget class that hands its events to the control
+// it belongs to. Used inside platform/ and the window folders only.
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+#include <type_traits>
+
+#include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_text.h"
+
+namespace vcl {
+
+// A message posted to a control (PostMessage): delivered through its WndProc.
+class Posted_Message_Event : public QEvent {
+public:
+  static QEvent::Type type_id() {
+    static const int id = QEvent::registerEventType();
+    return QEvent::Type(id);
+  }
+  explicit Posted_Message_Event(TMessage m) : QEvent(type_id()), message(m) {}
+  TMessage message;
+};
+
+class Bridge_Base {
+public:
+  virtual ~Bridge_Base() = default;
+  TControl* control = nullptr;  // not owned: the control owns the widget
+};
+
+template <class Base>
+class Bridge : public Base, public Bridge_Base {
+public:
+  template <class... Args>
+  explicit Bridge(TControl* owner_control, Args&&... args) : Base(std::forward<Args>(args)...) {
+    control = owner_control;
+  }
+  // Paint on the control's canvas instead of the widget's own painting.
+  bool paints_itself = false;
+
+protected:
+  TWinControl* win() const { return dynamic_cast<TWinControl*>(control); }
+
+  bool event(QEvent* e) override {
+    if (!control) return Base::event(e);
+    if (e->type() == Posted_Message_Event::type_id()) {
+      TMessage m = static_cast<Posted_Message_Event*>(e)->message;
+      control->WndProc(m);
+      return true;
+    }
+    // Tab is a key like any other for the pipeline; Qt would move the focus first.
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        keyPressEvent(k);
+        return true;
+      }
+    }
+    return Base::event(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    TWinControl* w = win();
+    if (!w) return Base::keyPressEvent(e);
+    const Key_Outcome out = w->qt_key_press(*e);
+    switch (out.kind) {
+      case Key_Outcome::consumed: e->accept(); return;
+      case Key_Outcome::next_control: e->accept(); this->focusNextPrevChild(true); return;
+      case Key_Outcome::previous_control: e->accept(); this->focusNextPrevChild(false); return;
+      case Key_Outcome::replaced: {
+        char c = out.replacement;
+        QKeyEvent changed(e->type(), 0, e->modifiers(), to_qstring(std::string_view(&c, 1)));
+        Base::keyPressEvent(&changed);
+        e->setAccepted(changed.isAccepted());
+        return;
+      }
+      case Key_Outcome::pass: break;
+    }
+    Base::keyPressEvent(e);
+    // The pipeline ran here; a key the widget ignored must not run it again upwards.
+    e->accept();
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    TWinControl* w = win();
+    if (w && w->qt_key_release(*e)) return e->accept();
+    Base::keyReleaseEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    Base::focusInEvent(e);
+    if (TWinControl* w = win()) w->qt_focus_in();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    Base::focusOutEvent(e);
+    if (TWinControl* w = win()) w->qt_focus_out();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    Base::resizeEvent(e);
+    if (control) control->qt_resized(e->size().width(), e->size().height());
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    Base::mousePressEvent(e);
+    if (control) control->qt_mouse_press(*e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Base::mouseReleaseEvent(e);
+    if (control) control->qt_mouse_release(*e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    Base::mouseDoubleClickEvent(e);
+    if (control) control->qt_mouse_double(*e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    Base::mouseMoveEvent(e);
+    if (control) control->qt_mouse_move(*e);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (control && control->qt_mouse_wheel(*e)) return e->accept();
+    Base::wheelEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (control && control->qt_context_menu(e->pos().x(), e->pos().y())) return e->accept();
+    Base::contextMenuEvent(e);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->mimeData()->hasUrls()) return e->acceptProposedAction();
+    Base::dragEnterEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    TWinControl* w = win();
+    if (!w || !e->mimeData()->hasUrls()) return Base::dropEvent(e);
+    std::vector<std::string> files;
+    for (const QUrl& url : e->mimeData()->urls())
+      if (url.isLocalFile()) files.push_back(to_cp1250(url.toLocalFile()));
+    e->acceptProposedAction();
+    w->qt_drop(files);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (!control || !paints_itself) return Base::paintEvent(e);
+    QPainter painter(this);
+    if (auto* c = dynamic_cast<TCustomControl*>(control)) c->qt_paint(painter);
+    else if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->qt_paint(painter);
+  }
+};
+
+}  // namespace vcl

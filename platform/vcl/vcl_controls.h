@@ -1,0 +1,285 @@
+#pragma once
+// TControl, TWinControl, TCustomControl and TGraphicControl over Qt widgets. Every
+// control owns one widget; the widget reports its events back to the control, which
+// runs them in the VCL's order:
+//  - keys: the form's KeyDown (KeyPreview), the control's KeyDown; a key zeroed there
+//    goes no further. Enter, Escape and Tab that the control does not want are dialog
+//    keys (default button, cancel button, next control). Then KeyPress with the
+//    character, which a handler may change (the changed character is typed) or zero
+//    (nothing is typed); then KeyUp on release.
+//  - focus: OnEnter and OnExit; an OnExit that calls SetFocus keeps the focus.
+//  - Align: top, bottom, left, right, then client, in the parent's client area less its
+//    borders, whenever the parent is resized or a child's alignment, size or visibility
+//    changes.
+// A control without a parent is never shown. Deleting a windowed control deletes its
+// child controls; deleting a component deletes what it owns.
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vcl/vcl_classes.h"
+#include "platform/vcl/vcl_graphics.h"
+
+class QWidget;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace vcl {
+
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+
+enum class TCursor : int { crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeWE = -9,
+                           crSizeNS = -7, crHourGlass = -11, crHandPoint = -21, crDrag = -12 };
+
+class TControl : public TComponent {
+public:
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  virtual int ClientWidth() const { return width_; }
+  virtual int ClientHeight() const { return height_; }
+  virtual void SetClientWidth(int w) { SetWidth(w); }
+  virtual void SetClientHeight(int h) { SetHeight(h); }
+  TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible with every parent up to a shown window.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool enabled);
+
+  const std::string& Caption() const { return caption_; }  // Windows-1250
+  virtual void SetCaption(std::string_view caption);
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string_view hint);
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool show);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  bool ParentColor() const { return parent_color_; }
+  void SetParentColor(bool parent_color);
+  // The colour the control shows: its own, or its parent's with ParentColor.
+  TColor EffectiveColor() const;
+  TFont* Font() { return &font_; }
+  const TFont* Font() const { return &font_; }
+  // Call after changing Font's fields.
+  void FontChanged();
+  bool ParentFont() const { return parent_font_; }
+  void SetParentFont(bool parent_font);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }  // not owned
+
+  void Invalidate();
+  void Repaint();
+  void Update();
+  void Refresh() { Repaint(); }
+  void BringToFront();
+  void SendToBack();
+
+  // Sends a message through WndProc now and returns its result.
+  intptr_t Perform(unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+  virtual void WndProc(TMessage& message);
+
+  virtual void Click();
+  virtual void DblClick();
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TNotifyEvent OnResize;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  QWidget* widget() const { return widget_; }
+
+  // --- called by the control's widget --------------------------------------------
+  virtual void qt_resized(int width, int height);
+  virtual void qt_mouse_press(QMouseEvent& e);
+  virtual void qt_mouse_release(QMouseEvent& e);
+  virtual void qt_mouse_double(QMouseEvent& e);
+  virtual void qt_mouse_move(QMouseEvent& e);
+  virtual bool qt_mouse_wheel(QWheelEvent& e);  // true: handled
+  virtual bool qt_context_menu(int x, int y);   // true: a pop-up menu was shown
+
+protected:
+  TControl(TComponent* owner, QWidget* widget);
+
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void Resize();
+  // Hooks for subclasses that show font or colour on their own widget.
+  virtual void apply_font();
+  virtual void apply_color();
+  virtual void caption_changed() {}
+  void apply_visibility();
+  // Whether the control answers mouse clicks as a click (buttons do it their own way).
+  bool click_on_mouse_up_ = false;
+
+  QWidget* widget_ = nullptr;  // owned; deleted with the control
+
+private:
+  friend class TWinControl;
+  TWinControl* parent_ = nullptr;  // not owned
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  TAlign align_ = TAlign::alNone;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool show_hint_ = false;
+  bool parent_color_ = false;
+  bool parent_font_ = true;
+  bool mouse_down_inside_ = false;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  TCursor cursor_ = TCursor::crDefault;
+  std::string caption_, hint_;
+  TPopupMenu* popup_menu_ = nullptr;  // not owned
+};
+
+// What the key pipeline leaves to the widget.
+struct Key_Outcome {
+  enum Kind { pass, consumed, replaced, next_control, previous_control } kind = pass;
+  char replacement = 0;  // for replaced: the character to type (Windows-1250)
+};
+
+class TWinControl : public TControl {
+public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  int ControlCount() const { return int(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(size_t(index)); }
+
+  bool CanFocus() const;
+  bool Focused() const;
+  virtual void SetFocus();
+  bool TabStop() const { return tab_stop_; }
+  void SetTabStop(bool tab_stop);
+  int BorderWidth() const { return border_width_; }
+  void SetBorderWidth(int width);
+  // Which of the dialog keys the control takes itself (in-cell editors and grids).
+  bool WantTabs = false;
+  bool WantReturns = false;
+  bool WantEscape = false;
+
+  // Lays out the aligned children now.
+  void Realign();
+  void DisableAlign() { ++align_lock_; }
+  void EnableAlign();
+  // The client area left for aligned children (borders removed).
+  virtual TRect AdjustedClientRect() const;
+
+  // Accepts dropped files; they arrive through OnDropFiles, first file first.
+  void DragAcceptFiles(bool accept);
+  std::function<void(TObject* sender, const std::vector<std::string>& files)> OnDropFiles;
+
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TMouseWheelEvent OnMouseWheel;
+
+  // --- called by the control's widget --------------------------------------------
+  Key_Outcome qt_key_press(QKeyEvent& e);
+  bool qt_key_release(QKeyEvent& e);  // true: consumed
+  void qt_focus_in();
+  void qt_focus_out();
+  void qt_resized(int width, int height) override;
+  bool qt_mouse_wheel(QWheelEvent& e) override;
+  void qt_drop(const std::vector<std::string>& files);
+
+  // The pipeline without Qt: the same steps for a key given as a VCL key (and its
+  // character, 0 for none). Returns what the widget would be left to do.
+  Key_Outcome run_key_down(uint16_t key, TShiftState shift, char character);
+  void run_key_up(uint16_t key, TShiftState shift);
+
+  virtual void KeyDown(uint16_t& key, TShiftState shift);
+  virtual void KeyPress(char& key);
+  virtual void KeyUp(uint16_t& key, TShiftState shift);
+
+protected:
+  TWinControl(TComponent* owner, QWidget* widget);
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint pos);
+  virtual void DropFiles(const std::vector<std::string>& files);
+  virtual void AlignControls(TRect client);
+
+private:
+  friend class TControl;
+  void insert_control(TControl* control);
+  void remove_control(TControl* control);
+
+  std::vector<TControl*> controls_;  // not owned here: the child controls, in z order
+  int align_lock_ = 0;
+  bool aligning_ = false;
+  bool tab_stop_ = true;
+  int border_width_ = 0;
+  bool exiting_ = false;
+  bool refocus_after_exit_ = false;
+};
+
+// A windowed control that paints itself on its Canvas.
+class TCustomControl : public TWinControl {
+public:
+  explicit TCustomControl(TComponent* owner);
+  TCanvas* Canvas() { return &canvas_; }
+  // Paints the control into a bitmap of its size (tests, screenshots).
+  void PaintTo(TBitmap& bitmap);
+  void qt_paint(QPainter& painter);
+
+protected:
+  virtual void Paint() {}
+  TCanvas canvas_;
+};
+
+// A control without focus that paints itself on its Canvas.
+class TGraphicControl : public TControl {
+public:
+  explicit TGraphicControl(TComponent* owner);
+  TCanvas* Canvas() { return &canvas_; }
+  void qt_paint(QPainter& painter);
+
+protected:
+  virtual void Paint() {}
+  TCanvas canvas_;
+};
+
+// The first form up the parent chain (the control itself when it is one), or null.
+TCustomForm* GetParentForm(const TControl* control);
+
+// Qt key to VCL virtual key and shift state.
+uint16_t vk_from_qt(int qt_key);
+TShiftState shift_from_qt(unsigned modifiers);
+
+}  // namespace vcl

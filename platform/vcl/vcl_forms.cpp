@@ -1,0 +1,436 @@
+#include "platform/vcl/vcl_forms.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_stdctrls.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+class Form_Widget : public Bridge<QWidget> {
+public:
+  Form_Widget() : Bridge<QWidget>(nullptr, nullptr, Qt::Window) {}
+  TCustomForm* form() const { return dynamic_cast<TCustomForm*>(control); }
+
+protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (form() && !form()->qt_close_requested()) return e->ignore();
+    e->accept();
+  }
+  void showEvent(QShowEvent* e) override {
+    Bridge<QWidget>::showEvent(e);
+    if (form() && !e->spontaneous()) form()->qt_shown();
+  }
+  void hideEvent(QHideEvent* e) override {
+    Bridge<QWidget>::hideEvent(e);
+    if (form() && !e->spontaneous()) form()->qt_hidden();
+  }
+  void changeEvent(QEvent* e) override {
+    Bridge<QWidget>::changeEvent(e);
+    if (form() && e->type() == QEvent::ActivationChange) form()->qt_activated(isActiveWindow());
+  }
+};
+
+TCustomForm::Modal_Hook& modal_hook() {
+  static TCustomForm::Modal_Hook hook;
+  return hook;
+}
+
+Vcl_Qt_Application::Exception_Hook& exception_hook() {
+  static Vcl_Qt_Application::Exception_Hook hook;
+  return hook;
+}
+
+bool made_qt_application = false;
+
+void collect_buttons(const TWinControl* parent, std::vector<TButton*>& out) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c)) out.push_back(b);
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !dynamic_cast<TCustomForm*>(c)) collect_buttons(w, out);
+  }
+}
+
+bool usable(const TButton* b) { return b && b->Visible() && b->Enabled() && b->CanFocus(); }
+
+}  // namespace
+
+// --- TCustomForm ---------------------------------------------------------------------
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner, new Form_Widget) {
+  static_cast<Form_Widget*>(widget_)->control = this;
+  widget_->setFocusPolicy(Qt::NoFocus);
+  SetVisible(false);
+  SetBounds(0, 0, 320, 240);
+  widget_->setAutoFillBackground(true);
+  apply_color();
+}
+
+TCustomForm::~TCustomForm() {
+  destroying_ = true;
+  if (Application && Application->MainForm == this) Application->MainForm = nullptr;
+}
+
+void TCustomForm::SetParent(TWinControl* parent) {
+  if (parent) {
+    widget_->setWindowFlags(Qt::Widget);
+    TWinControl::SetParent(parent);
+    return;
+  }
+  TWinControl::SetParent(nullptr);
+  apply_window_flags();
+}
+
+void TCustomForm::SetVisible(bool visible) {
+  if (Parent()) return TWinControl::SetVisible(visible);
+  // A window's visibility is that of its widget; the show and hide events run the
+  // form's handlers.
+  TControl::SetVisible(visible);
+  if (visible) {
+    if (!placed_) place_on_screen();
+    widget_->show();
+  } else {
+    widget_->hide();
+  }
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  TWinControl::SetBounds(left, top, width, height);
+  if (!Parent()) widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TCustomForm::place_on_screen() {
+  placed_ = true;
+  if (Position != TPosition::poScreenCenter && Position != TPosition::poMainFormCenter &&
+      Position != TPosition::poOwnerFormCenter)
+    return;
+  const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
+  SetBounds((sw - Width()) / 2, (sh - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style;
+  apply_window_flags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  border_icons_ = icons;
+  apply_window_flags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle style) {
+  form_style_ = style;
+  apply_window_flags();
+}
+
+void TCustomForm::apply_window_flags() {
+  if (Parent()) return;
+  Qt::WindowFlags f = Qt::Window;
+  switch (border_style_) {
+    case TBorderStyle::bsNone: f |= Qt::FramelessWindowHint; break;
+    case TBorderStyle::bsDialog: f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+    case TBorderStyle::bsToolWindow: case TBorderStyle::bsSizeToolWin: f = Qt::Tool; break;
+    default: f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+  }
+  if (border_icons_ & biSystemMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (border_style_ != TBorderStyle::bsDialog) {
+    if (border_icons_ & biMinimize) f |= Qt::WindowMinimizeButtonHint;
+    if (border_icons_ & biMaximize) f |= Qt::WindowMaximizeButtonHint;
+  }
+  if (border_icons_ & biHelp) f |= Qt::WindowContextHelpButtonHint;
+  if (form_style_ == TFormStyle::fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  const bool shown = widget_->isVisible();
+  widget_->setWindowFlags(f);
+  if (shown) widget_->show();
+}
+
+TWindowState TCustomForm::WindowState() const {
+  if (widget_->isMinimized()) return TWindowState::wsMinimized;
+  if (widget_->isMaximized()) return TWindowState::wsMaximized;
+  return TWindowState::wsNormal;
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+  switch (state) {
+    case TWindowState::wsNormal: widget_->setWindowState(Qt::WindowNoState); break;
+    case TWindowState::wsMinimized: widget_->setWindowState(Qt::WindowMinimized); break;
+    case TWindowState::wsMaximized: widget_->setWindowState(Qt::WindowMaximized); break;
+  }
+}
+
+void TCustomForm::SetModalResult(TModalResult result) { modal_result_ = result; }
+
+TCustomForm::Modal_Hook TCustomForm::set_modal_hook(Modal_Hook hook) {
+  Modal_Hook previous = std::move(modal_hook());
+  modal_hook() = std::move(hook);
+  return previous;
+}
+
+int TCustomForm::ShowModal() {
+  modal_result_ = mrNone;
+  modal_ = true;
+  widget_->setWindowModality(Qt::ApplicationModal);
+  SetVisible(true);
+  widget_->activateWindow();
+  if (ActiveControl && ActiveControl->CanFocus()) ActiveControl->widget()->setFocus(Qt::OtherFocusReason);
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (modal_result_ != mrNone || !widget_->isVisible()) loop.quit();
+  });
+  check.start(5);
+  if (modal_hook()) {
+    QTimer::singleShot(0, &loop, [this] {
+      if (modal_hook()) modal_hook()(*this);
+    });
+  }
+  loop.exec();
+  check.stop();
+  if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  SetVisible(false);
+  widget_->setWindowModality(Qt::NonModal);
+  modal_ = false;
+  return modal_result_;
+}
+
+void TCustomForm::Close() {
+  if (!CloseQuery()) return;
+  TCloseAction action = modal_ ? TCloseAction::caHide : TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  if (modal_) {
+    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+    return;
+  }
+  if (action == TCloseAction::caMinimize) return SetWindowState(TWindowState::wsMinimized);
+  SetVisible(false);
+  if (action == TCloseAction::caFree) {
+    QTimer::singleShot(0, [this] { delete this; });
+  }
+}
+
+bool TCustomForm::Active() const { return widget_->isActiveWindow(); }
+void TCustomForm::BringWindowToTop() {
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can_close = true;
+  if (OnCloseQuery) OnCloseQuery(this, can_close);
+  return can_close;
+}
+
+bool TCustomForm::qt_close_requested() {
+  const bool was_visible = widget_->isVisible();
+  Close();
+  // The widget stays until the form hides itself or the modal loop ends.
+  if (modal_) return false;
+  return was_visible && !Visible();
+}
+
+void TCustomForm::qt_shown() { DoShow(); }
+void TCustomForm::qt_hidden() { DoHide(); }
+void TCustomForm::qt_activated(bool active) {
+  if (active) Activate();
+  else Deactivate();
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+TButton* TCustomForm::FindDefaultButton() const {
+  std::vector<TButton*> buttons;
+  collect_buttons(this, buttons);
+  for (TButton* b : buttons)
+    if (b->Default && usable(b)) return b;
+  return nullptr;
+}
+
+TButton* TCustomForm::FindCancelButton() const {
+  std::vector<TButton*> buttons;
+  collect_buttons(this, buttons);
+  for (TButton* b : buttons)
+    if (b->Cancel && usable(b)) return b;
+  return nullptr;
+}
+
+bool TCustomForm::DialogKey(uint16_t key, TShiftState, TWinControl* from) {
+  if (key == VK_RETURN) {
+    if (auto* focused = dynamic_cast<TButton*>(from); usable(focused)) {
+      focused->Click();
+      return true;
+    }
+    if (TButton* b = FindDefaultButton()) {
+      b->Click();
+      return true;
+    }
+    return false;
+  }
+  if (key == VK_ESCAPE) {
+    if (TButton* b = FindCancelButton()) {
+      b->Click();
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+void TCustomForm::apply_color() {
+  QPalette pal = widget_->palette();
+  pal.setColor(QPalette::Window, to_qcolor(EffectiveColor()));
+  widget_->setPalette(pal);
+  widget_->setAutoFillBackground(true);
+}
+
+void TCustomForm::caption_changed() { widget_->setWindowTitle(to_qstring(Caption())); }
+
+// --- application ---------------------------------------------------------------------
+bool Vcl_Qt_Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    if (exception_hook()) {
+      exception_hook()(std::current_exception());
+      return true;
+    }
+    if (Application) {
+      Application->HandleException(std::current_exception());
+      return true;
+    }
+    throw;
+  }
+}
+
+Vcl_Qt_Application::Exception_Hook Vcl_Qt_Application::set_exception_hook(Exception_Hook hook) {
+  Exception_Hook previous = std::move(exception_hook());
+  exception_hook() = std::move(hook);
+  return previous;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::ProcessMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Run() {
+  terminated_ = false;
+  while (!terminated_) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (MainForm && !MainForm->widget()->isVisible()) break;
+  }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+}
+
+intptr_t TApplication::Perform(unsigned msg, intptr_t wparam, intptr_t lparam) {
+  TMessage m{msg, wparam, lparam, 0};
+  bool handled = false;
+  if (OnMessage) OnMessage(m, handled);
+  return m.Result;
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+  if (OnException) return OnException(this, error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "unknown exception\n");
+  }
+}
+
+// --- screen --------------------------------------------------------------------------
+namespace {
+QScreen* primary() { return QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr; }
+}  // namespace
+
+int TScreen::Width() const { return primary() ? primary()->geometry().width() : 1024; }
+int TScreen::Height() const { return primary() ? primary()->geometry().height() : 768; }
+int TScreen::DesktopWidth() const { return primary() ? primary()->virtualGeometry().width() : Width(); }
+int TScreen::DesktopHeight() const { return primary() ? primary()->virtualGeometry().height() : Height(); }
+int TScreen::DesktopLeft() const { return primary() ? primary()->virtualGeometry().left() : 0; }
+int TScreen::DesktopTop() const { return primary() ? primary()->virtualGeometry().top() : 0; }
+
+TRect TScreen::WorkAreaRect() const {
+  if (!primary()) return Rect(0, 0, Width(), Height());
+  const QRect r = primary()->availableGeometry();
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  if (cursor_ != TCursor::crDefault) QGuiApplication::restoreOverrideCursor();
+  cursor_ = cursor;
+  if (cursor == TCursor::crHourGlass) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else if (cursor != TCursor::crDefault) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+  QWidget* w = QApplication::activeWindow();
+  auto* bridge = dynamic_cast<Bridge_Base*>(w);
+  return bridge ? dynamic_cast<TCustomForm*>(bridge->control) : nullptr;
+}
+
+void start_application(int& argc, char** argv) {
+  if (!QCoreApplication::instance()) {
+    new Vcl_Qt_Application(argc, argv);
+    made_qt_application = true;
+  }
+  if (!Application) {
+    Application = new TApplication;
+    if (argc > 0 && argv) Application->ExeName = argv[0];
+  }
+  if (!Screen) {
+    Screen = new TScreen;
+    Screen->MessageFont.Name = "Tahoma";
+    Screen->MessageFont.Size = 8;
+    Screen->HintFont.Assign(Screen->MessageFont);
+  }
+}
+
+void stop_application() {
+  delete Screen;
+  Screen = nullptr;
+  delete Application;
+  Application = nullptr;
+  if (made_qt_application) {
+    delete QCoreApplication::instance();
+    made_qt_application = false;
+  }
+}
+
+void PostMessage(TControl* control, unsigned msg, intptr_t wparam, intptr_t lparam) {
+  if (!control || !control->widget()) return;
+  QCoreApplication::postEvent(control->widget(), new Posted_Message_Event(TMessage{msg, wparam, lparam, 0}));
+}
+
+}  // namespace vcl

@@ -1,0 +1,170 @@
+#pragma once
+// Forms, the application object and the screen. A form is a top-level window until
+// it is given a parent (a page docked into another window). ShowModal runs its own
+// loop until ModalResult is set; closing the window answers mrCancel. The window
+// manager's frame is not counted: Width and Height are those of the client area.
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vcl/vcl_controls.h"
+
+namespace vcl {
+
+class TButton;
+
+class TCustomForm : public TWinControl {
+public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  void SetParent(TWinControl* parent) override;
+  void SetVisible(bool visible) override;
+  void SetBounds(int left, int top, int width, int height) override;
+
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style);
+  TBorderIcons BorderIcons() const { return border_icons_; }
+  void SetBorderIcons(TBorderIcons icons);
+  TFormStyle FormStyle() const { return form_style_; }
+  void SetFormStyle(TFormStyle style);
+  TPosition Position = TPosition::poDesigned;
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState state);
+  bool KeyPreview = false;
+  bool Scaled = false;
+  TWinControl* ActiveControl = nullptr;  // not owned
+
+  TModalResult ModalResult() const { return modal_result_; }
+  void SetModalResult(TModalResult result);
+  bool IsModal() const { return modal_; }
+  // Shows the form modally and returns its ModalResult.
+  virtual int ShowModal();
+  // CloseQuery, OnClose; a modal form answers mrCancel, another is hidden.
+  void Close();
+  bool Active() const;
+  void BringWindowToTop();
+
+  // Enter: the focused button, else the default button; Escape: the cancel button.
+  virtual bool DialogKey(uint16_t key, TShiftState shift, TWinControl* from);
+  TButton* FindDefaultButton() const;
+  TButton* FindCancelButton() const;
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  // A test's hand in modal loops: called once the loop of each modal form runs.
+  using Modal_Hook = std::function<void(TCustomForm& form)>;
+  static Modal_Hook set_modal_hook(Modal_Hook hook);
+
+  // --- called by the form's widget -------------------------------------------------
+  bool qt_close_requested();  // false: the window stays
+  void qt_shown();
+  void qt_hidden();
+  void qt_activated(bool active);
+
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual bool CloseQuery();
+
+protected:
+  void apply_color() override;
+  void caption_changed() override;
+
+private:
+  void apply_window_flags();
+  void place_on_screen();
+  TBorderStyle border_style_ = TBorderStyle::bsSizeable;
+  TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle form_style_ = TFormStyle::fsNormal;
+  TModalResult modal_result_ = mrNone;
+  bool modal_ = false;
+  bool placed_ = false;
+};
+
+class TForm : public TCustomForm {
+public:
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+// The QApplication of the program: it turns an exception escaping an event handler
+// into a call of the installed hook (the crash reporter) instead of unwinding Qt.
+class Vcl_Qt_Application : public QApplication {
+public:
+  Vcl_Qt_Application(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+  using Exception_Hook = std::function<void(std::exception_ptr)>;
+  static Exception_Hook set_exception_hook(Exception_Hook hook);
+};
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  void ProcessMessages();
+  // Runs the message loop until Terminate or the main form closes.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Messages sent to the application window go to OnMessage (Handled stops them).
+  intptr_t Perform(unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+  void HandleException(std::exception_ptr error);
+
+  TCustomForm* MainForm = nullptr;  // not owned
+  std::string Title;                // Windows-1250
+  std::string ExeName;
+  TMessageEvent OnMessage;
+  std::function<void(TObject* sender, std::exception_ptr error)> OnException;
+
+private:
+  bool terminated_ = false;
+};
+
+class TScreen : public TComponent {
+public:
+  TScreen() : TComponent(nullptr) {}
+  int Width() const;
+  int Height() const;
+  int DesktopWidth() const;   // the virtual screen
+  int DesktopHeight() const;
+  int DesktopLeft() const;
+  int DesktopTop() const;
+  TRect WorkAreaRect() const;
+  int PixelsPerInch = 96;
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+  TCustomForm* ActiveForm() const;
+  // The font of message boxes and hints.
+  TFont MessageFont;
+  TFont HintFont;
+
+private:
+  TCursor cursor_ = TCursor::crDefault;
+};
+
+// The application and screen objects; null until start_application.
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Creates the Qt application (when none exists yet) and the VCL application and screen
+// objects. Nothing creates fonts or pictures before this.
+void start_application(int& argc, char** argv);
+// Deletes the VCL objects (the Qt application, when start_application made it, too).
+void stop_application();
+
+// PostMessage: the message reaches control's WndProc from the event loop, after what is
+// already queued. A message for a control deleted meanwhile is dropped.
+void PostMessage(TControl* control, unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+
+}  // namespace vcl

@@ -1,0 +1,168 @@
+#include "platform/vcl/vcl_inifile.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "platform/win/atomic_file.h"
+#include "platform/win/path.h"
+
+namespace vcl {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+template <class Sections>
+auto find_section(Sections& sections, std::string_view name) -> decltype(&sections[0]) {
+  for (auto& s : sections)
+    if (same_name(s.name, name)) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<TIniFile::Section> TIniFile::load() const {
+  std::vector<Section> sections;
+  std::ifstream in(win::posix_path(path_), std::ios::binary);
+  if (!in) return sections;
+  std::string raw;
+  while (std::getline(in, raw)) {
+    std::string_view line = trim(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const size_t close = line.find(']');
+      sections.push_back({std::string(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)), {}});
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || sections.empty()) continue;
+    sections.back().entries.push_back({std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1)))});
+  }
+  return sections;
+}
+
+Kv_Status TIniFile::save(const std::vector<Section>& sections) const {
+  std::string text;
+  for (const Section& s : sections) {
+    text += "[" + s.name + "]\r\n";
+    for (const Entry& e : s.entries) text += e.key + "=" + e.value + "\r\n";
+    text += "\r\n";
+  }
+  win::Atomic_File out;
+  if (auto st = out.open(path_); !st) return st;
+  if (auto st = out.write(text); !st) return st;
+  return out.commit();
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+  const auto sections = load();
+  if (const Section* s = find_section(sections, section))
+    for (const Entry& e : s->entries)
+      if (same_name(e.key, key)) return e.value;
+  return std::string(def);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  const std::string text = ReadString(section, key, "");
+  int value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    auto [p, ec] = std::from_chars(begin + 2, end, value, 16);
+    return ec == std::errc() && p == end ? value : def;
+  }
+  auto [p, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && p == end ? value : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  const auto sections = load();
+  if (const Section* s = find_section(sections, section))
+    for (const Entry& e : s->entries)
+      if (same_name(e.key, key)) return true;
+  return false;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+  const auto sections = load();
+  return find_section(sections, section) != nullptr;
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> keys;
+  const auto sections = load();
+  if (const Section* s = find_section(sections, section))
+    for (const Entry& e : s->entries) keys.push_back(e.key);
+  return keys;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (const Section& s : load()) names.push_back(s.name);
+  return names;
+}
+
+Kv_Status TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  // A line break in a value would start a new line of the file.
+  std::string clean(value);
+  for (char& c : clean)
+    if (c == '\r' || c == '\n') c = ' ';
+  auto sections = load();
+  Section* s = find_section(sections, section);
+  if (!s) {
+    sections.push_back({std::string(section), {}});
+    s = &sections.back();
+  }
+  for (Entry& e : s->entries) {
+    if (!same_name(e.key, key)) continue;
+    e.value = clean;
+    return save(sections);
+  }
+  s->entries.push_back({std::string(key), clean});
+  return save(sections);
+}
+
+Kv_Status TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+Kv_Status TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+Kv_Status TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  auto sections = load();
+  Section* s = find_section(sections, section);
+  if (!s) return {};
+  std::erase_if(s->entries, [&](const Entry& e) { return same_name(e.key, key); });
+  return save(sections);
+}
+
+Kv_Status TIniFile::EraseSection(std::string_view section) {
+  auto sections = load();
+  std::erase_if(sections, [&](const Section& s) { return same_name(s.name, section); });
+  return save(sections);
+}
+
+Kv_Status TIniFile::EnsureFile() {
+  struct stat st {};
+  if (::stat(win::posix_path(path_).c_str(), &st) == 0) return {};
+  return save({});
+}
+
+}  // namespace vcl
