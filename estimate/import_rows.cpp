@@ -156,8 +156,11 @@ bool scan_free_basis(POZ_KATALOG& rec, const char* basis) {
       return false;
     }
   }
-  if (four) {
-    if (a * 100 + b > 999) c += (c < 10 && b >= 10) ? b * 10 : b * 100;
+  // Four numbers whose first two cannot be volume and part: the second belongs to the
+  // table, and the first alone is the catalogue number. Otherwise they stay volume and
+  // part (2 02 is 202).
+  if (four && a * 100 + b > 999) {
+    c += (c < 10 && b >= 10) ? b * 10 : b * 100;
     b = a;
     a = 0;
   }
