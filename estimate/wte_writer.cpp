@@ -49,7 +49,8 @@ constexpr const char* header_lines[] = {
     "  Strona: http://www.tarkvel.pl",
     "  Format mo\xBFna odczytywa\xE6 i zapisywa\xE6 bez op\xB3" "at.",
     "  Opis formatu jest dost\xEApny u wytw\xF3rcy.",
-    "  Zmiany formatu wymagaj\xB9 zgody wytw\xF3rcy.",
+    // Raw lines are not mapped to ISO-8859-2: only letters with the same code in both.
+    "  Zmiany formatu og\xB3" "asza wytw\xF3rca.",
 };
 
 }  // namespace

@@ -1,0 +1,350 @@
+// The WTE writer: the whole document of small trees byte for byte, the leave-out rules,
+// number formats, the resource table order, and failures that leave files alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "estimate/estimate_nodes.h"
+#include "estimate/import_rows.h"
+#include "estimate/position_nodes.h"
+#include "estimate/wte_writer.h"
+#include "kv/kvtxlib/kv_uid.h"
+#include "recognition/row_type.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::Temp_Dir;
+
+// Fixed ids (1, 2, ... in tree order), mark and version, so files compare byte for byte.
+struct Fixed_Sources {
+  explicit Fixed_Sources(Koszt_Node* root) {
+    std::uint64_t next = 1;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids.emplace_back(static_cast<Base_Node*>(n), next++);
+    sources.node_id = [this](const Base_Node& n) {
+      for (const auto& [node, id] : ids)
+        if (node == &n) return id;
+      return std::uint64_t{0};
+    };
+    sources.provenance_mark = [] { return std::uint64_t{0xABCDEF}; };
+    sources.version_major = 2;
+    sources.version_minor = 7;
+  }
+  std::vector<std::pair<const Base_Node*, std::uint64_t>> ids;
+  Wte_Sources sources;
+};
+
+struct Estimate {
+  Estimate() {
+    root = tree.add(std::make_unique<Koszt_Node>(&tree));
+    root->set_date("250307");
+    context = root;
+    previous = root;
+  }
+  Base_Node* add(int kind, const char* opis, const char* jedn = "", double ilosc = 0, double cena = 0,
+                 double norma = 0, const char* podstawa = "") {
+    NodeData d;
+    d.typ = static_cast<std::int8_t>(row_type_node_type(kind));
+    d.typ_wiersza = static_cast<std::int8_t>(kind);
+    d.opis = opis;
+    d.jedn = jedn;
+    d.ilosc = ilosc;
+    d.cena = cena;
+    d.norma = norma;
+    d.podstawa = podstawa;
+    previous = add_import_row(state, context, previous, d);
+    return previous;
+  }
+  // The file as written, with CR LF turned into LF for reading.
+  std::string write() {
+    Fixed_Sources fixed(root);
+    const std::string path = dir.file("out.xml");
+    Kv_Status st = write_estimate_xml(root, std::string_view(path), fixed.sources);
+    EXPECT_TRUE(st.ok()) << st.message();
+    raw = read_file(path);
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
+    return text;
+  }
+
+  Temp_Dir dir;
+  Mor_Tree8 tree;
+  Koszt_Node* root = nullptr;
+  Import_State state;
+  Base_Node* context = nullptr;
+  Base_Node* previous = nullptr;
+  std::string raw;
+};
+
+const char empty_estimate[] =
+    "<?xml version=\"1.0\"  encoding=\"iso-8859-2\"?>\n"
+    "<!--\n"
+    "  Format \"Wentelor\" (WTE) w wersji 1.3.0\n"
+    "  Plik wymiany danych kosztorysowych.\n"
+    "  Wytw\xF3rca formatu: Tarkvel.\n"
+    "  Adres: zob. strona internetowa wytw\xF3rcy.\n"
+    "  Strona: http://www.tarkvel.pl\n"
+    "  Format mo\xBFna odczytywa\xE6 i zapisywa\xE6 bez op\xB3" "at.\n"
+    "  Opis formatu jest dost\xEApny u wytw\xF3rcy.\n"
+    "  Zmiany formatu og\xB3" "asza wytw\xF3rca.\n"
+    "-->\n"
+    "\n"
+    "<Kosztorys Nazwa=\"\" Wartosc=\"0.00\" Waluta=\"z\xB3\">\n"
+    "  <Format Wersja=\"1\" Sub_Wer=\"3\" Sub_Sub_Wer=\"0\">\n"
+    "  </Format>\n"
+    "  <Program Nazwa=\"Vessaro\" Wersja=\"2\" Sub_Wer=\"7\" Made_In_Tarkvel=\"ABCDEF\"/>\n"
+    "  <Dane_Ogolne>\n"
+    "    <Data Rok=\"2025\" Miesiac=\"03\" Dzien=\"07\"/>\n"
+    "    <Nazwa></Nazwa>\n"
+    "    <Standard Cena_r_g=\"0.00\" Kz=\"0.00\" Rob_Razem=\"0\"/>\n"
+    "  </Dane_Ogolne>\n"
+    "  <Cenniki>\n"
+    "  </Cenniki>\n"
+    "  <Waluty>\n"
+    "  </Waluty>\n"
+    "  <Sposob_Licz Metoda=\"Szczegolowa\" Szczeg_Ex=\"Formula_1\" Narzuty=\"Elem\"/>\n"
+    "  <Narzuty>\n"
+    "  </Narzuty>\n"
+    "  <Dokladnosci Typ_Dokl_Nakl=\"2\" Dokl_Nakl=\"5\" Typ_Dokl_Poz=\"0\" Dokl_Poz=\"3\" Dokl_Obm=\"6\"/>\n"
+    "  <Tablica_RMS>\n"
+    "  </Tablica_RMS>\n"
+    "  <Ko_gr_el>\n"
+    "  </Ko_gr_el>\n"
+    "</Kosztorys>";
+
+TEST(Wte_Document, EmptyEstimateIsACompleteDocument) {
+  Estimate e;
+  const std::string text = e.write();
+  EXPECT_EQ(text, empty_estimate);
+  // Every line ends in CR LF, none in a bare LF.
+  for (std::size_t i = 0; i < e.raw.size(); ++i)
+    if (e.raw[i] == '\n') ASSERT_TRUE(i > 0 && e.raw[i - 1] == '\r') << "bare line feed at " << i;
+}
+
+TEST(Wte_Document, SmallFlatEstimateByteForByte) {
+  Estimate e;
+  e.root->nazwa = "Gara\xBF";
+  e.add(ROW_E, "Roboty ziemne");
+  e.add(ROW_P, "Wykop", "m3", 12.5, 0, 0, "KNR 2-01 0101-01");
+  e.add(ROW_NR, "Robotnicy", "", 0, 25.5, 1.25);
+  e.add(ROW_NM, "Piasek", "t", 0, 40, 0.5);
+  e.add(ROW_U, "Uproszczona", "m2", 1, 0, 0, "kalkulacja");
+  e.add(ROW_NRN, "Razem", "", 0, 77.25);
+  e.add(ROW_K, "Uwaga: \"cytat\" & <znak>");
+  e.add(ROW_KJS, "Wyw\xF3z dow\xF3z na odleg\xB3o\x9C\xE6 8 km", "t", 2.9);
+  const std::string text = e.write();
+  const std::string body = text.substr(text.find("  <Tablica_RMS>"));
+  // The order of the table depends on the made-up keys; check structure instead of keys.
+  EXPECT_NE(body.find("Nazwa=\"Piasek\""), std::string::npos);
+  EXPECT_NE(body.find("Typ=\"0\""), std::string::npos);
+  const char tree[] =
+      "  <Ko_gr_el>\n"
+      "    <Element Id=\"2\" Nr=\"\" Scal=\"0\" Jedn=\"\" Wartosc=\"0.00\">\n"
+      "      <Nazwa>Roboty ziemne</Nazwa>\n"
+      "      <Podstawa>Element</Podstawa>\n"
+      "      <Pozycja Id=\"3\" Nr=\"\" Jedn=\"m3\" Ilosc=\"12.500\" Dokl=\"3\" Krotnosc=\"1\" Wartosc=\"0\">\n"
+      "        <Katalog Nazwa=\"KNR\" Nr=\"201\" Tab=\"101\" Kol=\"1\"/>\n"
+      "        <Nazwa>Wykop</Nazwa>\n"
+      "        <Naklady>\n"
+      "          <Naklad Idx=\"%R%\" Norma=\"1.25\"/>\n"
+      "          <Naklad Idx=\"%M%\" Norma=\"0.5\"/>\n"
+      "        </Naklady>\n"
+      "      </Pozycja>\n"
+      "      <Scalona Id=\"%U%\" Nr=\"\" Jedn=\"m2\" Ilosc=\"1.000\" Dokl=\"3\" Krotnosc=\"1\" Wartosc=\"0\">\n"
+      "        <Katalog Podstawa=\"kalkulacja\"/>\n"
+      "        <Nazwa>Uproszczona</Nazwa>\n"
+      "        <Wartosc Razem=\"77.25\"/>\n"
+      "      </Scalona>\n"
+      "      <Komentarz Id=\"%K%\" Nr=\"\">\n"
+      "        <Nazwa>Uwaga: &quot;cytat&quot; &amp; &lt;znak&gt;</Nazwa>\n"
+      "        <Podstawa>Komentarz</Podstawa>\n"
+      "      </Komentarz>\n"
+      "      <Transport Id=\"%T%\" Nr=\"\" Ilosc=\"2\" Odleglosc=\"8.00\" Wartosc=\"0\">\n"
+      "        <Nazwa>Wyw\xF3z dow\xF3z na odleg\xB3o\xB6\xE6 8 km</Nazwa>\n"
+      "        <Norma Montaz=\"0\" Demontaz=\"0\" Pierwsze_km=\"0\" Kolejne_km=\"0\"/>\n"
+      "        <Cena Montaz=\"0.00\" Demontaz=\"0.00\" Pierwsze_km=\"0.00\" Kolejne_km=\"0.00\"/>\n"
+      "      </Transport>\n"
+      "    </Element>\n"
+      "  </Ko_gr_el>\n"
+      "</Kosztorys>";
+  std::string want = tree;
+  // Ids and table indexes of this tree, in tree order.
+  auto id_of = [&](const Base_Node* n) {
+    std::uint64_t i = 1;
+    for (Smp_Node* m = e.root; m; m = m->next_in_tree(), ++i)
+      if (m == n) return i;
+    return std::uint64_t{0};
+  };
+  Base_Node* element = e.root->first_child_node();
+  Base_Node* pos = element->first_child_node();
+  Base_Node* simplified = pos->next_node();
+  Base_Node* comment = simplified->next_node();
+  Base_Node* transport = comment->next_node();
+  auto hex = [](std::uint64_t v) {
+    char b[20];
+    std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(v));
+    return std::string(b);
+  };
+  auto replace = [&](const std::string& key, const std::string& value) {
+    want.replace(want.find(key), key.size(), value);
+  };
+  // Labour and materials keys are made up; their table order follows the key bytes.
+  auto* p = static_cast<Elpz_Node*>(pos);
+  auto* labour = static_cast<Naklad_Node*>(p->group_of_kind(NK_ROBOCIZNA)->first_child());
+  auto* material = static_cast<Naklad_Node*>(p->group_of_kind(NK_MATERIAL)->first_child());
+  RMS_KEY lk = labour->key(), mk = material->key();
+  const bool labour_first = std::memcmp(&lk, &mk, 6) < 0;
+  replace("%R%", labour_first ? "0" : "1");
+  replace("%M%", labour_first ? "1" : "0");
+  replace("%U%", hex(id_of(simplified)));
+  replace("%K%", hex(id_of(comment)));
+  replace("%T%", hex(id_of(transport)));
+  EXPECT_EQ(body.substr(body.find("  <Ko_gr_el>")), want);
+}
+
+TEST(Wte_Document, ChapteredEstimateNamesItselfByItsBasisAndGivesEachChapterItsTable) {
+  Estimate e;
+  e.add(ROW_R, "Rozdzia\xB3 pierwszy");
+  e.add(ROW_P, "Wykop", "m3", 1);
+  e.add(ROW_NM, "Piasek", "t", 0, 40, 0.5);
+  const std::string text = e.write();
+  EXPECT_NE(text.find("<Kosztorys Nazwa=\"Kosztorys\""), std::string::npos);
+  EXPECT_NE(text.find("<Rozdzial Id=\"2\" Nr=\"\" Scal=\"0\" Wartosc=\"0.00\">"), std::string::npos);
+  const std::size_t chapter = text.find("<Rozdzial");
+  const std::size_t table = text.find("<Tablica_RMS>");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_GT(table, chapter);  // no table at the estimate level
+  EXPECT_EQ(text.find("<Tablica_RMS>", table + 1), std::string::npos);
+  EXPECT_NE(text.find("<Naklad Idx=\"0\" Norma=\"0.5\"/>"), std::string::npos);
+}
+
+TEST(Wte_Rules, CommonAttributesAreLeftOutAtTheirDefaults) {
+  struct Case {
+    const char* name;
+    double ilosc;
+    double mnoznik;
+    int mnoznik_dokl;
+    const char* expect;  // the attributes after Wartosc
+  };
+  const Case cases[] = {
+      {"all defaults", 1.0, 1.0, 3, ">"},
+      {"quantity just below one", 0.999999, 1.0, 3, " Ilosc=\"1.000\" Dokl=\"3\">"},
+      {"multiplier with its default decimals", 1.0, 2.5, 3, " Mnoznik=\"2.500\">"},
+      {"multiplier with other decimals", 1.0, 2.5, 1, " Mnoznik=\"2.5\" Mnoznik_dokl=\"1\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Estimate e;
+    auto* g = static_cast<Comm_Node*>(e.add(ROW_G, "Grupa"));
+    g->ilosc = c.ilosc;
+    g->mnoznik = c.mnoznik;
+    g->mnoznik_dokl = static_cast<std::uint8_t>(c.mnoznik_dokl);
+    const std::string text = e.write();
+    const std::string head = "<Grupa Id=\"2\" Nr=\"\" Scal=\"0\" Jedn=\"\" Wartosc=\"0.00\"";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + head.size(), text.find('\n', at) - at - head.size()), c.expect);
+  }
+}
+
+TEST(Wte_Rules, MethodsAndOverheads) {
+  struct Case {
+    const char* name;
+    int method;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"formula II", CDC_FORMULA_II, "<Sposob_Licz Metoda=\"Szczegolowa\" Szczeg_Ex=\"Formula_2\" Narzuty=\"Poz\"/>"},
+      {"formula I", CDC_FORMULA_I, "<Sposob_Licz Metoda=\"Szczegolowa\" Szczeg_Ex=\"Formula_1\" Narzuty=\"Elem\"/>"},
+      {"tender", CDC_UPZP, "<Sposob_Licz Metoda=\"UPZP\" UPZP_Ex=\"Zysk_z_Sumy\" Narzuty=\"Elem\"/>"},
+      {"simplified", CDC_UPROSZCZONA, "<Sposob_Licz Metoda=\"Uproszczona\" Narzuty=\"Elem\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Estimate e;
+    e.root->calc().calculate = static_cast<std::uint8_t>(c.method);
+    EXPECT_NE(e.write().find(c.expect), std::string::npos);
+  }
+
+  Estimate e;
+  NARZUTY& t = e.root->narzuty_table();
+  for (NARZUT& n : t.poz)
+    for (double& v : n.wart) v = 0;
+  t.poz[0].wart[NARZ_M] = -3;                  // negative purchase costs: the element, no amount
+  t.poz[2].wart[NARZ_R] = 12;                  // profit on labour
+  std::strcpy(t.poz[6].nazwa, "W\xB3" "asny");  // an extra line with a name only
+  const std::string text = e.write();
+  EXPECT_NE(text.find("    <Koszty_Zakupu/>\n"), std::string::npos);
+  EXPECT_NE(text.find("    <Zysk R=\"12.00\"/>\n"), std::string::npos);
+  EXPECT_NE(text.find("    <Extra Idx=\"2\" Nazwa=\"W\xB3" "asny\"/>\n"), std::string::npos);
+  EXPECT_EQ(text.find("<Koszty_Posrednie"), std::string::npos);
+}
+
+TEST(Wte_Table, KeysSortAsTheirBytesInMemory) {
+  Estimate e;
+  e.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(e.add(ROW_P, "P", "m", 1));
+  for (std::uint32_t ss : {1u, 256u}) {
+    Ktrd_Zest entry(pos);
+    entry.typ = ZEST_MATERIAL;
+    entry.ss = ss;
+    entry.ss_ex = 0;
+    entry.set_name(ss == 1 ? "jeden" : "dwiescie");
+    Ktrd_Zest* shared = e.root->zest_merge(entry);
+    Naklad_Node* group = pos->group_of_kind(NK_MATERIAL);
+    group->insert_child(std::make_unique<Naklad_Node>(group, shared));
+  }
+  const std::string text = e.write();
+  const std::size_t big = text.find("Ss=\"256\"");
+  const std::size_t one = text.find("Ss=\"1\"");
+  ASSERT_NE(big, std::string::npos);
+  ASSERT_NE(one, std::string::npos);
+  EXPECT_LT(big, one);  // 00 01 00 00 before 01 00 00 00
+  EXPECT_NE(text.find("<Naklad_RMS Idx=\"0\" Typ=\"1\" Ss=\"256\" Ss_Ex=\"0\""), std::string::npos);
+  // The first resource (symbol 1) refers to the second table entry.
+  EXPECT_NE(text.find("<Naklad Idx=\"1\" Norma=\"0\"/>\n          <Naklad Idx=\"0\""), std::string::npos);
+}
+
+TEST(Wte_Save, FreshProvenanceMarkForEverySave) {
+  Estimate e;
+  const std::string a = e.dir.file("a.xml"), b = e.dir.file("b.xml");
+  ASSERT_TRUE(write_estimate_xml(e.root, std::string_view(a)).ok());
+  ASSERT_TRUE(write_estimate_xml(e.root, std::string_view(b)).ok());
+  auto mark = [](const std::string& text) {
+    const std::string key = "Made_In_Tarkvel=\"";
+    const std::size_t at = text.find(key) + key.size();
+    return std::strtoull(text.substr(at, text.find('"', at) - at).c_str(), nullptr, 16);
+  };
+  const std::uint64_t ma = mark(read_file(a)), mb = mark(read_file(b));
+  EXPECT_NE(ma, mb);
+  EXPECT_TRUE(uid64_is_checked(ma));
+  EXPECT_TRUE(uid64_is_checked(mb));
+}
+
+TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
+  Estimate e;
+  // A folder that does not exist: no file, and the caller hears of it.
+  const std::string missing = e.dir.file("no/such/folder/out.xml");
+  EXPECT_FALSE(write_estimate_xml(e.root, std::string_view(missing)).ok());
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // A target that cannot be replaced keeps what it holds.
+  const std::filesystem::path busy = e.dir.path() / "busy.xml";
+  std::filesystem::create_directory(busy);
+  test_support::write_file(busy / "inside", "keep");
+  EXPECT_FALSE(write_estimate_xml(e.root, std::string_view(busy.string())).ok());
+  EXPECT_EQ(read_file(busy / "inside"), "keep");
+  // An existing file is replaced whole by a good save.
+  const std::string good = e.dir.file("good.xml");
+  test_support::write_file(good, "old contents");
+  ASSERT_TRUE(write_estimate_xml(e.root, std::string_view(good)).ok());
+  EXPECT_EQ(read_file(good).rfind("</Kosztorys>"), read_file(good).size() - 12);
+}
+
+}  // namespace
