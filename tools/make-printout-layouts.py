@@ -144,11 +144,116 @@ def seko():
     return doc, ["-"] * len(kinds), 20
 
 
+# --- Rodos estimate: Lp., Opis (with the basis), j.m., Norma, Ilość, Cena, Wartość ------------
+def rodos_estimate():
+    edges = [30, 52, 250, 290, 350, 410, 470, 560]
+    heads = ["Lp.", "Opis", "j.m.", "Norma", "Ilość", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    # Rodos prints the quantity and unit of a position as a line of the description.
+    block = [
+        (["P"], [line("1", "KNR 2-01 0101-01 Wykopy jamiste"), line("", "koparką z odkładem"),
+                 line("", "120,50 m3")]),
+        ([], [line("", "Robocizna")]),
+        (["NR"], [line("", "Robotnicy gr. II", "r-g", "2,5000", "301,25", "25,00", "7 531,25")]),
+        ([], [line("", "Materiały")]),
+        (["NM"], [line("", "Cement portlandzki", "kg", "12,0000", "1 446,00", "0,50", "723,00")]),
+        ([], [line("", "Sprzęt")]),
+        (["NS"], [line("", "Koparka jednonaczyniowa", "m-g", "0,2500", "30,13", "180,00", "5 422,50"),
+                  line("", "gąsienicowa 0,25 m3")]),
+        ([], [line("", "Razem pozycja", "", "", "", "", "13 676,75")]),
+        (["P"], [line("2", "KNR 2-02 0203-01 Ławy fundamentowe"), line("", "12,80 m3")]),
+        ([], [line("", "Robocizna")]),
+        (["NR"], [line("", "Robotnicy gr. III", "r-g", "4,1000", "52,48", "26,00", "1 364,48")]),
+        ([], [line("", "Razem pozycja", "", "", "", "", "1 364,48")]),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, block * 2, per_page=12, right={3, 4, 5, 6})
+    return doc, kinds, 13
+
+
+# --- Winbud estimate: Lp., Podstawa, Opis, j.m., Norma, M, Cena, with the column numbers ------
+def winbud_estimate():
+    edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "M", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (8 - len(cells))
+
+    block = [
+        ([], [line("1", "2", "3", "4", "5", "6", "7", "8")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3"),
+                 line("", "", "Obmiar = 120,50 m3")]),
+        ([], [line("", "", "Robocizna")]),
+        (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "2,5000", "1,10", "25,00", "7 531,25")]),
+        ([], [line("", "", "Materiały")]),
+        (["NM"], [line("", "", "Cement portlandzki", "kg", "12,0000", "", "0,50", "723,00")]),
+        ([], [line("", "", "Sprzęt")]),
+        (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,2500", "1,05", "180,00", "5 422,50")]),
+        ([], [line("", "", "Razem pozycja:", "", "", "", "", "13 676,75")]),
+    ]
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, block * 2, per_page=9, right={4, 5, 6, 7})
+    return doc, kinds, 16
+
+
+# --- MORVENA11 estimate: the quantity layout, roles from the header words ---------------------
+def morvena11_estimate():
+    edges = [30, 52, 140, 330, 360, 420, 480, 560]
+    heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
+
+    def line(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    block = [
+        (["E"], [line("", "Element", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "120,50")]),
+        ([], [line("", "Wyliczenie ilości robót:")]),
+        ([], [line("", "2*60,25")]),
+        ([], [line("", "RAZEM:", "", "", "120,50")]),
+        (["NR"], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. II", "r-g", "", "2,5000", "25,00")]),
+        (["NM", "NM"], [line("", "", "Materiały"), line("", "", "Cement", "kg", "", "12,0000", "0,50"),
+                        line("", "", "Piasek", "m3", "", "0,2000", "60,00")]),
+        (["NS"], [line("", "", "Sprzęt"), line("", "", "Koparka", "m-g", "", "0,2500", "180,00")]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "45,00")]),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, block * 2, per_page=9, right={4, 5, 6})
+    return doc, kinds, 4
+
+
+# --- MORVENA11 bill with its layout tag: the tag names the columns ----------------------------
+def morvena11_tagged():
+    edges = [30, 130, 200, 330, 400, 430, 470, 560]
+    heads = ["Nr <!--TAG:PODST--!>", "Podstawa", "Opis", "Notatka", "", "Jm", "Ilość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    comment = "Uwaga: roboty prowadzić zgodnie z projektem i specyfikacją nr 01/2026"  # ends before Jm
+    heading = "Wyliczenie ilości robót: wg rysunku K-01 i pomiaru"            # ends in Notatka
+    assert 64 <= len(comment) <= 70 and 48 <= len(heading) <= 63
+    block = [
+        (["E"], [line("", "Element", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste", "", "", "m3", "120,50")]),
+        ([], [line("", heading)]),
+        ([], [line("", "2*60,25")]),
+        ([], [line("", "", "", "", "", "m3", "120,50")]),
+        (["K"], [line("", comment)]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "", "", "m3", "45,00")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, block * 2, per_page=7, right={6})
+    return doc, kinds, 1
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
     "standard": standard,
     "seko": seko,
+    "rodos-estimate": rodos_estimate,
+    "winbud-estimate": winbud_estimate,
+    "morvena11-estimate": morvena11_estimate,
+    "morvena11-tagged": morvena11_tagged,
 }
 
 
