@@ -331,9 +331,10 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
       while (code < f->text.size() && is_blank_char(f->text[code])) ++code;
       source->remove(f);
       if (code < f->text.size()) {
-        Pdf_Text* piece = cut_piece(f, code, std::min<size_t>(f->text.size() - code, 255));
-        piece->marks[mark] = 1;
-        rc.make(target_role)->add_fragment(piece, view.skip_duplicates);
+        if (Pdf_Text* piece = cut_piece(f, code, std::min<size_t>(f->text.size() - code, 255))) {
+          piece->marks[mark] = 1;
+          rc.make(target_role)->add_fragment(piece, view.skip_duplicates);
+        }
       }
       break;
     }
@@ -381,8 +382,11 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
     if (at != std::string::npos) {
       found = true;
       if (at > 0) {
-        f = split_shown_fragment(*source, i, at);
-        ++i;
+        Pdf_Text* tail = split_shown_fragment(*source, i, at);
+        if (tail != f) {
+          f = tail;
+          ++i;
+        }
       }
       leaves = true;
       from = keyword.size();
@@ -394,8 +398,8 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
     while (p < f->text.size() && (is_blank_char(f->text[p]) || f->text[p] == NBSP)) ++p;
     size_t e = p;
     while (e < f->text.size() && (is_digit_char(f->text[e]) || f->text[e] == '-')) ++e;
-    if (e > p) {
-      Pdf_Text* code = cut_piece(f, p, e - p);
+    Pdf_Text* code = e > p ? cut_piece(f, p, e - p) : nullptr;
+    if (code) {
       code->marks[MARK_CPV] = 1;
       f->marks[MARK_CPV] = 1;
       rc.make(ROLE_KOD_CPV)->add_fragment(code, view.skip_duplicates);

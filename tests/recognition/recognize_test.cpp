@@ -210,3 +210,52 @@ TEST(RecognizePrintouts, EveryRowOfEveryLayoutGetsItsKind) {
   }
   EXPECT_GE(layouts, 4);
 }
+
+// Whatever a printout holds, no template may crash the pass, and a second pass over the
+// table the first one changed must be as safe (the sanitizers watch both).
+TEST(RecognizePrintouts, EveryTemplateSurvivesEveryPrintoutAndOddTexts) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  const std::filesystem::path dir = test_support::source_dir() / "tests/recognition/fixtures/printouts";
+  std::vector<std::unique_ptr<Data_Table>> tables;
+  std::vector<std::unique_ptr<Pdf_Xml_Tree>> trees;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".xml") continue;
+    auto tree = std::make_unique<Pdf_Xml_Tree>();
+    ASSERT_TRUE(tree->load(entry.path().string()).ok());
+    tables.push_back(std::make_unique<Data_Table>());
+    ASSERT_TRUE(tables.back()->build(*tree).ok());
+    trees.push_back(std::move(tree));
+  }
+  // Texts that sit on the edges of the rules: keywords without values, lone operators,
+  // units at the start, tags without ends, no-break spaces, digits only.
+  const char* odd[] = {"obmiar =", "= 2*", "r-g", "%", "Kody CPV:", "CPV 1-", "R=", "krotność =", "<!--TAG",
+                       "Wyliczenie ilości robót:", "RAZEM:", "Robocizna", "(Od M", "Nr ST:", "KNR ", "1.2.3 d",
+                       "* 5", "m3/m3", "Razem pozycja (z narzutami)", "Koszty jednorazowe sprzętu", "", " ",
+                       "12,5\xC2\xA0m2", "Montaż", "Pierwsze [km]", "Materiały pomocnicze", "-- R --", "1", "2", "3"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<Row_Spec> rows;
+  for (int i = 0; i < 120; ++i) {
+    Row_Spec r{static_cast<Row_Key>(1000 * (i / 3 + 1)), {}, i % 17 == 0};
+    for (int c = 16; c < TEST_COLUMNS; ++c)
+      if (next() % 3 == 0) r.cells.push_back({c, std::string(odd[next() % std::size(odd)]) + (next() % 4 ? "" : "\n7"),
+                                              static_cast<int>(next() % 4)});
+    rows.push_back(std::move(r));
+  }
+  tables.push_back(make_table(rows));
+
+  for (auto& table : tables) {
+    for (int t = 0; t < BUILTIN_TEMPLATE_COUNT; ++t) {
+      SCOPED_TRACE(t);
+      Template_List list;
+      make_builtin_templates(list);
+      Col_Roles roles;
+      const Recognition_Context ctx = context_for_template(list, t, *table, roles);
+      View_Table view;
+      RecognizeRows(&view, table.get(), true, ctx);
+      RecognizeRows(&view, table.get(), false, ctx);
+      for (View_Row* r = view.first_root(); r; r = r->next_row()) r->rebuild_texts();
+    }
+  }
+}
