@@ -80,3 +80,10 @@ bool open_with_default_program(std::string_view path) {
 }
 
 }  // namespace vcl
+
+namespace vcl {
+bool open_url(std::string_view url) {
+  if (shell_hook()) return shell_hook()(std::string(url));
+  return QDesktopServices::openUrl(QUrl(to_qstring(url)));
+}
+}  // namespace vcl

@@ -43,6 +43,8 @@ File_Dialog_Hook set_file_dialog_hook(File_Dialog_Hook hook);
 // Opens a file or folder with the desktop's default program (no shell command line is
 // built). False when nothing could open it.
 bool open_with_default_program(std::string_view cp1250_path);
+// Opens a URL (mailto:, https:) with the desktop's handler; the hook sees it too.
+bool open_url(std::string_view url);
 using Shell_Open_Hook = std::function<bool(const std::string& cp1250_path)>;
 Shell_Open_Hook set_shell_open_hook(Shell_Open_Hook hook);
 
