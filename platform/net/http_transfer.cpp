@@ -163,6 +163,10 @@ Kv_Status post_form(std::string_view url, const std::vector<Form_Part>& parts, c
     if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
   }
   curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+  // No "Expect: 100-continue" round trip before the body.
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Expect:"),
+                                                                       curl_slist_free_all);
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
   const CURLcode code = curl_easy_perform(curl.get());
   long status = 0;
