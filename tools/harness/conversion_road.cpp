@@ -66,7 +66,12 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   choices.columns = import_columns_of(view);
   choices.keep_basis = options.keep_basis;
   rows_to_estimate(view, root, choices);
-  if (options.date) root->set_date(options.date->c_str());
+  // Every estimate-level node carries the date it was made on.
+  if (options.date) {
+    root->set_date(options.date->c_str());
+    for (Base_Node* c = root->first_child_node(); c; c = c->next_node())
+      if (c->typ == NT_ROZDZ) static_cast<Rozdz_Node*>(c)->set_date(options.date->c_str());
+  }
 
   Wte_Sources sources;
   std::unordered_map<const Base_Node*, std::uint64_t> ids;

@@ -22,7 +22,8 @@ struct Road_Options {
   std::string data_folder;      // where "Vessaro.xml" and the pictures go (UTF-8)
   bool keep_basis = false;      // keep catalogue bases as written
   // Fixed values for files that must compare byte for byte: node ids numbered from 1
-  // in tree order, the given provenance mark, version and estimate date ("yymmdd").
+  // in tree order, the given provenance mark, version and date ("yymmdd") of the
+  // estimate and its chapters.
   bool sequential_ids = false;
   std::optional<std::uint64_t> provenance_mark;
   int version_major = -1;

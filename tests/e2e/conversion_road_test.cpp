@@ -1,0 +1,111 @@
+// PDF in, exchange XML out: fixture printouts through the whole road give files that
+// pass the independent check and equal their golden files byte for byte. Set
+// VESSARO_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/wte_check.h"
+#include "kv/kvtxlib/kv_uid.h"
+#include "support/temp_dir.h"
+#include "tools/harness/conversion_road.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::source_dir;
+using test_support::Temp_Dir;
+
+std::filesystem::path e2e_dir() { return source_dir() / "tests" / "e2e"; }
+
+Road_Options reproducible(const Temp_Dir& dir, int template_index) {
+  Road_Options o;
+  o.template_index = template_index;
+  o.data_folder = (dir.path() / "data").string();
+  o.sequential_ids = true;
+  const std::uint64_t base = 0x123456789ABCull;
+  o.provenance_mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
+  o.version_major = 1;
+  o.version_minor = 0;
+  o.date = "250101";
+  return o;
+}
+
+std::string convert(const std::string& name, const Temp_Dir& dir) {
+  const std::filesystem::path fixtures = e2e_dir() / "fixtures";
+  const int template_index = std::atoi(read_file(fixtures / (name + ".template")).c_str());
+  const std::string out = dir.file(name + ".xml");
+  Road_Result r = convert_pdf_to_wte((fixtures / (name + ".pdf")).string(), out, reproducible(dir, template_index));
+  EXPECT_TRUE(r.ok()) << r.message;
+  return read_file(out);
+}
+
+TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
+  struct Case {
+    const char* name;
+    const char* must_hold;  // ISO-8859-2 bytes the file must carry
+  };
+  const Case cases[] = {
+      {"flat-sample", "Wykopy jamiste kopark\xB1 podsi\xEA" "biern\xB1"},
+      {"groups-bill", "<Grupa "},
+      {"resources", "<Naklad Idx="},
+      {"resources-quantities", "<Naklad_RMS Idx=\"0\""},
+      {"comments-bill", "<Komentarz "},
+      {"chapters", "<Rozdzial "},
+  };
+  const bool update = std::getenv("VESSARO_UPDATE_GOLDEN") != nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Temp_Dir dir;
+    const std::string xml = convert(c.name, dir);
+    ASSERT_FALSE(xml.empty());
+    for (const std::string& p : wte_check::check(xml)) ADD_FAILURE() << p;
+    EXPECT_NE(xml.find(c.must_hold), std::string::npos);
+    const std::filesystem::path golden = e2e_dir() / "golden" / (std::string(c.name) + ".xml");
+    if (update) {
+      std::filesystem::create_directories(golden.parent_path());
+      std::ofstream(golden, std::ios::binary) << xml;
+      continue;
+    }
+    EXPECT_EQ(xml, read_file(golden)) << "differs from " << golden;
+  }
+}
+
+TEST(Conversion_Road, ChaptersKeepTheirElementsPositionsAndResources) {
+  Temp_Dir dir;
+  const std::string xml = convert("chapters", dir);
+  // Two chapters, each with its own resource table and element.
+  std::size_t first = xml.find("<Rozdzial ");
+  ASSERT_NE(first, std::string::npos);
+  std::size_t second = xml.find("<Rozdzial ", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(xml.find("<Tablica_RMS>", first), std::string::npos);
+  EXPECT_NE(xml.find("<Tablica_RMS>", second), std::string::npos);
+  EXPECT_NE(xml.find("<Nazwa>Roboty ziemne i fundamenty</Nazwa>"), std::string::npos);
+  EXPECT_NE(xml.find("\xAF" "wir p\xB3ukany"), std::string::npos);  // Polish letters from PDF to WTE
+  EXPECT_EQ(xml.find("<Ko_gr_el>", 0) < first, false);          // nothing at the estimate level
+}
+
+TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
+  Temp_Dir dir;
+  Road_Options o = reproducible(dir, 0);
+  const std::string out = dir.file("out.xml");
+  test_support::write_file(dir.path() / "broken.pdf", "%PDF-1.4\nnot really a PDF");
+  Road_Result r = convert_pdf_to_wte(dir.file("broken.pdf"), out, o);
+  EXPECT_EQ(r.failure, Road_Failure::pdf_unreadable);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  const std::string missing_folder = dir.file("no/such/folder/out.xml");
+  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), missing_folder, o);
+  EXPECT_EQ(r.failure, Road_Failure::output_unwritable);
+
+  o.template_index = 9999;
+  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), out, o);
+  EXPECT_EQ(r.failure, Road_Failure::bad_template);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace

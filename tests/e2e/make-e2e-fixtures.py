@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the printouts of the end-to-end tests (PDF in, exchange XML out).
+
+  make-e2e-fixtures.py DIR
+
+Each NAME.pdf comes with NAME.template, the template index it is read with. The layouts
+are those of tools/make-printout-layouts.py and the sample of tools/make-printout.py,
+plus printouts that hold chapters, simplified positions, transport, additions and
+comments.
+"""
+import importlib.util
+import os
+import sys
+
+_tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+
+
+def _load(name, file):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(_tools, file))
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod
+
+
+mp = _load("make_printout", "make-printout.py")
+lay = _load("make_printout_layouts", "make-printout-layouts.py")
+
+
+def line(*cells):
+    return list(cells) + [""] * (7 - len(cells))
+
+
+def chapters():
+    """The quantity layout with chapters, comments, a simplified position and a transport."""
+    edges = [30, 52, 140, 330, 360, 420, 480, 560]
+    heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
+    block = [
+        ([], [line("", "Rozdział", "Roboty ziemne i fundamenty")]),
+        ([], [line("", "Element", "Wykopy")]),
+        ([], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "120,50")]),
+        ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. II", "r-g", "", "2,5000", "25,00")]),
+        ([], [line("", "", "Materiały"), line("", "", "Żwir płukany", "m3", "", "0,2000", "60,00")]),
+        ([], [line("2", "kalk. własna", "Wywóz ziemi dowóz na odległość 12 km", "m3", "45,00")]),
+        ([], [line("", "Rozdział", "Ściany")]),
+        ([], [line("", "Element", "Mury")]),
+        ([], [line("3", "KNR 2-02 0126-01", "Ściany z bloczków gr. 24 cm", "m2", "88,40")]),
+        ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. III", "r-g", "", "1,8000", "26,00")]),
+    ]
+    doc, _ = lay.ruled_printout("Kosztorys ofertowy", edges, heads, block, per_page=12, right={4, 5, 6})
+    return doc, 4
+
+
+LAYOUTS = {
+    "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
+                                              mp.SAMPLE_POSITIONS), 0),
+    "groups-bill": lambda: _pick("norma_bill"),
+    "resources": lambda: _pick("norma_estimate"),
+    "resources-quantities": lambda: _pick("morvena11_estimate"),
+    "comments-bill": lambda: _pick("morvena11_tagged"),
+    "chapters": chapters,
+}
+
+
+def _pick(name):
+    doc, _, template = getattr(lay, name)()
+    return doc, template
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    os.makedirs(argv[1], exist_ok=True)
+    for name, make in LAYOUTS.items():
+        doc, template = make()
+        doc.write(os.path.join(argv[1], name + ".pdf"))
+        with open(os.path.join(argv[1], name + ".template"), "w") as f:
+            f.write("%d\n" % template)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
