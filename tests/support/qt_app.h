@@ -4,6 +4,8 @@
 // offscreen (set by the test registration).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/vcl/vcl_forms.h"
 
 namespace vessaro_test {
@@ -11,6 +13,8 @@ namespace vessaro_test {
 class Qt_App_Environment : public ::testing::Environment {
 public:
   void SetUp() override {
+    // GUI tests never need a display, whoever starts them.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "vessaro_test";
     static char* argv[] = {name, nullptr};

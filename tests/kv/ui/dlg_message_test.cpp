@@ -32,6 +32,7 @@ QWidget* focus_or(TCustomForm& form) {
 class Answer_Dialogs {
 public:
   explicit Answer_Dialogs(std::function<void(Tdlg_message&)> action) {
+    install_qt_ui();  // the core's messages go to the dialog
     previous_ = TCustomForm::set_modal_hook([action](TCustomForm& form) {
       if (auto* dlg = dynamic_cast<Tdlg_message*>(&form)) action(*dlg);
     });
