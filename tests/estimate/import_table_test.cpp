@@ -1,0 +1,117 @@
+// The conversion of a recognised table into an estimate: cells into NodeData by the
+// chosen columns, rows in table order, the clean-up at the end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "estimate/estimate_nodes.h"
+#include "estimate/estimate_settings.h"
+#include "estimate/import_table.h"
+#include "estimate/position_nodes.h"
+#include "recognition/pdf_table.h"
+#include "recognition/view_table.h"
+
+namespace {
+
+// Columns of the little tables here, by position.
+enum { C_TYP, C_NR, C_PODSTAWA, C_OPIS, C_JM, C_ILOSC, C_NORMA, C_CENA, C_WSK_R, C_COUNT };
+
+struct Table {
+  explicit Table(const std::vector<std::vector<std::string>>& rows) {
+    data.set_col_count(C_COUNT);
+    for (const auto& cells : rows) {
+      auto d = std::make_unique<Data_Row>(C_COUNT);
+      for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+        if (!cells[c].empty()) d->cell_create(c)->add_lines(cells[c].c_str(), c, 0);
+      data.append_row(std::move(d));
+    }
+    view.source = &data;
+    view.set_col_count(C_COUNT);
+    for (Data_Row* d = data.first_row(); d; d = d->next_row()) {
+      View_Row* r = view.add_row();
+      r->add_data_row(d);
+      r->rebuild_texts();
+    }
+  }
+  Import_Choices choices(bool with_typ = true, bool with_nr = false) const {
+    Import_Choices c;
+    c.columns.fill(-1);
+    if (with_typ) c.columns[COL_TYP] = C_TYP;
+    if (with_nr) c.columns[COL_NR] = C_NR;
+    c.columns[COL_PODSTAWA] = C_PODSTAWA;
+    c.columns[COL_OPIS] = C_OPIS;
+    c.columns[COL_JM] = C_JM;
+    c.columns[COL_ILOSC] = C_ILOSC;
+    c.columns[COL_NORMA] = C_NORMA;
+    c.columns[COL_CENA] = C_CENA;
+    c.columns[COL_WSK_R] = C_WSK_R;
+    return c;
+  }
+  Data_Table data;
+  View_Table view;
+};
+
+struct Estimate {
+  Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
+  Mor_Tree8 tree;
+  Koszt_Node* root = nullptr;
+};
+
+const std::vector<std::vector<std::string>> rows = {
+    {"E", "", "", "Roboty ziemne"},
+    {"P", "1", "KNR\xA0" "2-01 0101-01 ", "Wykopy", "m3-bardzo-d\xB3uga-jednostka", "1.234,5"},
+    {"NM", "", "", "Piasek", "t", "", "0,5", "40,00", " "},
+    {"XX", "", "", "nieznany kod"},
+    {"E", "", "", "pusty element"},
+};
+
+TEST(Rows_To_Estimate, CellsBecomeNodesInTableOrder) {
+  Table t(rows);
+  Estimate e;
+  rows_to_estimate(t.view, e.root, t.choices());
+  Base_Node* element = e.root->first_child_node();
+  ASSERT_NE(element, nullptr);
+  EXPECT_STREQ(element->nazwa.c_str(), "Roboty ziemne");
+  EXPECT_EQ(element->next_node(), nullptr);  // the unknown code was skipped, the empty element went
+  auto* pos = static_cast<Elpz_Node*>(element->first_child_node());
+  ASSERT_NE(pos, nullptr);
+  EXPECT_DOUBLE_EQ(pos->ilosc, 1234.5);
+  EXPECT_STREQ(pos->katalog.podstawa_txt, "KNR 2-01 0101-01");
+  EXPECT_EQ(pos->katalog.nr, 201);
+  EXPECT_STREQ(pos->unit(), "m3-bardzo-d\xB3uga");  // at most 15 characters
+  EXPECT_STREQ(pos->nr.c_str(), "");                // no "Nr" column chosen
+  auto* sand = static_cast<Naklad_Node*>(pos->group_of_kind(NK_MATERIAL)->first_child());
+  ASSERT_NE(sand, nullptr);
+  EXPECT_DOUBLE_EQ(sand->norma, 0.5);
+  EXPECT_DOUBLE_EQ(sand->ilosc, 617.25);
+  ASSERT_NE(sand->zest, nullptr);
+  EXPECT_DOUBLE_EQ(sand->zest->ceny.cena, 40.0);
+  EXPECT_DOUBLE_EQ(sand->wsp_rms, 1.0);  // a blank indicator cell counts as 1
+  EXPECT_TRUE(e.root->is_modified());
+}
+
+TEST(Rows_To_Estimate, NumberColumnKeepsThePrintedNumbers) {
+  Cfg_Ogolne settings;
+  Cfg_Ogolne* saved = cfg_ogolne;
+  cfg_ogolne = &settings;
+  Table t(rows);
+  Estimate e;
+  rows_to_estimate(t.view, e.root, t.choices(true, false));
+  EXPECT_FALSE(settings.renumber.manual);
+  Estimate e2;
+  rows_to_estimate(t.view, e2.root, t.choices(true, true));
+  EXPECT_TRUE(settings.renumber.manual);
+  EXPECT_STREQ(e2.root->first_child_node()->first_child_node()->nr.c_str(), "1");
+  cfg_ogolne = saved;
+}
+
+TEST(Rows_To_Estimate, WithoutTypColumnNothingIsImported) {
+  Table t(rows);
+  Estimate e;
+  rows_to_estimate(t.view, e.root, t.choices(false));
+  EXPECT_EQ(e.root->first_child(), nullptr);
+}
+
+}  // namespace
