@@ -91,8 +91,8 @@ void set_tag_columns(View_Table& view, const Recognition_Context& ctx) {
   };
   set(COL_NR, 16);
   const bool basis = view.tag.find("PODST") != std::string::npos;
-  const bool spec = view.tag.find("STWIOR") != std::string::npos;
-  if (basis && spec) {
+  const bool stwior = view.tag.find("STWIOR") != std::string::npos;
+  if (basis && stwior) {
     set(COL_STWIOR, 17);
     set(COL_PODSTAWA, 18);
     set(COL_OPIS, 19);
@@ -105,7 +105,7 @@ void set_tag_columns(View_Table& view, const Recognition_Context& ctx) {
     set(COL_NOTATKA, 19);
     set(COL_JM, 21);
     set(COL_ILOSC, 22);
-  } else if (spec) {
+  } else if (stwior) {
     set(COL_STWIOR, 17);
     set_view_only(COL_PODSTAWA, view.role(ROLE_STWIOR));
     set(COL_OPIS, 18);
