@@ -467,6 +467,17 @@ void finish_import(Koszt_Node* root) {
         std::unique_ptr<Base_Node> moved = chapter->take_node(chapter->next_node(), 2);
         if (moved) break;  // not relinked: leave the rest where it stands
       }
+      // The resources now count in the chapter's summary: their entries there take the
+      // names, units and prices the estimate's summary holds for them.
+      auto* k = static_cast<Ktrd_Node*>(chapter);
+      for (Smp_Node* n = next_below(chapter, chapter); n; n = next_below(n, chapter)) {
+        auto* b = static_cast<Base_Node*>(n);
+        if (b->typ != NT_NAKLAD || b->podtyp != ST_NAKLAD) continue;
+        auto* r = static_cast<Naklad_Node*>(b);
+        Ktrd_Zest* source = root->zest_find(r->key(), r->rodzaj);
+        if (!source) continue;
+        r->link_zest(k->zest_merge(*source));
+      }
       c = end;
     }
   }

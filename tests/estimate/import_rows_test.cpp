@@ -306,6 +306,7 @@ TEST(Import_Faults, RowsUnderTheRootOfAnEstimateWithChaptersGetAChapter) {
   Build b;
   b.add(ROW_E, "Przed rozdzia\xB3" "ami");
   b.add(Row_Spec{ROW_P, "Poz 1", "m3", "", 1, 0, 0});
+  b.add(Row_Spec{ROW_NM, "Piasek", "t", "", 0, 40, 0.5});
   b.add(ROW_R, "Rozdzia\xB3 1");
   b.add(Row_Spec{ROW_P, "Poz 2", "m3", "", 1, 0, 0});
   b.add(ROW_KST, "Kosztorys");
@@ -318,6 +319,15 @@ TEST(Import_Faults, RowsUnderTheRootOfAnEstimateWithChaptersGetAChapter) {
   EXPECT_TRUE(made->nr.is_empty());
   EXPECT_STREQ(child(made, 0)->nazwa.c_str(), "Przed rozdzia\xB3" "ami");
   EXPECT_STREQ(child(child(b.root, 2), 0)->nazwa.c_str(), "Po KST");
+  // The resource keeps its entry, now in the chapter's summary.
+  auto* chapter = static_cast<Ktrd_Node*>(made);
+  ASSERT_EQ(chapter->zestawienie->count(), 1u);
+  EXPECT_STREQ(chapter->zestawienie->at(0)->nazwa.c_str(), "Piasek");
+  EXPECT_DOUBLE_EQ(chapter->zestawienie->at(0)->ceny.cena, 40.0);
+  auto* pos = static_cast<Elpz_Node*>(child(child(made, 0), 0));
+  auto* sand = static_cast<Naklad_Node*>(pos->group_of_kind(NK_MATERIAL)->first_child());
+  ASSERT_NE(sand, nullptr);
+  EXPECT_EQ(sand->zest, chapter->zestawienie->at(0));
   EXPECT_TRUE(b.root->is_modified());
 }
 
