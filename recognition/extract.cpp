@@ -398,7 +398,15 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
     while (p < f->text.size() && (is_blank_char(f->text[p]) || f->text[p] == NBSP)) ++p;
     size_t e = p;
     while (e < f->text.size() && (is_digit_char(f->text[e]) || f->text[e] == '-')) ++e;
-    Pdf_Text* code = e > p ? cut_piece(f, p, e - p) : nullptr;
+    // A CPV code starts with its eight digits; any other number ends the list of codes
+    // (a quantity line below them is no code).
+    const bool cpv_form = e - p >= 8 && std::all_of(f->text.begin() + static_cast<std::ptrdiff_t>(p),
+                                                    f->text.begin() + static_cast<std::ptrdiff_t>(p + 8), is_digit_char);
+    if (!cpv_form && !leaves) {
+      found = false;
+      continue;
+    }
+    Pdf_Text* code = cpv_form ? cut_piece(f, p, e - p) : nullptr;
     if (code) {
       code->marks[MARK_CPV] = 1;
       f->marks[MARK_CPV] = 1;

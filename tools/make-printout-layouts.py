@@ -245,6 +245,29 @@ def morvena11_tagged():
     return doc, kinds, 1
 
 
+# --- MORVENA bill: number, basis and codes inside the description; Ilość, Krotność, Jm -------
+def morvena_bill():
+    edges = [30, 330, 400, 450, 500]
+    heads = ["Opis", "Ilość", "Krotność", "Jm"]
+
+    def line(*cells):
+        return list(cells) + [""] * (4 - len(cells))
+
+    block = [
+        # Headings carry their number, or they would join the position above them.
+        (["E"], [line("1 Roboty ziemne")]),
+        (["P"], [line("1 KNR 2-01 0101-01 Wykopy jamiste koparką", "120,50", "", "m3"),
+                 line("z odkładem urobku Nr ST: B-01.02"),
+                 line("Kody CPV: 45111200-0"),
+                 line("2*60,25 = 120,50")]),
+        (["P"], [line("2 KNNR 1 0218-02 Zasypanie wykopów", "45,00", "2", "m3")]),
+        (["E"], [line("2 Fundamenty")]),
+        (["P"], [line("3 KNR 2-02 0203-01 Ławy fundamentowe", "12,80", "", "m3")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar", edges, heads, block * 3, per_page=10, right={1, 2})
+    return doc, kinds, 0
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
@@ -254,6 +277,7 @@ LAYOUTS = {
     "winbud-estimate": winbud_estimate,
     "morvena11-estimate": morvena11_estimate,
     "morvena11-tagged": morvena11_tagged,
+    "morvena-bill": morvena_bill,
 }
 
 

@@ -174,6 +174,17 @@ TEST(ExtractCpv, TakesEveryCodeAfterTheKeywordLine) {
   }
 }
 
+// The list of codes ends at the first number that is no CPV code: a quantity line below
+// the codes stays in the description.
+TEST(ExtractCpv, ANumberThatIsNoCodeEndsTheList) {
+  auto table = make_table({{1000, {{18, "Roboty\nKody CPV:\n45111200-0\n2*60,25 = 120,50\n45112000-5"}}}});
+  View_Table view;
+  fill_view(view, *table);
+  extract_cpv(*view.first_root(), view, context_with({OPT_EXTRACT_CPV}), ROLE_OPIS);
+  EXPECT_EQ(role_text(*view.first_root(), view, ROLE_KOD_CPV), "45111200-0");
+  EXPECT_EQ(role_text(*view.first_root(), view, ROLE_OPIS), "Roboty\xC2\xA0" "2*60,25 = 120,50\xC2\xA0" "45112000-5");
+}
+
 TEST(ExtractCpv, ASecondPassFindsTheCodesAgain) {
   auto table = make_table({{1000, {{18, "Roboty\nKody CPV:\n45111200-0"}}}});
   for (int pass = 0; pass < 2; ++pass) {
