@@ -1,0 +1,91 @@
+#pragma once
+// The large printout the benchmarks share: generated once per run into a temporary
+// folder by the printout generator (dense pages of positions), and its text-layout XML
+// written by our own loader. Nothing large is kept in the source tree.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_to_xml.h"
+
+namespace bench_support {
+
+class Bench_Folder {
+public:
+  Bench_Folder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vessaro-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = pattern + "/";
+  }
+  ~Bench_Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  Bench_Folder(const Bench_Folder&) = delete;
+  Bench_Folder& operator=(const Bench_Folder&) = delete;
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+inline const std::string& folder() {
+  static const Bench_Folder f;
+  return f.path();
+}
+
+inline void fail(const std::string& what) {
+  std::fprintf(stderr, "benchmark set-up failed: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Pages of the large printout; VESSARO_BENCH_PAGES overrides the generator's 200.
+inline int requested_pages() {
+  const char* v = std::getenv("VESSARO_BENCH_PAGES");
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 200;
+}
+
+// The PDF, made at the first call.
+inline const std::string& large_pdf() {
+  static const std::string path = [] {
+    const std::string out = folder() + "large.pdf";
+    const std::string command = "python3 '" VESSARO_SOURCE_DIR "/tools/make-printout.py' large '" + out + "' " +
+                                std::to_string(requested_pages());
+    if (std::system(command.c_str()) != 0) fail(command);
+    return out;
+  }();
+  return path;
+}
+
+// Loads path into loader quietly (scripted answers, pictures into the bench folder).
+inline bool load_quietly(KV::PdfToXml& loader, const std::string& path) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  loader.picture_folder = folder();
+  return loader.open(path);
+}
+
+// The text-layout XML of the large PDF, made at the first call.
+inline const std::string& large_pdf2xml() {
+  static const std::string path = [] {
+    const std::string out = folder() + "large.xml";
+    KV::PdfToXml loader;
+    if (!load_quietly(loader, large_pdf())) fail("loading " + large_pdf());
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    if (!loader.save_xml(out).ok()) fail("writing " + out);
+    return out;
+  }();
+  return path;
+}
+
+}  // namespace bench_support
