@@ -268,6 +268,30 @@ def morvena_bill():
     return doc, kinds, 0
 
 
+# --- MORVENA estimate: number and basis in the description, resources on rows of their own ---
+def morvena_estimate():
+    edges = [30, 300, 330, 390, 450, 500, 560]
+    heads = ["Opis", "Jm", "Norma", "Ilość", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (6 - len(cells))
+
+    block = [
+        (["E"], [line("1 Roboty ziemne")]),
+        (["P"], [line("1 KNR 2-01 0101-01 Wykopy jamiste koparką", "m3", "", "120,50"),
+                 line("z odkładem urobku")]),
+        (["NR"], [line("Robotnicy gr. II", "r-g", "2,5000", "301,25", "25,00", "7 531,25")]),
+        (["NM"], [line("Cement portlandzki", "kg", "12,0000", "1 446,00", "0,50", "723,00")]),
+        (["NS"], [line("Koparka 0,25 m3", "m-g", "0,2500", "30,13", "180,00", "5 422,50")]),
+        ([], [line("Razem robocizna:", "", "", "", "", "7 531,25")]),
+        ([], [line("Wartość pozycji:", "", "", "", "", "13 676,75")]),
+        (["P"], [line("2 KNR 2-02 0203-01 Ławy fundamentowe", "m3", "", "12,80")]),
+        (["NR"], [line("Robotnicy gr. III", "r-g", "4,1000", "52,48", "26,00", "1 364,48")]),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, block * 2, per_page=9, right={2, 3, 4, 5})
+    return doc, kinds, 3
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
@@ -278,6 +302,7 @@ LAYOUTS = {
     "morvena11-estimate": morvena11_estimate,
     "morvena11-tagged": morvena11_tagged,
     "morvena-bill": morvena_bill,
+    "morvena-estimate": morvena_estimate,
 }
 
 
