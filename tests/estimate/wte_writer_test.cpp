@@ -347,4 +347,38 @@ TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
   EXPECT_EQ(read_file(good).rfind("</Kosztorys>"), read_file(good).size() - 12);
 }
 
+TEST(Wte_Currencies, RatesAndForeignPrices) {
+  Estimate e;
+  auto eur = std::make_unique<WALUTA_NBP>();
+  eur->kod = 2;
+  eur->data = 0;  // no date: the day count starts at 30 December 1899
+  eur->kurs = 4.3125;
+  eur->przelicznik = 1;
+  e.root->waluty.put(std::move(eur));
+  e.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(e.add(ROW_P, "P", "m", 1));
+  e.add(ROW_NM, "Krajowy", "t", 0, 10, 1);
+  e.add(ROW_NM, "Zagraniczny", "t", 0, 43.13, 1);
+  for (std::size_t i = 0; i < e.root->zestawienie->count(); ++i) {
+    Ktrd_Zest* z = e.root->zestawienie->at(i);
+    if (z->nazwa.equals("Zagraniczny")) {
+      z->ceny.waluta.kod = 2;
+      z->ceny.waluta.cena = 10;
+      z->ceny.waluta.kurs = 4.3125;
+      z->ceny.waluta.zrodlo = 1;
+    }
+  }
+  (void)pos;
+  const std::string text = e.write();
+  EXPECT_NE(text.find("<Waluta Typ=\"EUR\" Kurs=\"4.3125\" Przelicznik=\"1\" Data=\"1899-12-30\"/>"),
+            std::string::npos);
+  const std::size_t foreign = text.find("Nazwa=\"Zagraniczny\"");
+  ASSERT_NE(foreign, std::string::npos);
+  EXPECT_EQ(text.substr(foreign, text.find('\n', foreign) - foreign),
+            "Nazwa=\"Zagraniczny\" Waluta=\"EUR\" Kurs=\"4.3125\" Cena_Waluta=\"10\" Zrodlo=\"NBP\"/>");
+  const std::size_t home = text.find("Nazwa=\"Krajowy\"");
+  ASSERT_NE(home, std::string::npos);
+  EXPECT_EQ(text.substr(home, text.find('\n', home) - home), "Nazwa=\"Krajowy\"/>");
+}
+
 }  // namespace
