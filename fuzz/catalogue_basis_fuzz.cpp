@@ -43,18 +43,22 @@ void parse_and_format(const std::string& basis, bool upper) {
   }
 }
 
-// A small estimate whose nodes the formulas can name: ids are handed out in order, so
-// the seed corpus can refer to them by number.
+// A small estimate whose nodes the formulas can name: the element is 2, the position 3
+// and its measurement line 4, as the seed corpus refers to them.
 struct Estimate {
   Estimate() {
     root = tree.add(std::make_unique<Koszt_Node>(&tree));
+    root->id = 1;
     Elem_Node* element = root->insert_child(std::make_unique<Elem_Node>(root));
+    element->id = 2;
     element->ilosc_jedn = 2.5;
     element->ilosc_jedn_dokl = 1;
     Elpz_Node* position = element->insert_child(std::make_unique<Elpz_Node>(element, ST_POZ_SZCZEGOLOWA, true));
+    position->id = 3;
     position->ilosc = 1e300;
     position->dokl = 40;
     auto line = std::make_unique<Obmiar_Node>();
+    line->id = 4;
     line->wartosc = -3.25;
     position->obmiary_data.add(std::move(line));
     live.add_tree(tree);
