@@ -121,9 +121,21 @@ void set_tag_columns(View_Table& view, const Recognition_Context& ctx) {
   }
 }
 
+namespace {
+
+// The routes mark resource lists themselves (the tag route not at all): a mark left on a
+// data row by an earlier pass under another template must not reach them, or the lines
+// of one printed row would no longer join into one view row.
+void clear_resource_marks(Data_Table& source) {
+  for (Data_Row* d = source.first_row(); d; d = d->next_row()) d->in_resources = 0;
+}
+
+}  // namespace
+
 void tag_route(View_Table& view, const Recognition_Context& ctx) {
   Data_Table* source = view.source;
   if (source == nullptr) return;
+  clear_resource_marks(*source);
   const int nr = view.role(ROLE_NR);
   const int opis = view.role(ROLE_OPIS);
   const int jm = view.role(ROLE_JM);
@@ -380,6 +392,7 @@ bool quantity_layout(View_Table& view, const Recognition_Context& ctx) {
   result.fill(-1);
   bool found = false;
   if (view.source) {
+    clear_resource_marks(*view.source);
     for (Data_Row* d = view.source->first_row(); d; d = d->next_row()) {
       if (d->header) found = find_header_columns(view, ctx, *d, result, found);
       move_header_columns(view, *d, result);

@@ -259,3 +259,27 @@ TEST(RecognizePrintouts, EveryTemplateSurvivesEveryPrintoutAndOddTexts) {
     }
   }
 }
+
+// A pass under another template marks resource lists on the data rows; the tagged route
+// that follows must not take them over: the lines of one printed row still form one row.
+TEST(RecognizeRows, TheTagRouteIgnoresResourceMarksOfAnEarlierPass) {
+  auto table = make_table({{1000, {{16, "Nr <!--TAG:X--!>"}, {18, "Opis"}}, true},
+                           {2000, {{16, "1"}, {17, "Wykopy"}, {20, "m3"}, {21, "1"}}},
+                           {3000, {{17, "Robocizna"}}},
+                           {3000, {{17, "Robotnicy"}, {20, "r-g"}, {21, "2"}}},
+                           {3000, {{17, "Cement"}}},
+                           {4000, {{16, "2"}, {17, "Zasypanie"}, {20, "m3"}, {21, "1"}}}});
+  Template_List list;
+  make_builtin_templates(list);
+  Col_Roles roles;
+  View_Table view;
+  RecognizeRows(&view, table.get(), true, context_for_template(list, 13, *table, roles));
+  const Recognition_Context tagged = context_for_template(list, 1, *table, roles);
+  RecognizeRows(&view, table.get(), true, tagged);
+  EXPECT_EQ(view.tag, "X");
+  EXPECT_EQ(row_count(view), 3);
+  EXPECT_EQ(kinds(view).front(), "P");
+  RecognizeRows(&view, table.get(), true, tagged);  // the tag stays with the view
+  EXPECT_EQ(row_count(view), 3);
+  EXPECT_EQ(kinds(view).front(), "P");
+}
