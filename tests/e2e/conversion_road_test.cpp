@@ -74,7 +74,7 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
   }
 }
 
-TEST(Conversion_Road, ChaptersKeepTheirElementsPositionsAndResources) {
+TEST(Conversion_Road, ChaptersSimplifiedPositionsAndTransportSurviveTheRoad) {
   Temp_Dir dir;
   const std::string xml = convert("chapters", dir);
   // Two chapters, each with its own resource table and element.
@@ -87,6 +87,11 @@ TEST(Conversion_Road, ChaptersKeepTheirElementsPositionsAndResources) {
   EXPECT_NE(xml.find("<Nazwa>Roboty ziemne i fundamenty</Nazwa>"), std::string::npos);
   EXPECT_NE(xml.find("\xAF" "wir p\xB3ukany"), std::string::npos);  // Polish letters from PDF to WTE
   EXPECT_EQ(xml.find("<Ko_gr_el>", 0) < first, false);          // nothing at the estimate level
+  // The estimate row names the estimate; the total with overheads makes a simplified
+  // position; the one-time equipment cost a transport with its distance.
+  EXPECT_NE(xml.find("<Kosztorys Nazwa=\"Budowa gara\xBFu w Krakowie\""), std::string::npos);
+  EXPECT_NE(xml.find("<Wartosc Razem=\"18.2\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("Ilosc=\"1\" Odleglosc=\"15.00\""), std::string::npos);
 }
 
 TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {

@@ -31,19 +31,23 @@ def line(*cells):
 
 
 def chapters():
-    """The quantity layout with chapters, comments, a simplified position and a transport."""
+    """The quantity layout with the estimate row, chapters, a simplified position (its total
+    with overheads) and a transport position."""
     edges = [30, 52, 140, 330, 360, 420, 480, 560]
     heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
     block = [
+        ([], [line("", "Kosztorys", "Budowa garażu w Krakowie")]),
         ([], [line("", "Rozdział", "Roboty ziemne i fundamenty")]),
         ([], [line("", "Element", "Wykopy")]),
         ([], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "120,50")]),
         ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. II", "r-g", "", "2,5000", "25,00")]),
         ([], [line("", "", "Materiały"), line("", "", "Żwir płukany", "m3", "", "0,2000", "60,00")]),
         ([], [line("2", "kalk. własna", "Wywóz ziemi dowóz na odległość 12 km", "m3", "45,00")]),
+        ([], [line("", "", "Razem pozycja (z narzutami)", "", "", "", "18,20")]),
+        ([], [line("3", "Koszty jednora sprz", "Transport koparki dowóz na odległość 15 km", "kpl", "1")]),
         ([], [line("", "Rozdział", "Ściany")]),
         ([], [line("", "Element", "Mury")]),
-        ([], [line("3", "KNR 2-02 0126-01", "Ściany z bloczków gr. 24 cm", "m2", "88,40")]),
+        ([], [line("4", "KNR 2-02 0126-01", "Ściany z bloczków gr. 24 cm", "m2", "88,40")]),
         ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. III", "r-g", "", "1,8000", "26,00")]),
     ]
     doc, _ = lay.ruled_printout("Kosztorys ofertowy", edges, heads, block, per_page=12, right={4, 5, 6})
