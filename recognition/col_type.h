@@ -11,7 +11,7 @@ enum COL_TYPE : int {
   COL_NR = 0,           // "Nr": ordinal number
   COL_KOD_CPV = 1,      // "Kod CPV"
   COL_KOD_INDYW = 2,    // "Kod indyw.": individual code
-  COL_STWIOR = 3,       // "STWiOR": technical specification code
+  COL_STWIOR = 3,       // "STWiOR": the works-and-acceptance (ST) code
   COL_PODSTAWA = 4,     // "Podstawa": catalogue basis
   COL_OPIS = 5,         // "Opis": description
   COL_JM = 6,           // "Jm": unit

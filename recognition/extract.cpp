@@ -304,7 +304,7 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
   }
 }
 
-// --- specification and individual codes ----------------------------------------------------
+// --- ST (STWiOR) and individual codes --------------------------------------------------------
 
 namespace {
 

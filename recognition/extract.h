@@ -1,6 +1,6 @@
 #pragma once
 // Pieces of a printed description moved into the columns they belong to: the position
-// number, the catalogue basis ("KNR 2-02 0123-01"), the multiplier, the specification,
+// number, the catalogue basis ("KNR 2-02 0123-01"), the multiplier, the ST (STWiOR),
 // CPV and individual codes, the R, M and S indices, the measured quantity and the
 // quantity calculation. Every move goes through the view cells, so the text stays where
 // the PDF put it in the data table. Each operation does nothing when the row lacks a

@@ -19,7 +19,7 @@ class View_Cell;
 // Marks the recognition sets on a fragment.
 enum Pdf_Text_Mark : int {
   MARK_CPV = 0,        // a CPV code was found in it
-  MARK_STWIOR = 1,     // a specification code
+  MARK_STWIOR = 1,     // an ST (STWiOR) code
   MARK_KOD_INDYW = 2,  // an individual code
   MARK_DUPLICATE = 3,  // equal to the fragment shown before it
 };
