@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <stdexcept>
 
 #include "kv/kvtxlib/ui/kv_forms.h"
@@ -170,4 +171,30 @@ TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheRibbonItem) {
   EXPECT_EQ(ribbon->hint_window()->Top(), below.y + 20);
   EXPECT_EQ(ribbon->hint_window()->header(), tip->Header);
   EXPECT_EQ(ribbon->hint_window()->description(), tip->Description);
+}
+
+TEST(Tab_Form, EmbeddedPageFillsItsContainerAndIsNoWindow) {
+  TForm main(nullptr);
+  main.SetClientWidth(400);
+  main.SetClientHeight(300);
+  auto* holder = new TPanel(&main);
+  holder->SetBevelOuter(TBevelCut::bvNone);
+  holder->SetParent(&main);
+  holder->SetAlign(TAlign::alClient);
+  auto* page = new TTabForm(nullptr);
+  page->embed(holder, TAlign::alClient, true);
+  EXPECT_EQ(page->Parent(), holder);
+  EXPECT_FALSE(page->widget()->isWindow());
+  EXPECT_EQ(page->BoundsRect(), Rect(0, 0, 400, 300));
+  EXPECT_EQ(page->BorderStyle(), TBorderStyle::bsNone);
+  main.Show();
+  EXPECT_TRUE(page->Showing());
+  // Keys typed on the page reach the main window's preview: one window, one pipeline.
+  main.KeyPreview = true;
+  bool previewed = false;
+  main.OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { previewed = true; };
+  auto* edit = new TEdit(page);
+  edit->SetParent(page);
+  (void)edit->run_key_down('A', 0, 'a');
+  EXPECT_TRUE(previewed);
 }
