@@ -31,7 +31,8 @@ std::string formatted(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
-  // The C library is never switched to another locale; a comma would still be wrong here.
+  // Numbers in the file never follow the process locale: a decimal comma that a switched
+  // locale would give is put back to a point (these texts hold numbers only).
   for (char* p = buf; *p; ++p)
     if (*p == ',') *p = '.';
   return buf;

@@ -13,6 +13,7 @@
 #include "estimate/import_rows.h"
 #include "estimate/position_nodes.h"
 #include "estimate/wte_writer.h"
+#include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_uid.h"
 #include "recognition/row_type.h"
 #include "support/temp_dir.h"
@@ -379,6 +380,38 @@ TEST(Wte_Currencies, RatesAndForeignPrices) {
   const std::size_t home = text.find("Nazwa=\"Krajowy\"");
   ASSERT_NE(home, std::string::npos);
   EXPECT_EQ(text.substr(home, text.find('\n', home) - home), "Nazwa=\"Krajowy\"/>");
+}
+
+TEST(Wte_Measurements, SumLinesComponentsAndComments) {
+  kv_set_decimal_separator(',');  // the Polish regional settings
+  Estimate e;
+  auto* g = static_cast<Comm_Node*>(e.add(ROW_G, "Grupa"));
+  OBMIARY& lines = g->obmiary();
+  auto* sum = lines.add(std::make_unique<Obmiar_Node>());
+  sum->wyrazenie = "2*3";
+  sum->wartosc = 6;
+  sum->opis = "suma";
+  auto* part = static_cast<Obmiar_Node*>(sum->add_child(new Obmiar_Node));
+  part->wyrazenie = "2,5";
+  part->wartosc = 2.5;
+  part->jedn = "m";
+  auto* total = lines.add(std::make_unique<Obmiar_Node>());
+  total->wartosc = 2.5;
+  static_cast<Obmiar_Node*>(total->add_child(new Obmiar_Node))->wyrazenie = "2,5";
+  auto* note = lines.add(std::make_unique<Obmiar_Node>());
+  note->opis = "uwaga";
+  note->flagi = OBMIAR_COMMENT;
+  const std::string text = e.write();
+  const char expect[] =
+      "      <Obmiary>\n"
+      "        <Obmiar Opis=\"suma\" Wyrazenie=\"2*3=6\"/>\n"
+      "        <Obmiar Wyrazenie=\"2,5\" Jedn=\"m\" Blok=\"1\" Typ=\"skladnik\"/>\n"
+      "        <Obmiar Typ=\"suma\"/>\n"
+      "        <Obmiar Wyrazenie=\"2,5\" Typ=\"skladnik\"/>\n"
+      "        <Obmiar Opis=\"uwaga\" Typ=\"komentarz\"/>\n"
+      "      </Obmiary>\n";
+  EXPECT_NE(text.find(expect), std::string::npos) << text.substr(text.find("<Grupa"));
+  kv_set_decimal_separator('.');
 }
 
 }  // namespace
