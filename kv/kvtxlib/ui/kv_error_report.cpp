@@ -22,6 +22,8 @@ constexpr const char* contact_key = "Software\\Tarkvel\\Common";
 
 TLabel* label(TComponent* owner, TWinControl* parent, int left, int top, int width, bool wrap, bool bold) {
   auto* l = new TLabel(owner);
+  // Wrapping first, so the size follows the text within the given width.
+  l->SetWordWrap(wrap);
   l->SetBounds(left, top, width, 13);
   l->SetParent(parent);
   if (bold) {
@@ -29,7 +31,6 @@ TLabel* label(TComponent* owner, TWinControl* parent, int left, int top, int wid
     l->FontChanged();
   }
   l->SetAutoSize(true);
-  if (wrap) l->SetWordWrap(true);
   return l;
 }
 
@@ -82,6 +83,7 @@ Tfrm_error_report::Tfrm_error_report(crash::Crash_Report& report, std::string_vi
   lbl_phone = label(this, pnl_main, 12, 232, 110, false, false);
   for (TLabel* l : {lbl_name, lbl_mail, lbl_phone}) {
     l->SetAutoSize(false);
+    l->SetBounds(12, l->Top(), 110, 13);
     l->Alignment = TAlignment::taRightJustify;
   }
   edit_name = edit(this, pnl_main, 130, 176);
@@ -145,6 +147,34 @@ void Tfrm_error_report::set_texts() {
   lbl_show_raport_content->SetCaption(text_of("ErrorReport.ShowReportContent"));
   btn_send->SetCaption(text_of("ErrorReport.Send"));
   btn_dont_send->SetCaption(text_of("ErrorReport.DontSend"));
+  stack_controls();
+}
+
+void Tfrm_error_report::stack_controls() {
+  // The texts decide their heights; everything below follows them down.
+  int top = 8;
+  auto next = [&top](TControl* c, int gap) {
+    c->SetTop(top);
+    top += c->Height() + gap;
+  };
+  next(lbl_apology, 10);
+  next(lbl_benefits, 4);
+  next(lbl_benefit_1, 2);
+  next(lbl_benefit_2, 2);
+  next(lbl_benefit_3, 12);
+  next(lbl_contact, 8);
+  for (auto [l, e] : {std::pair{lbl_name, edit_name}, std::pair{lbl_mail, edit_mail}, std::pair{lbl_phone, edit_phone}}) {
+    e->SetTop(top);
+    l->SetTop(top + (e->Height() - l->Height()) / 2);
+    top += e->Height() + 5;
+  }
+  top += 6;
+  next(lbl_details, 4);
+  next(lbl_details_description, 4);
+  memo_details->SetBounds(memo_details->Left(), top, memo_details->Width(),
+                          std::max(40, pnl_main->Height() - top - check_screenshot->Height() - 12));
+  top += memo_details->Height() + 6;
+  check_screenshot->SetTop(top);
 }
 
 void Tfrm_error_report::load_contact() {

@@ -55,6 +55,7 @@ public:
   crash::Crash_Report& report() { return report_; }
 
 private:
+  void stack_controls();
   crash::Crash_Report& report_;  // not owned: the reporter's
   std::string title_;
   bool contact_loaded_ = false;

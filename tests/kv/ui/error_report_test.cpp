@@ -72,6 +72,7 @@ TEST(Error_Report, ShowsTheTextsAndStartsInTheFirstEmptyContactField) {
       if (f.edit_mail->Focused()) focused = "mail";
       if (f.edit_name->Focused()) focused = "name";
       bold = f.lbl_error_bold->Caption();
+      if (const char* dir = std::getenv("VESSARO_PNG_DIR")) f.widget()->grab().save(QString(dir) + "/error_report.png");
       title = f.Caption();
       f.btn_dont_send->Click();
     });

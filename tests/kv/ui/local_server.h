@@ -64,8 +64,8 @@ private:
       if (ua != std::string::npos) last_agent_ = request.substr(ua + 12, request.find("\r\n", ua) - ua - 12);
       auto it = answers_.find(path);
       Answer a = it != answers_.end() ? it->second : Answer{"HTTP/1.1 404 Not Found\r\nContent-Length: 0", ""};
-      last_request_ = request;
       if (request.find("Content-Length: ") != std::string::npos) read_body(c, request);
+      last_request_ = request;
       std::string out = a.head + "\r\nConnection: close\r\n\r\n" + a.body.substr(0, a.send_only);
       ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
       ::shutdown(c, SHUT_RDWR);
