@@ -1,0 +1,53 @@
+#include "recognition/ui/program_startup_ui.h"
+
+#include "cmpt/kv_grid_statics.h"
+#include "estimate/estimate_settings.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "platform/win/codepage.h"
+#include "recognition/pdf_config.h"
+#include "recognition/ui/grid_schemes.h"
+
+void strip_crash_report(crash::Crash_Report& report) {
+  report.delete_field("compiled with");
+  report.delete_field("madExcept version");
+}
+
+void program_crash_handler(crash::Crash_Report& report) {
+  strip_crash_report(report);
+  on_crash(report, nullptr, host_program_name(true));
+}
+
+bool program_startup_windows() {
+  crash::Crash_Settings settings;
+  settings.program_title = host_program_name(true);
+  crash::install(program_crash_handler, std::move(settings));
+
+  program_startup();
+  PdfConfig* config = pdf_config();
+  TIniForm::windows_config = &config->okna;
+  TIniForm::set_ini_filename(win::utf16_to_cp1250(config->ini_file()));
+
+  KV_std_grid::DefFontTable = &grid_screen_fonts;
+  KV_std_grid::DefTextElemTable = grid_screen_text_elems.data();
+  KV_column_grid::IniFilename = config->ini_file();
+  KV_column_grid::DefPrntTitleFont = &grid_print_fonts[1];   // "Tytuł wydruku"
+  KV_column_grid::DefPrntHdrFtrFont = &grid_print_fonts[6];  // page header and footer
+  KV_column_grid::PrintGrid = false;
+
+  create_grid_fonts();
+
+  // No file name: the defaults stay and nothing is ever written.
+  delete cfg_ogolne;
+  cfg_ogolne = new Cfg_Ogolne();
+  return true;
+}
+
+void program_shutdown_windows() {
+  delete cfg_ogolne;
+  cfg_ogolne = nullptr;
+  free_grid_fonts();
+  reset_grid_statics();
+  TIniForm::windows_config = nullptr;
+  TIniForm::reset_ini_filename();
+  delete_pdf_config();
+}

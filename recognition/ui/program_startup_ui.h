@@ -1,0 +1,16 @@
+#pragma once
+// The start-up routine of the program with windows: the crash handler, the settings,
+// the window placements, the grids' defaults and colour schemes, and the general
+// estimating settings, in that order, before the main window is made.
+#include "kv/kvtxlib/ui/kv_error_report.h"
+
+// The crash handler: drops the build fields the report does not need and shows the
+// report in the crash-report dialog, titled with the estimating program's name.
+[[noreturn]] void program_crash_handler(crash::Crash_Report& report);
+// Removes the fields the handler drops (kept apart so that it can be checked).
+void strip_crash_report(crash::Crash_Report& report);
+
+// Always true.
+bool program_startup_windows();
+// What the main window's destructor undoes of it, for runs without the main window.
+void program_shutdown_windows();
