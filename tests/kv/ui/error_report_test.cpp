@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -194,4 +195,14 @@ TEST(Error_Report_Death, ExceptionInEventHandlerEndsWithReportAndExitCodeOne) {
   }
   EXPECT_TRUE(found);
   std::filesystem::remove_all(folder);
+}
+
+TEST(Error_Report_Death, FatalSignalEndsWithExitCodeOneAndAShortReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    crash::install([](crash::Crash_Report&) { crash::close_application(2); }, {});
+    std::raise(SIGSEGV);
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "Fatal error: SIGSEGV");
 }
