@@ -43,8 +43,10 @@ fuzz: deps
 	  $$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
 	done
 
-bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done; true
+# Benchmarks want an optimised build without sanitizers.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/*_bench; do $$b || exit 1; done
 
 clean:
 	rm -rf build build-asan build-fuzz
