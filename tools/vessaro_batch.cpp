@@ -179,7 +179,9 @@ int convert_whole_road(const Options& opt, const std::string& data, int template
   }
   Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
   switch (r.failure) {
-    case Road_Failure::none: return exit_ok;
+    case Road_Failure::none:
+      std::cout << "vessaro-batch: " << opt.input << " (" << r.page_count << " pages) -> " << opt.output << "\n";
+      return exit_ok;
     case Road_Failure::pdf_unreadable: return fail(exit_open_failed, r.message);
     case Road_Failure::output_unwritable: return fail(exit_write_failed, r.message);
     case Road_Failure::xml_unreadable: return fail(exit_xml_unreadable, r.message);
