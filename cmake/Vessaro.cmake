@@ -36,7 +36,7 @@ function(vessaro_add_tests folder)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vessaro_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder}
-      PROPERTIES ENVIRONMENT "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen"
+      PROPERTIES ENVIRONMENT "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
