@@ -69,11 +69,11 @@ TEST(Glyph_Replacements, ACharacterThatCompletesAnotherLabelIsNotReplacedAgain) 
   Pdf_String* a = w.word("_FONT:1ZNAK:1_FONT:1ZNAK:2", 0);
   Glyph_Replacements glyphs;
   ASSERT_TRUE(glyphs.collect(w.tree));
-  EXPECT_EQ(a->get_text(), "__0__1_");
+  EXPECT_EQ(a->get_text(), "__0___1_");
   EXPECT_TRUE(glyphs.replace(0, '1'));
   EXPECT_TRUE(glyphs.replace(1, 'z'));
   glyphs.write_back();
-  EXPECT_EQ(a->get_text(), "_1z");
+  EXPECT_EQ(a->get_text(), "_1_z");
 }
 
 TEST(Glyph_Replacements, ButtonsOnlyChangeWhatTheyMay) {
