@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <memory>
 
 #include "pdf/pdf_library.h"
@@ -85,7 +86,9 @@ TEST(Pdf_Page_Draw, FixturePageShowsItsRulesFillsTextAndPicture) {
   f.page->add_child(std::make_unique<Pdf_Image>(png, Pdf_Box{700, 300, 0, 50}, 9));
 
   const QImage image = f.draw();
-  ASSERT_TRUE(image.save(QString::fromStdString(f.dir.file("page.png"))));
+  // VESSARO_PNG_DIR keeps the drawing for a look.
+  const char* keep = std::getenv("VESSARO_PNG_DIR");
+  ASSERT_TRUE(image.save(QString::fromStdString(keep ? std::string(keep) + "/page.png" : f.dir.file("page.png"))));
   struct Row {
     const char* name;
     int x, y;
