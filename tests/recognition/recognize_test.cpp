@@ -283,3 +283,49 @@ TEST(RecognizeRows, TheTagRouteIgnoresResourceMarksOfAnEarlierPass) {
   EXPECT_EQ(row_count(view), 3);
   EXPECT_EQ(kinds(view).front(), "P");
 }
+
+namespace {
+
+// Nr | Podstawa | Opis | Jm | Ilość, as on the usual estimate printout, its columns typed
+// by their headers as the table builder types them.
+std::unique_ptr<Data_Table> usual_printout() {
+  const std::vector<Cell_Spec> header = {{16, "Nr"}, {17, "Podstawa"}, {18, "Opis"}, {19, "Jm"}, {20, "Ilość"}};
+  auto table = make_table({{1000, header, true},
+                           {2000, {{16, "1"}, {17, "KNR 2-01 0101-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}}});
+  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text)));
+  return table;
+}
+
+}  // namespace
+
+// The printout's columns start at data column 16 and a fresh view shows every data column
+// at its own position, so under a template of the printout's layout, or with the headers
+// alone, the pass's role of a column type is the column its header names, with no shift
+// between display positions and data columns; the types the printout lacks keep their
+// reserved columns.
+TEST(RecognizeRoles, TheHeadersColumnsAreThePassRolesUnderATemplateOfTheirLayout) {
+  auto table = usual_printout();
+  struct Case {
+    const char* name;
+    int template_index;
+  };
+  const Case cases[] = {{"template without a column map", 19}, {"template of this layout", 12}, {"another one", 14}};
+  Template_List list;
+  make_builtin_templates(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Col_Roles roles;
+    const Recognition_Context ctx = context_for_template(list, c.template_index, *table, roles);
+    View_Table view;
+    RecognizeRows(&view, table.get(), true, ctx);
+    for (int t = 0; t < COL_TYPE_COUNT; ++t) {
+      SCOPED_TRACE("column type " + std::to_string(t));
+      int header_column = -1;
+      for (int d = FIRST_PRINTOUT_COLUMN; d < table->col_count(); ++d)
+        if (table->get_col_type(d) == t) header_column = d;
+      const int expected = header_column >= 0 ? header_column : t == COL_ILOSC_JEDN ? -1 : default_roles[t];
+      EXPECT_EQ(view.role_column(t), expected);
+      if (expected >= 0) EXPECT_EQ(view.map_column(view.find_column(expected)), expected);
+    }
+  }
+}
