@@ -38,7 +38,7 @@ Tfrm_show_img_form::Tfrm_show_img_form(TComponent* owner) : TSizeForm(owner) {
   text_label->SetParent(text_panel);
   text_label->SetBounds(8, 4, 300, 18);
   text_label->SetCaption("Przepisz widoczny tekst:");
-  text = new TEdit(this);
+  text = new Text_Combo_Box(this);
   text->SetParent(text_panel);
   text->SetBounds(8, 24, 499, 22);
 
@@ -63,7 +63,7 @@ void Tfrm_show_img_form::prepare(const std::string& utf8_picture_file, const std
     img->SetBounds(0, 0, picture.width(), picture.height());
     img->PictureChanged();
   }
-  known_texts_ = known_texts;
+  text->set_items(known_texts);
   text->SetText(preset);
 }
 

@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "pdf/show_img.h"
+#include "pdf/ui/text_combo_box.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
 class Tfrm_show_img_form : public TSizeForm {
@@ -15,11 +16,11 @@ public:
   explicit Tfrm_show_img_form(vcl::TComponent* owner);
 
   // Shows the picture (a file the platform cannot read leaves the picture empty) and
-  // presets the text box; known_texts are offered as the texts typed so far.
+  // presets the text box; known_texts fill its list, sorted.
   void prepare(const std::string& utf8_picture_file, const std::vector<std::string>& known_texts,
                const std::string& text);
   std::string typed_text() const { return text->Text(); }
-  const std::vector<std::string>& known_texts() const { return known_texts_; }
+  std::vector<std::string> known_texts() const { return text->items(); }
 
   void form_resize();
   void form_show();
@@ -28,14 +29,11 @@ public:
   vcl::TImage* img;
   vcl::TPanel* text_panel;
   vcl::TLabel* text_label;
-  vcl::TEdit* text;
+  Text_Combo_Box* text;
   vcl::TPanel* button_bar;
   vcl::TButton* btn_ok;
   vcl::TButton* btn_skip;
   vcl::TButton* btn_skip_all;
-
-private:
-  std::vector<std::string> known_texts_;
 };
 
 // The windows' user interface with the picture question: the dialog, shown modally.

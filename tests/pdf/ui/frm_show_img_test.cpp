@@ -100,11 +100,12 @@ TEST(Picture_Text_Dialog, DialogShowsThePictureWithItsLayout) {
   test_support::Temp_Dir dir;
   const std::string file = black_quarter_png(dir, 0, "_pic0001.png");
   Tfrm_show_img_form form(nullptr);
-  form.prepare(file, {"a", "b"}, "b");
+  form.prepare(file, {"b", "a"}, "b");
   EXPECT_EQ(form.ClientWidth(), 515);
   EXPECT_EQ(form.ClientHeight(), 358);
   EXPECT_EQ(form.img->Picture()->Width(), 40);
   EXPECT_EQ(form.typed_text(), "b");
+  EXPECT_EQ(form.known_texts(), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(form.btn_ok->Default);
   EXPECT_EQ(form.btn_ok->ModalResult, picture_answer_known);
   EXPECT_EQ(form.btn_skip->ModalResult, picture_answer_skip);
