@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
 #include <functional>
 
 #include "kv/kvtxlib/kv_ui.h"
@@ -111,6 +114,12 @@ TEST(Picture_Text_Dialog, DialogShowsThePictureWithItsLayout) {
   EXPECT_EQ(form.btn_skip->ModalResult, picture_answer_skip);
   EXPECT_EQ(form.btn_skip_all->ModalResult, picture_answer_skip_all);
   EXPECT_EQ(form.btn_skip->Caption(), "Pomi\xF1");
+
+  if (const char* keep = std::getenv("VESSARO_PNG_DIR")) {
+    form.Show();
+    form.widget()->grab().save(QString::fromStdString(std::string(keep) + "/show_img.png"));
+    form.Hide();
+  }
 
   Tfrm_show_img_form broken(nullptr);
   broken.prepare(dir.file("missing.png"), {}, "");
