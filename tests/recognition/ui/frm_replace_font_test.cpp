@@ -2,6 +2,10 @@
 // change, the question on "Ok", and the words written when the dialog goes.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "kv/kvtxlib/kv_ui.h"
@@ -131,4 +135,16 @@ TEST_F(Dialog_Fixture, OccurrenceRowsColourTheSelectedLabel) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(occurrence_pieces(row.context, dialog.glyphs(), row.selected), row.pieces);
   }
+
+  // The glyph rows by their state: selected, replaced, without a replacement.
+  dialog.list_select_item(0);
+  dialog.Show();
+  const QImage image = dialog.widget()->grab().toImage();
+  if (const char* keep = std::getenv("VESSARO_PNG_DIR")) image.save(QString(keep) + "/replace_font.png");
+  const int x = dialog.list->Left() + 100, y = dialog.list->Top() + Tfrm_replace_font::row_height / 2;
+  const auto colour = [&](int row) { return image.pixelColor(x, y + row * Tfrm_replace_font::row_height); };
+  EXPECT_EQ(colour(0), QColor(251, 161, 59));
+  EXPECT_EQ(colour(1), QColor(119, 183, 28));
+  EXPECT_EQ(colour(2), QColor(222, 117, 99));
+  dialog.Hide();
 }
