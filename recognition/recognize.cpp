@@ -93,7 +93,12 @@ Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t)
   if (t)
     for (int type = 0; type < COL_TYPE_COUNT; ++type) {
       const int column = t->column_map[static_cast<size_t>(type)];
-      if (column >= FIRST_PRINTOUT_COLUMN) roles[static_cast<size_t>(type)] = column;
+      if (column < FIRST_PRINTOUT_COLUMN) continue;
+      // A grid column holds one type: the template's type replaces the header's, which
+      // would otherwise have the recognition read and write one cell in two roles.
+      for (std::int32_t& other : roles)
+        if (other == column) other = -1;
+      roles[static_cast<size_t>(type)] = column;
     }
   return roles;
 }

@@ -13,7 +13,8 @@ void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns);
 
 // The column roles the step-2 grid gives a fresh table: every printout column typed by
 // its header keyword (the leftmost of several wins), then the template's own printout
-// columns over them. Reserved columns are left to the defaults of the pass.
+// columns over them; a column the template types loses its header type, as a grid column
+// holds one type. Reserved columns are left to the defaults of the pass.
 Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t);
 
 // What a pass under template index of the list reads when the template was just applied

@@ -329,3 +329,46 @@ TEST(RecognizeRoles, TheHeadersColumnsAreThePassRolesUnderATemplateOfTheirLayout
     }
   }
 }
+
+TEST(RecognizeRoles, ATemplateTypeReplacesTheHeaderTypeOfItsColumn) {
+  auto table = usual_printout();
+  struct Case {
+    const char* name;
+    int template_index;  // -1: no template
+    std::vector<std::pair<int, int>> roles;  // column type, data column; every other type -1
+  };
+  const std::vector<Case> cases = {
+      {"headers alone", -1, {{COL_NR, 16}, {COL_PODSTAWA, 17}, {COL_OPIS, 18}, {COL_JM, 19}, {COL_ILOSC, 20}}},
+      {"a template of this layout", 12,
+       {{COL_NR, 16}, {COL_PODSTAWA, 17}, {COL_OPIS, 18}, {COL_JM, 19}, {COL_ILOSC, 20}}},
+      // Template 0 reads Opis | Ilość | Krotność | Jm: its columns win, and Nr and
+      // Podstawa lose the columns it gives Opis and Ilość.
+      {"a template of another layout", 0, {{COL_OPIS, 16}, {COL_ILOSC, 17}, {COL_MNOZ, 18}, {COL_JM, 19}}},
+  };
+  Template_List list;
+  make_builtin_templates(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Col_Roles expected;
+    expected.fill(-1);
+    for (auto [type, column] : c.roles) expected[static_cast<size_t>(type)] = column;
+    const Col_Roles roles = roles_from_column_types(*table, c.template_index < 0 ? nullptr : list.at(c.template_index));
+    EXPECT_EQ(roles, expected);
+  }
+}
+
+TEST(RecognizeRoles, NoTwoRolesOfAPassShareAColumnUnderAnyTemplate) {
+  auto table = usual_printout();
+  Template_List list;
+  make_builtin_templates(list);
+  for (int t = 0; t < list.count(); ++t) {
+    SCOPED_TRACE("template " + std::to_string(t));
+    Col_Roles roles;
+    const Recognition_Context ctx = context_for_template(list, t, *table, roles);
+    View_Table view;
+    RecognizeRows(&view, table.get(), true, ctx);
+    for (int a = 0; a < COL_TYPE_COUNT; ++a)
+      for (int b = a + 1; b < COL_TYPE_COUNT; ++b)
+        if (view.role_column(a) >= 0) EXPECT_NE(view.role_column(a), view.role_column(b)) << a << " and " << b;
+  }
+}
