@@ -85,7 +85,9 @@ void Writer::write_xml_ko_gr_el(Base_Node* node) {
   xml_close_tag(WX_Ko_gr_el);
 }
 
-void Writer::write_xml_grupa(Comm_Node* node) {
+// The opening shared by groups and elements: the element tag with the node's attributes,
+// then its name, basis, note, CPV codes and measurements.
+void Writer::write_xml_group_head(Comm_Node* node, int tag) {
   Attrs a;
   a.add(WX_Id, id_of(node))
       .add(WX_Nr, node->nr.c_str())
@@ -93,30 +95,22 @@ void Writer::write_xml_grupa(Comm_Node* node) {
       .add(WX_Jedn, node->unit())
       .add(WX_Wartosc, fmt_f2(node->value()));
   write_xml_node_attrs(a, node);
-  a.open(WX_Grupa);
+  a.open(tag);
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
   xml_text_element(WX_Podstawa, node->podstawa.c_str());
   write_xml_notatka(node);
   write_xml_cpv(node);
   write_xml_obmiary(node);
+}
+
+void Writer::write_xml_grupa(Comm_Node* node) {
+  write_xml_group_head(node, WX_Grupa);
   write_xml_ko_gr_el(node);
   xml_close_tag(WX_Grupa);
 }
 
 void Writer::write_xml_element(Comm_Node* node) {
-  Attrs a;
-  a.add(WX_Id, id_of(node))
-      .add(WX_Nr, node->nr.c_str())
-      .add(WX_Scal, fmt_d(node->scal))
-      .add(WX_Jedn, node->unit())
-      .add(WX_Wartosc, fmt_f2(node->value()));
-  write_xml_node_attrs(a, node);
-  a.open(WX_Element);
-  xml_text_element(WX_Nazwa, node->nazwa.c_str());
-  xml_text_element(WX_Podstawa, node->podstawa.c_str());
-  write_xml_notatka(node);
-  write_xml_cpv(node);
-  write_xml_obmiary(node);
+  write_xml_group_head(node, WX_Element);
   for (Base_Node* c = node->first_child_node(); c; c = c->next_node()) write_position_kind(c);
   xml_close_tag(WX_Element);
 }

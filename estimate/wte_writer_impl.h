@@ -76,6 +76,7 @@ public:
   // Tree elements and the resource table.
   void write_xml_node_attrs(Attrs& a, Comm_Node* node);
   void write_xml_ko_gr_el(Base_Node* node);
+  void write_xml_group_head(Comm_Node* node, int tag);
   void write_xml_grupa(Comm_Node* node);
   void write_xml_element(Comm_Node* node);
   void write_xml_pozycja(Elpz_Node* node);
