@@ -155,7 +155,8 @@ void Writer::write_document() {
   xml_close_tag(WX_Kosztorys);
 }
 
-void Writer::write_xml_estimate_flat(Ktrd_Node* node) {
+// The estimate's own sections, the same whether it has chapters or not.
+void Writer::write_xml_estimate_sections(Ktrd_Node* node) {
   write_xml_dane_ogolne(node);
   write_xml_cenniki(node);
   write_xml_waluty(node->waluty_set());
@@ -166,22 +167,17 @@ void Writer::write_xml_estimate_flat(Ktrd_Node* node) {
   write_xml_warianty(node);
   write_xml_dodatki(node);
   write_xml_dokladnosci(node);
+}
+
+void Writer::write_xml_estimate_flat(Ktrd_Node* node) {
+  write_xml_estimate_sections(node);
   write_xml_tablica_rms(node);
   write_xml_ko_gr_el(node);
   free_rms_entries();
 }
 
 void Writer::write_xml_estimate_chapters(Ktrd_Node* node) {
-  write_xml_dane_ogolne(node);
-  write_xml_cenniki(node);
-  write_xml_waluty(node->waluty_set());
-  write_xml_cpv(node);
-  write_xml_sposob_licz(node);
-  write_xml_narzuty(node);
-  write_xml_stale(node);
-  write_xml_warianty(node);
-  write_xml_dodatki(node);
-  write_xml_dokladnosci(node);
+  write_xml_estimate_sections(node);
   for (Base_Node* c = node->first_child_node(); c; c = c->next_node()) {
     if (c->typ == NT_ROZDZ)
       write_xml_rozdzial(static_cast<Ktrd_Node*>(c));

@@ -58,6 +58,7 @@ public:
   void write_document();
 
   // Frame and estimate-level sections.
+  void write_xml_estimate_sections(Ktrd_Node* node);
   void write_xml_estimate_flat(Ktrd_Node* node);
   void write_xml_estimate_chapters(Ktrd_Node* node);
   void write_xml_dane_ogolne(Ktrd_Node* node);
