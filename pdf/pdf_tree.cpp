@@ -206,6 +206,11 @@ void Pdf_Tree::remove_marker(int n, double at, bool column) {
     auto* pdf = static_cast<Pdf_Node*>(node);
     if (pdf->get_type() != pdf_kind_line) continue;
     auto* line = static_cast<Pdf_Line*>(pdf);
+    // A row marker starts at x = 0 and a column marker at y = 0: without this check a
+    // removal at 0 would take a marker of the other orientation.
+    const bool is_column = line->a().x == line->b().x;
+    const bool is_row = line->a().y == line->b().y;
+    if (column ? !is_column : !is_row) continue;
     double v = column ? line->a().x : line->a().y;
     if (static_cast<long long>(std::trunc(v)) != static_cast<long long>(std::trunc(at))) continue;
     delete line;

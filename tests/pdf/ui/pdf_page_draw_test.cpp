@@ -188,7 +188,7 @@ TEST(Pdf_Page_Draw, MarkersAddedMovedAndRemovedAtSeveralZooms) {
 
 // A marker lies in the page's first unit when it is put at the very edge; the
 // removal of the other orientation must not take it there either.
-TEST(Pdf_Page_Draw, DISABLED_MarkerIsRemovedOnlyByALineOfItsOwnOrientation) {
+TEST(Pdf_Page_Draw, MarkerIsRemovedOnlyByALineOfItsOwnOrientation) {
   Page_Fixture f;
   pdf_library().user_lines = true;
   f.tree.add_row_line(1, 200);     // x1 = 0
