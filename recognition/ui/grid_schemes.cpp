@@ -76,33 +76,13 @@ std::array<TEXT_ELEM, N> make_elems(const Elem_Row (&rows)[N]) {
 std::array<TEXT_ELEM, grid_screen_elem_count> default_screen_text_elems() { return make_elems(screen_rows); }
 std::array<TEXT_ELEM, grid_print_elem_count> default_print_text_elems() { return make_elems(print_rows); }
 
-void install_font_tables(Kv_Look_Hook hook, Kv_Screen_Fonts& screen_fonts, const TEXT_ELEM* screen_elems,
-                         Kv_Print_Fonts* print_fonts, const TEXT_ELEM* print_elems) {
-  screen_fonts = kv_default_screen_fonts(kv_ui());
-  if (print_fonts != nullptr) *print_fonts = kv_default_print_fonts(kv_ui());
-  Kv_Look_Params params;
-  params.screen_fonts = &screen_fonts;
-  params.screen_text_elements = screen_elems;
-  params.screen_text_element_count = screen_elems != nullptr ? grid_screen_elem_count : 0;
-  params.print_text_elements = print_elems;
-  params.print_fonts = print_fonts;
-  TSizeForm::set_look_hook(hook, params);
-}
-
-void release_font_tables(Kv_Screen_Fonts& screen_fonts, Kv_Print_Fonts* print_fonts) {
-  screen_fonts.fill(KV_FONT{});
-  if (print_fonts != nullptr) print_fonts->fill(KV_FONT{});
-}
-
 void create_grid_fonts() {
   grid_screen_text_elems = default_screen_text_elems();
   grid_print_text_elems = default_print_text_elems();
-  install_font_tables(app_look_hook, grid_screen_fonts, grid_screen_text_elems.data(), &grid_print_fonts,
-                      grid_print_text_elems.data());
+  init_fonts(app_look_hook, grid_screen_fonts, grid_screen_text_elems.data(), grid_screen_elem_count,
+             &grid_print_fonts, grid_print_text_elems.data());
 }
 
 void free_grid_fonts() {
-  release_font_tables(grid_screen_fonts, &grid_print_fonts);
-  // Forms made after this must not restyle with tables that are gone.
-  TSizeForm::set_look_hook(nullptr, Kv_Look_Params{});
+  free_fonts(grid_screen_fonts, &grid_print_fonts);
 }

@@ -19,13 +19,6 @@ extern Kv_Print_Fonts grid_print_fonts;
 std::array<TEXT_ELEM, grid_screen_elem_count> default_screen_text_elems();
 std::array<TEXT_ELEM, grid_print_elem_count> default_print_text_elems();
 
-// Fills the font tables with the standard fonts and hands them, with the look hook and
-// the colour schemes, to the form bases.
-void install_font_tables(Kv_Look_Hook hook, Kv_Screen_Fonts& screen_fonts, const TEXT_ELEM* screen_elems,
-                         Kv_Print_Fonts* print_fonts, const TEXT_ELEM* print_elems);
-// Empties the font tables (the print table when given).
-void release_font_tables(Kv_Screen_Fonts& screen_fonts, Kv_Print_Fonts* print_fonts);
-
 // Copies the default schemes into the working copies and installs the fonts.
 void create_grid_fonts();
 void free_grid_fonts();

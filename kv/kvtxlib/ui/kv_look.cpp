@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "kv/kvtxlib/kv_std_fonts.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
@@ -153,4 +155,23 @@ void app_look_hook(TControl* control, bool include_control, const Kv_Look_Params
   for (int i = 0; i < control->ComponentCount(); ++i)
     if (auto* save = dynamic_cast<TSaveDialog*>(control->Components(i))) save->Options |= ofOverwritePrompt;
   form_resizing = 0;
+}
+
+void init_fonts(Kv_Look_Hook hook, Kv_Screen_Fonts& screen_fonts, const Kv_Text_Element* screen_elems,
+                int screen_elem_count, Kv_Print_Fonts* print_fonts, const Kv_Text_Element* print_elems) {
+  screen_fonts = kv_default_screen_fonts(kv_ui());
+  if (print_fonts != nullptr) *print_fonts = kv_default_print_fonts(kv_ui());
+  Kv_Look_Params params;
+  params.screen_fonts = &screen_fonts;
+  params.screen_text_elements = screen_elems;
+  params.screen_text_element_count = screen_elems != nullptr ? screen_elem_count : 0;
+  params.print_text_elements = print_elems;
+  params.print_fonts = print_fonts;
+  TSizeForm::set_look_hook(hook, params);
+}
+
+void free_fonts(Kv_Screen_Fonts& screen_fonts, Kv_Print_Fonts* print_fonts) {
+  screen_fonts.fill(Kv_Font_Entry{});
+  if (print_fonts != nullptr) print_fonts->fill(Kv_Font_Entry{});
+  TSizeForm::set_look_hook(nullptr, Kv_Look_Params{});
 }

@@ -40,3 +40,12 @@ void app_look_hook(vcl::TControl* control, bool include_control, const Kv_Look_P
 void restyle_controls(vcl::TControl* control, bool handled, const Kv_Look_Context& context);
 void colour_panel_by_tag(vcl::TControl* panel);
 void set_fixed_text_font(vcl::TControl* control, const Kv_Look_Context& context);
+
+// Fills the font tables with the standard fonts and registers them, with the look hook
+// and the colour schemes (screen_elem_count entries of screen_elems), with the form
+// bases. The tables stay the caller's and must live until free_fonts.
+void init_fonts(Kv_Look_Hook hook, Kv_Screen_Fonts& screen_fonts, const Kv_Text_Element* screen_elems,
+                int screen_elem_count, Kv_Print_Fonts* print_fonts, const Kv_Text_Element* print_elems);
+// Empties the font tables (the print table when given); forms made afterwards are no
+// longer restyled with them.
+void free_fonts(Kv_Screen_Fonts& screen_fonts, Kv_Print_Fonts* print_fonts);
