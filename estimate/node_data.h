@@ -18,7 +18,7 @@ struct NodeData {
   KvStr podstawa;               // catalogue basis
   KvStr opis;                   // description
   KvStr jedn;                   // unit, at most 15 characters
-  KvStr sst;                    // specification code
+  KvStr sst;                    // ST (STWiOR) code
   KvStr kod_ind;                // individual code
   KvStr nr;                     // printed number
   KvStr cpv;                    // CPV codes separated by blanks
