@@ -30,12 +30,26 @@ Header_Footer::Header_Footer(Kind kind) {
   }
 }
 
-Header_Footer_Config::Header_Footer_Config() {
-  FontRozdz = {"Arial", 11, true, false};
-  FontGrupa = {"Arial", 10, true, false};
-  FontElem = {"Arial", 10, true, true};
-  FontBold = {"Arial", 10, true, false};
-  FontPage = {"Arial", 8, false, false};
+Header_Footer_Config::Header_Footer_Config()
+    : FontRozdz(u"Arial", 11, kv_fs_bold),
+      FontGrupa(u"Arial", 10, kv_fs_bold),
+      FontElem(u"Arial", 10, kv_fs_bold | kv_fs_italic),
+      FontBold(u"Arial", 10, kv_fs_bold),
+      FontPage(u"Arial", 8, 0) {}
+
+void Header_Footer_Config::AssignTo(Header_Footer_Config& target) const {
+  if (&target == this) return;
+  KV_print_config::AssignTo(target);
+  target.header = header;
+  target.footer = footer;
+  target.edge_inner = edge_inner;
+  target.edge_outer = edge_outer;
+  target.line_space = line_space;
+  target.FontRozdz = FontRozdz;
+  target.FontGrupa = FontGrupa;
+  target.FontElem = FontElem;
+  target.FontBold = FontBold;
+  target.FontPage = FontPage;
 }
 
 // --- Parts ---------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/kv_config_print.h"
+
 // --- Header and footer --------------------------------------------------------------------
 
 enum PRINTED_ITEM_type : std::uint8_t { PI_NONE, PI_LOGO, PI_FILE, PI_NAME, PI_PAGENUMBER, PI_DATE, PI_OWNER, PI_LAST };
@@ -35,37 +37,19 @@ struct Header_Footer {
   std::vector<Header_Item> items;  // the Header_Collection
 };
 
-struct Print_Font {
-  std::string name = "Arial";
-  std::int32_t size = 10;
-  bool bold = false;
-  bool italic = false;
-};
-
-// The keys of the general print settings (device, margins, copies, range, orientation,
-// title, fonts).
-struct KV_print_keys {
-  std::string device;
-  std::int32_t margins[4] = {10, 10, 10, 10};  // left, top, right, bottom in mm
-  std::int32_t copies = 1;
-  std::int32_t page_from = 0;
-  std::int32_t page_to = 0;
-  bool landscape = false;
-  std::string title;
-  Print_Font normal_font;
-  Print_Font header_font{"Arial", 12, true, false};
-};
-
-class Header_Footer_Config {
+// The general print settings (device, margins, copies, page range, orientation, fonts)
+// come from KV_print_config; this adds the header, the footer, the fonts of the rows and
+// the page edges.
+class Header_Footer_Config : public KV_print_config {
 public:
   Header_Footer_Config();
-  virtual ~Header_Footer_Config() = default;
-  void AssignTo(Header_Footer_Config& target) const { target = *this; }
 
-  KV_print_keys print;
+  // The print settings, header, footer, the three integers and the five fonts.
+  void AssignTo(Header_Footer_Config& target) const;
+
   Header_Footer header{Header_Footer::Kind::header};
   Header_Footer footer{Header_Footer::Kind::footer};
-  Print_Font FontRozdz, FontGrupa, FontElem, FontBold, FontPage;
+  Kv_Config_Font FontRozdz, FontGrupa, FontElem, FontBold, FontPage;
   std::int32_t edge_inner = 2;
   std::int32_t edge_outer = 5;
   std::int32_t line_space = 1;
