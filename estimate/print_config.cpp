@@ -1,5 +1,9 @@
 #include "estimate/print_config.h"
 
+#include <optional>
+#include <span>
+#include <type_traits>
+
 #include "kv/kvtxlib/kv_list.h"
 #include "platform/win/codepage.h"
 
@@ -55,6 +59,8 @@ void Header_Footer_Config::AssignTo(Header_Footer_Config& target) const {
 // --- Parts ---------------------------------------------------------------------------------
 
 Raport_Base::Raport_Base(const char* initial_title_utf8) {
+  drukuj = false;
+  nowa_strona = false;
   if (initial_title_utf8 && *initial_title_utf8) {
     tytul = cp(initial_title_utf8);
     tytuly.push_back(tytul);
@@ -423,3 +429,392 @@ void Print_Config::AssignTo(Print_Config& target) const {
   const std::vector<Part> theirs = target.parts();
   for (std::size_t i = 0; i < mine.size(); ++i) mine[i].part->AssignTo(*theirs[i].part);
 }
+
+// --- Published keys --------------------------------------------------------------------------
+
+namespace {
+
+// Keys held in a nested key block: reached through an accessor instead of a member pointer.
+template <class T, class F>
+Kv_Prop bool_at(const char* name, F at, std::optional<bool> def) {
+  Kv_Prop p;
+  p.name = name;
+  p.kind = Kv_Prop_Kind::boolean;
+  if (def) p.ordinal_default = *def ? 1 : 0;
+  p.get_ordinal = [at](Kv_Persistent& o) -> long long { return at(static_cast<T&>(o)) ? 1 : 0; };
+  p.set_ordinal = [at](Kv_Persistent& o, long long v) { at(static_cast<T&>(o)) = v != 0; };
+  return p;
+}
+
+template <class T, class F>
+Kv_Prop ordinal_at(const char* name, Kv_Prop_Kind kind, F at, long long def, std::span<const Kv_Ident> idents = {}) {
+  Kv_Prop p;
+  p.name = name;
+  p.kind = kind;
+  p.idents = idents;
+  p.ordinal_default = def;
+  p.get_ordinal = [at](Kv_Persistent& o) -> long long { return static_cast<long long>(at(static_cast<T&>(o))); };
+  p.set_ordinal = [at](Kv_Persistent& o, long long v) {
+    auto& field = at(static_cast<T&>(o));
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+  };
+  return p;
+}
+
+template <class T, class F>
+Kv_Prop float_at(const char* name, F at) {
+  Kv_Prop p;
+  p.name = name;
+  p.kind = Kv_Prop_Kind::floating;
+  p.float_default = 0.0;
+  p.get_float = [at](Kv_Persistent& o) { return at(static_cast<T&>(o)); };
+  p.set_float = [at](Kv_Persistent& o, double v) { at(static_cast<T&>(o)) = v; };
+  return p;
+}
+
+template <class T, class F>
+Kv_Prop ansi_at(const char* name, F at) {
+  Kv_Prop p;
+  p.name = name;
+  p.kind = Kv_Prop_Kind::ansi_string;
+  p.get_ansi = [at](Kv_Persistent& o) { return at(static_cast<T&>(o)); };
+  p.set_ansi = [at](Kv_Persistent& o, std::string v) { at(static_cast<T&>(o)) = std::move(v); };
+  return p;
+}
+
+#define KB(T, block, name, def) bool_at<T>(#name, [](T& o) -> bool& { return o.block.name; }, def)
+#define KI(T, block, name, def) \
+  ordinal_at<T>(#name, Kv_Prop_Kind::integer, [](T& o) -> auto& { return o.block.name; }, def)
+#define KE(T, block, name, idents, def) \
+  ordinal_at<T>(#name, Kv_Prop_Kind::enumeration, [](T& o) -> auto& { return o.block.name; }, def, idents)
+#define KS(T, block, name) ansi_at<T>(#name, [](T& o) -> std::string& { return o.block.name; })
+#define KF(T, block, name) float_at<T>(#name, [](T& o) -> double& { return o.block.name; })
+
+constexpr Kv_Ident item_type_idents[] = {{"PI_NONE", PI_NONE}, {"PI_LOGO", PI_LOGO}, {"PI_FILE", PI_FILE},
+                                         {"PI_NAME", PI_NAME}, {"PI_PAGENUMBER", PI_PAGENUMBER},
+                                         {"PI_DATE", PI_DATE}, {"PI_OWNER", PI_OWNER}, {"PI_LAST", PI_LAST}};
+constexpr Kv_Ident justify_idents[] = {
+    {"PJ_LEFT", PJ_LEFT}, {"PJ_CENTER", PJ_CENTER}, {"PJ_RIGHT", PJ_RIGHT}, {"PJ_COUNT", PJ_COUNT}};
+constexpr Kv_Ident tab_elem_idents[] = {{"RTE_RMS_RAZEM", RTE_RMS_RAZEM}, {"RTE_RMS_OSOBNO", RTE_RMS_OSOBNO},
+                                        {"RTE_SCZEGOLOWY", RTE_SCZEGOLOWY}, {"RTE_NARZUTY", RTE_NARZUTY}};
+constexpr Kv_Ident kod_pozycji_idents[] = {
+    {"KP_INDYWIDUALNY", KP_INDYWIDUALNY}, {"KP_KATALOGOWY", KP_KATALOGOWY}, {"KP_NIE_DRUKUJ", KP_NIE_DRUKUJ}};
+constexpr Kv_Ident dodatki_idents[] = {
+    {"RDD_WSZYSTKIE", RDD_WSZYSTKIE}, {"RDD_KWOTOWE", RDD_KWOTOWE}, {"RDD_PROCENTOWE", RDD_PROCENTOWE}};
+constexpr Kv_Ident zestaw_idents[] = {
+    {"RZS_ZESTAW", RZS_ZESTAW}, {"RZS_KALKULACJA", RZS_KALKULACJA}, {"RZS_WSZYSTKO", RZS_WSZYSTKO}};
+constexpr Kv_Ident zadania_idents[] = {{"PZ_ROZLICZENIE", PZ_ROZLICZENIE}, {"PZ_PODSTAWOWY", PZ_PODSTAWOWY},
+                                       {"PZ_SKLADOWE", PZ_SKLADOWE}, {"PZ_DOWOLNY", PZ_DOWOLNY}};
+constexpr Kv_Ident plan_idents[] = {{"PPT_MONTH", PPT_MONTH},       {"PPT_QUARTER", PPT_QUARTER},
+                                    {"PPT_YEAR", PPT_YEAR},         {"PPT_ALL_FAST", PPT_ALL_FAST},
+                                    {"PPT_RANGE", PPT_RANGE},       {"PPT_ALL", PPT_ALL}};
+constexpr Kv_Ident view_idents[] = {
+    {"vtDay", vtDay}, {"vtWeek", vtWeek}, {"vtMonth", vtMonth}, {"vtQuarter", vtQuarter}, {"vtMax", vtMax}};
+
+// Direct members of a part (no key block).
+#define DB(T, name, def) bool_at<T>(#name, [](T& o) -> bool& { return o.name; }, def)
+
+#define BASE_KEYS(drukuj_def)                                                 \
+  DB(Raport_Base, drukuj, drukuj_def), DB(Raport_Base, nowa_strona, false),   \
+      kv_ansi_prop("tytul", &KV_raport_config::tytul),                        \
+      DB(Raport_Base, tytul_standard, true), DB(Raport_Base, drukuj_siwz, false)
+
+#define OBMIAR_KEYS(wylicz_def, krotnosc_def)                                                           \
+  KB(Raport_Obmiar, obmiar, wylicz_ilosc, wylicz_def), KB(Raport_Obmiar, obmiar, podstawy_nakl, true),  \
+      KB(Raport_Obmiar, obmiar, notatka, false), KB(Raport_Obmiar, obmiar, cpv, false),                 \
+      KB(Raport_Obmiar, obmiar, sst, false), KB(Raport_Obmiar, obmiar, kod, false),                     \
+      KB(Raport_Obmiar, obmiar, zmienne, false), KB(Raport_Obmiar, obmiar, wspol_rms, true),            \
+      KB(Raport_Obmiar, obmiar, kol_krotnosc, krotnosc_def), KB(Raport_Obmiar, obmiar, szczegol_dodatki, false)
+
+#define FORMULA_I_KEYS(pelny_def, narz_def)                                                                      \
+  KB(Raport_Formula_I, formula_i, pelny, pelny_def), KB(Raport_Formula_I, formula_i, podsum_elem, true),          \
+      KB(Raport_Formula_I, formula_i, podsum_grup, true), KB(Raport_Formula_I, formula_i, podsum_rozdz, true),   \
+      KB(Raport_Formula_I, formula_i, podsum_koszt, true), KB(Raport_Formula_I, formula_i, formuly_narz, narz_def), \
+      KB(Raport_Formula_I, formula_i, drukuj_narzuty, true)
+
+#define FORMULA_II_KEYS                                                                                     \
+  KB(Raport_Formula_II, formula_ii, podsum_poz, true), KB(Raport_Formula_II, formula_ii, narzuty, true),    \
+      KB(Raport_Formula_II, formula_ii, podsum_nakl, true), KB(Raport_Formula_II, formula_ii, cena_jedn, false), \
+      KB(Raport_Formula_II, formula_ii, vat_razem, false), KB(Raport_Formula_II, formula_ii, bez_vat, true), \
+      KB(Raport_Formula_II, formula_ii, rms_razem, false), KB(Raport_Formula_II, formula_ii, pokaz_narzuty, false)
+
+}  // namespace
+
+const Kv_Prop_Table& Header_Item::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      kv_enum_prop("type", &Header_Item::type, item_type_idents),
+      kv_enum_prop("side", &Header_Item::side, justify_idents),
+      kv_bool_prop("checked", &Header_Item::checked, false),
+      kv_bool_prop("disabled", &Header_Item::disabled, false),
+      kv_bool_prop("wrap_line", &Header_Item::wrap_line, true),
+      kv_int_prop("width", &Header_Item::width, 0),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Header_Footer::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      kv_bool_prop("drukuj", &Header_Footer::drukuj, true),
+      kv_bool_prop("drukuj_na_tytulowej", &Header_Footer::drukuj_na_tytulowej, false),
+      kv_bool_prop("linia", &Header_Footer::linia, false),
+      kv_int_prop("left_col_width", &Header_Footer::left_col_width, 33),
+      kv_int_prop("right_col_width", &Header_Footer::right_col_width, 33),
+      kv_ansi_prop("tekst_wlasny", &Header_Footer::tekst_wlasny),
+      kv_collection_prop<Header_Footer>("items", [](Header_Footer& h) { return &h.items; }),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Header_Footer_Config::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::extending(
+      KV_print_config::published(),
+      {
+          kv_object_prop<Header_Footer_Config>("header", [](Header_Footer_Config& c) { return &c.header; }),
+          kv_object_prop<Header_Footer_Config>("footer", [](Header_Footer_Config& c) { return &c.footer; }),
+          kv_object_prop<Header_Footer_Config>("FontRozdz", [](Header_Footer_Config& c) { return &c.FontRozdz; }),
+          kv_object_prop<Header_Footer_Config>("FontGrupa", [](Header_Footer_Config& c) { return &c.FontGrupa; }),
+          kv_object_prop<Header_Footer_Config>("FontElem", [](Header_Footer_Config& c) { return &c.FontElem; }),
+          kv_object_prop<Header_Footer_Config>("FontBold", [](Header_Footer_Config& c) { return &c.FontBold; }),
+          kv_object_prop<Header_Footer_Config>("FontPage", [](Header_Footer_Config& c) { return &c.FontPage; }),
+          kv_int_prop("edge_inner", &Header_Footer_Config::edge_inner, 2),
+          kv_int_prop("edge_outer", &Header_Footer_Config::edge_outer, 5),
+          kv_int_prop("line_space", &Header_Footer_Config::line_space, 1),
+      });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Base::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({BASE_KEYS(false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Tytul::published() const {
+  using T = Raport_Tytul;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KB(T, keys, przedmiar_tytul, false), KB(T, keys, formuly_narz, true),
+      KB(T, keys, stawka_rg, true), KB(T, keys, cenniki, true), KB(T, keys, inwestor, true),
+      KB(T, keys, wykonawca, true), KB(T, keys, autorzy, false), KB(T, keys, opracowujacy, false),
+      KB(T, keys, data, true), KB(T, keys, drukuj_tytul, true), KB(T, keys, budowa, true),
+      KB(T, keys, obiekt, true), KB(T, keys, lokalizacja, true), KB(T, keys, sst, false), KB(T, keys, kod, false),
+      KB(T, keys, notatka, false), KB(T, keys, firma, false), KB(T, keys, cpv, false), KB(T, keys, no_value, false),
+      KB(T, keys, no_slownie, false), KB(T, keys, std_szablon, true), KB(T, keys, wskazniki, false),
+      KS(T, keys, szablon),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Tytul_UPZP::published() const {
+  using T = Raport_Tytul_UPZP;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KB(T, keys, no_value, false), KB(T, keys, no_slownie, false),
+      KB(T, keys, formuly_narz, true), KB(T, keys, notatka, false), KB(T, keys, cpv, false), KB(T, keys, sst, false),
+      KB(T, keys, kod, false), KB(T, keys, firm, false), KB(T, keys, cenniki, true), KB(T, keys, wykonawca, true),
+      KB(T, keys, stawka_rg, true), KB(T, keys, przedmiar_tytul, false), KB(T, keys, std_szablon, true),
+      KB(T, keys, nazwa_koszt, false), KB(T, keys, budowa, false), KB(T, keys, dane_obiektu, true),
+      KB(T, keys, lokalizacja, true), KB(T, keys, dane_zam, true), KB(T, keys, dane_jedn_opr, true),
+      KB(T, keys, osoba_opr, true), KB(T, keys, data_opr, true), KB(T, keys, wskazniki, false),
+      KS(T, keys, szablon),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Tabela::published() const {
+  using T = Raport_Tabela;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KB(T, keys, z_procentem, false), KB(T, keys, zakres_w_nazwie, false),
+      KB(T, keys, formuly_narz, true), KB(T, keys, stawka_rg, false),
+      KE(T, keys, typ, tab_elem_idents, RTE_RMS_RAZEM),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Obmiar::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({BASE_KEYS(false), OBMIAR_KEYS(true, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Obmiar_SIWZ::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::extending(
+      Raport_Obmiar::published(),
+      {kv_enum_prop("kod_pozycji", &Raport_Obmiar_SIWZ::kod_pozycji, kod_pozycji_idents, KP_KATALOGOWY)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Warianty::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::extending(
+      Raport_Obmiar::published(), {kv_bool_prop("tylko_z_wariantami", &Raport_Warianty::tylko_z_wariantami, false),
+                                   kv_bool_prop("landscape", &Raport_Warianty::landscape, true)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Formula_I::published() const {
+  static const Kv_Prop_Table table =
+      Kv_Prop_Table::of({BASE_KEYS(true), OBMIAR_KEYS(true, false), FORMULA_I_KEYS(true, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Formula_II::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of(
+      {BASE_KEYS(true), OBMIAR_KEYS(false, true), FORMULA_I_KEYS(true, true), FORMULA_II_KEYS});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Zestaw_Ifc::published() const {
+  using T = Raport_Zestaw_Ifc;
+  static const Kv_Prop_Table table = Kv_Prop_Table::extending(
+      Raport_Formula_II::published(),
+      {KB(T, ifc, cpv, false), KB(T, ifc, sst, false), KB(T, ifc, kod, false), KB(T, ifc, print_zest_r, false),
+       KB(T, ifc, print_zest_m, false), KB(T, ifc, print_zest_s, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Uproszczona::published() const {
+  // wylicz_ilosc keeps the declared default true although the part starts with false.
+  static const Kv_Prop_Table table =
+      Kv_Prop_Table::of({BASE_KEYS(true), OBMIAR_KEYS(true, false), FORMULA_I_KEYS(false, false),
+                         DB(Raport_Uproszczona, zalaczniki, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Spis_Kalk::published() const {
+  static const Kv_Prop_Table table =
+      Kv_Prop_Table::of({BASE_KEYS(true), OBMIAR_KEYS(false, false), FORMULA_I_KEYS(true, false),
+                         DB(Raport_Spis_Kalk, elem_scal_full, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Zalaczniki::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of(
+      {BASE_KEYS(false),
+       kv_object_prop<Raport_Zalaczniki>("zalozenia", [](Raport_Zalaczniki& z) { return z.zalozenia.get(); })});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Dodatki::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of(
+      {BASE_KEYS(false), kv_enum_prop("typ", &Raport_Dodatki::typ, dodatki_idents, RDD_WSZYSTKIE)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Spis::published() const {
+  static const Kv_Prop_Table table =
+      Kv_Prop_Table::of({BASE_KEYS(false), DB(Raport_Spis, print_pozycje, true)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Katalogi::published() const {
+  static const Kv_Prop_Table table =
+      Kv_Prop_Table::of({BASE_KEYS(false), DB(Raport_Katalogi, rozdzialy, false)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Cennik::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({BASE_KEYS(false), DB(Raport_Cennik, znaki_wiodace, false),
+                                                        kv_int_prop("numer", &Raport_Cennik::numer, 0)});
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Zestaw::published() const {
+  using T = Raport_Zestaw;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KB(T, keys, znaki_wiodace, false), KB(T, keys, kol_lp, true),
+      KB(T, keys, z_wartosciami, true), KI(T, keys, ceny, 3), KE(T, keys, typ, zestaw_idents, RZS_KALKULACJA),
+      KB(T, keys, z_mat_inwest, false), KB(T, keys, rob_razem, false), KB(T, keys, dostawcy, false),
+      KB(T, keys, linie_poziome, true), KI(T, keys, group_type, 0), KB(T, keys, nr_pozycji, false),
+      KB(T, keys, print_waluta, false),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Spis_Dzial_SIWZ::published() const {
+  using T = Raport_Spis_Dzial_SIWZ;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KB(T, keys, cpv, false), KB(T, keys, rozdzial, true), KB(T, keys, grupa, true),
+      KB(T, keys, element, true), KB(T, keys, pozycja, true), KB(T, keys, komentarz, true),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Zadania::published() const {
+  using T = Raport_Zadania;
+  static const Kv_Prop_Table table = Kv_Prop_Table::of({
+      BASE_KEYS(false), KE(T, keys, type, zadania_idents, PZ_ROZLICZENIE), KB(T, keys, naklady, false),
+      KB(T, keys, pozycje, false), KB(T, keys, col_il_prac, false), KB(T, keys, col_rg_prac, false),
+      KB(T, keys, col_mg_sprz, false), KB(T, keys, col_rg_koszt, false), KB(T, keys, col_mg_koszt, false),
+      KB(T, keys, col_wartosc, true), KB(T, keys, uwagi, true), KB(T, keys, col_dni, false),
+      KB(T, keys, col_data_rozp, false), KB(T, keys, col_data_zako, false), KB(T, keys, col_rg, false),
+      KB(T, keys, col_mg, false), KB(T, keys, col_il_sprzet, false), KB(T, keys, col_nr_koszt, false),
+      KB(T, keys, col_nr_zad, true),
+  });
+  return table;
+}
+
+const Kv_Prop_Table& Raport_Plan::published() const {
+  using T = Raport_Plan;
+  static const Kv_Prop_Table table = [] {
+    // A plan always starts on a new page: the key reads true whatever was stored.
+    Kv_Prop nowa_strona = DB(Raport_Base, nowa_strona, false);
+    nowa_strona.get_ordinal = [](Kv_Persistent&) -> long long { return 1; };
+    return Kv_Prop_Table::of({
+        DB(Raport_Base, drukuj, false), nowa_strona, kv_ansi_prop("tytul", &KV_raport_config::tytul),
+        DB(Raport_Base, tytul_standard, true), DB(Raport_Base, drukuj_siwz, false),
+        KE(T, keys, type, plan_idents, PPT_ALL_FAST), KE(T, keys, view, view_idents, vtWeek),
+        KI(T, keys, month, 0), KI(T, keys, quarter, 0), KI(T, keys, year, 0), KF(T, keys, date_start),
+        KF(T, keys, date_stop), KB(T, keys, separate_page, false), KB(T, keys, print_holidays, true),
+        KB(T, keys, print_date_labels, true), KB(T, keys, column_date, false), KI(T, keys, table_percent, 40),
+        KI(T, keys, dop_week, 42), KI(T, keys, dop_month, 122), KI(T, keys, dop_quarter, 365),
+    });
+  }();
+  return table;
+}
+
+namespace {
+Kv_Prop kolejnosc_prop() {
+  Kv_Prop p;
+  p.name = "kolejnosc";
+  p.kind = Kv_Prop_Kind::ansi_string;
+  p.get_ansi = [](Kv_Persistent& o) { return static_cast<Print_Config&>(o).kolejnosc(); };
+  p.set_ansi = [](Kv_Persistent& o, std::string v) { static_cast<Print_Config&>(o).set_kolejnosc(v); };
+  return p;
+}
+}  // namespace
+
+#define PART(name) kv_object_prop<Print_Config>(#name, [](Print_Config& c) -> Kv_Persistent* { return &c.name; })
+#define FLAG(name, def) kv_bool_prop(#name, &Print_Config::name, def)
+
+const Kv_Prop_Table& Print_Config::published() const {
+  static const Kv_Prop_Table table = Kv_Prop_Table::extending(
+      Header_Footer_Config::published(),
+      {
+          FLAG(accordance, true), FLAG(accordance_warianty, true), FLAG(rozdz_nowa_strona, true),
+          FLAG(grupa_nowa_strona, false), FLAG(elem_nowa_strona, false), FLAG(dziel_pozycje, false),
+          FLAG(blind, false), FLAG(szczegol_rob, true), FLAG(tylko_zaznaczone, false), FLAG(elem_scal_full, false),
+          FLAG(rob_razem, false), FLAG(podstawa_srednik, false), FLAG(show_zero_ilosc, false),
+          FLAG(show_zero_norma, false), FLAG(show_zero_cena, false), FLAG(always_break, false),
+          FLAG(cena_w_scalonych, false),
+          PART(katalogi), PART(tytul), PART(tytul_upzp), PART(tytul_siwz), PART(opis), PART(opis_roz),
+          PART(zalozenia), PART(zalozenia_roz), PART(klauzula), PART(klauzula_roz), PART(warunki_kontraktu),
+          PART(warunki_kontraktu_roz), PART(tabela), PART(tabela_upzp), PART(zmienne), PART(zmienne_roz),
+          PART(spis_tresci), PART(statystyka), PART(spis_dzial_siwz), PART(zalaczniki), PART(zalaczniki_roz),
+          PART(spis_kalk_upzp), PART(spis_kalk), PART(cennik_r), PART(cennik_m), PART(cennik_s), PART(dodatki),
+          PART(dodatki_roz), PART(zestaw_r), PART(zestaw_r_roz), PART(zestaw_m), PART(zestaw_m_roz),
+          PART(zestaw_s), PART(zestaw_s_roz), PART(zestaw_i), PART(zestaw_i_roz), PART(obmiar),
+          PART(obmiar_upzp), PART(obmiar_siwz), PART(kosztorys), PART(inwestorski), PART(uproszczona),
+          PART(upzp), PART(zestaw_ifc), PART(warianty), PART(zadania), PART(plan),
+          kolejnosc_prop(),
+      });
+  return table;
+}
+
+#undef FLAG
+#undef PART
+#undef FORMULA_II_KEYS
+#undef FORMULA_I_KEYS
+#undef OBMIAR_KEYS
+#undef BASE_KEYS
+#undef DB
+#undef KF
+#undef KS
+#undef KE
+#undef KI
+#undef KB

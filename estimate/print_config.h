@@ -15,7 +15,10 @@
 enum PRINTED_ITEM_type : std::uint8_t { PI_NONE, PI_LOGO, PI_FILE, PI_NAME, PI_PAGENUMBER, PI_DATE, PI_OWNER, PI_LAST };
 enum PRINTED_JUSTYFY_type : std::uint8_t { PJ_LEFT, PJ_CENTER, PJ_RIGHT, PJ_COUNT };
 
-struct Header_Item {
+class Header_Item : public Kv_Persistent {
+public:
+  const Kv_Prop_Table& published() const override;
+
   PRINTED_ITEM_type type = PI_NONE;
   PRINTED_JUSTYFY_type side = PJ_LEFT;
   bool checked = false;
@@ -24,9 +27,28 @@ struct Header_Item {
   std::int32_t width = 0;
 };
 
-struct Header_Footer {
+// The items of a header or footer; copyable, so a header can be assigned whole.
+class Header_Collection : public Kv_Collection {
+public:
+  int Count() const override { return static_cast<int>(items_.size()); }
+  Header_Item& item(int index) override { return items_[static_cast<std::size_t>(index)]; }
+  Header_Item& add_item() override { return items_.emplace_back(); }
+  void Clear() override { items_.clear(); }
+
+  std::size_t size() const { return items_.size(); }
+  Header_Item& operator[](std::size_t i) { return items_[i]; }
+  const Header_Item& operator[](std::size_t i) const { return items_[i]; }
+  void push_back(const Header_Item& item) { items_.push_back(item); }
+
+private:
+  std::vector<Header_Item> items_;
+};
+
+class Header_Footer : public Kv_Persistent {
+public:
   enum class Kind { header, footer };
   explicit Header_Footer(Kind kind);
+  const Kv_Prop_Table& published() const override;
 
   bool drukuj = true;
   bool drukuj_na_tytulowej = false;
@@ -34,7 +56,7 @@ struct Header_Footer {
   std::int32_t left_col_width = 33;
   std::int32_t right_col_width = 33;
   std::string tekst_wlasny;
-  std::vector<Header_Item> items;  // the Header_Collection
+  Header_Collection items;
 };
 
 // The general print settings (device, margins, copies, page range, orientation, fonts)
@@ -43,6 +65,7 @@ struct Header_Footer {
 class Header_Footer_Config : public KV_print_config {
 public:
   Header_Footer_Config();
+  const Kv_Prop_Table& published() const override;
 
   // The print settings, header, footer, the three integers and the five fonts.
   void AssignTo(Header_Footer_Config& target) const;
@@ -57,11 +80,12 @@ public:
 
 // --- Report parts ---------------------------------------------------------------------------
 
-class Raport_Base {
+class Raport_Base : public KV_raport_config {
 public:
   // A non-empty initial title becomes the first title offered and the title.
   explicit Raport_Base(const char* initial_title_utf8 = "");
-  virtual ~Raport_Base() = default;
+  ~Raport_Base() override = default;
+  const Kv_Prop_Table& published() const override;
   Raport_Base(const Raport_Base&) = delete;
   Raport_Base& operator=(const Raport_Base&) = delete;
 
@@ -69,11 +93,7 @@ public:
   virtual void AssignTo(Raport_Base& target) const;
   virtual bool nowa_strona_value() const { return nowa_strona; }
 
-  bool drukuj = false;
-  bool nowa_strona = false;
   bool drukuj_siwz = false;
-  std::string tytul;
-  bool tytul_standard = true;
   std::vector<std::string> tytuly;  // titles offered for the part
 
 protected:
@@ -84,6 +104,7 @@ class Raport_Tytul : public Raport_Base {
 public:
   Raport_Tytul();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool przedmiar_tytul = false, formuly_narz = true, stawka_rg = true, cenniki = true, inwestor = true,
          wykonawca = true, autorzy = false, opracowujacy = false, data = true, drukuj_tytul = true, budowa = true,
@@ -97,6 +118,7 @@ class Raport_Tytul_UPZP : public Raport_Base {
 public:
   Raport_Tytul_UPZP();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool no_value = false, no_slownie = false, formuly_narz = true, notatka = false, cpv = false, sst = false,
          kod = false, firm = false, cenniki = true, wykonawca = true, stawka_rg = true, przedmiar_tytul = false,
@@ -112,6 +134,7 @@ class Raport_Tabela : public Raport_Base {
 public:
   explicit Raport_Tabela(const char* title);
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool z_procentem = false, zakres_w_nazwie = false, formuly_narz = true, stawka_rg = false;
     RP_TAB_ELEM_type typ = RTE_RMS_RAZEM;
@@ -122,6 +145,7 @@ class Raport_Obmiar : public Raport_Base {
 public:
   Raport_Obmiar();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool wylicz_ilosc = true, podstawy_nakl = true, notatka = false, cpv = false, sst = false, kod = false,
          zmienne = false, wspol_rms = true, kol_krotnosc = false, szczegol_dodatki = false;
@@ -139,6 +163,7 @@ class Raport_Obmiar_SIWZ : public Raport_Obmiar {
 public:
   Raport_Obmiar_SIWZ();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   KOD_POZYCJI_type kod_pozycji = KP_KATALOGOWY;
 };
 
@@ -146,6 +171,7 @@ class Raport_Warianty : public Raport_Obmiar {
 public:
   Raport_Warianty();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   bool tylko_z_wariantami = false;
   bool landscape = true;
 };
@@ -154,6 +180,7 @@ class Raport_Formula_I : public Raport_Obmiar {
 public:
   Raport_Formula_I();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool pelny = true, podsum_elem = true, podsum_grup = true, podsum_rozdz = true, podsum_koszt = true,
          formuly_narz = false, drukuj_narzuty = true;
@@ -164,6 +191,7 @@ class Raport_Formula_II : public Raport_Formula_I {
 public:
   Raport_Formula_II();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   // wylicz_ilosc (false), kol_krotnosc, podsum_grup and formuly_narz (true) are the
   // inherited keys with this part's defaults.
   struct Keys {
@@ -176,6 +204,7 @@ class Raport_Zestaw_Ifc : public Raport_Formula_II {
 public:
   Raport_Zestaw_Ifc();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool cpv = false, sst = false, kod = false, print_zest_r = false, print_zest_m = false, print_zest_s = false;
   } ifc;
@@ -190,6 +219,7 @@ class Raport_Uproszczona : public Raport_Formula_I {
 public:
   Raport_Uproszczona();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   // pelny is the inherited key, false here; wylicz_ilosc starts false while its
   // declared default stays true.
   bool zalaczniki = false;
@@ -199,6 +229,7 @@ class Raport_Spis_Kalk : public Raport_Formula_I {
 public:
   Raport_Spis_Kalk();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   // wylicz_ilosc is the inherited key, false here.
   bool elem_scal_full = false;
 };
@@ -207,6 +238,7 @@ class Raport_Zalaczniki : public Raport_Base {
 public:
   Raport_Zalaczniki();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   std::unique_ptr<Raport_Base> zalozenia;  // owned member part
 };
 
@@ -216,6 +248,7 @@ class Raport_Dodatki : public Raport_Base {
 public:
   Raport_Dodatki() : Raport_Base("Dodatki") {}
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   RP_DODATKI_type typ = RDD_WSZYSTKIE;
 };
 
@@ -223,6 +256,7 @@ class Raport_Spis : public Raport_Base {
 public:
   Raport_Spis() : Raport_Base("Spis treści") {}
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   bool print_pozycje = true;
 };
 
@@ -230,6 +264,7 @@ class Raport_Katalogi : public Raport_Base {
 public:
   Raport_Katalogi() : Raport_Base("Spis katalogów") {}
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   bool rozdzialy = false;
 };
 
@@ -237,6 +272,7 @@ class Raport_Cennik : public Raport_Base {
 public:
   Raport_Cennik();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   bool znaki_wiodace = false;
   std::int32_t numer = 0;
 };
@@ -248,6 +284,7 @@ class Raport_Zestaw : public Raport_Base {
 public:
   Raport_Zestaw();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool znaki_wiodace = false, kol_lp = true, z_wartosciami = true;
     std::uint8_t ceny = 3;  // declared default 3, none of the named values
@@ -262,6 +299,7 @@ class Raport_Spis_Dzial_SIWZ : public Raport_Base {
 public:
   Raport_Spis_Dzial_SIWZ();
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     bool cpv = false, rozdzial = true, grupa = true, element = true, pozycja = true, komentarz = true;
   } keys;
@@ -273,6 +311,7 @@ class Raport_Zadania : public Raport_Base {
 public:
   Raport_Zadania() : Raport_Base("Harmonogram - Zadania") {}
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   struct Keys {
     PRINT_ZADANIA_type type = PZ_ROZLICZENIE;
     bool naklady = false, pozycje = false, col_il_prac = false, col_rg_prac = false, col_mg_sprz = false,
@@ -289,6 +328,7 @@ class Raport_Plan : public Raport_Base {
 public:
   Raport_Plan() : Raport_Base("Harmonogram - Plan") {}
   void AssignTo(Raport_Base& target) const override;
+  const Kv_Prop_Table& published() const override;
   // A plan always starts on a new page, whatever was stored.
   bool nowa_strona_value() const override { return true; }
   struct Keys {
@@ -312,6 +352,7 @@ public:
   Print_Config& operator=(const Print_Config&) = delete;
 
   void AssignTo(Print_Config& target) const;
+  const Kv_Prop_Table& published() const override;
 
   // The print order as text: "i, v" pairs for the entries 5..77 that differ from their
   // index. Writing resets the order and applies the valid pairs of the list.
