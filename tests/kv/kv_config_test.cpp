@@ -19,7 +19,6 @@
 namespace {
 
 using test_support::All_Kinds;
-using test_support::Sub_Flags;
 
 void fill(All_Kinds& s) {
   s.cols_hidden = false;
