@@ -227,9 +227,6 @@ void TdxBarProgressItem::SetPosition(int position) {
 
 TdxBar::TdxBar(TComponent* owner, TdxBarManager* manager) : TComponent(owner), manager_(manager) {}
 
-TdxBarPopupMenu::TdxBarPopupMenu(TComponent* owner, TdxBarManager* manager)
-    : TComponent(owner), manager_(manager) {}
-
 void TdxBarPopupMenu::Popup(int x, int y) {
   if (!manager_) return;
   manager_->close_popups();
@@ -238,9 +235,6 @@ void TdxBarPopupMenu::Popup(int x, int y) {
     if (OnCloseUp) OnCloseUp(this);
   });
 }
-
-TdxBarApplicationMenu::TdxBarApplicationMenu(TComponent* owner, TdxBarManager* manager)
-    : TComponent(owner), manager_(manager) {}
 
 void TdxBarApplicationMenu::Popup(int x, int y) {
   if (!manager_) return;

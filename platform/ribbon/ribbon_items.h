@@ -245,26 +245,32 @@ private:
   TdxBarManager* manager_;  // not owned
 };
 
-// A pop-up menu of links (drop-down buttons, context menus).
-class TdxBarPopupMenu : public TComponent {
+// What every menu of links has.
+class TdxBarCustomPopupMenu : public TComponent {
 public:
-  TdxBarPopupMenu(TComponent* owner, TdxBarManager* manager);
+  TdxBarCustomPopupMenu(TComponent* owner, TdxBarManager* manager) : TComponent(owner), manager_(manager) {}
   TdxBarItemLinks ItemLinks;
-  TNotifyEvent OnPopup;
-  TNotifyEvent OnCloseUp;
+  TNotifyEvent OnPopup;    // before the menu is laid out
+  TNotifyEvent OnCloseUp;  // after it closed
   // Opens at screen point (x, y).
-  void Popup(int x, int y);
+  virtual void Popup(int x, int y) = 0;
   TdxBarManager* BarManager() const { return manager_; }
 
-private:
+protected:
   TdxBarManager* manager_;  // not owned
 };
 
-// The menu of the ribbon's application button.
-class TdxBarApplicationMenu : public TComponent {
+// A pop-up menu of links (drop-down buttons, context menus).
+class TdxBarPopupMenu : public TdxBarCustomPopupMenu {
 public:
-  TdxBarApplicationMenu(TComponent* owner, TdxBarManager* manager);
-  TdxBarItemLinks ItemLinks;       // the left column
+  using TdxBarCustomPopupMenu::TdxBarCustomPopupMenu;
+  void Popup(int x, int y) override;
+};
+
+// The menu of the ribbon's application button; ItemLinks are its left column.
+class TdxBarApplicationMenu : public TdxBarCustomPopupMenu {
+public:
+  using TdxBarCustomPopupMenu::TdxBarCustomPopupMenu;
   std::vector<TdxBarItem*> Buttons; // the buttons along the bottom (not owned)
   struct Pane_Item {
     std::string Text;         // what the program keeps (a path)
@@ -276,13 +282,7 @@ public:
     double WidthRatio = 1.0;  // of the pane to the left column
     std::function<void(TObject* sender, int index)> OnItemClick;
   } ExtraPane;
-  TNotifyEvent OnPopup;
-  TNotifyEvent OnCloseUp;
-  void Popup(int x, int y);
-  TdxBarManager* BarManager() const { return manager_; }
-
-private:
-  TdxBarManager* manager_;  // not owned
+  void Popup(int x, int y) override;
 };
 
 // Views of items learn of changes through this.
