@@ -91,6 +91,35 @@ bool move_piece(View_Cell* from, std::string_view piece, View_Cell* to, const Vi
   return true;
 }
 
+// The piece with the "(" before it and the ")" after it (blanks and no-break spaces
+// between them allowed) when the text has them there; else the piece alone.
+std::string piece_with_brackets(std::string_view text, std::string_view piece) {
+  const auto gap = [](char c) { return is_blank_char(c) || c == NBSP; };
+  for (size_t at = text.find(piece); at != std::string_view::npos; at = find_from(text, piece, at + 1)) {
+    size_t open = at;
+    while (open > 0 && gap(text[open - 1])) --open;
+    size_t close = at + piece.size();
+    while (close < text.size() && gap(text[close])) ++close;
+    if (open > 0 && text[open - 1] == '(' && close < text.size() && text[close] == ')')
+      return std::string(text.substr(open - 1, close + 1 - (open - 1)));
+  }
+  return std::string(piece);
+}
+
+// Moves a value out of a description. Brackets the value leaves empty go with it: they
+// stay in the data cell, shown nowhere, so the description keeps no "( )".
+bool move_value_piece(View_Cell* from, const std::string& piece, View_Cell* to, const View_Table& view) {
+  if (from == nullptr || to == nullptr) return false;
+  const std::string bracketed = piece_with_brackets(from->get_text(), piece);
+  if (bracketed == piece) return move_piece(from, piece, to, view);
+  Data_Cell* owner = first_owner(from);
+  View_Cell brackets;
+  if (!move_piece(from, bracketed, &brackets, view)) return move_piece(from, piece, to, view);
+  const bool moved = move_piece(&brackets, piece, to, view);
+  keep_one_shown(from, owner);
+  return moved;
+}
+
 // A fragment becomes two: the text from pos on becomes a new fragment shown right after
 // it (in the data cell and in the view cell).
 Pdf_Text* split_shown_fragment(View_Cell& view_cell, int index, size_t pos) {
@@ -278,11 +307,11 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
     std::string value;
     if (find_keyword_value(row, keyword, text, value)) {
       if (ctx.sub.is_norma_naklad) {
-        if (rc.has({ROLE_NOTATKA})) move_piece(rc.get(ROLE_OPIS), text, rc.make(ROLE_NOTATKA), view);
+        if (rc.has({ROLE_NOTATKA})) move_value_piece(rc.get(ROLE_OPIS), text, rc.make(ROLE_NOTATKA), view);
         return;
       }
       View_Cell* target = rc.make(ROLE_MNOZ);
-      if (move_piece(rc.get(ROLE_OPIS), text, target, view)) {
+      if (move_value_piece(rc.get(ROLE_OPIS), text, target, view)) {
         const std::string keyword_part = text.substr(0, text.size() - value.size());
         if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
       }
@@ -323,15 +352,21 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
       continue;
     }
     for (const std::string& keyword : keywords) {
-      size_t at = f->text.find(keyword);
-      if (at_word_start)
-        while (at != std::string::npos && at > 0 && !is_blank_char(f->text[at - 1])) at = find_from(f->text, keyword, at + 1);
+      // Only the keyword's first occurrence counts (for the ST code, at a word start).
+      const size_t at = f->text.find(keyword);
       if (at == std::string::npos) continue;
+      if (at_word_start && at > 0 && !is_blank_char(f->text[at - 1])) continue;
+      // The text before the keyword is the description: it stays shown in the source.
+      Pdf_Text* holder = f;
       size_t code = at + keyword.size();
-      while (code < f->text.size() && is_blank_char(f->text[code])) ++code;
-      source->remove(f);
-      if (code < f->text.size()) {
-        if (Pdf_Text* piece = cut_piece(f, code, std::min<size_t>(f->text.size() - code, 255))) {
+      if (!trim_blanks(std::string_view(f->text).substr(0, at)).empty()) {
+        holder = split_shown_fragment(*source, source->index_of(f), at);
+        code = keyword.size();
+      }
+      while (code < holder->text.size() && is_blank_char(holder->text[code])) ++code;
+      source->remove(holder);
+      if (code < holder->text.size()) {
+        if (Pdf_Text* piece = cut_piece(holder, code, std::min<size_t>(holder->text.size() - code, 255))) {
           piece->marks[mark] = 1;
           rc.make(target_role)->add_fragment(piece, view.skip_duplicates);
         }
@@ -398,14 +433,11 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
     while (p < f->text.size() && (is_blank_char(f->text[p]) || f->text[p] == NBSP)) ++p;
     size_t e = p;
     while (e < f->text.size() && (is_digit_char(f->text[e]) || f->text[e] == '-')) ++e;
-    // A CPV code starts with its eight digits; any other number ends the list of codes
-    // (a quantity line below them is no code).
+    // A CPV code starts with its eight digits; any other number (a quantity line among
+    // the codes) is no code.
     const bool cpv_form = e - p >= 8 && std::all_of(f->text.begin() + static_cast<std::ptrdiff_t>(p),
                                                     f->text.begin() + static_cast<std::ptrdiff_t>(p + 8), is_digit_char);
-    if (!cpv_form && !leaves) {
-      found = false;
-      continue;
-    }
+    if (!cpv_form && !leaves) continue;  // a line that is no code; codes may follow it
     Pdf_Text* code = cpv_form ? cut_piece(f, p, e - p) : nullptr;
     if (code) {
       code->marks[MARK_CPV] = 1;
@@ -447,7 +479,7 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
       // would be deleted twice when both rows go.
       Role_Cells tc(*target_row, view);
       View_Cell* target = tc.make(index.role);
-      if (target && move_piece(rc.get(ROLE_OPIS), text, target, view)) {
+      if (move_value_piece(rc.get(ROLE_OPIS), text, target, view)) {
         const std::string keyword_part = text.substr(0, text.size() - value.size());
         if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
       }
@@ -534,8 +566,9 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
       b = scan_set(rest, i, digit_set, true, 31);
       if (a.empty() || b.empty()) continue;
     } else {
-      // The text before the number may be missing ("obmiar =12,5 m2").
+      // Some text (a blank at least) stands between the "=" and the number.
       a = scan_set(rest, i, "0123456789-", true, 32);
+      if (a.empty()) continue;
     }
     c = scan_set(rest, i, number_set, false, 31);
     if (c.empty()) continue;
@@ -694,9 +727,11 @@ void split_quantity_unit_columns(View_Row& row, const View_Table& view, const Re
     if (cell == nullptr) continue;
     std::string text;
     for (char ch : cell->get_text()) text += ch == NBSP ? std::string("  ") : std::string(1, ch);
-    // Leading "~", dots, commas and blanks may be missing.
+    // The number follows a "~", a dot, a comma or a blank: a bare number (a price) is no
+    // quantity.
     size_t i = 0;
     while (i < text.size() && std::string_view("~., ").find(text[i]) != std::string_view::npos) ++i;
+    if (i == 0) continue;
     std::string q = scan_set(text, i, "0123456789., -", false, 31);
     if (q.empty()) continue;
     while (i < text.size() && is_blank_char(text[i])) ++i;

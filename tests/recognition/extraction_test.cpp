@@ -174,15 +174,29 @@ TEST(ExtractCpv, TakesEveryCodeAfterTheKeywordLine) {
   }
 }
 
-// The list of codes ends at the first number that is no CPV code: a quantity line below
-// the codes stays in the description.
-TEST(ExtractCpv, ANumberThatIsNoCodeEndsTheList) {
-  auto table = make_table({{1000, {{18, "Roboty\nKody CPV:\n45111200-0\n2*60,25 = 120,50\n45112000-5"}}}});
-  View_Table view;
-  fill_view(view, *table);
-  extract_cpv(*view.first_root(), view, context_with({OPT_EXTRACT_CPV}), ROLE_OPIS);
-  EXPECT_EQ(role_text(*view.first_root(), view, ROLE_KOD_CPV), "45111200-0");
-  EXPECT_EQ(role_text(*view.first_root(), view, ROLE_OPIS), "Roboty\xC2\xA0" "2*60,25 = 120,50\xC2\xA0" "45112000-5");
+// After the keyword every fragment in code form is a code: text lines and numbers of
+// another form between the codes stay in the description.
+TEST(ExtractCpv, CodesAfterOtherLinesAreTakenAndTheOtherLinesStay) {
+  struct Row {
+    const char* name;
+    const char* opis;
+    const char* codes;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"a text line between keyword and code", "Roboty\nKody CPV:\nZakres robót\n45111200-0", "45111200-0",
+       "Roboty\xC2\xA0Zakres robót"},
+      {"a quantity line between two codes", "Roboty\nKody CPV:\n45111200-0\n2*60,25 = 120,50\n45112000-5",
+       "45111200-0\xC2\xA0" "45112000-5", "Roboty\xC2\xA0" "2*60,25 = 120,50"},
+      {"no keyword, no code", "Roboty\n45111200-0", "", "Roboty\xC2\xA0" "45111200-0"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    One_Row t({{18, r.opis}});
+    extract_cpv(t.row(), t.view, context_with({OPT_EXTRACT_CPV}), ROLE_OPIS);
+    EXPECT_EQ(t.text(ROLE_KOD_CPV), r.codes);
+    EXPECT_EQ(t.text(ROLE_OPIS), r.rest);
+  }
 }
 
 TEST(ExtractCpv, ASecondPassFindsTheCodesAgain) {
@@ -197,36 +211,95 @@ TEST(ExtractCpv, ASecondPassFindsTheCodesAgain) {
   }
 }
 
-TEST(ExtractStwior, MovesTheCodeAndKeepsItOnTheNextPass) {
-  auto table = make_table({{1000, {{18, "Roboty\nNr ST: B-01.02"}}}});
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass);
-    View_Table view;
-    fill_view(view, *table);
-    extract_stwior(*view.first_root(), view, context_with({OPT_EXTRACT_STWIOR}));
-    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_STWIOR), "B-01.02");
-    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_OPIS), "Roboty");
+// The ST code and the individual code: the text after the keyword moves, the text
+// before it stays in the source; the moved code is marked, so a second pass over the
+// table the first one changed finds it again.
+TEST(ExtractCodes, MoveTheCodeAfterTheKeywordAndKeepTheTextBeforeIt) {
+  struct Row {
+    const char* name;
+    bool individual;     // extract_individual_code (from STWiOR) instead of extract_stwior
+    const char* source;  // the Opis cell, or the STWiOR cell
+    const char* code;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"ST keyword on a line of its own", false, "Roboty\nNr ST: B-01.02", "B-01.02", "Roboty"},
+      {"ST keyword after the description", false, "Roboty ziemne Nr ST: 01.02", "01.02", "Roboty ziemne "},
+      {"ST counts only its first occurrence", false, "TEST-1 ST-05 Roboty", "", "TEST-1 ST-05 Roboty"},
+      {"ST at a word start", false, "Roboty ST-05", "05", "Roboty "},
+      {"ST keyword without a code", false, "Roboty\nNr ST:", "", "Roboty"},
+      {"individual code alone", true, "Kod ind.: X-12", "X-12", ""},
+      {"individual code after the ST code", true, "B-01 Kod ind.: X-12", "X-12", "B-01 "},
+      {"individual code inside a word", true, "B-01Kod ind.: X-12", "X-12", "B-01"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Role_Index source = r.individual ? ROLE_STWIOR : ROLE_OPIS;
+    const Role_Index target = r.individual ? ROLE_KOD_INDYW : ROLE_STWIOR;
+    auto table = make_table({{1000, {{r.individual ? default_roles[COL_STWIOR] : 18, r.source}}}});
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      View_Table view;
+      fill_view(view, *table);
+      View_Row& row = *view.first_root();
+      if (r.individual) extract_individual_code(row, view);
+      else extract_stwior(row, view, context_with({OPT_EXTRACT_STWIOR}));
+      EXPECT_EQ(role_text(row, view, target), r.code);
+      EXPECT_EQ(role_text(row, view, source), r.rest);
+    }
   }
 }
 
 TEST(ExtractMultiplier, MovesTheValueToTheMultiplierColumn) {
-  One_Row t({{18, "Wykopy\nkrotność = 2"}});
-  extract_multiplier(t.row(), t.view, context_with({OPT_EXTRACT_MULTIPLIER}));
-  EXPECT_EQ(t.text(ROLE_MNOZ), "2");
-  EXPECT_EQ(t.text(ROLE_OPIS), "Wykopy");
+  struct Row {
+    const char* name;
+    const char* opis;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"on a line of its own", "Wykopy\nkrotność = 2", "Wykopy"},
+      {"brackets left empty go", "Wykopy (krotność = 2)", "Wykopy "},
+      {"brackets with more in them stay", "Wykopy (krotność = 2; grunt)", "Wykopy (\xC2\xA0; grunt)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    One_Row t({{18, r.opis}});
+    extract_multiplier(t.row(), t.view, context_with({OPT_EXTRACT_MULTIPLIER}));
+    EXPECT_EQ(t.text(ROLE_MNOZ), "2");
+    EXPECT_EQ(t.text(ROLE_OPIS), r.rest);
+  }
 }
 
-TEST(ExtractRms, MovesTheIndicesAndLeavesRowsWithW) {
-  One_Row t({{18, "Tynki (R= 1,25) M=1,1 S = 0,9"}});
-  View_Row& r = t.row();
-  extract_rms(r, t.view, context_with({OPT_EXTRACT_RMS}), &r);
-  EXPECT_EQ(t.text(ROLE_WSK_R), "1,25");
-  EXPECT_EQ(t.text(ROLE_WSK_M), "1,1");
-  EXPECT_EQ(t.text(ROLE_WSK_S), "0,9");
-
-  One_Row w({{18, "Tynki W=1,2 R=1,25"}});
-  extract_rms(w.row(), w.view, context_with({OPT_EXTRACT_RMS}), &w.row());
-  EXPECT_EQ(w.text(ROLE_WSK_R), "");
+// The indices move to their columns; brackets left empty around a moved value go with
+// it, on the first pass and on a second one over the table the first one changed.
+TEST(ExtractRms, MovesTheIndicesAndLeavesNoEmptyBrackets) {
+  struct Row {
+    const char* name;
+    const char* opis;
+    const char* r, *m, *s;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"bracketed and bare indices", "Tynki (R= 1,25) M=1,1 S = 0,9", "1,25", "1,1", "0,9", "Tynki "},
+      {"a resource with its index in brackets", "Robotnicy (R= 1,25)", "1,25", "", "", "Robotnicy "},
+      {"brackets on their own line", "Robotnicy\n( R=1,25 )", "1,25", "", "", "Robotnicy"},
+      {"a row with W keeps its indices", "Tynki W=1,2 R=1,25", "", "", "", "Tynki W=1,2 R=1,25"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto table = make_table({{1000, {{18, r.opis}}}});
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      View_Table view;
+      fill_view(view, *table);
+      View_Row& row = *view.first_root();
+      extract_rms(row, view, context_with({OPT_EXTRACT_RMS}), &row);
+      EXPECT_EQ(role_text(row, view, ROLE_WSK_R), r.r);
+      EXPECT_EQ(role_text(row, view, ROLE_WSK_M), r.m);
+      EXPECT_EQ(role_text(row, view, ROLE_WSK_S), r.s);
+      EXPECT_EQ(role_text(row, view, ROLE_OPIS), r.rest);
+    }
+  }
 }
 
 TEST(ExtractQuantity, SplitsTheMeasuredQuantity) {
@@ -236,12 +309,15 @@ TEST(ExtractQuantity, SplitsTheMeasuredQuantity) {
     const char* quantity;
     const char* unit;
     const char* note;
+    const char* rest;
   };
   const Row rows[] = {
-      {"quantity and unit", "Tynki\nobmiar = 12,50 m2", "12,50", " m2", "obmiar ="},
-      {"no text before the number", "Tynki\nobmiar =12,5 m2", "12,5", " m2", "obmiar ="},
-      {"calculation before the result", "Tynki\nobmiar = 2*3,5 = 7,00 m2", "7,00", " m2", "obmiar =\xC2\xA0 2*3,5 = "},
-      {"no unit at the end", "Tynki\nprzedmiar = 4", "4", "", "przedmiar ="},
+      {"quantity and unit", "Tynki\nobmiar = 12,50 m2", "12,50", " m2", "obmiar =", "Tynki"},
+      {"calculation before the result", "Tynki\nobmiar = 2*3,5 = 7,00 m2", "7,00", " m2", "obmiar =\xC2\xA0 2*3,5 = ",
+       "Tynki"},
+      {"no unit at the end", "Tynki\nprzedmiar = 4", "4", "", "przedmiar =", "Tynki"},
+      // The number must follow the "=" after some other text (a blank at least).
+      {"number right after the equals sign", "Tynki\nobmiar =12,5 m2", "", "", "", "Tynki\xC2\xA0obmiar =12,5 m2"},
   };
   Recognition_Context ctx = context_with({OPT_EXTRACT_QUANTITY});
   ctx.sub.is_norma = true;
@@ -252,7 +328,7 @@ TEST(ExtractQuantity, SplitsTheMeasuredQuantity) {
     EXPECT_EQ(t.text(ROLE_ILOSC), r.quantity);
     EXPECT_EQ(t.text(ROLE_JM), r.unit);
     EXPECT_EQ(t.text(ROLE_NOTATKA), r.note);
-    EXPECT_EQ(t.text(ROLE_OPIS), "Tynki");
+    EXPECT_EQ(t.text(ROLE_OPIS), r.rest);
   }
 }
 
@@ -269,14 +345,100 @@ TEST(ExtractCalculations, MovesTheCalculationLinesToTheNote) {
   EXPECT_EQ(t.text(ROLE_OPIS), "Tynki wewnętrzne");
 }
 
+// Rows without a description under "MORVENA kosztorys": a quantity and unit printed in
+// the columns right of Ilość, after a "~", a dot, a comma or a blank.
 TEST(SplitQuantityUnitColumns, ReadsAQuantityAndUnitRightOfTheQuantityColumn) {
+  struct Row {
+    const char* name;
+    std::vector<Cell_Spec> cells;
+    const char* quantity;
+    const char* unit;
+  };
+  const Row rows[] = {
+      {"after a tilde", {{21, "~12,50 m2"}}, "12,50", "m2"},
+      {"after a tilde and a blank", {{21, "~ 12,50 m2"}}, "12,50", "m2"},
+      {"after a dot", {{21, ". 12,50 m2"}}, "12,50", "m2"},
+      {"unit in the next column", {{21, "~12,50"}, {22, "m2"}}, "12,50", "m2"},
+      {"a price with nothing before it is no quantity", {{21, "12,50 zł"}}, "", ""},
+      {"a unit needs a letter", {{21, "~12,50 %"}}, "", ""},
+      {"only rows without a description", {{18, "Wykopy"}, {21, "~12,50 m2"}}, "", ""},
+  };
   Recognition_Context ctx;
   ctx.sub.is_morvena_naklad_fI_fII = true;
-  One_Row t({{21, "12,50 m2"}});
-  split_quantity_unit_columns(t.row(), t.view, ctx);
-  EXPECT_EQ(t.text(ROLE_ILOSC), "12,50");
-  EXPECT_EQ(t.text(ROLE_JM), "m2");
-  EXPECT_EQ(t.text(ROLE_NORMA), "");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    One_Row t(r.cells);
+    split_quantity_unit_columns(t.row(), t.view, ctx);
+    EXPECT_EQ(t.text(ROLE_ILOSC), r.quantity);
+    EXPECT_EQ(t.text(ROLE_JM), r.unit);
+    if (*r.quantity) {
+      EXPECT_EQ(t.text(ROLE_NORMA), "");
+    }
+  }
+}
+
+TEST(SplitQuantityUnitText, ARodosItemWithQuantityAndUnitInItsDescription) {
+  struct Row {
+    const char* name;
+    const char* opis;
+    bool resource;
+    const char* quantity;
+    const char* unit;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"quantity and unit", "12,5 m3", false, "12,5", "m3", ""},
+      {"a description is no quantity", "Wykopy m3", false, "", "", "Wykopy m3"},
+      {"a number alone has no unit", "12,5", false, "", "", "12,5"},
+      {"resource rows are left alone", "12,5 m3", true, "", "", "12,5 m3"},
+  };
+  Recognition_Context ctx;
+  ctx.sub.is_rodos_naklad = true;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    One_Row t({{18, r.opis}});
+    t.row().resource = r.resource ? 1 : 0;
+    split_quantity_unit_text(t.row(), t.view, ctx);
+    EXPECT_EQ(t.text(ROLE_ILOSC), r.quantity);
+    EXPECT_EQ(t.text(ROLE_JM), r.unit);
+    EXPECT_EQ(t.text(ROLE_OPIS), r.rest);
+  }
+}
+
+TEST(FillEmptyDescription, AnEmptyDescriptionTakesTheCellThatStandsForIt) {
+  enum Kind { FI_FII, NORMA_PMIAR, NORMA };
+  struct Row {
+    const char* name;
+    Kind kind;
+    std::vector<Cell_Spec> cells;
+    const char* opis;
+    Role_Index emptied;  // the cell that gave its text
+  };
+  const Row rows[] = {
+      {"Morvena: a unit alone", FI_FII, {{19, "Robocizna"}}, "Robocizna", ROLE_JM},
+      {"Morvena: a norm alone", FI_FII, {{21, "Materiały"}}, "Materiały", ROLE_NORMA},
+      {"Morvena: a unit with a quantity stays", FI_FII, {{19, "m3"}, {20, "2"}}, "", ROLE_COUNT},
+      {"Norma bill: the basis", NORMA_PMIAR, {{17, "KNR 2-01"}, {19, "m3"}}, "KNR 2-01", ROLE_PODSTAWA},
+      {"Norma: a basis reaching into the next column", NORMA, {{16, "1"}, {17, "Roboty ziemne", 1}}, "Roboty ziemne",
+       ROLE_PODSTAWA},
+      {"Norma: a number reaching into the next column", NORMA, {{16, "Roboty ziemne", 1}, {17, "x"}}, "Roboty ziemne",
+       ROLE_NR},
+      {"Norma: cells of one column stay", NORMA, {{16, "1"}, {17, "KNR 2-01"}}, "", ROLE_COUNT},
+      {"Norma: a description stays", NORMA, {{17, "KNR 2-01", 1}, {18, "Wykopy"}}, "Wykopy", ROLE_COUNT},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Recognition_Context ctx;
+    ctx.sub.is_morvena_naklad_fI_fII = r.kind == FI_FII;
+    ctx.sub.is_norma_pmiar = r.kind == NORMA_PMIAR;
+    ctx.sub.is_norma = r.kind != FI_FII;
+    One_Row t(r.cells);
+    fill_empty_description(t.row(), t.view, ctx);
+    EXPECT_EQ(t.text(ROLE_OPIS), r.opis);
+    if (r.emptied != ROLE_COUNT) {
+      EXPECT_EQ(t.text(r.emptied), "");
+    }
+  }
 }
 
 TEST(SplitUnitQuantity, TakesTheNumberBeforeTheUnit) {
