@@ -57,8 +57,9 @@ public:
   }
   // The cell's fragments joined by 0xA0 (rebuilt); "" without the cell.
   std::string text(Role_Index r) const;
-  // The cell is missing or every fragment is empty.
-  bool empty(Role_Index r) const { return row_.col_empty(col(r)); }
+  // The cell is missing or every fragment is empty (a role without a column is a
+  // missing cell).
+  bool empty(Role_Index r) const { return col(r) < 0 || row_.col_empty(col(r)); }
   bool equals(Role_Index r, std::string_view s) const {
     const View_Cell* c = get(r);
     return c && c->equals(s);

@@ -291,8 +291,11 @@ bool classify_resource_heading(View_Row& row, const View_Table& view, const Reco
           n = n->next_row();
           continue;
         }
-        if (n->next_row() == nullptr) break;
-        n->merge(n->next_row());  // looked at again with the line below it
+        // The line below belongs to this resource only when it is of the same printed
+        // row; another row is the next position.
+        View_Row* below = n->next_row();
+        if (below == nullptr || below->key() != row.key()) break;
+        n->merge(below);  // looked at again with the line below it
       }
       return ctx.opt(OPT_DROP_SUMMARIES);
     }
@@ -576,7 +579,8 @@ bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Da
   const int opis_col = view.role(ROLE_OPIS);
   const int jm_col = view.role(ROLE_JM);
   const int nr_col = view.role(ROLE_NR);
-  const auto unit_empty = [&](const Data_Row& row) { return row.col_empty(jm_col); };
+  // A layout without a unit column has no unit in any row.
+  const auto unit_empty = [&](const Data_Row& row) { return jm_col < 0 || row.col_empty(jm_col); };
 
   if (const Data_Cell* o = data_cell(*d, opis_col)) {
     if (ctx.sub.is_norma_naklad && (cell_equals_any(o, norma_headings) || cell_contains_any(o, norma_totals))) return true;
@@ -649,13 +653,23 @@ bool winbud_data_row(const View_Table& view, const Recognition_Context& ctx, Dat
     if (still && still->equals("1") && b && b->equals("2") && o && o->equals("3")) return true;
   }
   if (ctx.sub.is_winbud_naklad) {
+    // The line that holds "Obmiar =" gives the quantity; the description lines around it
+    // stay.
     Data_Cell* o = opis < 0 ? nullptr : d.cell(opis);
-    if (o && o->contains("Obmiar =")) {
-      std::string text = o->fragment(0) ? o->fragment(0)->text : std::string();
+    const int quantity = view.role(ROLE_ILOSC);
+    Pdf_Text* measured = nullptr;
+    if (o && quantity >= 0)
+      for (Pdf_Text* f : o->fragments())
+        if (f->text.find("Obmiar =") != std::string::npos) {
+          measured = f;
+          break;
+        }
+    if (measured) {
+      std::string text = measured->text;
       for (size_t at = text.find("Obmiar ="); at != std::string::npos; at = text.find("Obmiar =", at))
         text.erase(at, 8);
-      if (Data_Cell* q = d.cell_create(view.role(ROLE_ILOSC))) q->set_text(text);
-      o->set_text("");
+      d.cell_create(quantity)->set_text(text);
+      o->delete_fragment(measured);
     }
   }
   return false;

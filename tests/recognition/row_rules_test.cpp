@@ -193,6 +193,78 @@ TEST(SkipSummaryRow, ASummaryTakesItsFollowingLinesWithIt) {
   EXPECT_EQ(d, table->first_row()->next_row());
 }
 
+// A value line of a Morvena estimate is left out only while its unit is missing; a
+// unit column the layout lacks is a missing unit, not a row with text in it.
+TEST(SkipSummaryRow, AValueLineNeedsAnEmptyOrMissingUnit) {
+  struct Row {
+    const char* name;
+    std::vector<Cell_Spec> cells;
+    int unit_column;  // the Jm role; -1 none
+    bool skipped;
+  };
+  const Row rows[] = {
+      {"unit empty", {{18, "Razem:"}, {22, "120,00"}}, 19, true},
+      {"unit filled", {{18, "Razem:"}, {19, "m3"}}, 19, false},
+      {"no unit column", {{18, "Razem:"}, {22, "120,00"}}, -1, true},
+      {"no unit column, another text", {{18, "Wykopy"}}, -1, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto table = make_table({{1000, r.cells}});
+    Col_Roles roles = test_roles();
+    roles[COL_JM] = r.unit_column;
+    View_Table view;
+    fill_view(view, *table, roles);
+    if (r.unit_column < 0) view.roles[ROLE_JM] = -1;  // the reserved default would stand in
+    Recognition_Context ctx = context_with({OPT_DROP_SUMMARIES});
+    ctx.sub.is_morvena_naklad_fI_fII = true;
+    Data_Row* d = table->first_row();
+    EXPECT_EQ(skip_summary_row(view, ctx, d), r.skipped);
+  }
+}
+
+TEST(WinbudDataRow, LeavesOutNumberingLinesAndMovesTheMeasuredQuantity) {
+  struct Row {
+    const char* name;
+    std::vector<Cell_Spec> cells;
+    int nr_origin;  // origin column of the Nr cell's first fragment; -1: as built (its own column)
+    bool left_out;
+    const char* nr;  // the data cells' non-empty fragments, joined by "|"
+    const char* opis;
+    const char* quantity;
+  };
+  const Row rows[] = {
+      {"column numbering", {{16, "1"}, {17, "2"}, {18, "3"}}, -1, true, "1", "3", ""},
+      {"a wide number from another column", {{16, "Roboty", 2}}, 18, true, "Roboty", "", ""},
+      {"a wide number of its own column joins the description", {{16, "1 Roboty", 2}, {18, "ziemne"}}, -1, false, "",
+       "ziemne|\n|1 Roboty", ""},
+      {"measured quantity under the description", {{18, "Wykopy jamiste\nObmiar = 12,5 m3"}}, -1, false, "",
+       "Wykopy jamiste", " 12,5 m3"},
+      {"measured quantity alone", {{18, "Obmiar = 12,5 m3"}}, -1, false, "", "", " 12,5 m3"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto table = make_table({{1000, r.cells}});
+    Data_Row& d = *table->first_row();
+    if (r.nr_origin >= 0) d.cell(16)->fragment(0)->origin_col = r.nr_origin;
+    View_Table view;
+    fill_view(view, *table);
+    Recognition_Context ctx;
+    ctx.sub.is_winbud_naklad = true;
+    EXPECT_EQ(winbud_data_row(view, ctx, d), r.left_out);
+    auto text = [&d](int col) {
+      std::string out;
+      if (const Data_Cell* c = d.cell(col))
+        for (const Pdf_Text* f : c->fragments())
+          if (!f->text.empty()) out += (out.empty() ? "" : "|") + f->text;
+      return utf8(out);
+    };
+    EXPECT_EQ(text(16), r.nr);
+    EXPECT_EQ(text(18), r.opis);
+    EXPECT_EQ(text(20), r.quantity);
+  }
+}
+
 TEST(IsResourceHeadingRow, ExactOrContained) {
   auto table = make_table({{1000, {{18, "Robocizna"}}}, {2000, {{18, "-- Robocizna -- x"}}}, {3000, {{18, "Robocizna"}, {19, "r-g"}}}});
   View_Table view;
@@ -218,6 +290,24 @@ TEST(ClassifyKjs, OneTimeEquipmentCostsOfAMorvenaEstimate) {
   EXPECT_EQ(t.text(2, ROLE_JM), "kpl");
   EXPECT_EQ(t.text(3, ROLE_JM), "km");
   EXPECT_EQ(t.text(3, ROLE_NORMA), "15");
+}
+
+// Under a resource heading, a line with neither norm nor unit is the first line of a
+// resource and takes the line below it; a line of another printed row is the next
+// position and stays.
+TEST(ClassifyResourceHeading, AHeadingTypesItsResourcesAndTakesNoOtherRow) {
+  Rows t({{1000, {{18, "Robocizna"}}},
+          {1000, {{18, "Robotnicy"}}},
+          {1000, {{18, "kat. II"}, {19, "r-g"}, {21, "2,5"}}},
+          {1000, {{18, "Cieśle"}}},
+          {2000, {{18, "Zasypanie wykopów"}, {19, "m3"}, {20, "45"}}}});
+  EXPECT_TRUE(classify_resource_heading(t.at(0), t.view, context_with({OPT_DROP_SUMMARIES})));
+  ASSERT_EQ(t.view.row_count(), 4);
+  EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"", "NR", "", ""}));
+  EXPECT_EQ(t.text(1, ROLE_OPIS), "Robotnicy\xC2\xA0kat. II");
+  EXPECT_EQ(t.text(2, ROLE_OPIS), "Cieśle");
+  EXPECT_EQ(t.text(3, ROLE_OPIS), "Zasypanie wykopów");
+  EXPECT_EQ(t.text(3, ROLE_ILOSC), "45");
 }
 
 TEST(LayoutRoutes, HeaderRowsOfTheQuantityLayout) {
