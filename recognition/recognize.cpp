@@ -74,6 +74,32 @@ void build_rows(View_Table& view, Data_Table& source, const Recognition_Context&
   }
 }
 
+// The cells of a continuation line that are not handed up cell by cell: the description
+// (added to the row above's), and the kind, number, unit and norm.
+bool is_own_cell_of_line(int c, const View_Table& view) {
+  for (Role_Index r : {ROLE_OPIS, ROLE_TYP, ROLE_NR, ROLE_JM, ROLE_NORMA})
+    if (view.role(r) == c) return true;
+  return false;
+}
+
+// Every other cell a continuation line fills (a price) must find the row above's cell
+// empty; otherwise the line stays a row of its own, so that the value is not lost.
+bool other_cells_fit_above(const View_Row& line, const View_Row& above, const View_Table& view) {
+  for (int c = 0; c < line.cell_count(); ++c)
+    if (!is_own_cell_of_line(c, view) && !line.col_empty(c) && !above.col_empty(c)) return false;
+  return true;
+}
+
+// The description goes after the row above's, every other filled cell into its empty one.
+void hand_up_continuation(View_Row& line, View_Row& above, const View_Table& view) {
+  if (View_Cell* opis = Role_Cells(line, view).get(ROLE_OPIS)) {
+    if (View_Cell* target = Role_Cells(above, view).make(ROLE_OPIS)) target->add_fragments(*opis, view.skip_duplicates);
+  }
+  for (int c = 0; c < line.cell_count(); ++c)
+    if (!is_own_cell_of_line(c, view) && !line.col_empty(c))
+      above.cell_create(c)->add_fragments(*line.cell(c), view.skip_duplicates);
+}
+
 // Deletes the view row object alone: its fragments and data rows stay in the source.
 View_Row* drop_view_row(View_Row* r) {
   View_Row* next = r->next_row();
@@ -260,11 +286,8 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     Role_Cells rc(*r, view);
     const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
                               rc.empty(ROLE_NORMA);
-    if (continuation && r->prev_row()) {
-      View_Row* p = r->prev_row();
-      if (View_Cell* opis = rc.get(ROLE_OPIS)) {
-        if (View_Cell* target = Role_Cells(*p, view).make(ROLE_OPIS)) target->add_fragments(*opis, view.skip_duplicates);
-      }
+    if (continuation && r->prev_row() && other_cells_fit_above(*r, *r->prev_row(), view)) {
+      hand_up_continuation(*r, *r->prev_row(), view);
       r = drop_view_row(r);
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fixture_path.h"
@@ -11,6 +12,7 @@
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize.h"
 #include "recognition/recognize_tsv.h"
+#include "recognition/row_type.h"
 #include "recognition_builder.h"
 
 using namespace recognition_test;
@@ -26,6 +28,21 @@ Recognition_Context pass_context(Col_Roles& roles, std::initializer_list<Templat
 }
 
 int row_count(const View_Table& v) { return v.row_count(); }
+
+void expect_sound_view(const View_Table& view, const Data_Table& source) {
+  std::set<const Data_Row*> in_source, held;
+  for (const Data_Row* d = source.first_row(); d; d = d->next_row()) in_source.insert(d);
+  for (View_Row* r = view.first_root(); r; r = r->next_row()) {
+    r->rebuild_texts();
+    const int row = view.row_index(r);
+    for (const Data_Row* d : r->rows) {
+      EXPECT_TRUE(in_source.count(d)) << "row " << row << " holds a data row of no table";
+      EXPECT_TRUE(held.insert(d).second) << "row " << row << " holds a data row another row holds";
+    }
+    const std::string kind = Role_Cells(*r, view).text(ROLE_TYP);
+    EXPECT_TRUE(kind.empty() || row_type_index_of(kind) != ROW_NONE) << "row " << row << " kind '" << utf8(kind) << "'";
+  }
+}
 
 }  // namespace
 
@@ -139,6 +156,163 @@ TEST(RecognizeRows, TheQuantityLayoutFoldsCalculationsIntoTheirItem) {
   EXPECT_FALSE(view.has_errors());
 }
 
+// Option 16: the unit and quantity cells keep the last of their values.
+TEST(RecognizeRows, OnlyTheLastValueOfUnitAndQuantityStays) {
+  auto table = make_table({{1000, {{18, "Wykopy"}, {19, "m2\nm3"}, {20, "10\n12"}}}});
+  struct Case {
+    const char* name;
+    bool option;
+    const char* unit;
+    const char* quantity;
+  };
+  const Case cases[] = {{"with the option", true, "m3", "12"}, {"without it", false, "m2\xC2\xA0m3", "10\xC2\xA0" "12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Col_Roles roles;
+    View_Table view;
+    RecognizeRows(&view, table.get(), true, c.option ? pass_context(roles, {OPT_LAST_VALUE_ONLY}) : pass_context(roles));
+    ASSERT_EQ(row_count(view), 1);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_JM), c.unit);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_ILOSC), c.quantity);
+  }
+}
+
+// Option 13: a fragment shows in the column its text stood in on the page, whatever
+// ruled cell it was read into.
+TEST(RecognizeRows, FragmentsGoToTheirOriginColumnWithOption13) {
+  auto table = make_table({{1000, {{18, "Wykopy\nm3"}, {20, "12"}}}});
+  table->first_row()->cell(18)->fragment(1)->origin_col = 19;  // "m3" stood in the unit column
+  struct Case {
+    const char* name;
+    bool option;
+    const char* opis;
+    const char* unit;
+  };
+  const Case cases[] = {{"with the option", true, "Wykopy", "m3"}, {"without it", false, "Wykopy\xC2\xA0m3", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Col_Roles roles;
+    View_Table view;
+    RecognizeRows(&view, table.get(), true,
+                  c.option ? pass_context(roles, {OPT_MORVENA_ORIGIN_COLUMNS}) : pass_context(roles));
+    ASSERT_EQ(row_count(view), 1);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_OPIS), c.opis);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_JM), c.unit);
+    EXPECT_EQ(kinds(view), (std::vector<std::string>{c.option ? "P" : ""}));
+  }
+}
+
+// A resource line that continues the description above hands it up; a price printed on
+// it goes with it into the row above when that row has none, else the line stays a row.
+TEST(RecognizeRows, AContinuationLineKeepsItsOtherCells) {
+  struct Case {
+    const char* name;
+    const char* price_above;  // Cena of the labour line
+    int rows;
+    const char* opis;   // of the labour line
+    const char* price;  // of the labour line
+  };
+  const Case cases[] = {
+      {"price moves up", "", 2, "Robotnicy\xC2\xA0kat. II", "25,00"},
+      {"a price above keeps the line", "20,00", 3, "Robotnicy", "20,00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Cell_Spec> labour = {{18, "Robotnicy"}, {19, "r-g"}, {21, "2"}};
+    if (*c.price_above) labour.push_back({22, c.price_above});
+    // One printed row, one view row per line: the heading starts the resource list.
+    auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
+                             {1000, {{18, "Robocizna"}}},
+                             {1000, labour},
+                             {1000, {{18, "kat. II"}, {22, "25,00"}}}});
+    Col_Roles roles;
+    View_Table view;
+    RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_NEW_LINE_NEW_ROW}));
+    ASSERT_EQ(row_count(view), c.rows);
+    EXPECT_EQ(kinds(view)[1], "NR");
+    EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_OPIS), c.opis);
+    EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_CENA), c.price);
+    if (c.rows == 3) {
+      EXPECT_EQ(role_text(*view.row_at(2), view, ROLE_CENA), "25,00");
+    }
+  }
+}
+
+// Option 18 on the rows of one printed row, one view row per line as the pass builds
+// them with option 0.
+TEST(JoinItemRows, LinesOfAPositionBecomeOneRow) {
+  enum Kind { PLAIN, MORVENA, FI_FII, UPZP };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::vector<Row_Spec> rows;
+    std::vector<std::string> opis;  // of the rows after joining
+  };
+  const Case cases[] = {
+      {"a line without price joins the position",
+       PLAIN,
+       {{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}, {22, "10,00"}}}, {1000, {{18, "z odkładem"}}}},
+       {"Wykopy\xC2\xA0z odkładem"}},
+      {"a line of another printed row stays",
+       PLAIN,
+       {{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}, {22, "10,00"}}}, {2000, {{18, "z odkładem"}}}},
+       {"Wykopy", "z odkładem"}},
+      {"a priced line with a quantity stays",
+       PLAIN,
+       {{1000, {{18, "Wykopy"}}}, {1000, {{18, "Zasypanie"}, {20, "4"}, {22, "8,00"}}}},
+       {"Wykopy", "Zasypanie"}},
+      {"a line after a resource joins it",
+       PLAIN,
+       {{1000, {{0, "NR"}, {18, "Robotnicy"}, {19, "r-g"}}}, {1000, {{18, "kat. II"}, {20, "4"}, {22, "8,00"}}}},
+       {"Robotnicy\xC2\xA0kat. II"}},
+      {"two resources stay apart",
+       PLAIN,
+       {{1000, {{0, "NR"}, {18, "Robotnicy"}, {19, "r-g"}}}, {1000, {{0, "NR"}, {18, "kat. II"}}}},
+       {"Robotnicy", "kat. II"}},
+      {"Morvena: a position with unit and quantity takes no described line",
+       MORVENA,
+       {{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}}}, {1000, {{18, "z odkładem"}}}},
+       {"Wykopy", "z odkładem"}},
+      {"Morvena fI/fII: a bare description takes the line below",
+       FI_FII,
+       {{1000, {{18, "Wykopy"}}}, {1000, {{19, "m3"}, {20, "12"}, {22, "10,00"}}}},
+       {"Wykopy"}},
+      {"Morvena UPZP: a bare description joins the resource above",
+       UPZP,
+       {{1000, {{0, "NR"}, {18, "Robotnicy"}, {19, "r-g"}}}, {1000, {{0, "NR"}, {18, "kat. II"}}}},
+       {"Robotnicy\xC2\xA0kat. II"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto table = make_table(c.rows);
+    View_Table view;
+    fill_view(view, *table);
+    Recognition_Context ctx = context_with({OPT_JOIN_ITEM_ROWS});
+    ctx.sub.is_morvena_naklad = c.kind != PLAIN;
+    ctx.sub.is_morvena_naklad_fI_fII = c.kind == FI_FII;
+    ctx.sub.is_morvena_naklad_upzp = c.kind == UPZP;
+    join_item_rows(view, ctx);
+    std::vector<std::string> opis;
+    for (View_Row* r = view.first_root(); r; r = r->next_row()) opis.push_back(role_text(*r, view, ROLE_OPIS));
+    EXPECT_EQ(opis, c.opis);
+  }
+}
+
+TEST(JoinItemRows, NothingWithoutTheOptionOrForInsertedRows) {
+  auto table = make_table({{1000, {{18, "Wykopy"}, {19, "m3"}, {20, "12"}, {22, "10,00"}}}, {1000, {{18, "z odkładem"}}}});
+  {
+    View_Table view;
+    fill_view(view, *table);
+    join_item_rows(view, context_with());
+    EXPECT_EQ(row_count(view), 2);
+  }
+  View_Table view;
+  fill_view(view, *table);
+  view.row_at(1)->inserted = 1;
+  join_item_rows(view, context_with({OPT_JOIN_ITEM_ROWS}));
+  EXPECT_EQ(row_count(view), 2);
+}
+
 // --- printouts -------------------------------------------------------------------------------
 
 namespace {
@@ -212,8 +386,10 @@ TEST(RecognizePrintouts, EveryRowOfEveryLayoutGetsItsKind) {
 }
 
 // Whatever a printout holds, no template may crash the pass, and a second pass over the
-// table the first one changed must be as safe (the sanitizers watch both).
-TEST(RecognizePrintouts, EveryTemplateSurvivesEveryPrintoutAndOddTexts) {
+// table the first one changed must be as safe (the sanitizers watch both). After each
+// pass every view row holds data rows of the source that no other view row holds (one
+// held twice would be deleted twice), and every "Typ" cell a kind's code or nothing.
+TEST(RecognizePrintouts, EveryTemplateLeavesASoundViewOfEveryPrintoutAndOddTexts) {
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
   const std::filesystem::path dir = test_support::source_dir() / "tests/recognition/fixtures/printouts";
@@ -253,9 +429,11 @@ TEST(RecognizePrintouts, EveryTemplateSurvivesEveryPrintoutAndOddTexts) {
       Col_Roles roles;
       const Recognition_Context ctx = context_for_template(list, t, *table, roles);
       View_Table view;
-      RecognizeRows(&view, table.get(), true, ctx);
-      RecognizeRows(&view, table.get(), false, ctx);
-      for (View_Row* r = view.first_root(); r; r = r->next_row()) r->rebuild_texts();
+      for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        RecognizeRows(&view, table.get(), pass == 0, ctx);
+        expect_sound_view(view, *table);
+      }
     }
   }
 }
