@@ -40,7 +40,6 @@ TEST(BuiltinTemplates, TwentyOneTemplatesWithTheirIdsAsIndex) {
   for (int i = 0; i < list.count(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(list.at(i)->id, i);
-    EXPECT_EQ(list.at(i)->options, builtin_template_options[i]);
     EXPECT_EQ(list.at(i)->shown, 1);
   }
   EXPECT_EQ(utf8(list.at(14)->name), "Winbud przedmiar urzędowy");
@@ -48,6 +47,30 @@ TEST(BuiltinTemplates, TwentyOneTemplatesWithTheirIdsAsIndex) {
   EXPECT_EQ(list.at(19)->sample_picture, list.at(20)->sample_picture);  // Standard and Seko share one
   EXPECT_EQ(list.at(3)->bill_of_quantities, 0);
   EXPECT_EQ(list.at(12)->bill_of_quantities, 1);
+}
+
+// The option bytes of a few built-in templates as the template table prints them, from
+// option 0 to option 18.
+TEST(BuiltinTemplates, OptionBytesOfTheTemplateTable) {
+  struct Row {
+    int id;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {0, "0 1 1 1 1 1 1 1 1 1 0 0 1 0 1 0 1 1 0"},  {1, "0 1 0 0 0 0 0 1 0 1 0 0 0 0 1 0 0 0 0"},
+      {3, "1 1 1 1 1 1 1 1 1 1 1 0 1 1 1 0 1 1 1"},  {9, "1 1 1 1 0 1 0 1 0 0 1 0 1 0 1 0 1 1 0"},
+      {13, "1 1 1 1 1 1 1 1 1 1 0 0 1 0 1 0 1 1 1"}, {15, "0 0 0 0 1 0 1 1 0 0 1 0 0 0 0 0 0 0 0"},
+      {17, "0 1 1 1 0 1 0 1 0 0 0 0 1 0 1 1 1 1 0"}, {18, "0 1 1 0 0 1 1 1 1 1 0 0 0 0 1 0 0 1 0"},
+      {20, "0 1 1 0 0 1 0 1 0 0 0 0 0 0 0 0 0 1 0"},
+  };
+  Template_List list;
+  make_builtin_templates(list);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    std::string got;
+    for (std::uint8_t b : list.at(r.id)->options) got += (got.empty() ? "" : " ") + std::to_string(b);
+    EXPECT_EQ(got, r.bytes);
+  }
 }
 
 TEST(BuiltinTemplates, ColumnMapsPointAtPrintoutColumnsOrTheDefaultRoles) {
