@@ -169,7 +169,7 @@ TEST(Wte_Document, SmallFlatEstimateByteForByte) {
       "      </Komentarz>\n"
       "      <Transport Id=\"%T%\" Nr=\"\" Ilosc=\"2\" Odleglosc=\"8.00\" Wartosc=\"0\">\n"
       "        <Nazwa>Wyw\xF3z dow\xF3z na odleg\xB3o\xB6\xE6 8 km</Nazwa>\n"
-      "        <Norma Montaz=\"0\" Demontaz=\"0\" Pierwsze_km=\"0\" Kolejne_km=\"0\"/>\n"
+      "        <Norma Montaz=\"1\" Demontaz=\"1\" Pierwsze_km=\"5\" Kolejne_km=\"5\"/>\n"
       "        <Cena Montaz=\"0.00\" Demontaz=\"0.00\" Pierwsze_km=\"0.00\" Kolejne_km=\"0.00\"/>\n"
       "      </Transport>\n"
       "    </Element>\n"
