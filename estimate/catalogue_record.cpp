@@ -21,6 +21,14 @@ void reset_catalogue_record(POZ_KATALOG& rec) {
   rec.krotnosc_dokl = 2;
 }
 
+void init_transport_record(POZ_KATALOG& rec) {
+  clear_catalogue_record(rec);
+  rec.transport.norma[TR_MONTAZ] = 1.0;
+  rec.transport.norma[TR_DEMONTAZ] = 1.0;
+  rec.transport.norma[TR_PIERWSZE_KM] = 5.0;
+  rec.transport.norma[TR_KOLEJNE_KM] = 5.0;
+}
+
 void set_variant_kind(POZ_KATALOG& rec, bool in_parentheses) { rec.wer_typ = in_parentheses ? 2 : 1; }
 
 namespace {

@@ -50,6 +50,9 @@ void clear_catalogue_record(POZ_KATALOG& rec);
 // Cleared, then set up for a catalogue position: plain basis, variant 0, multiplicity
 // 1.0 with 2 decimals.
 void reset_catalogue_record(POZ_KATALOG& rec);
+// Cleared, then set up for a transport: no prices; loading and unloading once per
+// unit, the first rate for 5 km, further kilometres in steps of 5 km.
+void init_transport_record(POZ_KATALOG& rec);
 
 // 0 when the basis was read into the fields, 1 when not. The text (upper-cased by the
 // caller) may be changed in place.

@@ -89,6 +89,140 @@ int transport_part_of(const char* text) {
   return -1;
 }
 
+// The part a resource row prices when the rows so far and this one are exactly the
+// transport's parts: its wording names one, else its place among the rows does; -1 when
+// that part is priced already or all four are.
+int open_transport_part(const Transport_Lines& t, const NodeData& row) {
+  if (t.lines.size() >= TR_PARTS) return -1;
+  int part = transport_part_of(row.opis.c_str());
+  if (part < 0) part = static_cast<int>(t.lines.size());
+  for (const Import_Line& l : t.lines)
+    if (l.part == part) return -1;
+  return part;
+}
+
+Import_Line line_of(const NodeData& row, int part) {
+  Import_Line l;
+  l.typ_wiersza = row.typ_wiersza;
+  l.opis = row.opis;
+  l.jedn = row.jedn;
+  for (int i = 0; i < 3; ++i) l.wsk_rms[i] = row.wsk_rms[i];
+  l.ilosc = row.ilosc;
+  l.norma = row.norma;
+  l.cena = row.cena;
+  l.mat_inw = row.mat_inw;
+  l.stala_ilosc = row.stala_ilosc;
+  l.part = part;
+  return l;
+}
+
+// The position a comment inside an element follows, over any comments between them;
+// none when the comment opens its element.
+Elpz_Node* position_before_comment(const Base_Node* comment) {
+  const Base_Node* parent = comment->parent_node();
+  if (!parent || parent->typ != NT_ELEMENT) return nullptr;
+  for (Base_Node* b = comment->prev_node(); b; b = b->prev_node()) {
+    if (b->typ == NT_KOMENTARZ) continue;
+    return b->typ == NT_POZYCJA ? static_cast<Elpz_Node*>(b) : nullptr;
+  }
+  return nullptr;
+}
+
+// A resource node of a detailed position from the row; the row's description may gain
+// apostrophes to tell its price from another one's.
+void add_resource_node(Base_Node* context, Elpz_Node* pos, Import_Line& row) {
+  int k = resource_kind_of_row_type(row.typ_wiersza);
+  Naklad_Node* resource = nullptr;
+  if (k == NK_INNE) {
+    std::uint16_t sub = 1;
+    switch (row.typ_wiersza) {
+      case ROW_NMR: sub = 1; break;
+      case ROW_NMM: sub = 0; break;
+      case ROW_NSR: sub = 2; break;
+      case ROW_NSS: sub = 3; break;
+      default: break;
+    }
+    Naklad_Node* group = pos->group_of_kind(NK_INNE);
+    if (!group) return;
+    auto r = std::make_unique<Naklad_Node>(group);
+    set_other_resource(RMS_KEY{OTHER_RESOURCE_SS, sub}, r.get());
+    resource = group->insert_child(std::move(r));
+  } else {
+    Ktrd_Node* owner = (context->typ == NT_KOSZT || context->typ == NT_ROZDZ) ? static_cast<Ktrd_Node*>(context)
+                                                                                : context->ktrd();
+    if (!owner) owner = context->estimate();
+    if (!owner) return;
+    // The key is made from the name the entry keeps, so every apostrophe changes it:
+    // what follows a zero byte is kept neither by the summary nor by the exchange file.
+    if (std::strlen(row.opis.c_str()) != static_cast<std::size_t>(row.opis.length()))
+      row.opis = std::string(row.opis.c_str());
+    Ktrd_Zest entry(pos);
+    entry.reset();
+    entry.typ = static_cast<std::uint8_t>(k);
+    entry.set_key(make_resource_key(row.opis.c_str(), row.jedn.c_str()));
+    Ktrd_Zest* found = owner->zest_find(entry.key(), entry.typ);
+    if (found && found->typ != k) {
+      k = found->typ;
+      entry.typ = static_cast<std::uint8_t>(k);
+    }
+    // Each round meets another entry of the summary or ends, so it takes at most as
+    // many rounds as the summary has entries; should a key ever come round again, the
+    // row shares the entry it met last.
+    for (std::size_t rounds = owner->zestawienie->count();
+         found && std::fabs(found->ceny.cena - row.cena) > price_tolerance && rounds > 0; --rounds) {
+      row.opis += "'";
+      entry.set_key(make_resource_key(row.opis.c_str(), row.jedn.c_str()));
+      found = owner->zest_find(entry.key(), entry.typ);
+    }
+    entry.set_unit(row.jedn.c_str());
+    entry.set_name(row.opis.c_str());
+    if (entry.ceny.cena == 0) entry.ceny.set_final_price(0, row.cena);
+    entry.uzyty = 1;
+    Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
+    Ktrd_Zest* shared = summary->zest_merge(entry);
+    Naklad_Node* group = pos->group_of_kind(k);
+    if (!group) return;
+    resource = group->insert_child(std::make_unique<Naklad_Node>(group, shared));
+  }
+
+  if (row.stala_ilosc) {
+    resource->norma_stala = 1;
+    resource->norma = row.ilosc;
+    resource->ilosc = row.ilosc;
+  } else {
+    resource->norma = row.norma;
+    resource->ilosc = row.norma * pos->ilosc;
+  }
+  if (k < NK_INNE) (void)evaluate_expression(row.wsk_rms[k].c_str(), &resource->wsp_rms);
+  resource->mat_inw_full = row.mat_inw ? 1 : 0;
+}
+
+// A transport position whose rows are not its parts becomes the detailed position its
+// row describes, with every row read so far as a resource.
+void make_transport_detailed(Import_State& state, Base_Node* context, Elpz_Node* pos) {
+  Transport_Lines t = std::move(state.transport);
+  state.transport = Transport_Lines{};
+  pos->katalog = t.detailed_record;
+  pos->podtyp = ST_POZ_SZCZEGOLOWA;
+  for (Import_Line& l : t.lines) add_resource_node(context, pos, l);
+}
+
+// A row of the transport position pos: a part it prices and sizes (a norm the printout
+// leaves at 0 keeps the part's default), or the end of its being a transport.
+void add_transport_line(Import_State& state, Base_Node* context, Elpz_Node* pos, NodeData& row) {
+  const int part = open_transport_part(state.transport, row);
+  Import_Line line = line_of(row, part);
+  if (part < 0) {
+    make_transport_detailed(state, context, pos);
+    add_resource_node(context, pos, line);
+    return;
+  }
+  state.transport.lines.push_back(std::move(line));
+  pos->update_transport(row.cena, part, 0);
+  const double norm = row.stala_ilosc ? row.ilosc : row.norma;
+  if (norm != 0) pos->update_transport(norm, part, 1);
+}
+
 }  // namespace
 
 double parse_import_quantity(const char* text) {
@@ -219,7 +353,7 @@ Base_Node* add_import_row(Import_State& state, Base_Node*& context, Base_Node* p
   }
 
   state.current_position = row.typ == NT_POZYCJA ? static_cast<Elpz_Node*>(node) : nullptr;
-  state.transport_lines = 0;
+  if (row.typ == NT_POZYCJA) state.transport = Transport_Lines{};
   copy_import_values(node, row);
 
   if (row.typ == NT_POZYCJA) {
@@ -300,7 +434,10 @@ Base_Node* add_import_row(Import_State& state, Base_Node*& context, Base_Node* p
       pos->podtyp = ST_POZ_UPROSZCZONA;
     } else if (row.typ_wiersza == ROW_KJS) {
       pos->podtyp = ST_POZ_TRANSPORT;
-      clear_catalogue_record(pos->katalog);
+      // Kept in case its rows turn out not to be transport parts.
+      state.transport.position = pos;
+      state.transport.detailed_record = pos->katalog;
+      init_transport_record(pos->katalog);
       static const char phrase[] = "dow\xF3z na odleg\xB3o\x9C\xE6";  // 18 characters
       const char* found = std::strstr(row.opis.c_str(), phrase);
       double distance = 0;
@@ -327,20 +464,28 @@ Base_Node* add_import_row(Import_State& state, Base_Node*& context, Base_Node* p
 }
 
 Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_Node* previous, NodeData& row) {
-  int k = resource_kind_of_row_type(row.typ_wiersza);
-  switch (k) {
+  switch (resource_kind_of_row_type(row.typ_wiersza)) {
     case NK_ROBOCIZNA: row.jedn = "r-g"; break;
     case NK_SPRZET: row.jedn = "m-g"; break;
     case NK_INNE: row.jedn = "%"; break;
     default: break;
   }
 
+  // A comment between a position and its resources: the row goes to that position and
+  // the comment stays previous, so the rows after it keep their printed order.
+  Base_Node* comment = nullptr;
   if (is_estimate_chapter_or_group(previous)) {
     previous = previous->insert_child(create_estimate_node(context, NT_ELEMENT, true).release());
   } else if (previous->typ == NT_KOMENTARZ) {
-    Base_Node* element = nearest_element(previous);
-    if (!element) return previous;  // a comment with no element above it: no position to take the row
-    previous = element->insert_after(create_estimate_node(context, NT_ELEMENT, true).release());
+    if (Elpz_Node* before = position_before_comment(previous)) {
+      comment = previous;
+      previous = before;
+      state.current_position = before;
+    } else {
+      Base_Node* element = nearest_element(previous);
+      if (!element) return previous;  // a comment with no element above it: no position to take the row
+      previous = element->insert_after(create_estimate_node(context, NT_ELEMENT, true).release());
+    }
   }
   if (previous->typ == NT_ELEMENT) {
     Elpz_Node* pos = new_position(context, ST_POZ_SZCZEGOLOWA);
@@ -352,19 +497,11 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   if (!state.current_position && previous->typ == NT_POZYCJA) state.current_position = static_cast<Elpz_Node*>(previous);
   Elpz_Node* pos = state.current_position;
   if (!pos) return previous;
+  Base_Node* next_previous = comment ? comment : static_cast<Base_Node*>(pos);
 
-  if (pos->podtyp == ST_POZ_TRANSPORT) {
-    // A transport position keeps its kind: its lines price and size the four parts.
-    // Lines are known by their wording, else by their order; a fifth line and later are
-    // not part of the transport.
-    int part = transport_part_of(row.opis.c_str());
-    if (part < 0 && state.transport_lines < TR_PARTS) part = state.transport_lines;
-    ++state.transport_lines;
-    if (part >= 0) {
-      pos->update_transport(row.cena, part, 0);
-      pos->update_transport(row.stala_ilosc ? row.ilosc : row.norma, part, 1);
-    }
-    return pos;
+  if (pos->podtyp == ST_POZ_TRANSPORT && state.transport.position == pos) {
+    add_transport_line(state, context, pos, row);
+    return next_previous;
   }
 
   if (pos->podtyp == ST_POZ_UPROSZCZONA) {
@@ -372,69 +509,16 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
     if (row.typ_wiersza == ROW_NRN) {
       pos->katalog.ceny[CENA_RAZEM] = row.cena;
     } else {
+      const int k = resource_kind_of_row_type(row.typ_wiersza);
       pos->katalog.ceny[k] = row.cena;
       if (k == NK_MATERIAL) pos->katalog.cena_m2 = row.cena;
     }
-    return pos;
+    return next_previous;
   }
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
-
-  Naklad_Node* resource = nullptr;
-  if (k == NK_INNE) {
-    std::uint16_t sub = 1;
-    switch (row.typ_wiersza) {
-      case ROW_NMR: sub = 1; break;
-      case ROW_NMM: sub = 0; break;
-      case ROW_NSR: sub = 2; break;
-      case ROW_NSS: sub = 3; break;
-      default: break;
-    }
-    Naklad_Node* group = pos->group_of_kind(NK_INNE);
-    if (!group) return pos;
-    auto r = std::make_unique<Naklad_Node>(group);
-    set_other_resource(RMS_KEY{OTHER_RESOURCE_SS, sub}, r.get());
-    resource = group->insert_child(std::move(r));
-  } else {
-    Ktrd_Node* owner = (context->typ == NT_KOSZT || context->typ == NT_ROZDZ) ? static_cast<Ktrd_Node*>(context)
-                                                                                : context->ktrd();
-    if (!owner) owner = context->estimate();
-    if (!owner) return pos;
-    Ktrd_Zest entry(pos);
-    entry.reset();
-    entry.typ = static_cast<std::uint8_t>(k);
-    entry.set_key(make_resource_key(row.opis.c_str(), row.jedn.c_str()));
-    Ktrd_Zest* found = owner->zest_find(entry.key(), entry.typ);
-    if (found && found->typ != k) {
-      k = found->typ;
-      entry.typ = static_cast<std::uint8_t>(k);
-    }
-    while (found && std::fabs(found->ceny.cena - row.cena) > price_tolerance) {
-      row.opis += "'";
-      entry.set_key(make_resource_key(row.opis.c_str(), row.jedn.c_str()));
-      found = owner->zest_find(entry.key(), entry.typ);
-    }
-    entry.set_unit(row.jedn.c_str());
-    entry.set_name(row.opis.c_str());
-    if (entry.ceny.cena == 0) entry.ceny.set_final_price(0, row.cena);
-    entry.uzyty = 1;
-    Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
-    Ktrd_Zest* shared = summary->zest_merge(entry);
-    Naklad_Node* group = pos->group_of_kind(k);
-    if (!group) return pos;
-    resource = group->insert_child(std::make_unique<Naklad_Node>(group, shared));
-  }
-
-  if (row.stala_ilosc) {
-    resource->norma_stala = 1;
-    resource->norma = row.ilosc;
-    resource->ilosc = row.ilosc;
-  } else {
-    resource->norma = row.norma;
-    resource->ilosc = row.norma * pos->ilosc;
-  }
-  if (k < NK_INNE) (void)evaluate_expression(row.wsk_rms[k].c_str(), &resource->wsp_rms);
-  resource->mat_inw_full = row.mat_inw ? 1 : 0;
-  return resource->pozycja ? static_cast<Base_Node*>(resource->pozycja) : pos;
+  Import_Line line = line_of(row, -1);
+  add_resource_node(context, pos, line);
+  return next_previous;
 }
 
 void finish_import(Koszt_Node* root) {

@@ -1,19 +1,45 @@
 #pragma once
 // The import of typed rows into the estimate tree: every row, in table order, becomes a
 // node (or the resources and prices of a position) placed after the row before it.
+#include <vector>
+
+#include "estimate/catalogue_record.h"
 #include "estimate/node_data.h"
 
 class Base_Node;
 class Elpz_Node;
 class Koszt_Node;
-struct POZ_KATALOG;
+
+// A resource row as the import read it: what its resource is made from.
+struct Import_Line {
+  std::int8_t typ_wiersza = 0;
+  KvStr opis;
+  KvStr jedn;      // already the unit of its kind
+  KvStr wsk_rms[3];
+  double ilosc = 0;
+  double norma = 0;
+  double cena = 0;
+  bool mat_inw = false;
+  bool stala_ilosc = false;
+  int part = -1;   // the transport part the row priced
+};
+
+// The resource rows after a transport position. While they are its parts (each names
+// one not yet priced, by wording or else by order, at most four) they price and size
+// them; a row that is not makes the position a detailed one, and every row read so far
+// becomes one of its resources, so none is lost.
+struct Transport_Lines {
+  Elpz_Node* position = nullptr;  // not owned: the transport position the rows follow
+  POZ_KATALOG detailed_record{};  // its record as a detailed position from its row
+  std::vector<Import_Line> lines;
+};
 
 // What the import remembers between the rows of one build. A build starts with a fresh
 // state, so nothing of an earlier build leaks into the next one.
 struct Import_State {
   Elpz_Node* current_position = nullptr;  // not owned: the last position made from a position row
   bool basis_parsed = false;              // that position's basis was read into its fields
-  int transport_lines = 0;                // resource rows seen under the current transport position
+  Transport_Lines transport;              // the lines of the last transport position
 };
 
 // Adds one row below context (the estimate root, or the last chapter after a chapter

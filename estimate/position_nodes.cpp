@@ -64,12 +64,7 @@ void Elpz_Node::init_subtype(int sub, bool groups) {
       poziom = 6;
       dokl = 0;
       jedn = "Il. dow.";
-      katalog.krotnosc_dokl = 0;
-      for (int i = 0; i < TR_PARTS; ++i) katalog.transport.cena[i] = 0;
-      katalog.transport.norma[TR_MONTAZ] = 1.0;
-      katalog.transport.norma[TR_DEMONTAZ] = 1.0;
-      katalog.transport.norma[TR_PIERWSZE_KM] = 5.0;
-      katalog.transport.norma[TR_KOLEJNE_KM] = 5.0;
+      init_transport_record(katalog);
       break;
     case ST_POZ_RUSZTOWANIE:
       typ = NT_POZYCJA;

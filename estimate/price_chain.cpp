@@ -77,7 +77,9 @@ void Zest_Ceny::backward_purchase_costs(double qty) {
   switch (kz_typ) {
     case KZ_PROCENT: p = cena * 100 / (kz + 100); break;
     case KZ_NA_JEDN: p = cena - kz; break;
-    case KZ_WART_TRANSP: p = std::fabs(qty) < tiny_quantity ? cena : cena - kz / qty; break;
+    // The exact inverse of the forward step, which spreads the value over |qty|: a
+    // deduction (negative quantity) gets back the price it was given.
+    case KZ_WART_TRANSP: p = std::fabs(qty) < tiny_quantity ? cena : cena - kz / std::fabs(qty); break;
     default: p = cena; break;
   }
   cena_bez_kz = p < 0 ? 0 : cents(p);

@@ -173,10 +173,10 @@ void Writer::write_xml_pozycja(Elpz_Node* node) {
   write_xml_cpv(node);
   write_xml_obmiary(node);
   write_xml_naklady(node);
-  for (Smp_Node* n = next_below(node, node); n; n = next_below(n, node)) {
-    auto* b = static_cast<Base_Node*>(n);
-    if (b->is_comm_type()) write_xml_pozycja(static_cast<Elpz_Node*>(b));
-  }
+  // Nested positions are the position's own child positions; each writes its own in
+  // turn, so a deeper one is written once, inside its parent.
+  for (Base_Node* c = node->first_child_node(); c; c = c->next_node())
+    if (c->is_position()) write_xml_pozycja(static_cast<Elpz_Node*>(c));
   xml_close_tag(WX_Pozycja);
 }
 

@@ -1,9 +1,11 @@
 // The import of typed rows: where each row kind goes after each kind of row, the basis
 // scan, the quantity repair, resources and their summary entries, and the faults the
 // import mends (rows left under the root of an estimate with chapters, additions group
-// kept first, resource rows without a position, transport positions with lines).
+// kept first, resource rows without a position or after a comment, transport positions
+// with their lines, descriptions holding a zero byte).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +101,10 @@ TEST(Import_Placement, EachKindAfterEachKind) {
       {"element after a comment outside elements", {ROW_K, ROW_E}, "54"},
       {"resource after a group makes an element and a position", {ROW_G, ROW_NR}, "3(4(6))"},
       {"addition does not change previous", {ROW_E, ROW_P, ROW_D, ROW_P}, "8(9)4(66)"},
+      {"resource after a comment goes to the position the comment follows", {ROW_E, ROW_P, ROW_K, ROW_NR}, "4(65)"},
+      {"resource after comments goes to the position they follow", {ROW_E, ROW_P, ROW_K, ROW_K, ROW_NM}, "4(655)"},
+      {"position after such a resource follows the comment", {ROW_E, ROW_P, ROW_K, ROW_NR, ROW_P}, "4(656)"},
+      {"element after such a resource follows the element", {ROW_E, ROW_P, ROW_K, ROW_NR, ROW_E}, "4(65)4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,17 +347,39 @@ TEST(Import_Finish, EmptyChaptersGroupsAndElementsGo) {
   EXPECT_EQ(shape(b.root), "4(6)");
 }
 
-TEST(Import_Faults, TransportKeepsItsKindAndTakesItsLines) {
+TEST(Import_Faults, ResourceAfterACommentGoesToThePositionItFollows) {
   Build b;
   b.add(ROW_E, "E");
-  auto* pos = static_cast<Elpz_Node*>(
-      b.add(Row_Spec{ROW_KJS, "Transport gruzu dow\xF3z na odleg\xB3o\x9C\xE6 12,5 km", "t", "", 3, 0, 0}));
+  auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_P, "Poz", "m3", "", 2, 0, 0}));
+  Base_Node* comment = b.add(ROW_K, "Uwaga");
+  b.add(Row_Spec{ROW_NR, "Robotnicy", "", "", 0, 30, 1.5});
+  b.add(Row_Spec{ROW_NM, "Piasek", "t", "", 0, 40, 0.5});
+  EXPECT_EQ(b.previous, comment);  // the next row is placed after the comment, as printed
+  auto* labour = static_cast<Naklad_Node*>(pos->group_of_kind(NK_ROBOCIZNA)->first_child());
+  auto* sand = static_cast<Naklad_Node*>(pos->group_of_kind(NK_MATERIAL)->first_child());
+  ASSERT_TRUE(labour && sand);
+  EXPECT_DOUBLE_EQ(labour->ilosc, 3);  // norm times the position's quantity
+  EXPECT_DOUBLE_EQ(sand->ilosc, 1);
+  EXPECT_EQ(b.root->zestawienie->count(), 2u);
+}
+
+// Rows after a transport position: Załadunek, Rozładunek, Pierwszy km, Każdy kolejny km.
+const Row_Spec loading{ROW_NS, "Za\xB3" "adunek", "t", "", 0, 8, 0.5};
+const Row_Spec unloading{ROW_NS, "Roz\xB3" "adunek", "t", "", 0, 6, 0.4};
+const Row_Spec first_km{ROW_NS, "Pierwszy km", "t", "", 0, 2, 1};
+const Row_Spec further_km{ROW_NS, "Ka\xBF" "dy kolejny km", "t", "", 0, 1, 1};
+const char transport_12_5_km[] = "Transport gruzu dow\xF3z na odleg\xB3o\x9C\xE6 12,5 km";
+
+TEST(Import_Transport, LinesThatAreItsPartsPriceAndSizeThem) {
+  Build b;
+  b.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_KJS, transport_12_5_km, "t", "", 3, 0, 0}));
   EXPECT_DOUBLE_EQ(pos->katalog.transport.odleglosc, 12.5);
-  b.add(Row_Spec{ROW_NS, "Za\xB3" "adunek", "t", "", 0, 8, 0.5});
-  b.add(Row_Spec{ROW_NS, "Roz\xB3" "adunek", "t", "", 0, 6, 0.4});
-  b.add(Row_Spec{ROW_NS, "Pierwszy km", "t", "", 0, 2, 1});
-  b.add(Row_Spec{ROW_NS, "Ka\xBFdy kolejny km", "t", "", 0, 1, 1});
-  b.add(Row_Spec{ROW_NS, "Inny wiersz", "t", "", 0, 99, 9});
+  b.add(loading);
+  b.add(unloading);
+  b.add(ROW_K, "Uwaga");  // a comment between the lines does not start them again
+  b.add(first_km);
+  b.add(further_km);
   EXPECT_EQ(pos->podtyp, ST_POZ_TRANSPORT);
   EXPECT_DOUBLE_EQ(pos->katalog.transport.odleglosc, 12.5);
   const double prices[] = {8, 6, 2, 1};
@@ -362,6 +390,83 @@ TEST(Import_Faults, TransportKeepsItsKindAndTakesItsLines) {
     EXPECT_DOUBLE_EQ(pos->katalog.transport.norma[i], norms[i]);
   }
   EXPECT_EQ(b.root->zestawienie->count(), 0u);
+}
+
+TEST(Import_Transport, LinesWithoutNormsKeepTheDefaultNormsAndCountTheDistance) {
+  // Quantity 3 over 12.5 km: loading and unloading 1 x 3, the first 5 km once per unit,
+  // the other 7.5 km in two 5 km steps, so 6.
+  Build b;
+  b.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_KJS, transport_12_5_km, "t", "", 3, 0, 0}));
+  const double default_norms[] = {1, 1, 5, 5};
+  for (int i = 0; i < TR_PARTS; ++i) EXPECT_DOUBLE_EQ(pos->katalog.transport.norma[i], default_norms[i]) << i;
+  for (const Row_Spec& line : {loading, unloading, first_km, further_km}) {
+    Row_Spec priced_only = line;
+    priced_only.norma = 0;
+    b.add(priced_only);
+  }
+  ASSERT_EQ(pos->podtyp, ST_POZ_TRANSPORT);
+  const double quantities[] = {3, 3, 3, 6};
+  const double values[] = {24, 18, 6, 6};
+  for (int i = 0; i < TR_PARTS; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(pos->katalog.transport.norma[i], default_norms[i]);
+    EXPECT_DOUBLE_EQ(pos->katalog.transport.ilosc[i], quantities[i]);
+    EXPECT_DOUBLE_EQ(pos->katalog.transport.wartosc[i], values[i]);
+  }
+  EXPECT_DOUBLE_EQ(pos->katalog.transport.razem, 54);
+}
+
+TEST(Import_Transport, LinesThatAreNotExactlyItsPartsMakeADetailedPosition) {
+  struct Case {
+    const char* name;
+    std::vector<Row_Spec> lines;
+  };
+  const Row_Spec other{ROW_NS, "Inny wiersz", "t", "", 0, 99, 9};
+  const Row_Spec labour{ROW_NR, "Kierowca", "", "", 0, 30, 0.25};
+  const Case cases[] = {
+      {"a fifth line", {loading, unloading, first_km, further_km, other}},
+      {"a part named twice", {loading, loading}},
+      {"a line with no part left by its order", {first_km, further_km, other}},
+      {"a labour line past the parts", {loading, unloading, first_km, further_km, labour}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build b;
+    b.add(ROW_E, "E");
+    auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_KJS, transport_12_5_km, "t", "kalk. w\xB3" "asna", 2, 0, 0}));
+    for (const Row_Spec& line : c.lines) b.add(line);
+    EXPECT_EQ(b.previous, pos);
+    ASSERT_EQ(pos->podtyp, ST_POZ_SZCZEGOLOWA);
+    // Every line is a resource of the position, in printed order, none dropped.
+    std::vector<std::string> names;
+    std::vector<double> quantities;
+    for (const Row_Spec& line : c.lines) {
+      names.push_back(line.opis);
+      quantities.push_back(line.norma * 2);
+    }
+    std::vector<std::string> got_names;
+    std::vector<double> got_quantities;
+    for (int kind : {NK_ROBOCIZNA, NK_SPRZET}) {
+      for (Smp_Node* n = pos->group_of_kind(kind)->first_child(); n; n = n->next()) {
+        auto* r = static_cast<Naklad_Node*>(n);
+        ASSERT_NE(r->zest, nullptr);
+        got_names.push_back(r->zest->nazwa.c_str());
+        got_quantities.push_back(r->ilosc);
+      }
+    }
+    if (c.lines.back().kind == ROW_NR) {  // labour is listed first
+      std::rotate(names.rbegin(), names.rbegin() + 1, names.rend());
+      std::rotate(quantities.rbegin(), quantities.rbegin() + 1, quantities.rend());
+    }
+    EXPECT_EQ(got_names, names);
+    EXPECT_EQ(got_quantities, quantities);
+    // The position is a detailed one from its row: its basis and multiplier, no transport.
+    EXPECT_DOUBLE_EQ(pos->katalog.krotnosc, 1.0);
+    EXPECT_EQ(pos->katalog.wolna_podstawa, 1);
+    EXPECT_STREQ(pos->katalog.podstawa_txt, "kalk. w\xB3" "asna");
+    EXPECT_DOUBLE_EQ(pos->ilosc, 2);
+  }
 }
 
 TEST(Import_Faults, TransportDistanceWithoutRoomForItsUnitIsZero) {
@@ -408,6 +513,28 @@ TEST(Import_Rows, CommonValuesAndCpvCodes) {
   d.cpv = "45111000-8 45112000-5";
   auto* p = static_cast<Comm_Node*>(add_import_row(b.state, b.context, e, d));
   EXPECT_EQ(p->cpv.count(), 1u);  // a position takes only the first code
+}
+
+TEST(Import_Faults, DescriptionWithAZeroByteGetsItsOwnEntryPerPrice) {
+  // Once hung: the key stopped at the zero byte, so the apostrophe never changed it.
+  Build b;
+  b.add(ROW_E, "E");
+  b.add(Row_Spec{ROW_P, "Poz", "m3", "", 1, 0, 0});
+  for (double price : {10.0, 12.0, 14.0}) {
+    NodeData d;
+    d.typ = NT_NAKLAD;
+    d.typ_wiersza = ROW_NM;
+    d.opis = std::string("Cement\0szary", 12);
+    d.jedn = "t";
+    d.cena = price;
+    d.norma = 1;
+    b.previous = add_import_row(b.state, b.context, b.previous, d);
+  }
+  ASSERT_EQ(b.root->zestawienie->count(), 3u);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < b.root->zestawienie->count(); ++i) names.push_back(b.root->zestawienie->at(i)->nazwa.c_str());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Cement", "Cement'", "Cement''"}));
 }
 
 TEST(Import_State, EveryBuildStartsAfresh) {

@@ -106,14 +106,33 @@ TEST(Price_Chain, NegativePurchaseCostResultGivesZero) {
   EXPECT_DOUBLE_EQ(c.cena_pocz, 0);
 }
 
-TEST(Price_Chain, TransportValueRoundTripWithNegativeQuantityDoesNotReturnThePrice) {
-  // Present behaviour: backwards subtracts value / qty, forwards adds value / |qty|.
-  Zest_Ceny c;
-  c.kz_typ = KZ_WART_TRANSP;
-  c.kz = 50;
-  c.set_final_price(-4, 100);
-  EXPECT_DOUBLE_EQ(c.cena_pocz, 112.5);
-  EXPECT_DOUBLE_EQ(c.cena, 125);
+TEST(Price_Chain, FinalPriceRoundTripReturnsTheGivenPrice) {
+  // The backward steps undo the forward ones, so the final price comes out as given,
+  // a transport value spread over a negative quantity (a deduction) included.
+  struct Case {
+    const char* name;
+    std::uint8_t kz_kind;
+    double kz;
+    double qty;
+    double final_price;
+    double start;
+  };
+  const Case cases[] = {
+      {"transport value over a positive quantity", KZ_WART_TRANSP, 50, 4, 100, 87.5},
+      {"transport value over a negative quantity", KZ_WART_TRANSP, 50, -4, 100, 87.5},
+      {"transport value over quantity 0", KZ_WART_TRANSP, 50, 0, 100, 100},
+      {"percentage", KZ_PROCENT, 25, -4, 100, 80},
+      {"amount per unit", KZ_NA_JEDN, 2.5, -4, 100, 97.5},
+  };
+  for (const Case& r : cases) {
+    SCOPED_TRACE(r.name);
+    Zest_Ceny c;
+    c.kz_typ = r.kz_kind;
+    c.kz = r.kz;
+    c.set_final_price(r.qty, r.final_price);
+    EXPECT_DOUBLE_EQ(c.cena_pocz, r.start);
+    EXPECT_DOUBLE_EQ(c.cena, r.final_price);
+  }
 }
 
 TEST(Price_Chain, DiscountAndAmortisationValuesRoundToCentsOnlyForKnownKinds) {

@@ -169,7 +169,7 @@ TEST(Wte_Document, SmallFlatEstimateByteForByte) {
       "      </Komentarz>\n"
       "      <Transport Id=\"%T%\" Nr=\"\" Ilosc=\"2\" Odleglosc=\"8.00\" Wartosc=\"0\">\n"
       "        <Nazwa>Wyw\xF3z dow\xF3z na odleg\xB3o\xB6\xE6 8 km</Nazwa>\n"
-      "        <Norma Montaz=\"0\" Demontaz=\"0\" Pierwsze_km=\"0\" Kolejne_km=\"0\"/>\n"
+      "        <Norma Montaz=\"1\" Demontaz=\"1\" Pierwsze_km=\"5\" Kolejne_km=\"5\"/>\n"
       "        <Cena Montaz=\"0.00\" Demontaz=\"0.00\" Pierwsze_km=\"0.00\" Kolejne_km=\"0.00\"/>\n"
       "      </Transport>\n"
       "    </Element>\n"
@@ -380,6 +380,36 @@ TEST(Wte_Currencies, RatesAndForeignPrices) {
   const std::size_t home = text.find("Nazwa=\"Krajowy\"");
   ASSERT_NE(home, std::string::npos);
   EXPECT_EQ(text.substr(home, text.find('\n', home) - home), "Nazwa=\"Krajowy\"/>");
+}
+
+TEST(Wte_Tree, NestedPositionsAreTheDirectChildPositionsEachWrittenOnce) {
+  // A merged position holds a component that holds one of its own; an element that
+  // strayed below the merged position is no position and is not written as one.
+  Estimate e;
+  Base_Node* element = e.add(ROW_E, "Element");
+  auto* merged = element->insert_child(std::make_unique<Elpz_Node>(element, ST_POZ_SCALONA, true));
+  merged->nazwa = "Zlozona";
+  auto* component = merged->insert_child(std::make_unique<Elpz_Node>(merged, ST_POZ_SZCZEGOLOWA, true));
+  component->nazwa = "Skladowa";
+  auto* inner = component->insert_child(std::make_unique<Elpz_Node>(component, ST_POZ_SZCZEGOLOWA, true));
+  inner->nazwa = "Wewnetrzna";
+  merged->insert_child(std::make_unique<Elem_Node>(merged))->nazwa = "Zablakany";
+  const std::string text = e.write();
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<Pozycja "), 3u);
+  EXPECT_EQ(count("<Nazwa>Wewnetrzna</Nazwa>"), 1u);
+  EXPECT_EQ(count("Zablakany"), 0u);
+  // Nesting follows the tree: the inner position is written inside its component, which
+  // is not closed before it.
+  const std::size_t inner_at = text.find("<Nazwa>Wewnetrzna</Nazwa>");
+  const std::size_t component_at = text.find("<Nazwa>Skladowa</Nazwa>");
+  ASSERT_NE(component_at, std::string::npos);
+  ASSERT_LT(component_at, inner_at);
+  EXPECT_EQ(text.substr(component_at, inner_at - component_at).find("</Pozycja>"), std::string::npos);
 }
 
 TEST(Wte_Measurements, SumLinesComponentsAndComments) {
