@@ -59,7 +59,10 @@ LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
     "groups-bill": lambda: _pick("norma_bill"),
-    "resources": lambda: _pick("norma_estimate"),
+    # The price column is headed with the keyword of its type, so that pressing "Rozpoznaj
+    # typ kolumny" types it: template 9 names no price column of its own.
+    "resources": lambda: (_pick("norma_estimate", price_head="Cena / Wart. jedn.",
+                                edges=(30, 52, 130, 300, 340, 400, 490, 560))[0], "9 recognize-columns"),
     "resources-quantities": lambda: _pick("morvena11_estimate"),
     "comments-bill": lambda: _pick("morvena11_tagged"),
     "chapters": chapters,
