@@ -53,8 +53,8 @@ void Step2_Columns::fill(View_Table& view, Data_Table& source, bool full, const 
     columns_[1].width = INFO_WIDTH;
     columns_[1].hidden = view.any_attributes == 0;
     order_by_type();
-  } else {
-    resize(grid_columns);
+  } else if (!columns_.empty()) {
+    resize(grid_columns);  // new columns come untyped and ticked
   }
   layout_columns(full);
 }
@@ -165,7 +165,7 @@ void Step2_Columns::layout_columns(bool full) {
 
 void Step2_Columns::recognize_columns(const Recognition_Context& ctx) {
   if (view_ == nullptr || view_->source == nullptr) return;
-  for (int p = view_->column_record_count() - 1; p >= 0; --p) {
+  for (int p = view_->col_count() - 1; p >= 0; --p) {
     const int type = view_->get_col_type(p);
     if (type >= 0 && type < COL_TYPE_COUNT) set_column_type(p + STEP2_FIRST_DATA_COLUMN, type);
   }

@@ -287,3 +287,19 @@ TEST(Step2Columns, NoTwoRolesShareAColumnUnderAnyTemplate) {
     }
   }
 }
+
+// Option changes refill without full; before the first full fill there are no columns to
+// keep, and the estimate reads none.
+TEST(Step2Columns, AFillWithoutFullBeforeTheFirstFullFillMakesNoColumns) {
+  auto table = usual_printout();
+  Template_List list;
+  make_builtin_templates(list);
+  Col_Roles roles;
+  const Recognition_Context ctx = context_for_template(list, TEMPLATE_NR_PODSTAWA_OPIS_JM_ILOSC, roles);
+  View_Table view;
+  Step2_Columns columns(roles);
+  columns.fill(view, *table, false, ctx);
+  EXPECT_EQ(columns.count(), 0);
+  const Type_Positions positions = columns.type_positions();
+  EXPECT_TRUE(std::all_of(positions.begin(), positions.end(), [](int p) { return p == -1; }));
+}
