@@ -10,8 +10,9 @@
 
 namespace {
 
-// Template "Standard" (19) reads the generator's layout by its header words.
-constexpr int TEMPLATE_STANDARD = 19;
+// Template "Rodos" (12): its column map is the generator's layout (Lp. | Podstawa | Opis |
+// j.m. | Ilość).
+constexpr int TEMPLATE_OF_THE_LAYOUT = 12;
 
 void BM_RecognizeRows(benchmark::State& state) {
   Pdf_Xml_Tree tree;
@@ -23,7 +24,7 @@ void BM_RecognizeRows(benchmark::State& state) {
   Template_List templates;
   make_builtin_templates(templates);
   Col_Roles roles;
-  const Recognition_Context ctx = context_for_template(templates, TEMPLATE_STANDARD, table, roles);
+  const Recognition_Context ctx = context_for_template(templates, TEMPLATE_OF_THE_LAYOUT, roles);
   int rows = 0;
   for (auto _ : state) {
     View_Table view;
@@ -48,7 +49,7 @@ void BM_ReadBuildRecognize(benchmark::State& state) {
       return;
     }
     Col_Roles roles;
-    const Recognition_Context ctx = context_for_template(templates, TEMPLATE_STANDARD, table, roles);
+    const Recognition_Context ctx = context_for_template(templates, TEMPLATE_OF_THE_LAYOUT, roles);
     View_Table view;
     RecognizeRows(&view, &table, true, ctx);
     benchmark::DoNotOptimize(view.row_count());

@@ -22,6 +22,7 @@ void BM_WholeRoad(benchmark::State& state) {
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
   Road_Options options;
+  options.template_index = 12;  // "Rodos": its column map is the generator's layout
   options.data_folder = bench_support::folder() + "data";
   const std::string out = bench_support::folder() + "road.wte.xml";
   int pages = 0;

@@ -31,6 +31,26 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Blanks and no-break spaces off both ends.
+std::string trimmed_unit(const std::string& s) {
+  static const char blanks[] = " \t\r\n\xA0";
+  std::size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(blanks);
+  return s.substr(b, e - b + 1);
+}
+
+// What the quantity extraction leaves in the note when the number and the unit went to
+// their columns and nothing stood between: a keyword and "=" ("obmiar =", "przedmiar =
+// RAZEM"). Such a note says nothing in an estimate.
+bool is_bare_quantity_keyword(const std::string& note) {
+  std::string s = trimmed_unit(note);
+  if (s.size() >= 5 && s.compare(s.size() - 5, 5, "RAZEM") == 0) s = trimmed_unit(s.substr(0, s.size() - 5));
+  if (s.empty() || s.back() != '=') return false;
+  s = trimmed_unit(s.substr(0, s.size() - 1));
+  return s == "obmiar" || s == "Obmiar" || s == "przedmiar";
+}
+
 std::string x_as_times(std::string s) {
   for (char& c : s)
     if (c == 'x') c = '*';
@@ -43,9 +63,10 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   d.sst = text(COL_STWIOR);
   d.kod_ind = text(COL_KOD_INDYW);
   d.nr = text(COL_NR);
-  d.notatka = text(COL_NOTATKA);
+  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : text(COL_NOTATKA);
   d.podstawa = trimmed(without_nbsp(text(COL_PODSTAWA)));
-  d.jedn = text(COL_JM).substr(0, 15);
+  // A unit is a word: the blank the extraction kept before it is no part of it.
+  d.jedn = trimmed_unit(trimmed_unit(text(COL_JM)).substr(0, 15));
   d.cpv = without_nbsp(text(COL_KOD_CPV));
 
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
@@ -74,23 +95,6 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
 }
 
 }  // namespace
-
-Import_Columns import_columns_of(const View_Table& view) {
-  Import_Columns col;
-  col.fill(-1);
-  for (int p = 0; p < view.column_record_count(); ++p) {
-    if (!view.column_visible(p)) continue;
-    int t = view.get_col_type(p);
-    if (t >= 0 && t < COL_TYPE_COUNT) col[t] = p;
-  }
-  for (int t = 0; t < COL_TYPE_COUNT; ++t) {
-    const int d = view.role_column(t);
-    if (d < 0 || col[t] >= 0) continue;
-    const int p = view.find_column(d);
-    if (p >= 0 && view.column_visible(p)) col[t] = p;
-  }
-  return col;
-}
 
 void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
   if (!root) return;

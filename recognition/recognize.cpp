@@ -109,33 +109,14 @@ View_Row* drop_view_row(View_Row* r) {
 
 }  // namespace
 
-Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t) {
-  Col_Roles roles;
-  roles.fill(-1);
-  for (int d = table.col_count() - 1; d >= FIRST_PRINTOUT_COLUMN; --d) {
-    const int type = table.get_col_type(d);
-    if (type >= 0 && type < COL_TYPE_COUNT) roles[static_cast<size_t>(type)] = d;
-  }
-  if (t)
-    for (int type = 0; type < COL_TYPE_COUNT; ++type) {
-      const int column = t->column_map[static_cast<size_t>(type)];
-      if (column < FIRST_PRINTOUT_COLUMN) continue;
-      // A grid column holds one type: the template's type replaces the header's, which
-      // would otherwise have the recognition read and write one cell in two roles.
-      for (std::int32_t& other : roles)
-        if (other == column) other = -1;
-      roles[static_cast<size_t>(type)] = column;
-    }
-  return roles;
-}
-
-Recognition_Context context_for_template(Template_List& list, int index, const Data_Table& table, Col_Roles& roles) {
+Recognition_Context context_for_template(Template_List& list, int index, Col_Roles& roles) {
   Recognition_Context ctx;
   const PdfTemplate* t = list.at(index);
-  roles = roles_from_column_types(table, t);
+  roles.fill(-1);
   ctx.role_table = &roles;
   ctx.templates = &list;
   if (t == nullptr) return ctx;
+  roles = t->column_map;
   ctx.template_index = index;
   ctx.options = t->options;
   ctx.sub = *t->sub_groups;

@@ -11,16 +11,10 @@ void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns, con
 // The same under the current template and options of the application settings.
 void RecognizeRows(View_Table* view, Data_Table* source, bool reset_columns);
 
-// The column roles the step-2 grid gives a fresh table: every printout column typed by
-// its header keyword (the leftmost of several wins), then the template's own printout
-// columns over them; a column the template types loses its header type, as a grid column
-// holds one type. Reserved columns are left to the defaults of the pass.
-Col_Roles roles_from_column_types(const Data_Table& table, const PdfTemplate* t);
-
-// What a pass under template index of the list reads when the template was just applied
-// to a fresh table (the roles go to roles, which must outlive the context). An index out
-// of range gives an empty context.
-Recognition_Context context_for_template(Template_List& list, int index, const Data_Table& table, Col_Roles& roles);
+// What the first pass of a conversion under template index of the list reads: the
+// template applied, its column map as the roles (they go to roles, which must outlive
+// the context). An index out of range gives an empty context with no roles.
+Recognition_Context context_for_template(Template_List& list, int index, Col_Roles& roles);
 
 // Option 18: a position's lines printed as separate rows become one.
 void join_item_rows(View_Table& view, const Recognition_Context& ctx);

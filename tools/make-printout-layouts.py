@@ -83,9 +83,10 @@ def norma_bill():
 
 
 # --- Norma estimate with resources: Lp., Podstawa, Opis, j.m., Norma, Cena, Wartość --------
-def norma_estimate():
-    edges = [30, 52, 130, 330, 370, 430, 490, 560]
-    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena", "Wartość"]
+def norma_estimate(price_head="Cena", edges=(30, 52, 130, 330, 370, 430, 490, 560)):
+    """price_head and edges let a variant name its price column by the keyword that types it."""
+    edges = list(edges)
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", price_head, "Wartość"]
 
     def position(nr, basis, lines, unit, quantity):
         first = [nr, basis, lines[0], unit, "", "", ""]

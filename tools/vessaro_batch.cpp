@@ -1,14 +1,18 @@
 // vessaro-batch: the conversion road without windows.
 //
 //   vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR]
-//                 [--keep-basis] [--reproducible] INPUT.pdf OUTPUT
+//                 [--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT
 //
 // --stop pdf2xml (also "xml") writes the text-layout XML of the page range to OUTPUT.
-// --stop rows reads that XML back, builds the table, recognises its rows under template
-// ID (the index in the template list, 0 when not given) and writes the recognised table
-// to OUTPUT as tab-separated UTF-8 text: the row kind code, then the shown cells.
+// --stop rows reads that XML back, builds the table and takes the steps of the step-2 page
+// under template ID (the index in the template list, 0 when not given) as a user who
+// presses nothing: the template's column map types the columns, the rows are recognised;
+// the recognised table goes to OUTPUT as tab-separated UTF-8 text: the row kind code,
+// then the shown cells. --recognize-columns then presses "Rozpoznaj typ kolumny": every
+// column whose header names a type gets it and the rows are recognised again (a template
+// without a column map, such as 19 "Standard", types nothing by itself).
 // Without --stop the whole road runs and OUTPUT is the WTE exchange XML of the estimate
-// built from the recognised rows. --keep-basis keeps catalogue bases as written;
+// built from the typed, ticked and shown columns of the recognised rows. --keep-basis keeps catalogue bases as written;
 // --reproducible numbers the node ids from 1 in tree order and fixes the provenance mark
 // the version (1.0) and the estimate date (2025-01-01), so that files of the same input compare byte for byte.
 // Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written, 3 a
@@ -29,9 +33,7 @@
 #include "platform/win/shell.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
-#include "recognition/recognize.h"
 #include "recognition/recognize_tsv.h"
-#include "recognition/templates.h"
 #include "tools/harness/conversion_road.h"
 #include "kv/kvtxlib/kv_uid.h"
 
@@ -50,11 +52,13 @@ enum class Stop_Kind { none, pdf2xml, rows };
 
 struct Options {
   std::optional<std::string> template_id;
+  int template_index = 0;  // the template_id as a number
   int first_page = -1;
   int last_page = -1;
   Stop_Kind stop = Stop_Kind::none;
   std::string data_folder;
   bool keep_basis = false;
+  bool recognize_columns = false;
   bool reproducible = false;
   std::string input;
   std::string output;
@@ -62,7 +66,7 @@ struct Options {
 
 void usage() {
   std::cerr << "usage: vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR] "
-               "[--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n";
+               "[--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n";
 }
 
 bool parse_int(std::string_view text, int& out) {
@@ -106,6 +110,8 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
         return false;
     } else if (arg == "--data" && has_value) {
       opt.data_folder = argv[++i];
+    } else if (arg == "--recognize-columns") {
+      opt.recognize_columns = true;
     } else if (arg == "--keep-basis") {
       opt.keep_basis = true;
     } else if (arg == "--reproducible") {
@@ -139,7 +145,7 @@ int fail(int code, const std::string& cp1250_message) {
 
 // The road from the text-layout XML to the recognised rows, as the conversion runs it:
 // "Vessaro.xml" in the data folder, read back, built into a table, recognised.
-int recognise_rows(KV::PdfToXml& loader, const std::string& data, int template_index, const std::string& output) {
+int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
   const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
   if (auto st = loader.save_xml(xml); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
@@ -148,27 +154,24 @@ int recognise_rows(KV::PdfToXml& loader, const std::string& data, int template_i
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
 
-  Template_List templates;
-  make_builtin_templates(templates);
-  if (templates.at(template_index) == nullptr) return fail(exit_bad_arguments, "no template " + std::to_string(template_index));
-  Col_Roles roles;
-  const Recognition_Context ctx = context_for_template(templates, template_index, table, roles);
-  View_Table view;
-  RecognizeRows(&view, &table, true, ctx);
+  Windowless_Step2 step2(data);
+  if (!step2.fill(table, opt.template_index, opt.recognize_columns))
+    return fail(exit_bad_arguments, "no template " + std::to_string(opt.template_index));
 
-  if (auto st = win::write_file_atomically_posix(output, win::cp1250_to_utf8(view_table_tsv(view))); !st.ok())
-    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
+  if (auto st = win::write_file_atomically_posix(opt.output, win::cp1250_to_utf8(view_table_tsv(step2.view))); !st.ok())
+    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
   return exit_ok;
 }
 
 // The whole road into the exchange XML.
-int convert_whole_road(const Options& opt, const std::string& data, int template_index) {
+int convert_whole_road(const Options& opt, const std::string& data) {
   Road_Options road;
-  road.template_index = template_index;
+  road.template_index = opt.template_index;
   road.first_page = opt.first_page;
   road.last_page = opt.last_page;
   road.data_folder = data;
   road.keep_basis = opt.keep_basis;
+  road.recognize_columns = opt.recognize_columns;
   if (opt.reproducible) {
     road.sequential_ids = true;
     const std::uint64_t base = 0x123456789ABCull;  // the check word is made as for a fresh mark
@@ -198,14 +201,15 @@ int main(int argc, char** argv) {
     usage();
     return exit_bad_arguments;
   }
-  int template_index = 0;
-  if (opt.template_id && (!parse_int(*opt.template_id, template_index))) {
+  if (opt.template_id && !parse_int(*opt.template_id, opt.template_index)) {
     usage();
     return exit_bad_arguments;
   }
 
+  // What the program's start-up makes besides the application settings.
+  Estimate_Settings_Scope estimate_settings;
   std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
-  if (opt.stop == Stop_Kind::none) return convert_whole_road(opt, data, template_index);
+  if (opt.stop == Stop_Kind::none) return convert_whole_road(opt, data);
   std::filesystem::path pictures = std::filesystem::path(data) / "img";
   std::error_code ec;
   std::filesystem::create_directories(pictures, ec);
@@ -216,7 +220,7 @@ int main(int argc, char** argv) {
   if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());
   if (opt.first_page != -1) loader.set_page_range(opt.first_page, opt.last_page);
 
-  if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, template_index, opt.output);
+  if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, opt);
 
   if (auto st = loader.save_xml(opt.output); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());

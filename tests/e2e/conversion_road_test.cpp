@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,14 +35,25 @@ Road_Options reproducible(const Temp_Dir& dir, int template_index) {
   return o;
 }
 
-std::string convert(const std::string& name, const Temp_Dir& dir) {
-  const std::filesystem::path fixtures = e2e_dir() / "fixtures";
-  const int template_index = std::atoi(read_file(fixtures / (name + ".template")).c_str());
+// NAME.template: the template index, then "recognize-columns" when the button is pressed.
+Road_Options fixture_options(const std::string& name, const Temp_Dir& dir) {
+  std::istringstream line(read_file(e2e_dir() / "fixtures" / (name + ".template")));
+  int template_index = 0;
+  std::string press;
+  line >> template_index >> press;
+  Road_Options o = reproducible(dir, template_index);
+  o.recognize_columns = press == "recognize-columns";
+  return o;
+}
+
+std::string convert(const std::string& name, const Temp_Dir& dir, const Road_Options& options) {
   const std::string out = dir.file(name + ".xml");
-  Road_Result r = convert_pdf_to_wte((fixtures / (name + ".pdf")).string(), out, reproducible(dir, template_index));
+  Road_Result r = convert_pdf_to_wte((e2e_dir() / "fixtures" / (name + ".pdf")).string(), out, options);
   EXPECT_TRUE(r.ok()) << r.message;
   return read_file(out);
 }
+
+std::string convert(const std::string& name, const Temp_Dir& dir) { return convert(name, dir, fixture_options(name, dir)); }
 
 TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
   struct Case {
@@ -92,6 +104,18 @@ TEST(Conversion_Road, ChaptersSimplifiedPositionsAndTransportSurviveTheRoad) {
   EXPECT_NE(xml.find("<Kosztorys Nazwa=\"Budowa gara\xBFu w Krakowie\""), std::string::npos);
   EXPECT_NE(xml.find("<Wartosc Razem=\"18.2\"/>"), std::string::npos);
   EXPECT_NE(xml.find("Ilosc=\"1\" Odleglosc=\"15.00\""), std::string::npos);
+}
+
+// A template without a column map types none of the printout's columns: the estimate is
+// empty until "Rozpoznaj typ kolumny" types them by their headers, which for the sample's
+// layout gives what the template of that layout gives.
+TEST(Conversion_Road, TheStandardTemplateNeedsTheColumnsRecognized) {
+  Temp_Dir dir;
+  Road_Options standard = reproducible(dir, 19);
+  const std::string untyped = convert("flat-sample", dir, standard);
+  EXPECT_EQ(untyped.find("<Pozycja "), std::string::npos);
+  standard.recognize_columns = true;
+  EXPECT_EQ(convert("flat-sample", dir, standard), read_file(e2e_dir() / "golden" / "flat-sample.xml"));
 }
 
 TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {

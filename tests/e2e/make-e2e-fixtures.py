@@ -3,7 +3,8 @@
 
   make-e2e-fixtures.py DIR
 
-Each NAME.pdf comes with NAME.template, the template index it is read with. The layouts
+Each NAME.pdf comes with NAME.template, the template index it is read with, followed by
+"recognize-columns" when "Rozpoznaj typ kolumny" is pressed after the first fill. The layouts
 are those of tools/make-printout-layouts.py and the sample of tools/make-printout.py,
 plus printouts that hold chapters, simplified positions, transport, additions and
 comments.
@@ -56,17 +57,20 @@ def chapters():
 
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
-                                              mp.SAMPLE_POSITIONS), 0),
+                                              mp.SAMPLE_POSITIONS), 12),
     "groups-bill": lambda: _pick("norma_bill"),
-    "resources": lambda: _pick("norma_estimate"),
+    # The price column is headed with the keyword of its type, so that pressing "Rozpoznaj
+    # typ kolumny" types it: template 9 names no price column of its own.
+    "resources": lambda: (_pick("norma_estimate", price_head="Cena / Wart. jedn.",
+                                edges=(30, 52, 130, 300, 340, 400, 490, 560))[0], "9 recognize-columns"),
     "resources-quantities": lambda: _pick("morvena11_estimate"),
     "comments-bill": lambda: _pick("morvena11_tagged"),
     "chapters": chapters,
 }
 
 
-def _pick(name):
-    doc, _, template = getattr(lay, name)()
+def _pick(name, **kw):
+    doc, _, template = getattr(lay, name)(**kw)
     return doc, template
 
 
@@ -79,7 +83,7 @@ def main(argv):
         doc, template = make()
         doc.write(os.path.join(argv[1], name + ".pdf"))
         with open(os.path.join(argv[1], name + ".template"), "w") as f:
-            f.write("%d\n" % template)
+            f.write("%s\n" % template)
     return 0
 
 

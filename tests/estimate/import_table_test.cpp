@@ -16,7 +16,7 @@
 namespace {
 
 // Columns of the little tables here, by position.
-enum { C_TYP, C_NR, C_PODSTAWA, C_OPIS, C_JM, C_ILOSC, C_NORMA, C_CENA, C_WSK_R, C_COUNT };
+enum { C_TYP, C_NR, C_PODSTAWA, C_OPIS, C_JM, C_ILOSC, C_NORMA, C_CENA, C_WSK_R, C_NOTATKA, C_COUNT };
 
 struct Table {
   explicit Table(const std::vector<std::vector<std::string>>& rows) {
@@ -47,6 +47,7 @@ struct Table {
     c.columns[COL_NORMA] = C_NORMA;
     c.columns[COL_CENA] = C_CENA;
     c.columns[COL_WSK_R] = C_WSK_R;
+    c.columns[COL_NOTATKA] = C_NOTATKA;
     return c;
   }
   Data_Table data;
@@ -112,6 +113,37 @@ TEST(Rows_To_Estimate, WithoutTypColumnNothingIsImported) {
   Estimate e;
   rows_to_estimate(t.view, e.root, t.choices(false));
   EXPECT_EQ(e.root->first_child(), nullptr);
+}
+
+// What the quantity extraction leaves behind reaches no estimate: the blank before the
+// unit, and a note that holds only the keyword whose number moved out.
+TEST(Rows_To_Estimate, UnitsAreTrimmedAndBareQuantityKeywordsDropped) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    const char* note;
+    const char* want_unit;
+    const char* want_note;
+  };
+  const Case cases[] = {
+      {"blank before the unit", " m3", "obmiar =", "m3", ""},
+      {"blanks around, no-break space", "\xA0m2 ", "Obmiar  = ", "m2", ""},
+      {"keyword before a total", "szt", "przedmiar = RAZEM", "szt", ""},
+      {"a note with more than the keyword", "m3", "obmiar = 2*6", "m3", "obmiar = 2*6"},
+      {"a note of its own", "m3", "wg rysunku", "m3", "wg rysunku"},
+      {"a long unit cut after trimming", "   jednostka-dluga-bardzo", "", "jednostka-dluga", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> position = {"P", "1", "", "Wykopy", c.unit, "2", "", "", "", c.note};
+    Table t({{"E", "", "", "Roboty"}, position});
+    Estimate e;
+    rows_to_estimate(t.view, e.root, t.choices());
+    auto* pos = static_cast<Elpz_Node*>(e.root->first_child_node()->first_child_node());
+    ASSERT_NE(pos, nullptr);
+    EXPECT_STREQ(pos->unit(), c.want_unit);
+    EXPECT_STREQ(pos->notatka.c_str(), c.want_note);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "recognition/recognize.h"
 #include "recognition/recognize_tsv.h"
 #include "recognition/row_type.h"
+#include "recognition/step2_columns.h"
 #include "recognition_builder.h"
 
 using namespace recognition_test;
@@ -148,7 +149,7 @@ TEST(RecognizeRows, TheQuantityLayoutFoldsCalculationsIntoTheirItem) {
   Template_List list;
   make_builtin_templates(list);
   Col_Roles roles;
-  Recognition_Context ctx = context_for_template(list, 4, *table, roles);
+  Recognition_Context ctx = context_for_template(list, 4, roles);
   View_Table view;
   RecognizeRows(&view, table.get(), true, ctx);
   EXPECT_EQ(kinds(view), (std::vector<std::string>{"P"}));
@@ -319,6 +320,7 @@ namespace {
 
 struct Expected {
   int template_index = -1;
+  bool recognize_columns = false;  // "Rozpoznaj typ kolumny" is pressed after the first fill
   std::vector<std::string> kinds;
 };
 
@@ -330,6 +332,7 @@ Expected read_kinds(const std::filesystem::path& path) {
   std::istringstream head(line);
   std::string word;
   head >> word >> e.template_index;
+  e.recognize_columns = head >> word && word == "recognize-columns";
   while (std::getline(in, line)) e.kinds.push_back(line == "-" ? "" : line);
   return e;
 }
@@ -355,9 +358,11 @@ TEST(RecognizePrintouts, EveryRowOfEveryLayoutGetsItsKind) {
     Template_List list;
     make_builtin_templates(list);
     Col_Roles roles;
-    const Recognition_Context ctx = context_for_template(list, expected.template_index, table, roles);
+    const Recognition_Context ctx = context_for_template(list, expected.template_index, roles);
     View_Table view;
-    RecognizeRows(&view, &table, true, ctx);
+    Step2_Columns columns(roles);
+    columns.fill(view, table, true, ctx);
+    if (expected.recognize_columns) columns.recognize_columns(ctx);
 
     const std::vector<std::string> got = kinds(view);
     size_t right = 0;
@@ -427,7 +432,7 @@ TEST(RecognizePrintouts, EveryTemplateLeavesASoundViewOfEveryPrintoutAndOddTexts
       Template_List list;
       make_builtin_templates(list);
       Col_Roles roles;
-      const Recognition_Context ctx = context_for_template(list, t, *table, roles);
+      const Recognition_Context ctx = context_for_template(list, t, roles);
       View_Table view;
       for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -451,8 +456,8 @@ TEST(RecognizeRows, TheTagRouteIgnoresResourceMarksOfAnEarlierPass) {
   make_builtin_templates(list);
   Col_Roles roles;
   View_Table view;
-  RecognizeRows(&view, table.get(), true, context_for_template(list, 13, *table, roles));
-  const Recognition_Context tagged = context_for_template(list, 1, *table, roles);
+  RecognizeRows(&view, table.get(), true, context_for_template(list, 13, roles));
+  const Recognition_Context tagged = context_for_template(list, 1, roles);
   RecognizeRows(&view, table.get(), true, tagged);
   EXPECT_EQ(view.tag, "X");
   EXPECT_EQ(row_count(view), 3);
@@ -460,93 +465,4 @@ TEST(RecognizeRows, TheTagRouteIgnoresResourceMarksOfAnEarlierPass) {
   RecognizeRows(&view, table.get(), true, tagged);  // the tag stays with the view
   EXPECT_EQ(row_count(view), 3);
   EXPECT_EQ(kinds(view).front(), "P");
-}
-
-namespace {
-
-// Nr | Podstawa | Opis | Jm | Ilość, as on the usual estimate printout, its columns typed
-// by their headers as the table builder types them.
-std::unique_ptr<Data_Table> usual_printout() {
-  const std::vector<Cell_Spec> header = {{16, "Nr"}, {17, "Podstawa"}, {18, "Opis"}, {19, "Jm"}, {20, "Ilość"}};
-  auto table = make_table({{1000, header, true},
-                           {2000, {{16, "1"}, {17, "KNR 2-01 0101-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}}});
-  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text)));
-  return table;
-}
-
-}  // namespace
-
-// The printout's columns start at data column 16 and a fresh view shows every data column
-// at its own position, so under a template of the printout's layout, or with the headers
-// alone, the pass's role of a column type is the column its header names, with no shift
-// between display positions and data columns; the types the printout lacks keep their
-// reserved columns.
-TEST(RecognizeRoles, TheHeadersColumnsAreThePassRolesUnderATemplateOfTheirLayout) {
-  auto table = usual_printout();
-  struct Case {
-    const char* name;
-    int template_index;
-  };
-  const Case cases[] = {{"template without a column map", 19}, {"template of this layout", 12}, {"another one", 14}};
-  Template_List list;
-  make_builtin_templates(list);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Col_Roles roles;
-    const Recognition_Context ctx = context_for_template(list, c.template_index, *table, roles);
-    View_Table view;
-    RecognizeRows(&view, table.get(), true, ctx);
-    for (int t = 0; t < COL_TYPE_COUNT; ++t) {
-      SCOPED_TRACE("column type " + std::to_string(t));
-      int header_column = -1;
-      for (int d = FIRST_PRINTOUT_COLUMN; d < table->col_count(); ++d)
-        if (table->get_col_type(d) == t) header_column = d;
-      const int expected = header_column >= 0 ? header_column : t == COL_ILOSC_JEDN ? -1 : default_roles[t];
-      EXPECT_EQ(view.role_column(t), expected);
-      if (expected >= 0) EXPECT_EQ(view.map_column(view.find_column(expected)), expected);
-    }
-  }
-}
-
-TEST(RecognizeRoles, ATemplateTypeReplacesTheHeaderTypeOfItsColumn) {
-  auto table = usual_printout();
-  struct Case {
-    const char* name;
-    int template_index;  // -1: no template
-    std::vector<std::pair<int, int>> roles;  // column type, data column; every other type -1
-  };
-  const std::vector<Case> cases = {
-      {"headers alone", -1, {{COL_NR, 16}, {COL_PODSTAWA, 17}, {COL_OPIS, 18}, {COL_JM, 19}, {COL_ILOSC, 20}}},
-      {"a template of this layout", 12,
-       {{COL_NR, 16}, {COL_PODSTAWA, 17}, {COL_OPIS, 18}, {COL_JM, 19}, {COL_ILOSC, 20}}},
-      // Template 0 reads Opis | Ilość | Krotność | Jm: its columns win, and Nr and
-      // Podstawa lose the columns it gives Opis and Ilość.
-      {"a template of another layout", 0, {{COL_OPIS, 16}, {COL_ILOSC, 17}, {COL_MNOZ, 18}, {COL_JM, 19}}},
-  };
-  Template_List list;
-  make_builtin_templates(list);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Col_Roles expected;
-    expected.fill(-1);
-    for (auto [type, column] : c.roles) expected[static_cast<size_t>(type)] = column;
-    const Col_Roles roles = roles_from_column_types(*table, c.template_index < 0 ? nullptr : list.at(c.template_index));
-    EXPECT_EQ(roles, expected);
-  }
-}
-
-TEST(RecognizeRoles, NoTwoRolesOfAPassShareAColumnUnderAnyTemplate) {
-  auto table = usual_printout();
-  Template_List list;
-  make_builtin_templates(list);
-  for (int t = 0; t < list.count(); ++t) {
-    SCOPED_TRACE("template " + std::to_string(t));
-    Col_Roles roles;
-    const Recognition_Context ctx = context_for_template(list, t, *table, roles);
-    View_Table view;
-    RecognizeRows(&view, table.get(), true, ctx);
-    for (int a = 0; a < COL_TYPE_COUNT; ++a)
-      for (int b = a + 1; b < COL_TYPE_COUNT; ++b)
-        if (view.role_column(a) >= 0) EXPECT_NE(view.role_column(a), view.role_column(b)) << a << " and " << b;
-  }
 }

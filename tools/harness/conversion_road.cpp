@@ -10,9 +10,6 @@
 #include "platform/win/codepage.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
-#include "recognition/recognize.h"
-#include "recognition/templates.h"
-#include "recognition/view_table.h"
 
 namespace {
 
@@ -25,10 +22,37 @@ Road_Result failed(Road_Failure f, std::string message) {
 
 }  // namespace
 
+Estimate_Settings_Scope::Estimate_Settings_Scope() {
+  if (cfg_ogolne != nullptr) return;
+  made_ = std::make_unique<Cfg_Ogolne>();  // no file name: the defaults stay, nothing is written
+  cfg_ogolne = made_.get();
+}
+
+Estimate_Settings_Scope::~Estimate_Settings_Scope() {
+  if (made_ && cfg_ogolne == made_.get()) cfg_ogolne = nullptr;
+}
+
+Windowless_Step2::Windowless_Step2(const std::string& data_folder) : settings(win::utf8_to_utf16(data_folder)) {
+  make_builtin_templates(templates);
+}
+
+bool Windowless_Step2::fill(Data_Table& table, int template_index, bool recognize_columns) {
+  if (templates.at(template_index) == nullptr) return false;
+  // The conversion applies the current template before it reads the pages.
+  settings.apply_template(template_index, nullptr, templates, roles);
+  columns.cols_hidden = settings.cols_hidden;
+  const Recognition_Context ctx = settings.recognition_context(templates, roles);
+  columns.fill(view, table, true, ctx);
+  if (recognize_columns) columns.recognize_columns(ctx);
+  return true;
+}
+
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options) {
   const std::filesystem::path data = options.data_folder.empty()
                                          ? std::filesystem::temp_directory_path() / "Tarkvel" / "Vessaro"
                                          : std::filesystem::path(options.data_folder);
+  // The program makes its estimate settings at start-up; the road is a whole run.
+  Estimate_Settings_Scope estimate_settings;
   std::error_code ec;
   std::filesystem::create_directories(data / "img", ec);
   if (ec) return failed(Road_Failure::output_unwritable, "cannot create " + win::utf8_to_cp1250((data / "img").string()));
@@ -46,26 +70,16 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
 
-  Template_List templates;
-  make_builtin_templates(templates);
-  const PdfTemplate* t = templates.at(options.template_index);
-  if (t == nullptr) return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
-  Col_Roles roles = roles_from_column_types(table, t);
-  Recognition_Context ctx;
-  ctx.template_index = options.template_index;
-  ctx.options = t->options;
-  ctx.sub = *t->sub_groups;
-  ctx.role_table = &roles;
-  ctx.templates = &templates;
-  View_Table view;
-  RecognizeRows(&view, &table, true, ctx);
+  Windowless_Step2 step2(data.string());
+  if (!step2.fill(table, options.template_index, options.recognize_columns))
+    return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
 
   Mor_Tree8 estimate_tree;
   Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
   Import_Choices choices;
-  choices.columns = import_columns_of(view);
+  choices.columns = step2.columns.type_positions();
   choices.keep_basis = options.keep_basis;
-  rows_to_estimate(view, root, choices);
+  rows_to_estimate(step2.view, root, choices);
   // Every estimate-level node carries the date it was made on.
   if (options.date) {
     root->set_date(options.date->c_str());

@@ -2,10 +2,16 @@
 // The whole conversion of a PDF printout into a WTE exchange file, as the wizard runs it,
 // with no window: load, text-layout XML, table, recognition, import, writer.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "estimate/estimate_settings.h"
 #include "estimate/wte_writer.h"
+#include "recognition/pdf_config.h"
+#include "recognition/step2_columns.h"
+#include "recognition/templates.h"
+#include "recognition/view_table.h"
 
 enum class Road_Failure {
   none,
@@ -21,6 +27,7 @@ struct Road_Options {
   int last_page = -1;
   std::string data_folder;      // where "Vessaro.xml" and the pictures go (UTF-8)
   bool keep_basis = false;      // keep catalogue bases as written
+  bool recognize_columns = false;  // press "Rozpoznaj typ kolumny" after the first fill
   // Fixed values for files that must compare byte for byte: node ids numbered from 1
   // in tree order, the given provenance mark, version and date ("yymmdd") of the
   // estimate and its chapters.
@@ -36,6 +43,37 @@ struct Road_Result {
   std::string message;  // Windows-1250
   int page_count = 0;
   bool ok() const { return failure == Road_Failure::none; }
+};
+
+// The global estimate settings as the program's start-up makes them (defaults, no file),
+// for the life of the scope; a scope that finds them made leaves them alone.
+class Estimate_Settings_Scope {
+public:
+  Estimate_Settings_Scope();
+  ~Estimate_Settings_Scope();
+  Estimate_Settings_Scope(const Estimate_Settings_Scope&) = delete;
+  Estimate_Settings_Scope& operator=(const Estimate_Settings_Scope&) = delete;
+
+private:
+  std::unique_ptr<Cfg_Ogolne> made_;  // owned; installed while the scope lasts
+};
+
+// Step 2 of a conversion without its grid, as a user who presses nothing leaves it: the
+// template list of the program, the settings that apply a template, the page's column
+// rules with their role table, and the recognised view.
+struct Windowless_Step2 {
+  explicit Windowless_Step2(const std::string& data_folder);  // UTF-8
+
+  Template_List templates;
+  PdfConfig settings;  // defaults; never loaded or saved
+  Col_Roles roles{};
+  Step2_Columns columns{roles};
+  View_Table view;
+
+  // The conversion's steps: template index applied, the table recognised and the grid
+  // filled in full; with recognize_columns, "Rozpoznaj typ kolumny" pressed once. False
+  // (nothing done) when there is no such template. table must outlive the view.
+  bool fill(Data_Table& table, int template_index, bool recognize_columns);
 };
 
 // input and output are UTF-8 paths. The output is replaced only when it was written whole.
