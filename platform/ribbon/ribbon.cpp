@@ -343,6 +343,15 @@ void TdxRibbon::item_destroyed(TdxBarItem* item) {
   if (tip_pending_ == item) tip_pending_ = nullptr;
 }
 
+void TdxRibbon::manager_destroyed() {
+  // Its items went with it or will not reach it again: no view may read them.
+  for (auto& [link, view] : views_) delete view;
+  views_.clear();
+  shown_.clear();
+  tip_pending_ = nullptr;
+  manager_ = nullptr;
+}
+
 Link_View* TdxRibbon::view_of(const TdxBarItem* item) const {
   // The group's view before the toolbar's.
   Link_View* on_toolbar = nullptr;

@@ -141,6 +141,7 @@ private:
   friend class TdxRibbonTab;
   void item_changed(TdxBarItem* item) override;
   void item_destroyed(TdxBarItem* item) override;
+  void manager_destroyed() override;
   void layout();
   int layout_group(TdxBar& bar, int left, int top);
   Link_View* view_for(TdxBarItemLink* link, Link_View::Style style);

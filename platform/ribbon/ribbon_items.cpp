@@ -279,6 +279,8 @@ TdxBarManager::~TdxBarManager() {
   popup_.reset();
   retired_.clear();
   for (TdxBarItem* item : items_) item->manager_detach();
+  const auto observers = observers_;
+  for (Bar_Item_Observer* o : observers) o->manager_destroyed();
 }
 
 TdxBarItem* TdxBarManager::ItemByName(std::string_view name) const {

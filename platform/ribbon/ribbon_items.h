@@ -291,6 +291,8 @@ public:
   virtual ~Bar_Item_Observer() = default;
   virtual void item_changed(TdxBarItem* item) = 0;
   virtual void item_destroyed(TdxBarItem* item) = 0;
+  // The manager goes first: forget it.
+  virtual void manager_destroyed() = 0;
 };
 
 class TdxBarManager : public TComponent {
