@@ -147,9 +147,14 @@ Kv_Status KV_config::keep_bad_file(const std::string& path, const std::string& r
 Kv_Status KV_config::save(std::u16string_view name) {
   if (!name.empty()) file_name_ = std::u16string(name);
   if (file_name_.empty()) return Kv_Status::success();
+  save_status_ = write_file();
+  last_save_ok_ = save_status_.ok();
+  return save_status_;
+}
+
+Kv_Status KV_config::write_file() {
   if (!unread_file_.empty() && unread_file_ == file_name_) {
     // What the user had there was never read: the values here are defaults, not theirs.
-    last_save_ok_ = false;
     const std::string shown = win::utf16_to_cp1250(file_name_);
     log_printf("Settings file %s was not read, so it is not written\n", shown.c_str());
     return Kv_Status::failure(Kv_Status_Kind::io_error,
@@ -158,17 +163,11 @@ Kv_Status KV_config::save(std::u16string_view name) {
                                                       "zostaje taki, jaki był, a zmiany ustawień z tej sesji "
                                                       "przepadają."));
   }
-
   xml_set_encoding(Xml_Encoding::none);
-  if (auto st = xml_open_output(std::u16string_view(file_name_), nullptr, 0); !st) {
-    last_save_ok_ = false;
-    return st;
-  }
+  if (auto st = xml_open_output(std::u16string_view(file_name_), nullptr, 0); !st) return st;
   xml_write_raw("\n");  // the empty line after the declaration
   write_xml(0);
-  Kv_Status status = xml_close_output();
-  last_save_ok_ = status.ok();
-  return status;
+  return xml_close_output();
 }
 
 void KV_config_saver::operator()(KV_config* config) const {

@@ -49,6 +49,8 @@ public:
   virtual void write_xml(int level);
 
   bool last_save_ok() const { return last_save_ok_; }
+  // Why the last save failed (ok after a good one, or before any).
+  const Kv_Status& last_save_status() const { return save_status_; }
   int skipped_on_load() const { return skipped_on_load_; }
   // Where a malformed file was kept ("" when none was).
   const std::u16string& kept_bad_file() const { return kept_bad_file_; }
@@ -56,6 +58,7 @@ public:
 
 private:
   Kv_Status keep_bad_file(const std::string& posix_path, const std::string& reason);
+  Kv_Status write_file();
 
   std::u16string file_name_;        // full path; empty: no file
   std::string component_name_;
@@ -64,6 +67,7 @@ private:
   std::u16string kept_bad_file_;
   std::u16string unread_file_;  // a file that exists but was not loaded (nor kept aside): never saved over
   Kv_Status load_status_;
+  Kv_Status save_status_;
 };
 
 // Owns a settings object and saves it before deleting it, as the object's destruction
