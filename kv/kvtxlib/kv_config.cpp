@@ -88,7 +88,9 @@ Kv_Status KV_config::load(std::u16string_view name) {
 
   const std::string path = win::posix_path(file_name_);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return load_status_;  // first start: the defaults stay
+  // First start: the defaults stay. A file that cannot even be looked at is tried, and
+  // then counts as one that could not be read.
+  if (!std::filesystem::exists(path, ec) && !ec) return load_status_;
 
   Xml_Tree tree(kv_config_xml_names, KV_CFG_name_count);
   std::string fault;

@@ -384,6 +384,23 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
   EXPECT_EQ(test_support::read_file(path), before);
   EXPECT_FALSE(std::filesystem::exists(path + ".bad")) << "an unreadable file is not taken for a malformed one";
 
+  // A folder that cannot be looked into hides the file: that is no first start either.
+  std::filesystem::create_directory(dir.path() / "locked");
+  const std::string hidden = dir.file("locked/Vessaro.cfg");
+  test_support::write_file(hidden, before);
+  ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0600), 0);
+  const std::string hidden_problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    All_Kinds s(wide(hidden));
+    const Kv_Status st = s.load();
+    if (st.kind() != Kv_Status_Kind::io_error) return "load: " + st.message();
+    return s.save().ok() ? "saved over the hidden file" : "";
+  });
+  EXPECT_EQ(hidden_problem, "");
+  ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0700), 0);
+  EXPECT_EQ(test_support::read_file(hidden), before);
+
   // Once it is readable again, the same object may save (loading a sound file clears the refusal).
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   All_Kinds again(wide(path));
