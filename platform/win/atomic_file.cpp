@@ -1,9 +1,9 @@
 #include "platform/win/atomic_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <pthread.h>
 #include <random>
 #include <sys/stat.h>
@@ -84,8 +84,10 @@ Kv_Status resolve_target(const std::string& path, std::string& resolved, struct 
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(ELOOP)));
     std::string link(size_t(found.st_size > 0 ? found.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(resolved.c_str(), link.data(), link.size());
-    if (n < 0 || size_t(n) >= link.size())
-      return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(n < 0 ? errno : ENAMETOOLONG)));
+    if (n < 0 || size_t(n) >= link.size()) {
+      const std::string reason = system_reason(n < 0 ? errno : ENAMETOOLONG);
+      return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, reason));
+    }
     link.resize(size_t(n));
     resolved = !link.empty() && link[0] == '/' ? link : folder_of(resolved) + link;
   }

@@ -66,14 +66,16 @@ fs::path e2e_fixture(const std::string& name) { return source_dir() / "tests" / 
 TEST(Vessaro_Batch, AnUnreadablePdfGivesOneLineOfItsOwn) {
   struct Row { const char* name; const char* fixture; const char* says; };
   const Row rows[] = {
-      {"encrypted", "encrypted", "Nie można odczytać zbioru. Plik PDF jest zabezpieczony hasłem. Skontaktuj się z jego autorem."},
+      {"encrypted", "encrypted",
+       "Nie można odczytać zbioru. Plik PDF jest zabezpieczony hasłem. Skontaktuj się z jego autorem."},
       {"truncated", "truncated", "Nie można odczytać zbioru \""},
       {"not a PDF", "garbage", "Nie można odczytać zbioru \""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Temp_Dir dir;
-    const Batch_Run run = run_batch({"--data", dir.file("data"), pdf_fixture(r.fixture).string(), dir.file("out.xml")}, dir);
+    const Batch_Run run =
+        run_batch({"--data", dir.file("data"), pdf_fixture(r.fixture).string(), dir.file("out.xml")}, dir);
     EXPECT_EQ(run.exit_code, 1);
     const std::vector<std::string> lines = own_lines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
@@ -92,7 +94,8 @@ TEST(Vessaro_Batch, RefusedOutputsAreLeftAsTheyWere) {
     bool output_is_input;
   };
   const Row rows[] = {
-      {"FIFO", "(to kolejka FIFO, nie zwykły plik)", [](const fs::path& out, const fs::path&) { ::mkfifo(out.c_str(), 0644); }, false},
+      {"FIFO", "(to kolejka FIFO, nie zwykły plik)",
+       [](const fs::path& out, const fs::path&) { ::mkfifo(out.c_str(), 0644); }, false},
       {"link to the null device", "(to urządzenie, nie zwykły plik: /dev/null)",
        [](const fs::path& out, const fs::path&) { fs::create_symlink("/dev/null", out); }, false},
       {"read-only file", "(plik tylko do odczytu)",
@@ -137,13 +140,15 @@ TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
       {"pages past the end", e2e_fixture("flat-sample"), {"--template", "19", "--pages", "5-6"},
        "vessaro-batch: no table rows found (no pages in range)"},
       {"pictures only", pdf_fixture("image-only"), {}, "vessaro-batch: no table rows found (no text)"},
-      {"text without a ruled table", pdf_fixture("words-polish"), {}, "vessaro-batch: no table rows found (no ruled table)"},
+      {"text without a ruled table", pdf_fixture("words-polish"), {},
+       "vessaro-batch: no table rows found (no ruled table)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Temp_Dir dir;
     std::vector<std::string> args = r.options;
-    for (const std::string& a : {std::string("--data"), dir.file("data"), r.pdf.string(), dir.file("out.xml")}) args.push_back(a);
+    for (const std::string& a : {std::string("--data"), dir.file("data"), r.pdf.string(), dir.file("out.xml")})
+      args.push_back(a);
     const Batch_Run run = run_batch(args, dir);
     EXPECT_EQ(run.exit_code, 3);
     const std::vector<std::string> lines = own_lines(run.err);
@@ -156,7 +161,8 @@ TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
   Temp_Dir dir;
   test_support::write_file(dir.path() / "old.xml", "old");
   fs::create_symlink("old.xml", dir.path() / "out.xml");
-  const Batch_Run run = run_batch({"--data", dir.file("data"), "--template", "19", e2e_fixture("flat-sample").string(), dir.file("out.xml")}, dir);
+  const Batch_Run run = run_batch(
+      {"--data", dir.file("data"), "--template", "19", e2e_fixture("flat-sample").string(), dir.file("out.xml")}, dir);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(dir.path() / "out.xml"));
   EXPECT_NE(read_file(dir.path() / "old.xml").find("<Kosztorys "), std::string::npos);

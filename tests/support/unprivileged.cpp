@@ -16,7 +16,8 @@ constexpr uid_t kNobody = 65534;
 void hand_over(const std::filesystem::path& owned) {
   for (std::filesystem::path up = owned.parent_path(); !up.empty() && up != up.root_path(); up = up.parent_path()) {
     struct stat st {};
-    if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) (void)::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH);
+    if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
+      (void)::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH);
   }
   (void)::chown(owned.c_str(), kNobody, kNobody);
   std::error_code ec;
