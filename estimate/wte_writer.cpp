@@ -485,8 +485,8 @@ template <typename Path>
 Kv_Status write_with(Koszt_Node* root, Path path, const Wte_Sources& sources) {
   if (!root) return Kv_Status::failure(Kv_Status_Kind::internal_error, "brak kosztorysu");
   xml_set_encoding(Xml_Encoding::iso_8859_2);
-  if (!xml_open_file(path, estimate_xml_names, estimate_xml_name_count))
-    return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie mo\xBFna utworzy\xE6 pliku");
+  // The failure names the file and the reason.
+  if (auto st = xml_open_output(path, estimate_xml_names, estimate_xml_name_count); !st) return st;
   wte::Writer writer(root, sources);
   writer.write_document();
   return xml_close_output();

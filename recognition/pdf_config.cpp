@@ -59,8 +59,12 @@ void PdfConfig::settle_data_folder(std::u16string folder) {
 }
 
 PdfConfig::~PdfConfig() {
-  if (!last_save_ok())
-    error_box(win::utf8_to_cp1250("Nie można zapisać pliku konfiguracyjnego ") + win::utf16_to_cp1250(file_name()));
+  if (last_save_ok()) return;
+  // The reason on a line of its own: a full disk, a refused folder, a file never read.
+  std::string text =
+      win::utf8_to_cp1250("Nie można zapisać pliku konfiguracyjnego ") + win::utf16_to_cp1250(file_name());
+  if (!last_save_status().message().empty()) text += "\n" + last_save_status().message();
+  error_box(text);
 }
 
 std::string PdfConfig::data_folder_cp1250() const { return win::utf16_to_cp1250(data_folder_); }

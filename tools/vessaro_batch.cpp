@@ -15,9 +15,14 @@
 // built from the typed, ticked and shown columns of the recognised rows. --keep-basis keeps catalogue bases as written;
 // --reproducible numbers the node ids from 1 in tree order and fixes the provenance mark
 // the version (1.0) and the estimate date (2025-01-01), so that files of the same input compare byte for byte.
-// Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written, 3 a
-// stage that does not exist yet, 4 the text-layout XML cannot be read back, 99 bad
-// arguments. Messages go to standard error in UTF-8.
+// OUTPUT is refused before anything runs when it is the input itself, a folder, a FIFO,
+// a device or a read-only file; a link is followed to the file it names.
+// Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written or is
+// refused, 3 no table rows found (the PDF was read but nothing was recognised: no pages
+// in the range, no text, no ruled table; nothing is written), 4 the text-layout XML
+// cannot be read back, 99 bad arguments. Messages go to standard error in UTF-8, one
+// line each.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +48,7 @@ enum Exit_Code : int {
   exit_ok = 0,
   exit_open_failed = 1,
   exit_write_failed = 2,
-  exit_not_available = 3,
+  exit_no_table_rows = 3,
   exit_xml_unreadable = 4,
   exit_bad_arguments = 99,
 };
@@ -66,7 +71,10 @@ struct Options {
 
 void usage() {
   std::cerr << "usage: vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR] "
-               "[--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n";
+               "[--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n"
+               "exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written or is refused\n"
+               "  (the input itself, a folder, a FIFO, a device, a read-only file), 3 no table rows found\n"
+               "  (nothing written), 4 the text-layout XML cannot be read back, 99 bad arguments\n";
 }
 
 bool parse_int(std::string_view text, int& out) {
@@ -138,9 +146,23 @@ std::string default_data_folder() {
   return *docs + "/Tarkvel/Vessaro";
 }
 
-int fail(int code, const std::string& cp1250_message) {
+// One line of our own on standard error, whatever line breaks the message holds.
+int fail(int code, std::string cp1250_message) {
+  std::replace(cp1250_message.begin(), cp1250_message.end(), '\n', ' ');
+  while (!cp1250_message.empty() && cp1250_message.back() == ' ') cp1250_message.pop_back();
   std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(cp1250_message) << "\n";
   return code;
+}
+
+// The output is refused before the road runs when writing it would destroy the input or
+// something that is no file of ours; the target is then left as it was.
+std::optional<int> refuse_output(const Options& opt) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(opt.input, opt.output, ec) && !ec)
+    return fail(exit_write_failed, win::utf8_to_cp1250("Nie można zapisać pliku ") + win::utf8_to_cp1250(opt.output) +
+                                       win::utf8_to_cp1250(" (to plik wejściowy)"));
+  if (auto st = win::check_output_target(opt.output); !st.ok()) return fail(exit_write_failed, st.message());
+  return std::nullopt;
 }
 
 // The road from the text-layout XML to the recognised rows, as the conversion runs it:
@@ -189,6 +211,8 @@ int convert_whole_road(const Options& opt, const std::string& data) {
     case Road_Failure::output_unwritable: return fail(exit_write_failed, r.message);
     case Road_Failure::xml_unreadable: return fail(exit_xml_unreadable, r.message);
     case Road_Failure::bad_template: return fail(exit_bad_arguments, r.message);
+    case Road_Failure::no_table_rows:
+      return fail(exit_no_table_rows, "no table rows found" + (r.message.empty() ? "" : " (" + r.message + ")"));
   }
   return exit_write_failed;
 }
@@ -205,6 +229,8 @@ int main(int argc, char** argv) {
     usage();
     return exit_bad_arguments;
   }
+
+  if (auto refused = refuse_output(opt)) return *refused;
 
   // What the program's start-up makes besides the application settings.
   Estimate_Settings_Scope estimate_settings;

@@ -1,8 +1,12 @@
 #include "kv/kvtxlib/kv_config.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 #include "kv/kvtxlib/kv_config_xml.h"
 #include "kv/kvtxlib/kv_locale.h"
@@ -14,6 +18,56 @@
 #include "kv/kvtxlib/xml_writer.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
+
+namespace {
+
+// Moves from to to, unless to exists (errno EEXIST then).
+bool move_unless_taken(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a second name, then the first goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Puts a malformed settings file aside under the first free name beside it (".bad",
+// ".bad2", ... ".bad100") and returns that name; "" when it could not be kept. A copy
+// kept before is never overwritten, except that with every name taken the oldest goes.
+std::string keep_aside(const std::string& path) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 100; ++n) names.push_back(path + ".bad" + (n > 1 ? std::to_string(n) : std::string()));
+  bool all_taken = true;
+  for (const std::string& name : names) {
+    if (move_unless_taken(path, name)) return name;
+    if (errno != EEXIST) {
+      all_taken = false;
+      break;
+    }
+  }
+  std::error_code ec;
+  if (all_taken) {
+    const std::string* oldest = &names.front();
+    auto oldest_time = std::filesystem::last_write_time(*oldest, ec);
+    for (const std::string& name : names) {
+      const auto t = std::filesystem::last_write_time(name, ec);
+      if (!ec && t < oldest_time) {
+        oldest = &name;
+        oldest_time = t;
+      }
+    }
+    if (std::rename(path.c_str(), oldest->c_str()) == 0) return *oldest;
+    if (std::filesystem::copy_file(path, *oldest, std::filesystem::copy_options::overwrite_existing, ec) && !ec)
+      return *oldest;
+    return {};
+  }
+  // A folder that refuses the rename may still take a copy.
+  for (const std::string& name : names)
+    if (std::filesystem::copy_file(path, name, std::filesystem::copy_options::none, ec) && !ec) return name;
+  return {};
+}
+
+}  // namespace
 
 KV_config::KV_config(std::u16string file_name) : file_name_(std::move(file_name)) {}
 
@@ -28,12 +82,15 @@ Kv_Status KV_config::load(std::u16string_view name) {
   if (!name.empty()) file_name_ = std::u16string(name);
   skipped_on_load_ = 0;
   kept_bad_file_.clear();
+  unread_file_.clear();
   load_status_ = Kv_Status::success();
   if (file_name_.empty()) return load_status_;
 
   const std::string path = win::posix_path(file_name_);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return load_status_;  // first start: the defaults stay
+  // First start: the defaults stay. A file that cannot even be looked at is tried, and
+  // then counts as one that could not be read.
+  if (!std::filesystem::exists(path, ec) && !ec) return load_status_;
 
   Xml_Tree tree(kv_config_xml_names, KV_CFG_name_count);
   std::string fault;
@@ -44,6 +101,7 @@ Kv_Status KV_config::load(std::u16string_view name) {
       const Kv_Format_Arg args[] = {shown};
       (void)warning_args(msg_cannot_read_file, args);
       load_status_ = Kv_Status::failure(Kv_Status_Kind::io_error, format_message_args(msg_cannot_read_file, args));
+      unread_file_ = file_name_;  // the user's file, whatever it holds: never replaced by our defaults
       return load_status_;
     }
   } catch (const Xml_Exception& e) {
@@ -54,6 +112,7 @@ Kv_Status KV_config::load(std::u16string_view name) {
   if (!fault.empty()) {
     while (!fault.empty() && fault.back() == '\n') fault.pop_back();
     load_status_ = keep_bad_file(path, fault);
+    if (kept_bad_file_.empty()) unread_file_ = file_name_;  // no copy of it exists: it must stay
     return load_status_;
   }
   skipped_on_load_ = read_xml(*root);
@@ -63,22 +122,8 @@ Kv_Status KV_config::load(std::u16string_view name) {
 }
 
 Kv_Status KV_config::keep_bad_file(const std::string& path, const std::string& reason) {
-  // The first free name beside the file: ".bad", ".bad2", ...
-  std::string kept;
-  for (int n = 1; n <= 100 && kept.empty(); ++n) {
-    std::string candidate = path + ".bad" + (n > 1 ? std::to_string(n) : std::string());
-    std::error_code ec;
-    if (!std::filesystem::exists(candidate, ec) && !ec) kept = std::move(candidate);
-  }
-  bool moved = false;
-  if (!kept.empty()) {
-    moved = std::rename(path.c_str(), kept.c_str()) == 0;
-    if (!moved) {
-      // A folder that refuses the rename may still take a copy.
-      std::error_code ec;
-      moved = std::filesystem::copy_file(path, kept, ec) && !ec;
-    }
-  }
+  const std::string kept = keep_aside(path);
+  const bool moved = !kept.empty();
   if (moved) kept_bad_file_ = win::wide_path(kept);
 
   const std::string shown = win::utf16_to_cp1250(file_name_);
@@ -87,7 +132,7 @@ Kv_Status KV_config::keep_bad_file(const std::string& path, const std::string& r
   if (moved)
     text += win::utf8_to_cp1250("Zachowano go jako \"") + win::product_path(kept) + "\".\n";
   else
-    text += win::utf8_to_cp1250("Nie udało się go zachować pod inną nazwą.\n");
+    text += win::utf8_to_cp1250("Nie udało się go zachować pod inną nazwą, więc program go nie nadpisze.\n");
   text += win::utf8_to_cp1250("Program użyje ustawień domyślnych.");
   log_printf("Settings file %s is malformed (%s); %s\n", shown.c_str(), reason.c_str(),
              moved ? win::product_path(kept).c_str() : "not kept");
@@ -104,18 +149,27 @@ Kv_Status KV_config::keep_bad_file(const std::string& path, const std::string& r
 Kv_Status KV_config::save(std::u16string_view name) {
   if (!name.empty()) file_name_ = std::u16string(name);
   if (file_name_.empty()) return Kv_Status::success();
+  save_status_ = write_file();
+  last_save_ok_ = save_status_.ok();
+  return save_status_;
+}
 
-  xml_set_encoding(Xml_Encoding::none);
-  if (!xml_open_file(std::u16string_view(file_name_), nullptr, 0)) {
-    last_save_ok_ = false;
+Kv_Status KV_config::write_file() {
+  if (!unread_file_.empty() && unread_file_ == file_name_) {
+    // What the user had there was never read: the values here are defaults, not theirs.
+    const std::string shown = win::utf16_to_cp1250(file_name_);
+    log_printf("Settings file %s was not read, so it is not written\n", shown.c_str());
     return Kv_Status::failure(Kv_Status_Kind::io_error,
-                              win::utf8_to_cp1250("Nie można utworzyć pliku ") + win::utf16_to_cp1250(file_name_));
+                              win::utf8_to_cp1250("Plik ustawień \"") + shown +
+                                  win::utf8_to_cp1250("\" nie został wczytany, więc nie został też zapisany: "
+                                                      "zostaje taki, jaki był, a zmiany ustawień z tej sesji "
+                                                      "przepadają."));
   }
+  xml_set_encoding(Xml_Encoding::none);
+  if (auto st = xml_open_output(std::u16string_view(file_name_), nullptr, 0); !st) return st;
   xml_write_raw("\n");  // the empty line after the declaration
   write_xml(0);
-  Kv_Status status = xml_close_output();
-  last_save_ok_ = status.ok();
-  return status;
+  return xml_close_output();
 }
 
 void KV_config_saver::operator()(KV_config* config) const {

@@ -6,7 +6,9 @@
 //
 // A settings file that does not parse is not lost and does not stop the program: it is
 // kept beside under another name ("Vessaro.cfg.bad", ".bad2", ...), the user is told
-// through the message interface, and the object keeps its construction values.
+// through the message interface, and the object keeps its construction values. A file
+// that could not be read at all (or not be kept aside) stays as it is: the object then
+// refuses to save over it and says so.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@ public:
   [[nodiscard]] Kv_Status load(std::u16string_view name = {});
   // A non-empty name replaces the file name; nothing to do without one. Writes the file
   // through a temporary file beside it; last_save_ok() tells the outcome afterwards.
+  // Refused (io_error, with the reason) for the file the last load could not read.
   [[nodiscard]] Kv_Status save(std::u16string_view name = {});
 
   // XML to properties, from the Object element; returns the number of skipped properties.
@@ -46,6 +49,8 @@ public:
   virtual void write_xml(int level);
 
   bool last_save_ok() const { return last_save_ok_; }
+  // Why the last save failed (ok after a good one, or before any).
+  const Kv_Status& last_save_status() const { return save_status_; }
   int skipped_on_load() const { return skipped_on_load_; }
   // Where a malformed file was kept ("" when none was).
   const std::u16string& kept_bad_file() const { return kept_bad_file_; }
@@ -53,13 +58,16 @@ public:
 
 private:
   Kv_Status keep_bad_file(const std::string& posix_path, const std::string& reason);
+  Kv_Status write_file();
 
   std::u16string file_name_;        // full path; empty: no file
   std::string component_name_;
   bool last_save_ok_ = true;
   int skipped_on_load_ = 0;
   std::u16string kept_bad_file_;
+  std::u16string unread_file_;  // a file that exists but was not loaded (nor kept aside): never saved over
   Kv_Status load_status_;
+  Kv_Status save_status_;
 };
 
 // Owns a settings object and saves it before deleting it, as the object's destruction

@@ -43,6 +43,11 @@ struct Xml_Attr_Value {
                                  int count, Xml_Name_Callback name_of = nullptr);
 [[nodiscard]] bool xml_open_file(std::string_view cp1250_path, const char* const* names,
                                  int count, Xml_Name_Callback name_of = nullptr);
+// The same, saying why it failed: the path and the reason (Windows-1250 text).
+[[nodiscard]] Kv_Status xml_open_output(std::u16string_view wide_path, const char* const* names,
+                                        int count, Xml_Name_Callback name_of = nullptr);
+[[nodiscard]] Kv_Status xml_open_output(std::string_view cp1250_path, const char* const* names,
+                                        int count, Xml_Name_Callback name_of = nullptr);
 // Finishes the document: the file replaces the target only when every byte was written;
 // otherwise the target is left as it was and the status says why. Output closed after.
 Kv_Status xml_close_output();

@@ -8,11 +8,14 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <typeinfo>
@@ -34,7 +37,13 @@ namespace {
 Crash_Handler the_handler;
 Crash_Settings the_settings;
 bool reporting = false;  // a second fault while reporting ends at once
-char signal_report_path[512] = {0};
+
+// Where a fatal signal's report goes, settled in advance: the handler may only copy
+// bytes and make system calls. Without a report folder, a folder of our own under the
+// temporary folder, with a random name, made (mode 0700) when first needed.
+char signal_report_folder[512] = {0};
+char private_folder[512] = {0};
+volatile sig_atomic_t private_folder_made = 0;
 
 std::string demangle(const char* name) {
   int status = 0;
@@ -101,6 +110,59 @@ void write_fd(int fd, const char* text) {
   }
 }
 
+// Async-signal-safe string building into a fixed buffer; false when it does not fit.
+bool append(char* buffer, size_t size, const char* text) {
+  size_t at = 0;
+  while (buffer[at]) ++at;
+  while (*text) {
+    if (at + 1 >= size) return false;
+    buffer[at++] = *text++;
+  }
+  buffer[at] = 0;
+  return true;
+}
+
+bool append_number(char* buffer, size_t size, unsigned long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  text[n] = 0;
+  return append(buffer, size, text);
+}
+
+// The private report folder, made on first use; nullptr when none is set or it cannot
+// be made (one that exists already is not ours: someone else may have put it there).
+// Async-signal-safe.
+const char* made_private_folder() {
+  if (!private_folder[0]) return nullptr;
+  if (!private_folder_made) {
+    if (::mkdir(private_folder, 0700) != 0) return nullptr;
+    private_folder_made = 1;
+  }
+  return private_folder;
+}
+
+// Opens a new report file "vessaro-crash-PID.txt" (then "-2", "-3" ...) in folder,
+// never through a link and never over a file that exists; path_out gets its name.
+// Async-signal-safe. -1 when no name could be made.
+int open_new_report_file(const char* folder, char* path_out, size_t size) {
+  for (unsigned n = 1; n <= 20; ++n) {
+    path_out[0] = 0;
+    bool fits = append(path_out, size, folder) && append(path_out, size, "/vessaro-crash-") &&
+                append_number(path_out, size, static_cast<unsigned long>(::getpid()));
+    if (n > 1) fits = fits && append(path_out, size, "-") && append_number(path_out, size, n);
+    if (!fits || !append(path_out, size, ".txt")) return -1;
+    const int fd = ::open(path_out, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Only async-signal-safe calls here.
 void on_fatal_signal(int sig) {
   const char* what = sig == SIGSEGV ? "SIGSEGV" : sig == SIGBUS ? "SIGBUS" : sig == SIGFPE ? "SIGFPE"
@@ -108,22 +170,35 @@ void on_fatal_signal(int sig) {
   write_fd(2, "Fatal error: ");
   write_fd(2, what);
   write_fd(2, "\n");
-  if (signal_report_path[0]) {
-    const int fd = ::open(signal_report_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      write_fd(fd, "Fatal signal: ");
-      write_fd(fd, what);
-      write_fd(fd, "\r\n");
-      void* frames[64];
-      backtrace_symbols_fd(frames, ::backtrace(frames, 64), fd);
-      ::close(fd);
-    }
+  const char* folder = signal_report_folder[0] ? signal_report_folder : made_private_folder();
+  char path[640];
+  const int fd = folder ? open_new_report_file(folder, path, sizeof path) : -1;
+  if (fd >= 0) {
+    write_fd(fd, "Fatal signal: ");
+    write_fd(fd, what);
+    write_fd(fd, "\r\n");
+    void* frames[64];
+    backtrace_symbols_fd(frames, ::backtrace(frames, 64), fd);
+    ::close(fd);
+    write_fd(2, "crash report: ");
+    write_fd(2, path);
+    write_fd(2, "\n");
   }
   _exit(1);
 }
 
 std::string report_folder_posix() {
-  return the_settings.report_folder.empty() ? win::temp_folder() : win::posix_path(the_settings.report_folder);
+  if (!the_settings.report_folder.empty()) return win::posix_path(the_settings.report_folder);
+  const char* folder = made_private_folder();
+  return folder ? folder : "";
+}
+
+std::string random_name_part() {
+  std::random_device device;
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (int i = 0; i < 10; ++i) out += letters[device() % (sizeof letters - 1)];
+  return out;
 }
 
 bool upload_allowed(std::string_view url) {
@@ -188,8 +263,13 @@ const Crash_Settings& settings() { return the_settings; }
 
 void set_settings(Crash_Settings s) {
   the_settings = std::move(s);
-  const std::string path = report_folder_posix() + "/vessaro-crash.txt";
-  snprintf(signal_report_path, sizeof signal_report_path, "%s", path.c_str());
+  const std::string folder =
+      the_settings.report_folder.empty() ? std::string() : win::posix_path(the_settings.report_folder);
+  snprintf(signal_report_folder, sizeof signal_report_folder, "%s", folder.c_str());
+  if (folder.empty() && !private_folder_made) {
+    const std::string name = win::temp_folder() + "vessaro-crash-" + random_name_part();
+    snprintf(private_folder, sizeof private_folder, "%s", name.c_str());
+  }
 }
 
 Crash_Report build_report(std::exception_ptr error, std::string_view where) {

@@ -5,7 +5,9 @@
 // (text, header fields, a screenshot of the program's windows) and hands it to the
 // program's handler on the GUI thread; the handler decides what the user sees and ends
 // the process. A fatal signal only allows async-signal-safe work: the reporter writes a
-// short report to standard error and to the report folder and ends with exit code 1.
+// short report to standard error and to a new file "vessaro-crash-PID.txt" (or "-2",
+// "-3" ... when that name is taken) in the report folder, made only by this user and
+// never through a link, tells its name on standard error and ends with exit code 1.
 //
 // Sending: the report is always saved locally first. It is uploaded only when an
 // upload address is configured, and only to https or to the local machine, since a
@@ -24,7 +26,9 @@ namespace crash {
 
 struct Crash_Settings {
   std::string program_title;   // Windows-1250
-  std::string report_folder;   // where report files go (a product path); empty: the temp folder
+  std::string report_folder;   // where report files go (a product path, the user's own data
+                               // folder); empty: a folder made for them, closed to other
+                               // users, under the temporary folder
   std::string upload_url;      // empty: no upload
   std::string support_mail;    // empty: no mail offer
 };

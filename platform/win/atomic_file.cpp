@@ -1,8 +1,10 @@
 #include "platform/win/atomic_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,21 +40,95 @@ std::string random_suffix() {
   return out;
 }
 
-// "Nie można zapisać pliku " and the like, with the path and the system's reason.
-std::string message(const char* what, const std::string& posix_target, int error_number) {
-  std::string text = what;
-  text += product_path(posix_target);
-  if (error_number != 0) {
-    text += " (";
-    text += std::strerror(error_number);
-    text += ")";
-  }
-  return text;
-}
-
 const char kCannotCreate[] = "Nie mo\xBFna utworzy\xE6 pliku ";
 const char kCannotWrite[] = "Nie mo\xBFna zapisa\xE6 pliku ";
 const char kCannotReplace[] = "Nie mo\xBFna zast\xB9pi\xE6 pliku ";
+
+// "Nie można zapisać pliku X (reason)": always the path the caller gave.
+std::string message(const char* what, const std::string& shown_path, const std::string& reason) {
+  std::string text = what;
+  text += product_path(shown_path);
+  if (!reason.empty()) text += " (" + reason + ")";
+  return text;
+}
+
+std::string system_reason(int error_number) { return error_number != 0 ? std::strerror(error_number) : ""; }
+
+// Why a file that exists at a path cannot be replaced by a new one ("" when it can).
+std::string refusal_reason(const std::string& path, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    // Like the read-only attribute: no write bit at all holds even for the administrator.
+    if ((st.st_mode & 0222) == 0) return "plik tylko do odczytu";
+    if (::access(path.c_str(), W_OK) != 0) return system_reason(errno);
+    return "";
+  }
+  if (S_ISDIR(st.st_mode)) return "to folder, nie plik";
+  if (S_ISFIFO(st.st_mode)) return "to kolejka FIFO, nie zwyk\xB3y plik";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "to urz\xB9" "dzenie, nie zwyk\xB3y plik";
+  return "to nie jest zwyk\xB3y plik";
+}
+
+// Where a write to path must go: the path itself, or the file its chain of links ends
+// at (which may not exist yet). Refuses what must not be replaced; messages name path.
+Kv_Status resolve_target(const std::string& path, std::string& resolved, struct stat& found, bool& exists) {
+  resolved = path;
+  exists = false;
+  for (int hops = 0;; ++hops) {
+    if (::lstat(resolved.c_str(), &found) != 0) {
+      const int error_number = errno;
+      if (error_number == ENOENT) return {};  // a new file; its folder is checked when it is made
+      return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(error_number)));
+    }
+    if (!S_ISLNK(found.st_mode)) break;
+    if (hops >= 40)
+      return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(ELOOP)));
+    std::string link(size_t(found.st_size > 0 ? found.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(resolved.c_str(), link.data(), link.size());
+    if (n < 0 || size_t(n) >= link.size()) {
+      const std::string reason = system_reason(n < 0 ? errno : ENAMETOOLONG);
+      return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, reason));
+    }
+    link.resize(size_t(n));
+    resolved = !link.empty() && link[0] == '/' ? link : folder_of(resolved) + link;
+  }
+  exists = true;
+  std::string reason = refusal_reason(resolved, found);
+  if (reason.empty()) return {};
+  if (resolved != path) reason += ": " + product_path(resolved);
+  return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, reason));
+}
+
+// Blocks SIGXFSZ for the scope, so that a write past the file size limit fails with
+// EFBIG instead of ending the program; a signal raised meanwhile is taken off before the
+// old mask comes back.
+class File_Size_Signal_Block {
+public:
+  File_Size_Signal_Block() {
+    sigset_t xfsz;
+    sigemptyset(&xfsz);
+    sigaddset(&xfsz, SIGXFSZ);
+    blocked_ = pthread_sigmask(SIG_BLOCK, &xfsz, &old_) == 0 && !sigismember(&old_, SIGXFSZ);
+  }
+  ~File_Size_Signal_Block() {
+    if (!blocked_) return;
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
+      sigset_t xfsz;
+      sigemptyset(&xfsz);
+      sigaddset(&xfsz, SIGXFSZ);
+      const struct timespec now {};
+      while (sigtimedwait(&xfsz, nullptr, &now) == SIGXFSZ) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  File_Size_Signal_Block(const File_Size_Signal_Block&) = delete;
+  File_Size_Signal_Block& operator=(const File_Size_Signal_Block&) = delete;
+
+private:
+  sigset_t old_;
+  bool blocked_ = false;
+};
 
 }  // namespace
 
@@ -64,11 +140,18 @@ Kv_Status Atomic_File::open(std::u16string_view wide_path) { return open_posix(p
 
 Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
   if (fd_ >= 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: already open");
+  shown_ = utf8_path;
   target_ = utf8_path;
   status_ = Kv_Status::success();
   if (target_.empty() || target_.back() == '/')
-    return fail(Kv_Status_Kind::io_error, kCannotCreate, EISDIR);
+    return fail(Kv_Status_Kind::io_error, kCannotCreate, system_reason(EISDIR));
 
+  struct stat old_file {};
+  bool exists = false;
+  if (auto st = resolve_target(shown_, target_, old_file, exists); !st) {
+    status_ = st;
+    return status_;
+  }
   const std::string folder = folder_of(target_);
   const std::string name = name_of(target_);
   // A name of our own beside the target: same file system, so the rename is atomic;
@@ -82,18 +165,20 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
   if (fd_ < 0) {
     const int error_number = errno;
     temp_.clear();
-    return fail(error_number == ENOENT ? Kv_Status_Kind::not_found : Kv_Status_Kind::io_error, kCannotCreate,
-                error_number);
+    const std::string shown_folder = product_path(folder.empty() ? std::string("./") : folder);
+    if (error_number == ENOENT)
+      return fail(Kv_Status_Kind::not_found, kCannotCreate, "nie ma folderu " + shown_folder);
+    return fail(Kv_Status_Kind::io_error, kCannotCreate,
+                "nie mo\xBFna utworzy\xE6 pliku tymczasowego w folderze " + shown_folder + ": " +
+                    system_reason(error_number));
   }
   // A replaced file keeps its permissions.
-  struct stat old_file {};
-  if (::stat(target_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode))
-    (void)::fchmod(fd_, old_file.st_mode & 07777);
+  if (exists) (void)::fchmod(fd_, old_file.st_mode & 07777);
   return status_;
 }
 
-Kv_Status Atomic_File::fail(Kv_Status_Kind kind, const char* what, int error_number) {
-  if (status_.ok()) status_ = Kv_Status::failure(kind, message(what, target_, error_number));
+Kv_Status Atomic_File::fail(Kv_Status_Kind kind, const char* what, const std::string& reason) {
+  if (status_.ok()) status_ = Kv_Status::failure(kind, message(what, shown_, reason));
   discard();
   return status_;
 }
@@ -101,13 +186,15 @@ Kv_Status Atomic_File::fail(Kv_Status_Kind kind, const char* what, int error_num
 Kv_Status Atomic_File::write(const void* data, size_t size) {
   if (!status_.ok()) return status_;
   if (fd_ < 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: write without open");
-  if (fault_strikes(Atomic_Fault_Kind::write)) return fail(Kv_Status_Kind::io_error, kCannotWrite, ENOSPC);
+  if (fault_strikes(Atomic_Fault_Kind::write))
+    return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(ENOSPC));
+  File_Size_Signal_Block no_size_signal;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t written = ::write(fd_, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return fail(Kv_Status_Kind::io_error, kCannotWrite, errno);
+      return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
     }
     bytes += written;
     size -= static_cast<size_t>(written);
@@ -120,17 +207,18 @@ Kv_Status Atomic_File::commit() {
   if (fd_ < 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: commit without open");
   // The data must be on disk before the rename makes it the file: otherwise a crash
   // could leave an empty file under the old name.
-  if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, EIO);
-  if (::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, errno);
+  if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(EIO));
+  if (::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, errno);  // removes the temporary file
+  if (::close(fd) != 0)  // fail() removes the temporary file
+    return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
   int rename_error = 0;
   if (fault_strikes(Atomic_Fault_Kind::rename))
     rename_error = EACCES;
   else if (::rename(temp_.c_str(), target_.c_str()) != 0)
     rename_error = errno;
-  if (rename_error != 0) return fail(Kv_Status_Kind::io_error, kCannotReplace, rename_error);
+  if (rename_error != 0) return fail(Kv_Status_Kind::io_error, kCannotReplace, system_reason(rename_error));
   temp_.clear();
   // Best effort: make the rename itself durable.
   const std::string folder = folder_of(target_);
@@ -151,6 +239,16 @@ void Atomic_File::discard() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+}
+
+Kv_Status check_output_target(std::string_view utf8_path) {
+  const std::string path(utf8_path);
+  if (path.empty() || path.back() == '/')
+    return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotCreate, path, system_reason(EISDIR)));
+  std::string resolved;
+  struct stat found {};
+  bool exists = false;
+  return resolve_target(path, resolved, found, exists);
 }
 
 Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes) {

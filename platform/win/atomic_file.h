@@ -6,6 +6,11 @@
 // On any failure the temporary file is removed, the old target stays as it was, and the
 // caller gets a failing status.
 //
+// Only an absent or a regular file is replaced. A link is followed to the file it leads
+// to, which is replaced in its own folder (the link stays); a folder, a FIFO, a device
+// or a file that may not be written (read-only) is refused before anything is made.
+// A file size limit does not kill the program halfway: the write fails as on a full disk.
+//
 //   win::Atomic_File out;
 //   if (auto st = out.open(path); !st) return st;
 //   if (auto st = out.write(head); !st) return st;   // the destructor discards
@@ -27,8 +32,9 @@ public:
   Atomic_File& operator=(const Atomic_File&) = delete;
 
   // Creates the temporary file beside target (a Windows-1250 product path, either
-  // separator). Fails when the folder does not exist or cannot be written, or when a
-  // file is already open in this object.
+  // separator), or beside the file a link there leads to. Fails when the target is
+  // refused (see check_output_target), when the folder does not exist or takes no new
+  // file, or when a file is already open in this object.
   [[nodiscard]] Kv_Status open(std::string_view cp1250_path);
   [[nodiscard]] Kv_Status open(std::u16string_view wide_path);
   // The same for a path already in POSIX form (UTF-8, '/').
@@ -48,18 +54,25 @@ public:
   bool is_open() const { return fd_ >= 0; }
   // The first failure so far (ok while all went well).
   const Kv_Status& status() const { return status_; }
-  // The target as POSIX path, and the temporary file ("" while none is open).
+  // The file that will be replaced, as POSIX path (a link's destination when the path
+  // named a link), and the temporary file ("" while none is open).
   const std::string& target_path() const { return target_; }
   const std::string& temp_path() const { return temp_; }
 
 private:
-  Kv_Status fail(Kv_Status_Kind kind, const char* what, int error_number);
+  Kv_Status fail(Kv_Status_Kind kind, const char* what, const std::string& reason);
 
   int fd_ = -1;          // the temporary file, -1 when none
-  std::string target_;   // POSIX path of the file to replace
+  std::string shown_;    // the path as given (POSIX), named in the messages
+  std::string target_;   // POSIX path of the file to replace (a link's destination)
   std::string temp_;     // POSIX path of the temporary file beside it
   Kv_Status status_;
 };
+
+// Whether a file could be written at utf8_path (POSIX form): ok for an absent file, a
+// writable regular file, or a link that leads to either; otherwise the failure that
+// Atomic_File::open would give, with the path and what lies there.
+[[nodiscard]] Kv_Status check_output_target(std::string_view utf8_path);
 
 // The whole file in one call: open, one write, commit.
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);

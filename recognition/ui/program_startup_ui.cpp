@@ -24,6 +24,10 @@ bool program_startup_windows() {
 
   program_startup();
   PdfConfig* config = pdf_config();
+  // Reports go to the user's own data folder, not to a shared one.
+  crash::Crash_Settings with_folder = crash::settings();
+  with_folder.report_folder = config->data_folder_cp1250();
+  crash::set_settings(std::move(with_folder));
   TIniForm::windows_config = &config->okna;
   TIniForm::set_ini_filename(win::utf16_to_cp1250(config->ini_file()));
 

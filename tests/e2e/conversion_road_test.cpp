@@ -120,7 +120,7 @@ TEST(Conversion_Road, TheStandardTemplateNeedsTheColumnsRecognized) {
 
 TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   Temp_Dir dir;
-  Road_Options o = reproducible(dir, 0);
+  Road_Options o = reproducible(dir, 19);  // the template of flat-sample, under which it gives rows
   const std::string out = dir.file("out.xml");
   test_support::write_file(dir.path() / "broken.pdf", "%PDF-1.4\nnot really a PDF");
   Road_Result r = convert_pdf_to_wte(dir.file("broken.pdf"), out, o);
@@ -134,6 +134,15 @@ TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   o.template_index = 9999;
   r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), out, o);
   EXPECT_EQ(r.failure, Road_Failure::bad_template);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // A read PDF that gives no row is no success, and no empty estimate is written.
+  o.template_index = 19;
+  o.first_page = 5;
+  o.last_page = 6;
+  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), out, o);
+  EXPECT_EQ(r.failure, Road_Failure::no_table_rows);
+  EXPECT_EQ(r.message, "no pages in range");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -332,14 +332,20 @@ TEST(Wte_Save, FreshProvenanceMarkForEverySave) {
 TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
   Estimate e;
   // A folder that does not exist: no file, and the caller hears of it.
+  // The message names the file and says why ("cannot create" alone helps no one).
   const std::string missing = e.dir.file("no/such/folder/out.xml");
-  EXPECT_FALSE(write_estimate_xml(e.root, std::string_view(missing)).ok());
+  const Kv_Status no_folder = write_estimate_xml(e.root, std::string_view(missing));
+  EXPECT_FALSE(no_folder.ok());
+  EXPECT_NE(no_folder.message().find(missing), std::string::npos) << no_folder.message();
+  EXPECT_NE(no_folder.message().find("nie ma folderu"), std::string::npos) << no_folder.message();
   EXPECT_FALSE(std::filesystem::exists(missing));
   // A target that cannot be replaced keeps what it holds.
   const std::filesystem::path busy = e.dir.path() / "busy.xml";
   std::filesystem::create_directory(busy);
   test_support::write_file(busy / "inside", "keep");
-  EXPECT_FALSE(write_estimate_xml(e.root, std::string_view(busy.string())).ok());
+  const Kv_Status folder = write_estimate_xml(e.root, std::string_view(busy.string()));
+  EXPECT_FALSE(folder.ok());
+  EXPECT_NE(folder.message().find(busy.string() + " (to folder"), std::string::npos) << folder.message();
   EXPECT_EQ(read_file(busy / "inside"), "keep");
   // An existing file is replaced whole by a good save.
   const std::string good = e.dir.file("good.xml");

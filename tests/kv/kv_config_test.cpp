@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "kv/kvtxlib/kv_config_list.h"
 #include "kv/kvtxlib/kv_config_print.h"
 #include "kv/kvtxlib/kv_config_windows.h"
 #include "kv/kvtxlib/kv_config_xml.h"
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
 #include "support/all_kinds_config.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -343,6 +347,98 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
     All_Kinds again(wide(path));
     EXPECT_TRUE(again.load().ok());
   }
+}
+
+// A settings file the program could not read is the user's, not ours: leaving must not
+// replace it with the defaults. The save is refused and says why; the file stays as it
+// was, to be read again once it can be.
+TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.cfg");
+  {
+    All_Kinds s(wide(path));
+    fill(s);
+    ASSERT_TRUE(s.save().ok());
+  }
+  const std::string before = test_support::read_file(path);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+
+  const std::string problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    set_log_dir(wide(dir.path().string()));  // the one folder this user may write
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    auto settings = make_kv_config<All_Kinds>(wide(path));
+    if (settings->load_status().kind() != Kv_Status_Kind::io_error) return "load: " + settings->load_status().message();
+    if (ui.dialogs.size() != 1) return "the user was not told of the unreadable file";
+    settings->small = 42;
+    const Kv_Status saved = settings->save();
+    if (saved.ok() || settings->last_save_ok()) return "the unread file was written over";
+    if (saved.message().find(win::product_path(path)) == std::string::npos) return "no file name: " + saved.message();
+    if (saved.message().find("nie zosta\xB3 wczytany") == std::string::npos) return "no reason: " + saved.message();
+    settings.reset();  // leaving saves, or here must not
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0777) != 0) return "the file changed its mode";
+    return "";
+  });
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(test_support::read_file(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad")) << "an unreadable file is not taken for a malformed one";
+
+  // A folder that cannot be looked into hides the file: that is no first start either.
+  std::filesystem::create_directory(dir.path() / "locked");
+  const std::string hidden = dir.file("locked/Vessaro.cfg");
+  test_support::write_file(hidden, before);
+  ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0600), 0);
+  const std::string hidden_problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    All_Kinds s(wide(hidden));
+    const Kv_Status st = s.load();
+    if (st.kind() != Kv_Status_Kind::io_error) return "load: " + st.message();
+    return s.save().ok() ? "saved over the hidden file" : "";
+  });
+  EXPECT_EQ(hidden_problem, "");
+  ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0700), 0);
+  EXPECT_EQ(test_support::read_file(hidden), before);
+
+  // Once it is readable again, the same object may save (loading a sound file clears the refusal).
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  All_Kinds again(wide(path));
+  ASSERT_TRUE(again.load().ok());
+  EXPECT_TRUE(again.save().ok());
+}
+
+// With ".bad" to ".bad100" all kept, a further malformed file still goes aside: the
+// oldest copy makes room, and no other copy is touched.
+TEST(KvConfig, WhenEveryKeptNameIsTakenTheOldestCopyMakesRoom) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.cfg");
+  auto kept_name = [&](int n) { return path + ".bad" + (n > 1 ? std::to_string(n) : std::string()); };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (int n = 1; n <= 100; ++n) {
+    test_support::write_file(kept_name(n), "copy " + std::to_string(n));
+    // .bad57 is the oldest; the others are younger the higher their number.
+    const auto age = n == 57 ? std::chrono::hours(1000) : std::chrono::hours(200 - n);
+    std::filesystem::last_write_time(kept_name(n), now - age);
+  }
+  test_support::write_file(path, "<Object><Property");
+
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  auto settings = make_kv_config<All_Kinds>(wide(path));
+  EXPECT_EQ(settings->load_status().kind(), Kv_Status_Kind::format_error);
+  EXPECT_EQ(settings->kept_bad_file(), wide(kept_name(57)));
+  EXPECT_EQ(test_support::read_file(kept_name(57)), "<Object><Property");
+  for (int n = 1; n <= 100; ++n)
+    if (n != 57) {
+      EXPECT_EQ(test_support::read_file(kept_name(n)), "copy " + std::to_string(n)) << kept_name(n);
+    }
+  ASSERT_EQ(ui.dialogs.size(), 1u);
+  EXPECT_NE(ui.dialogs[0].text.find(win::product_path(kept_name(57))), std::string::npos);
+
+  settings.reset();
+  EXPECT_TRUE(std::filesystem::exists(path)) << "the corrupt file is kept, so a sound one may take its place";
+  EXPECT_EQ(test_support::read_file(kept_name(57)), "<Object><Property");
 }
 
 // Cut or damaged anywhere, a settings file never brings the program down: it is read,

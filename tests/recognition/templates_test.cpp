@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/atomic_file.h"
@@ -9,6 +10,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -292,9 +294,43 @@ TEST(PdfConfigTest, AFailedWriteIsReportedAndTheOldFileStays) {
     EXPECT_TRUE(fault.fired());
   }
   ASSERT_EQ(ui.dialogs.size(), 1u);
-  EXPECT_EQ(utf8(ui.dialogs[0].text), "Nie można zapisać pliku konfiguracyjnego " + (dir.path() / "Vessaro.cfg").string());
+  const std::string cfg = (dir.path() / "Vessaro.cfg").string();
+  // The classic line, then the reason.
+  EXPECT_EQ(utf8(ui.dialogs[0].text.substr(0, ui.dialogs[0].text.find('\n'))), "Nie można zapisać pliku konfiguracyjnego " + cfg);
+  EXPECT_NE(ui.dialogs[0].text.find("\n" + win::utf8_to_cp1250("Nie można zapisać pliku " + cfg + " (")), std::string::npos)
+      << utf8(ui.dialogs[0].text);
   EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
   EXPECT_EQ(test_support::read_file(dir.path() / "Vessaro.cfg"), before);
+}
+
+// The user's settings outlive a start at which they could not be read: leaving writes
+// nothing over them and says so.
+TEST(PdfConfigTest, AnUnreadableSettingsFileIsKeptAndTheUserIsTold) {
+  test_support::Temp_Dir dir;
+  {
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    make_pdf_config(u16(dir.path()))->cols_hidden = false;
+    delete_pdf_config();
+  }
+  const std::filesystem::path cfg = dir.path() / "Vessaro.cfg";
+  const std::string before = test_support::read_file(cfg);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(::chmod(cfg.c_str(), 0), 0);
+  const std::string problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    make_pdf_config(u16(dir.path()))->pokaz_opcje = true;
+    delete_pdf_config();
+    if (ui.dialogs.size() != 2) return "dialogs: " + std::to_string(ui.dialogs.size());
+    const std::string shown = utf8(ui.dialogs[1].text);
+    if (shown.find("Nie można zapisać pliku konfiguracyjnego " + cfg.string()) != 0) return "exit: " + shown;
+    if (shown.find("nie został wczytany") == std::string::npos) return "no reason: " + shown;
+    return "";
+  });
+  EXPECT_EQ(problem, "");
+  ASSERT_EQ(::chmod(cfg.c_str(), 0600), 0);
+  EXPECT_EQ(test_support::read_file(cfg), before);
 }
 
 TEST(PdfConfigTest, TheDataFolderIsTheSharedDocumentsFolder) {

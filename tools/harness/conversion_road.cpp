@@ -1,5 +1,6 @@
 #include "tools/harness/conversion_road.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,24 @@ Road_Result failed(Road_Failure f, std::string message) {
   r.failure = f;
   r.message = std::move(message);
   return r;
+}
+
+// Why a read PDF gave no rows, as far as its layout tells; "" when it does not.
+std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
+  int pages = 0, texts = 0, ruled_tables = 0;
+  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
+    const auto* node = static_cast<const Pdf_Xml_Node*>(n);
+    if (node->kind == PXK_PAGE) ++pages;
+    if (node->kind == PXK_TEXT) ++texts;
+    if (node->kind != PXK_TABLE) continue;
+    const auto& lines = static_cast<const Table_Node*>(node)->lines;
+    if (std::any_of(lines.begin(), lines.end(), [](const Table_Node::Line& l) { return l.is_vertical(); }))
+      ++ruled_tables;
+  }
+  if (pages == 0) return "no pages in range";
+  if (texts == 0) return "no text";
+  if (ruled_tables == 0) return "no ruled table";
+  return "";
 }
 
 }  // namespace
@@ -80,6 +99,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   choices.columns = step2.columns.type_positions();
   choices.keep_basis = options.keep_basis;
   rows_to_estimate(step2.view, root, choices);
+  // An empty estimate would only hide that nothing was recognised.
+  if (root->first_child_node() == nullptr) return failed(Road_Failure::no_table_rows, why_no_table_rows(tree));
   // Every estimate-level node carries the date it was made on.
   if (options.date) {
     root->set_date(options.date->c_str());

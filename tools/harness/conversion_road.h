@@ -19,6 +19,7 @@ enum class Road_Failure {
   output_unwritable,
   xml_unreadable,   // the text-layout XML cannot be read back or built into a table
   bad_template,
+  no_table_rows,    // the PDF was read but nothing was recognised: nothing is written
 };
 
 struct Road_Options {
@@ -40,7 +41,8 @@ struct Road_Options {
 
 struct Road_Result {
   Road_Failure failure = Road_Failure::none;
-  std::string message;  // Windows-1250
+  std::string message;  // Windows-1250; for no_table_rows the reason when it is known
+                        // ("no pages in range", "no text", "no ruled table"), else ""
   int page_count = 0;
   bool ok() const { return failure == Road_Failure::none; }
 };

@@ -206,3 +206,64 @@ TEST(Error_Report_Death, FatalSignalEndsWithExitCodeOneAndAShortReport) {
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "Fatal error: SIGSEGV");
 }
+
+// The short report of a fatal signal is made by a new file that only its user may
+// read, never through a link someone put in its place, and never over another report.
+TEST(Error_Report_Death, FatalSignalReportNeverFollowsALinkNorOverwrites) {
+  Temp_Dir dir;
+  const std::filesystem::path victim = dir.path() / "victim.txt";
+  test_support::write_file(victim, "keep");
+  const std::string folder = dir.path().string();
+  auto run = [&] {
+    crash::install([](crash::Crash_Report&) { crash::close_application(2); }, {"Vessaro", folder, "", ""});
+    const std::string first = folder + "/vessaro-crash-" + std::to_string(getpid());
+    std::filesystem::create_symlink(victim, first + ".txt");  // planted where the report would go first
+    test_support::write_file(first + "-2.txt", "an earlier report");
+    std::raise(SIGSEGV);
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "Fatal error: SIGSEGV\ncrash report: .*/vessaro-crash-[0-9]+-3\\.txt");
+  EXPECT_EQ(test_support::read_file(victim), "keep");
+  int reports = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_symlink() || !entry.path().string().ends_with("-3.txt")) continue;
+    ++reports;
+    EXPECT_NE(test_support::read_file(entry.path()).find("Fatal signal: SIGSEGV"), std::string::npos);
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  EXPECT_EQ(reports, 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().string().ends_with("-2.txt")) {
+      EXPECT_EQ(test_support::read_file(entry.path()), "an earlier report");
+    }
+  }
+}
+
+// With no report folder set, the report goes to a folder of its own in the temporary
+// folder, made for it and closed to other users, not to a fixed name there.
+TEST(Error_Report_Death, FatalSignalWithoutAFolderReportsIntoAPrivateFolder) {
+  Temp_Dir tmp;
+  const std::string tmp_folder = tmp.path().string();
+  auto run = [&] {
+    setenv("TMPDIR", tmp_folder.c_str(), 1);
+    crash::install([](crash::Crash_Report&) { crash::close_application(2); }, {});
+    std::raise(SIGSEGV);
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "Fatal error: SIGSEGV");
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+    ASSERT_TRUE(entry.is_directory() && !entry.is_symlink()) << entry.path();
+    ++folders;
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    int reports = 0;
+    for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+      ++reports;
+      EXPECT_NE(test_support::read_file(file.path()).find("Fatal signal: SIGSEGV"), std::string::npos);
+    }
+    EXPECT_EQ(reports, 1);
+  }
+  EXPECT_EQ(folders, 1);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "vessaro-crash.txt"));
+}

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
 using test_support::read_file;
+using test_support::run_unprivileged;
 using test_support::Temp_Dir;
 using test_support::write_file;
 namespace fs = std::filesystem;
@@ -137,6 +143,156 @@ TEST(AtomicFile, SecondOpenAndWriteWithoutOpenAreRefused) {
   EXPECT_EQ(out.open(dir.file("b")).kind(), Kv_Status_Kind::internal_error);
   EXPECT_TRUE(out.commit().ok());
   EXPECT_EQ(read_file(dir.file("a")), "");
+}
+
+// What lies at a path, without following a link: "file:<bytes>", "fifo", "link->..." ...
+std::string what_is(const fs::path& path) {
+  const fs::file_status st = fs::symlink_status(path);
+  switch (st.type()) {
+    case fs::file_type::regular: return "file:" + read_file(path);
+    case fs::file_type::symlink: return "link->" + fs::read_symlink(path).string();
+    case fs::file_type::fifo: return "fifo";
+    case fs::file_type::directory: return "folder";
+    case fs::file_type::character: return "device";
+    case fs::file_type::not_found: return "nothing";
+    default: return "other";
+  }
+}
+
+// Only an absent or a regular file is replaced; a FIFO or a device given as the file
+// (or reached through a link) would be destroyed by the rename, so it is refused with
+// a message that says what lies there, and nothing changes.
+TEST(AtomicFile, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyWere) {
+  struct Row { const char* name; const char* reason; std::function<void(const fs::path&)> make; };
+  const Row rows[] = {
+      {"FIFO", "FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"link to a device", "urz\xB9" "dzenie", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"link to a folder", "folder", [](const fs::path& p) {
+         fs::create_directory(p.parent_path() / "sub");
+         fs::create_symlink("sub", p);
+       }},
+      {"read-only file", "tylko do odczytu", [](const fs::path& p) {
+         write_file(p, "kept");
+         ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const fs::path target = dir.path() / "out.xml";
+    r.make(target);
+    const std::string before = what_is(target);
+    const size_t files_before = files_in(dir.path());
+
+    const Kv_Status checked = win::check_output_target(target.string());
+    EXPECT_FALSE(checked.ok());
+    const Kv_Status st = win::write_file_atomically_posix(target.string(), "new");
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.kind(), Kv_Status_Kind::io_error);
+    EXPECT_EQ(st.message(), checked.message()) << "the early check and the write say the same";
+    EXPECT_NE(st.message().find("out.xml"), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find(r.reason), std::string::npos) << st.message();
+    EXPECT_EQ(what_is(target), before);
+    EXPECT_EQ(files_in(dir.path()), files_before) << "no temporary file stays behind";
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A link given as the file is followed: the file it leads to is replaced whole, by a
+// temporary file in that file's own folder (the rename must stay on one file system),
+// and the link stays a link.
+TEST(AtomicFile, ALinkIsFollowedToTheFileItNames) {
+  struct Row { const char* name; const char* link_text; const char* second_link; };
+  const Row rows[] = {
+      {"absolute link", nullptr, nullptr},
+      {"relative link", "elsewhere/real.xml", nullptr},
+      {"link to a link", nullptr, "hop"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    fs::create_directory(dir.path() / "elsewhere");
+    const fs::path real = dir.path() / "elsewhere" / "real.xml";
+    write_file(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    const fs::path link = dir.path() / "out.xml";
+    if (r.second_link) {
+      fs::create_symlink(real, dir.path() / r.second_link);
+      fs::create_symlink(r.second_link, link);
+    } else {
+      fs::create_symlink(r.link_text ? fs::path(r.link_text) : real, link);
+    }
+
+    EXPECT_TRUE(win::check_output_target(link.string()).ok());
+    win::Atomic_File out;
+    ASSERT_TRUE(out.open_posix(link.string()).ok());
+    EXPECT_EQ(fs::path(out.temp_path()).parent_path(), real.parent_path());
+    ASSERT_TRUE(out.write("new").ok());
+    ASSERT_TRUE(out.commit().ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(real), "new");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(files_in(real.parent_path()), 1u);
+  }
+
+  Temp_Dir dir;
+  const fs::path dangling = dir.path() / "out.xml";
+  fs::create_symlink("made.xml", dangling);
+  ASSERT_TRUE(win::write_file_atomically_posix(dangling.string(), "x").ok());
+  EXPECT_EQ(read_file(dir.path() / "made.xml"), "x") << "a link to nothing makes the file it names";
+  EXPECT_TRUE(fs::is_symlink(dangling));
+
+  fs::create_symlink("loop-b", dir.path() / "loop-a");
+  fs::create_symlink("loop-a", dir.path() / "loop-b");
+  EXPECT_FALSE(win::write_file_atomically_posix(dir.file("loop-a"), "x").ok());
+}
+
+// A folder that takes no new file: the message names the file the user asked for and
+// says that the temporary file beside it could not be made, rather than a bare
+// "Permission denied" about a name the user never gave.
+TEST(AtomicFile, AFolderThatRefusesTheTemporaryFileIsNamedInTheMessage) {
+  Temp_Dir dir;
+  fs::create_directory(dir.path() / "ro");
+  const fs::path target = dir.path() / "ro" / "out.xml";
+  write_file(target, "old");
+  ASSERT_EQ(::chmod((dir.path() / "ro").c_str(), 0555), 0);
+  const std::string problem = run_unprivileged(dir.path(), [&]() -> std::string {
+    const Kv_Status st = win::write_file_atomically_posix(target.string(), "new");
+    if (st.ok()) return "written";
+    if (st.message().find("out.xml") == std::string::npos) return "no file name: " + st.message();
+    if (st.message().find("tymczasowego") == std::string::npos) return "no word of the temporary file: " + st.message();
+    if (st.message().find(target.parent_path().string()) == std::string::npos) return "no folder: " + st.message();
+    if (st.message().find(".tmp") != std::string::npos) return "the temporary name shows: " + st.message();
+    return read_file(target) == "old" ? "" : "target changed";
+  });
+  EXPECT_EQ(problem, "");
+}
+
+// A file size limit (ulimit -f) would kill the program with SIGXFSZ in the middle of a
+// write and leave the temporary file behind; the write must fail as a full disk does.
+TEST(AtomicFileDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
+  Temp_Dir dir;
+  const std::string target = dir.file("out.xml");
+  write_file(target, "old");
+  auto run = [&] {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    win::Atomic_File out;
+    bool ok = out.open_posix(target).ok();
+    Kv_Status st;
+    for (int i = 0; i < 8 && st.ok(); ++i) st = out.write(std::string(400, 'x'));
+    if (st.ok()) st = out.commit();
+    ok = ok && !st.ok() && st.message().find("out.xml") != std::string::npos;
+    ok = ok && read_file(target) == "old" && files_in(dir.path()) == 1;
+    sigset_t pending;
+    sigpending(&pending);
+    ok = ok && !sigismember(&pending, SIGXFSZ);
+    std::_Exit(ok ? 0 : 2);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet
   const std::u16string ini = config->ini_file();
   EXPECT_TRUE(ini.ends_with(u"Vessaro.ini"));
 
+  EXPECT_EQ(crash::settings().report_folder, config->data_folder_cp1250()) << "crash reports stay with the user";
   EXPECT_EQ(TIniForm::windows_config, &config->okna);
   EXPECT_EQ(TIniForm::ini_filename(), win::utf16_to_cp1250(ini));
 

@@ -1,0 +1,179 @@
+// vessaro-batch as a user runs it: what it refuses, what it says and with which exit code.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::source_dir;
+using test_support::Temp_Dir;
+
+struct Batch_Run {
+  int exit_code = -1;
+  std::string err;  // standard error
+};
+
+Batch_Run run_batch(const std::vector<std::string>& args, const Temp_Dir& dir) {
+  const std::string err_file = dir.file("stderr.txt");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(err, 2);
+    ::dup2(out, 1);
+    std::vector<char*> argv{const_cast<char*>(VESSARO_BATCH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VESSARO_BATCH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Batch_Run r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = read_file(err_file);
+  return r;
+}
+
+// The lines vessaro-batch itself wrote (the PDF library may add its own diagnostics).
+std::vector<std::string> own_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    const std::string line = err.substr(start, end - start);
+    if (line.rfind("vessaro-batch", 0) == 0 || line.rfind("usage", 0) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+fs::path pdf_fixture(const std::string& name) { return source_dir() / "tests" / "pdf" / "fixtures" / (name + ".pdf"); }
+fs::path e2e_fixture(const std::string& name) { return source_dir() / "tests" / "e2e" / "fixtures" / (name + ".pdf"); }
+
+// A PDF that cannot be read gets one line of the program's own, in Polish.
+TEST(Vessaro_Batch, AnUnreadablePdfGivesOneLineOfItsOwn) {
+  struct Row { const char* name; const char* fixture; const char* says; };
+  const Row rows[] = {
+      {"encrypted", "encrypted",
+       "Nie można odczytać zbioru. Plik PDF jest zabezpieczony hasłem. Skontaktuj się z jego autorem."},
+      {"truncated", "truncated", "Nie można odczytać zbioru \""},
+      {"not a PDF", "garbage", "Nie można odczytać zbioru \""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const Batch_Run run =
+        run_batch({"--data", dir.file("data"), pdf_fixture(r.fixture).string(), dir.file("out.xml")}, dir);
+    EXPECT_EQ(run.exit_code, 1);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind(std::string("vessaro-batch: ") + r.says, 0), 0u) << lines[0];
+    EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+  }
+}
+
+// An output that is no file of ours, may not be written or is the input itself is
+// refused before anything runs, and stays exactly as it was.
+TEST(Vessaro_Batch, RefusedOutputsAreLeftAsTheyWere) {
+  struct Row {
+    const char* name;
+    const char* says;
+    void (*make)(const fs::path& out, const fs::path& input);
+    bool output_is_input;
+  };
+  const Row rows[] = {
+      {"FIFO", "(to kolejka FIFO, nie zwykły plik)",
+       [](const fs::path& out, const fs::path&) { ::mkfifo(out.c_str(), 0644); }, false},
+      {"link to the null device", "(to urządzenie, nie zwykły plik: /dev/null)",
+       [](const fs::path& out, const fs::path&) { fs::create_symlink("/dev/null", out); }, false},
+      {"read-only file", "(plik tylko do odczytu)",
+       [](const fs::path& out, const fs::path&) {
+         test_support::write_file(out, "kept");
+         ::chmod(out.c_str(), 0444);
+       }, false},
+      {"the input itself", "(to plik wejściowy)", nullptr, true},
+      {"a link to the input", "(to plik wejściowy)",
+       [](const fs::path& out, const fs::path& input) { fs::create_symlink(input, out); }, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const fs::path input = dir.path() / "in.pdf";
+    fs::copy_file(e2e_fixture("flat-sample"), input);
+    const fs::path out = r.output_is_input ? input : dir.path() / "out.xml";
+    if (r.make) r.make(out, input);
+    const fs::file_type type_before = fs::symlink_status(out).type();
+    const std::string bytes_before = fs::is_regular_file(out) ? read_file(out) : "";
+
+    const Batch_Run run = run_batch({"--data", dir.file("data"), input.string(), out.string()}, dir);
+    EXPECT_EQ(run.exit_code, 2);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0], "vessaro-batch: Nie można zapisać pliku " + out.string() + " " + r.says);
+    EXPECT_EQ(fs::symlink_status(out).type(), type_before);
+    if (fs::is_regular_file(out)) {
+      EXPECT_EQ(read_file(out), bytes_before);
+    }
+    EXPECT_EQ(read_file(input), read_file(e2e_fixture("flat-sample")));
+    EXPECT_FALSE(fs::exists(dir.path() / "data")) << "refused before the road runs";
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A PDF that was read but yields no row: said on standard error with the reason, exit
+// code 3, and no empty estimate in place of the output.
+TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
+  struct Row { const char* name; fs::path pdf; std::vector<std::string> options; const char* says; };
+  const Row rows[] = {
+      {"pages past the end", e2e_fixture("flat-sample"), {"--template", "19", "--pages", "5-6"},
+       "vessaro-batch: no table rows found (no pages in range)"},
+      {"pictures only", pdf_fixture("image-only"), {}, "vessaro-batch: no table rows found (no text)"},
+      {"text without a ruled table", pdf_fixture("words-polish"), {},
+       "vessaro-batch: no table rows found (no ruled table)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    std::vector<std::string> args = r.options;
+    for (const std::string& a : {std::string("--data"), dir.file("data"), r.pdf.string(), dir.file("out.xml")})
+      args.push_back(a);
+    const Batch_Run run = run_batch(args, dir);
+    EXPECT_EQ(run.exit_code, 3);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0], r.says);
+    EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+  }
+
+  // The same printout with its pages converts, over a link to the file it replaces.
+  Temp_Dir dir;
+  test_support::write_file(dir.path() / "old.xml", "old");
+  fs::create_symlink("old.xml", dir.path() / "out.xml");
+  const Batch_Run run = run_batch(
+      {"--data", dir.file("data"), "--template", "19", e2e_fixture("flat-sample").string(), dir.file("out.xml")}, dir);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "out.xml"));
+  EXPECT_NE(read_file(dir.path() / "old.xml").find("<Kosztorys "), std::string::npos);
+}
+
+TEST(Vessaro_Batch, TheUsageTextNamesTheExitCodes) {
+  Temp_Dir dir;
+  const Batch_Run run = run_batch({"--no-such-option"}, dir);
+  EXPECT_EQ(run.exit_code, 99);
+  EXPECT_NE(run.err.find("3 no table rows found"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 the output cannot be written or is refused"), std::string::npos) << run.err;
+}
+
+}  // namespace
