@@ -106,21 +106,26 @@ TEST(Conversion_Road, ChaptersSimplifiedPositionsAndTransportSurviveTheRoad) {
   EXPECT_NE(xml.find("Ilosc=\"1\" Odleglosc=\"15.00\""), std::string::npos);
 }
 
-// A template without a column map types none of the printout's columns: the estimate is
-// empty until "Rozpoznaj typ kolumny" types them by their headers, which for the sample's
-// layout gives what the template of that layout gives.
+// A template without a column map types none of the printout's columns: nothing reaches
+// the estimate (the road says so and writes nothing) until "Rozpoznaj typ kolumny" types
+// them by their headers, which for the sample's layout gives what the template of that
+// layout gives.
 TEST(Conversion_Road, TheStandardTemplateNeedsTheColumnsRecognized) {
   Temp_Dir dir;
   Road_Options standard = reproducible(dir, 19);
-  const std::string untyped = convert("flat-sample", dir, standard);
-  EXPECT_EQ(untyped.find("<Pozycja "), std::string::npos);
+  const Road_Result untyped =
+      convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), dir.file("untyped.xml"), standard);
+  EXPECT_EQ(untyped.failure, Road_Failure::no_table_rows);
+  EXPECT_EQ(untyped.message, "no column typed by the template");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("untyped.xml")));
   standard.recognize_columns = true;
   EXPECT_EQ(convert("flat-sample", dir, standard), read_file(e2e_dir() / "golden" / "flat-sample.xml"));
 }
 
 TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   Temp_Dir dir;
-  Road_Options o = reproducible(dir, 19);  // the template of flat-sample, under which it gives rows
+  Road_Options o = reproducible(dir, 19);  // with its columns recognised, flat-sample gives rows
+  o.recognize_columns = true;
   const std::string out = dir.file("out.xml");
   test_support::write_file(dir.path() / "broken.pdf", "%PDF-1.4\nnot really a PDF");
   Road_Result r = convert_pdf_to_wte(dir.file("broken.pdf"), out, o);

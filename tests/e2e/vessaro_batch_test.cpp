@@ -162,7 +162,9 @@ TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
   test_support::write_file(dir.path() / "old.xml", "old");
   fs::create_symlink("old.xml", dir.path() / "out.xml");
   const Batch_Run run = run_batch(
-      {"--data", dir.file("data"), "--template", "19", e2e_fixture("flat-sample").string(), dir.file("out.xml")}, dir);
+      {"--data", dir.file("data"), "--template", "19", "--recognize-columns", e2e_fixture("flat-sample").string(),
+       dir.file("out.xml")},
+      dir);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(dir.path() / "out.xml"));
   EXPECT_NE(read_file(dir.path() / "old.xml").find("<Kosztorys "), std::string::npos);
