@@ -121,8 +121,26 @@ void TCustomForm::place_on_screen() {
   if (position_ != TPosition::poScreenCenter && position_ != TPosition::poMainFormCenter &&
       position_ != TPosition::poOwnerFormCenter)
     return;
+  // Over the main form (or the owning form) when there is one, else the screen; never
+  // above or left of the desktop.
+  const TCustomForm* centre = nullptr;
+  if (Position != TPosition::poScreenCenter) {
+    centre = Application ? Application->MainForm : nullptr;
+    if (auto* owner = dynamic_cast<const TCustomForm*>(GetOwner()); owner && Position == TPosition::poOwnerFormCenter)
+      centre = owner;
+    if (centre == this || (centre && !centre->widget()->isVisible())) centre = nullptr;
+  }
   const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
-  SetBounds((sw - Width()) / 2, (sh - Height()) / 2, Width(), Height());
+  int x = (sw - Width()) / 2, y = (sh - Height()) / 2;
+  if (centre) {
+    x = centre->Left() + (centre->Width() - Width()) / 2;
+    y = centre->Top() + (centre->Height() - Height()) / 2;
+  }
+  if (Screen) {
+    x = std::max(x, Screen->DesktopLeft());
+    y = std::max(y, Screen->DesktopTop());
+  }
+  SetBounds(x, y, Width(), Height());
 }
 
 void TCustomForm::SetBorderStyle(TBorderStyle style) {
