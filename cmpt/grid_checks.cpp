@@ -43,6 +43,12 @@ bool Row_Checks::mark(int row, bool state) {
   return true;
 }
 
+void Row_Checks::load(int row, bool state) {
+  if (row < 0 || row >= row_count_ || bits_.Get(row) == state) return;
+  bits_.Set(row, state);
+  count_ += state ? 1 : -1;
+}
+
 int Row_Checks::set_range(int first, int last, bool state) {
   if (first > last) std::swap(first, last);
   int changed = 0;

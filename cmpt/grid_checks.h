@@ -35,6 +35,9 @@ public:
   int anchor() const { return anchor_; }
   void set_anchor(int row) { anchor_ = row; }
 
+  // Sets a mark without reporting it (the mark is being taken from elsewhere).
+  void load(int row, bool state);
+
   // first..last set (or cleared); the number of marks that changed.
   int set_range(int first, int last, bool state);
   // Every row from `from` to the last row.

@@ -124,9 +124,9 @@ void TCustomForm::place_on_screen() {
   // Over the main form (or the owning form) when there is one, else the screen; never
   // above or left of the desktop.
   const TCustomForm* centre = nullptr;
-  if (Position != TPosition::poScreenCenter) {
+  if (position_ != TPosition::poScreenCenter) {
     centre = Application ? Application->MainForm : nullptr;
-    if (auto* owner = dynamic_cast<const TCustomForm*>(GetOwner()); owner && Position == TPosition::poOwnerFormCenter)
+    if (auto* owner = dynamic_cast<const TCustomForm*>(GetOwner()); owner && position_ == TPosition::poOwnerFormCenter)
       centre = owner;
     if (centre == this || (centre && !centre->widget()->isVisible())) centre = nullptr;
   }

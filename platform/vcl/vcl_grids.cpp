@@ -1261,7 +1261,7 @@ bool TCustomGrid::CanEditShow() {
   if (options_.Contains(goAlwaysShowEditor)) return true;
   if (Focused() || (inplace_edit_ && inplace_edit_->Focused())) return true;
   const TCustomForm* form = GetParentForm(this);
-  return form && form->ActiveControl == this;
+  return form && form->ActiveControl() == this;
 }
 
 bool TCustomGrid::CanEditAcceptKey(char) { return true; }

@@ -57,7 +57,7 @@ TEST(Vcl_FormPosition, CentredOnTheMainFormTheOwnerOrTheScreen) {
     Application->MainForm = r.main_form_set ? &main_form : nullptr;
     auto* dialog = new TForm(r.owner);
     dialog->SetBounds(3, 4, 120, 60);
-    dialog->Position = r.position;
+    dialog->SetPosition(r.position);
     dialog->Show();
     EXPECT_EQ((TPoint{dialog->Left(), dialog->Top()}), r.expected);
     delete dialog;
@@ -72,7 +72,7 @@ TEST(Vcl_FormPosition, ACentredFormNeverStartsAboveOrLeftOfTheDesktop) {
   Application->MainForm = &main_form;
   TForm dialog(nullptr);
   dialog.SetBounds(0, 0, 300, 200);
-  dialog.Position = TPosition::poMainFormCenter;
+  dialog.SetPosition(TPosition::poMainFormCenter);
   dialog.Show();
   EXPECT_EQ(dialog.Left(), Screen->DesktopLeft());
   EXPECT_EQ(dialog.Top(), Screen->DesktopTop());
