@@ -16,16 +16,20 @@ function(vessaro_add_library target)
   endif()
 endfunction()
 
-# vessaro_add_tests(<folder under tests/> LIBS <targets...>)
+# vessaro_add_tests(<folder under tests/> [QTEST] LIBS <targets...>)
+# QTEST: the programs drive widgets with Qt's test keys and mouse (Qt6::Test).
 # Each <name>_test.cpp in the folder becomes one test program, registered with ctest
 # test by test. Programs stay apart so that one suite's fault does not hide another's.
 function(vessaro_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QTEST" "" "LIBS" ${ARGN})
   foreach(lib ${ARG_LIBS})
     if(NOT TARGET ${lib})
       return()
     endif()
   endforeach()
+  if(ARG_QTEST)
+    list(APPEND ARG_LIBS Qt6::Test)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
   string(REPLACE "/" "_" prefix ${folder})
   foreach(src ${tests})

@@ -1,10 +1,26 @@
 #include "platform/ribbon/ribbon.h"
 
-#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 namespace vcl {
+
+namespace {
+
+constexpr int QAT_HEIGHT = 24;
+constexpr int TAB_ROW_HEIGHT = 24;
+constexpr int GROUP_CONTENT = 66;   // large button height; three small rows fit
+constexpr int GROUP_CAPTION = 17;
+constexpr int GROUP_AREA = 3 + GROUP_CONTENT + 2 + GROUP_CAPTION + 4;
+constexpr int SMALL_ROWS = 3;
+constexpr int SMALL_ROW = 22;
+
+TColor to_tcolor(const QColor& c) { return from_qcolor(c); }
+
+}  // namespace
+
+// ---- screen tips -----------------------------------------------------------------
 
 class TdxScreenTipWindow::Tip_Panel : public TCustomControl {
 public:
@@ -19,10 +35,18 @@ protected:
     Canvas()->Brush.Style = TBrushStyle::bsClear;
     Canvas()->Font.Color = clInfoText;
     Canvas()->Font.Style = fsBold;
-    TRect r = Rect(6, 4, Width() - 6, Height() - 4);
-    const int h = Canvas()->DrawText(window_->header(), r, DT_NOPREFIX);
+    int left = 6;
+    if (!window_->glyph().isNull()) {
+      TBitmap glyph;
+      glyph.Assign(window_->glyph());
+      Canvas()->Draw(6, 4, glyph);
+      left += glyph.Width() + 4;
+    }
+    TRect r = Rect(left, 4, Width() - 6, Height() - 4);
+    int h = Canvas()->DrawText(window_->header(), r, DT_NOPREFIX);
+    if (!window_->glyph().isNull()) h = std::max(h, window_->glyph().height());
     Canvas()->Font.Style = 0;
-    r.top += h + (window_->header().empty() ? 0 : 4);
+    r = Rect(6, 4 + h + (window_->header().empty() ? 0 : 4), Width() - 6, Height() - 4);
     Canvas()->DrawText(window_->description(), r, DT_WORDBREAK | DT_NOPREFIX);
   }
 
@@ -39,58 +63,353 @@ TdxScreenTipWindow::TdxScreenTipWindow() : TCustomForm(nullptr) {
   panel_->SetAlign(TAlign::alClient);
 }
 
-void TdxScreenTipWindow::set_tip(const std::string& header, const std::string& description) {
+void TdxScreenTipWindow::set_tip(const std::string& header, const std::string& description, const QImage& glyph) {
   header_ = header;
   description_ = description;
+  glyph_ = glyph;
   TCanvas measure;
   measure.Font.Assign(*Font());
   measure.Font.Style = fsBold;
   TRect h = Rect(0, 0, 200, 0);
-  const int header_height = header.empty() ? 0 : measure.DrawText(header, h, DT_CALCRECT | DT_NOPREFIX) + 4;
+  int header_height = header.empty() ? 0 : measure.DrawText(header, h, DT_CALCRECT | DT_NOPREFIX);
+  const int glyph_width = glyph.isNull() ? 0 : glyph.width() + 4;
+  if (!glyph.isNull()) header_height = std::max(header_height, glyph.height());
+  if (header_height) header_height += 4;
   measure.Font.Style = 0;
   TRect d = Rect(0, 0, 200, 0);
   const int text_height = measure.DrawText(description, d, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SetBounds(Left(), Top(), std::max({h.Width(), d.Width(), 60}) + 12, header_height + text_height + 8);
+  SetBounds(Left(), Top(), std::max({h.Width() + glyph_width, d.Width(), 60}) + 12, header_height + text_height + 8);
   panel_->Invalidate();
 }
 
-TdxRibbonButton::TdxRibbonButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 56, 66); }
+// ---- tabs ----------------------------------------------------------------------
 
-void TdxRibbonButton::Paint() {
-  TRect r = ClientRect();
-  Canvas()->Brush.Style = TBrushStyle::bsClear;
-  Canvas()->DrawText(Caption(), r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+TdxRibbonTab::TdxRibbonTab(TdxRibbon* ribbon, std::string_view caption)
+    : TComponent(ribbon), ribbon_(ribbon), caption_(caption) {}
+
+void TdxRibbonTab::SetCaption(std::string_view caption) {
+  caption_ = caption;
+  ribbon_->changed();
 }
 
-TdxRibbon::TdxRibbon(TComponent* owner) : TCustomControl(owner) {
-  SetBounds(0, 0, 400, 92);
-  SetColor(0xFAF1E9);
+void TdxRibbonTab::SetVisible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  ribbon_->changed();
 }
 
-TdxRibbon::~TdxRibbon() = default;
+bool TdxRibbonTab::Active() const { return ribbon_->ActiveTab() == this; }
 
-TdxRibbonButton* TdxRibbon::add_button(std::string_view caption, std::string_view hint) {
-  auto* b = new TdxRibbonButton(this);
-  b->SetCaption(caption);
-  b->SetHint(hint);
-  int left = 4;
-  for (TdxRibbonButton* other : buttons_) left = std::max(left, other->Left() + other->Width() + 2);
-  b->SetBounds(left, 22, 56, 66);
-  b->SetParent(this);
-  buttons_.push_back(b);
-  TdxRibbonButton* item = b;
-  b->OnMouseMove = [this, item](TObject*, TShiftState, int, int) { show_item_hint(item); };
-  return b;
+void TdxRibbonTab::SetActive(bool active) {
+  if (active) ribbon_->SetActiveTab(this);
 }
 
-void TdxRibbon::show_item_hint(TdxRibbonButton* item) {
-  if (!item) return;
-  const TPoint proposed = item->ClientToScreen({0, item->Height()});
+// ---- ribbon --------------------------------------------------------------------
+
+TdxRibbon::TdxRibbon(TComponent* owner, TdxBarManager* manager)
+    : TCustomControl(owner), manager_(manager), colors_(Ribbon_Colors::of("Blue")),
+      tip_timer_(std::make_unique<QTimer>()) {
+  SetBounds(0, 0, 600, TAB_ROW_HEIGHT + GROUP_AREA);
+  SetColor(to_tcolor(colors_.background));
+  SetTabStop(false);
+  widget()->setFocusPolicy(Qt::NoFocus);
+  tip_timer_->setSingleShot(true);
+  QObject::connect(tip_timer_.get(), &QTimer::timeout, tip_timer_.get(), [this] {
+    if (tip_pending_) show_item_tip(tip_pending_);
+  });
+  if (manager_) {
+    manager_->add_observer(this);
+    manager_->shortcut_scope = [this](const TdxBarItem& item) { return reachable(item); };
+    manager_->anchor_of = [this](const TdxBarItem& item) { return anchor_of(item); };
+  }
+}
+
+TdxRibbon::~TdxRibbon() {
+  if (manager_) {
+    manager_->close_popups();
+    manager_->remove_observer(this);
+    manager_->shortcut_scope = nullptr;
+    manager_->anchor_of = nullptr;
+  }
+}
+
+TdxRibbonTab* TdxRibbon::AddTab(std::string_view caption) {
+  auto* tab = new TdxRibbonTab(this, caption);
+  tabs_.push_back(tab);
+  if (!active_) active_ = tab;
+  changed();
+  return tab;
+}
+
+void TdxRibbon::SetActiveTab(TdxRibbonTab* tab) {
+  if (tab == active_ || !tab) return;
+  bool allow = true;
+  if (OnTabChanging) OnTabChanging(this, tab, allow);
+  if (!allow) return;
+  hide_tip();
+  if (manager_) manager_->close_popups();
+  active_ = tab;
+  changed();
+  if (OnTabChanged) OnTabChanged(this);
+}
+
+void TdxRibbon::SetColorSchemeName(std::string_view name) {
+  scheme_ = name;
+  colors_ = Ribbon_Colors::of(name);
+  SetColor(to_tcolor(colors_.background));
+  for (auto& [link, view] : views_) {
+    view->colors = colors_;
+    view->Invalidate();
+  }
+  Invalidate();
+}
+
+void TdxRibbon::SetShowTabGroups(bool show) {
+  if (show_groups_ == show) return;
+  show_groups_ = show;
+  changed();
+}
+
+void TdxRibbon::SetQuickAccessBelow(bool below) {
+  if (qat_below_ == below) return;
+  qat_below_ = below;
+  changed();
+}
+
+void TdxRibbon::open_application_menu() {
+  if (!ApplicationMenu) return;
+  hide_tip();
+  const TPoint at = ClientToScreen({app_button_.left, app_button_.bottom});
+  ApplicationMenu->Popup(at.x, at.y);
+}
+
+void TdxRibbon::changed() { layout(); }
+
+Link_View* TdxRibbon::view_for(TdxBarItemLink* link, Link_View::Style style) {
+  auto it = views_.find(link);
+  if (it != views_.end() && it->second->style() == style) return it->second;
+  if (it != views_.end()) {
+    delete it->second;
+    views_.erase(it);
+  }
+  auto* view = new Link_View(this, *link, style);
+  view->colors = colors_;
+  view->SetParent(this);
+  hook_view(view);
+  views_[link] = view;
+  return view;
+}
+
+void TdxRibbon::hook_view(Link_View* view) {
+  view->on_enter = [this](Link_View* v) {
+    tip_pending_ = v->item();
+    if (tip_visible_) show_item_tip(v->item());
+    else tip_timer_->start(tip_pause_ms);
+  };
+  view->on_leave = [this](Link_View* v) {
+    if (tip_pending_ == v->item()) tip_pending_ = nullptr;
+    tip_timer_->stop();
+    hide_tip();
+  };
+  view->on_clicked = [this](Link_View*) {
+    tip_pending_ = nullptr;
+    tip_timer_->stop();
+    hide_tip();
+  };
+}
+
+int TdxRibbon::layout_group(TdxBar& bar, int left, int top) {
+  int x = left + 3;
+  int row = 0;            // small rows used in the current column
+  int column_width = 0;   // of the current column of small links
+  const auto close_column = [&] {
+    if (row > 0) x += column_width + 2;
+    row = 0;
+    column_width = 0;
+  };
+  for (int i = 0; i < bar.ItemLinks.Count(); ++i) {
+    TdxBarItemLink* link = bar.ItemLinks[i];
+    if (!link->Item()->Visible()) continue;
+    if (link->BeginGroup) close_column();
+    if (link->Large()) {
+      close_column();
+      Link_View* v = view_for(link, Link_View::Style::large);
+      const TPoint size = v->preferred_size();
+      v->SetBounds(x, top, size.x, GROUP_CONTENT);
+      shown_.push_back(v);
+      x += size.x + 2;
+      continue;
+    }
+    if (row == SMALL_ROWS) close_column();
+    Link_View* v = view_for(link, Link_View::Style::small);
+    const TPoint size = v->preferred_size();
+    v->SetBounds(x, top + row * SMALL_ROW, size.x, SMALL_ROW);
+    // A column is as wide as its widest link; the others stretch to it.
+    column_width = std::max(column_width, size.x);
+    for (Link_View* other : shown_)
+      if (other->Left() == x && other->style() == Link_View::Style::small) other->SetWidth(column_width);
+    shown_.push_back(v);
+    ++row;
+  }
+  close_column();
+  TCanvas measure;
+  measure.Font.Assign(manager_ ? manager_->Font : *Font());
+  const int caption_width = measure.TextWidth(bar.Caption) + 12;
+  return std::max(x - left + 1, caption_width);
+}
+
+void TdxRibbon::layout() {
+  if (laying_out_) return;
+  laying_out_ = true;
+  shown_.clear();
+  groups_.clear();
+  tab_rects_.clear();
+  for (auto& [link, view] : views_) view->Hide();
+
+  TCanvas measure;
+  measure.Font.Assign(manager_ ? manager_->Font : *Font());
+  int y = 0;
+  const auto layout_qat = [&](int top, int left) {
+    qat_band_ = Rect(left, top, left, top + QAT_HEIGHT);
+    if (!QuickAccessToolbar) return;
+    int x = left + 4;
+    for (int i = 0; i < QuickAccessToolbar->ItemLinks.Count(); ++i) {
+      TdxBarItemLink* link = QuickAccessToolbar->ItemLinks[i];
+      if (!link->Item()->Visible()) continue;
+      Link_View* v = view_for(link, Link_View::Style::glyph);
+      v->SetBounds(x, top + 1, 22, 22);
+      shown_.push_back(v);
+      x += 23;
+    }
+    qat_band_.right = x + 4;
+  };
+  if (!qat_below_) {
+    layout_qat(0, 48);
+    y += QAT_HEIGHT;
+  }
+  tab_row_top_ = y;
+  app_button_ = Rect(2, y + 1, 2 + std::max(measure.TextWidth(ApplicationButtonCaption) + 20, 44), y + TAB_ROW_HEIGHT);
+  int x = app_button_.right + 6;
+  for (TdxRibbonTab* tab : tabs_) {
+    if (!tab->Visible()) continue;
+    const int w = measure.TextWidth(tab->Caption()) + 24;
+    tab_rects_.push_back({tab, Rect(x, y + 2, x + w, y + TAB_ROW_HEIGHT)});
+    x += w + 2;
+  }
+  y += TAB_ROW_HEIGHT;
+  if (show_groups_ && active_) {
+    int left = 4;
+    for (TdxBar* bar : active_->Groups) {
+      if (!bar || !bar->Visible) continue;
+      const int width = layout_group(*bar, left, y + 3);
+      groups_.push_back({Rect(left, y + 1, left + width, y + GROUP_AREA - 2), bar->Caption});
+      left += width + 3;
+    }
+    y += GROUP_AREA;
+  }
+  if (qat_below_) {
+    layout_qat(y, 0);
+    y += QAT_HEIGHT;
+  }
+  for (Link_View* v : shown_) v->Show();
+  laying_out_ = false;
+  if (Height() != y) SetHeight(y);
+  Invalidate();
+}
+
+void TdxRibbon::Resize() {
+  TCustomControl::Resize();
+  Invalidate();
+}
+
+void TdxRibbon::item_changed(TdxBarItem* item) {
+  for (auto& [link, view] : views_)
+    if (view->item() == item) view->refresh();
+  // Visibility and captions move the other links.
+  layout();
+  if (tip_visible_ && tip_pending_ == item) show_item_tip(item);
+}
+
+void TdxRibbon::item_destroyed(TdxBarItem* item) {
+  for (auto it = views_.begin(); it != views_.end();) {
+    if (it->second->item() == item) {
+      std::erase(shown_, it->second);
+      delete it->second;
+      it = views_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (tip_pending_ == item) tip_pending_ = nullptr;
+}
+
+Link_View* TdxRibbon::view_of(const TdxBarItem* item) const {
+  // The group's view before the toolbar's.
+  Link_View* on_toolbar = nullptr;
+  for (Link_View* v : shown_) {
+    if (v->item() != item) continue;
+    if (v->style() != Link_View::Style::glyph) return v;
+    if (!on_toolbar) on_toolbar = v;
+  }
+  return on_toolbar;
+}
+
+bool TdxRibbon::reachable(const TdxBarItem& item) const {
+  if (!item.Enabled() || !item.Visible()) return false;
+  const auto in_bar = [&item](const TdxBar* bar) { return bar && bar->Visible && bar->ItemLinks.Holds(&item); };
+  if (active_)
+    for (const TdxBar* bar : active_->Groups)
+      if (in_bar(bar)) return true;
+  if (QuickAccessToolbar && QuickAccessToolbar->ItemLinks.Holds(&item)) return true;
+  if (ApplicationMenu) {
+    if (ApplicationMenu->ItemLinks.Holds(&item)) return true;
+    if (std::find(ApplicationMenu->Buttons.begin(), ApplicationMenu->Buttons.end(), &item) !=
+        ApplicationMenu->Buttons.end())
+      return true;
+  }
+  return false;
+}
+
+TPoint TdxRibbon::anchor_of(const TdxBarItem& item) const {
+  if (const Link_View* v = view_of(&item)) return v->ClientToScreen({0, v->Height()});
+  if (manager_)
+    if (const Bar_Popup* p = manager_->open_popup_window())
+      if (const Link_View* v = p->view_of(&item)) return v->ClientToScreen({v->Width(), 0});
+  return ClientToScreen({0, Height()});
+}
+
+void TdxRibbon::show_item_tip(const TdxBarItem* item) {
+  tip_pending_ = item;
+  if (!item || !item->ScreenTip) {
+    hide_tip();
+    return;
+  }
+  if (!tip_window_) tip_window_ = std::make_unique<TdxScreenTipWindow>();
+  tip_window_->Font()->Assign(manager_ ? manager_->Font : *Font());
+  const TdxBarScreenTip& tip = *item->ScreenTip;
+  tip_window_->set_tip(tip.Header, tip.Description, tip.HeaderGlyph);
+  // Below the ribbon, from the left edge of the item.
+  const Link_View* v = view_of(item);
+  const int x = v ? v->ClientToScreen({0, 0}).x : ClientToScreen({0, 0}).x;
+  const TPoint at{x, ClientToScreen({0, Height()}).y + 2};
+  tip_window_->SetBounds(at.x, at.y, tip_window_->Width(), tip_window_->Height());
+  tip_window_->Show();
+  tip_visible_ = true;
+}
+
+void TdxRibbon::hide_tip() {
+  if (tip_window_ && tip_visible_) tip_window_->Hide();
+  tip_visible_ = false;
+}
+
+void TdxRibbon::show_control_hint(const TControl* control) {
+  if (!control || control->Hint().empty()) return hide_hint();
+  const TPoint proposed = control->ClientToScreen({0, control->Height()});
   if (hint_keeper) {
-    hint_window_ = hint_keeper->create_view(item->Hint(), "");
+    hint_window_ = hint_keeper->create_view(control->Hint(), "");
   } else {
     hint_window_ = std::make_unique<TdxScreenTipWindow>();
-    hint_window_->set_tip("", item->Hint());
+    hint_window_->set_tip("", control->Hint());
   }
   if (!hint_window_) return;
   const TPoint at = hint_keeper ? hint_keeper->hint_position(proposed) : proposed;
@@ -100,6 +419,127 @@ void TdxRibbon::show_item_hint(TdxRibbonButton* item) {
 
 void TdxRibbon::hide_hint() { hint_window_.reset(); }
 
-void TdxRibbon::Paint() { Canvas()->FillRect(ClientRect()); }
+TRect TdxRibbon::tab_rect(const TdxRibbonTab* tab) const {
+  for (const auto& [t, r] : tab_rects_)
+    if (t == tab) return r;
+  return {};
+}
+
+void TdxRibbon::tab_clicked(TdxRibbonTab* tab) {
+  if (!show_groups_ && tab == active_) return SetShowTabGroups(true);
+  SetActiveTab(tab);
+}
+
+void TdxRibbon::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  const auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  if (inside(app_button_)) return open_application_menu();
+  for (const auto& [tab, r] : tab_rects_) {
+    if (!inside(r)) continue;
+    // A double click on a tab minimises the ribbon or brings the groups back.
+    if (shift & ssDouble) return SetShowTabGroups(!show_groups_);
+    return tab_clicked(tab);
+  }
+}
+
+TPopupMenu* TdxRibbon::build_context_menu(const TdxBarItem* item) {
+  context_menu_ = std::make_unique<TPopupMenu>(nullptr);
+  TMenuItem* root = context_menu_->Items();
+  const auto add = [&](const std::string& caption, TNotifyEvent click) {
+    auto* m = new TMenuItem(root);
+    m->Caption = caption;
+    m->OnClick = std::move(click);
+    root->Add(m);
+    return m;
+  };
+  if (item && QuickAccessToolbar) {
+    auto* target = const_cast<TdxBarItem*>(item);
+    if (QuickAccessToolbar->ItemLinks.Holds(item)) {
+      add(dx_resource_string("dxSBAR_REMOVEFROMQAT"), [this, target](TObject*) {
+        QuickAccessToolbar->ItemLinks.Remove(target);
+        changed();
+      });
+    } else {
+      add(dx_resource_string("dxSBAR_ADDTOQAT"), [this, target](TObject*) {
+        QuickAccessToolbar->ItemLinks.Add(target);
+        changed();
+      });
+    }
+    add("-", nullptr);
+  }
+  if (QuickAccessToolbar) {
+    add(dx_resource_string(qat_below_ ? "dxSBAR_SHOWABOVERIBBON" : "dxSBAR_SHOWBELOWRIBBON"),
+        [this](TObject*) { SetQuickAccessBelow(!qat_below_); });
+    add("-", nullptr);
+  }
+  TMenuItem* minimise = add(dx_resource_string("dxSBAR_MINIMIZERIBBON"), [this](TObject*) {
+    SetShowTabGroups(!show_groups_);
+  });
+  minimise->Checked = !show_groups_;
+  return context_menu_.get();
+}
+
+bool TdxRibbon::qt_context_menu(int x, int y) {
+  const TdxBarItem* under = nullptr;
+  for (const Link_View* v : shown_)
+    if (x >= v->Left() && x < v->Left() + v->Width() && y >= v->Top() && y < v->Top() + v->Height()) under = v->item();
+  TPopupMenu* menu = build_context_menu(under);
+  const TPoint at = ClientToScreen({x, y});
+  menu->Popup(at.x, at.y);
+  return true;
+}
+
+void TdxRibbon::Paint() {
+  TCanvas& c = *Canvas();
+  c.Brush.Color = to_tcolor(colors_.background);
+  c.FillRect(ClientRect());
+  c.Font.Assign(manager_ ? manager_->Font : *Font());
+  // The application button.
+  c.Brush.Color = to_tcolor(colors_.caption_text);
+  c.FillRect(app_button_);
+  c.Font.Color = clWhite;
+  c.Brush.Style = TBrushStyle::bsClear;
+  TRect r = app_button_;
+  c.DrawText(ApplicationButtonCaption, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // Tabs: the active one opens into the group area.
+  for (const auto& [tab, rect] : tab_rects_) {
+    TRect t = rect;
+    if (tab == active_ && show_groups_) {
+      c.Brush.Style = TBrushStyle::bsSolid;
+      c.Brush.Color = to_tcolor(colors_.group);
+      t.bottom += 1;
+      c.FillRect(t);
+      c.Brush.Color = to_tcolor(colors_.frame);
+      c.FrameRect(rect);
+    }
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.Font.Color = to_tcolor(colors_.text);
+    c.Font.Style = tab == active_ ? fsBold : 0;
+    TRect text = rect;
+    c.DrawText(tab->Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    c.Font.Style = 0;
+  }
+  if (show_groups_ && active_) {
+    const int top = tab_row_top_ + TAB_ROW_HEIGHT;
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.Brush.Color = to_tcolor(colors_.group);
+    c.FillRect(Rect(0, top, Width(), top + GROUP_AREA));
+    for (const Group_Box& g : groups_) {
+      c.Brush.Style = TBrushStyle::bsSolid;
+      c.Brush.Color = to_tcolor(colors_.group_border);
+      c.FrameRect(g.bounds);
+      c.Brush.Style = TBrushStyle::bsClear;
+      c.Font.Color = to_tcolor(colors_.caption_text);
+      TRect caption = Rect(g.bounds.left, g.bounds.bottom - GROUP_CAPTION - 1, g.bounds.right, g.bounds.bottom - 1);
+      c.DrawText(g.caption, caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  if (QuickAccessToolbar && qat_band_.right > qat_band_.left) {
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.Brush.Color = to_tcolor(colors_.frame);
+    c.FrameRect(qat_band_);
+  }
+}
 
 }  // namespace vcl

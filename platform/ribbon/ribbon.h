@@ -1,41 +1,42 @@
 #pragma once
-// The ribbon: a strip of large buttons with screen tips. The hint window asks a hint
-// keeper (the program's hint controller) to build the tip's view and to place it.
-// Later additions (tabs, groups, bars, spin edits, the progress item, the application
-// menu) hang below TdxRibbon in the same way.
+// The ribbon: a row of tabs, each with its groups of item links, the application button
+// with its menu, the quick-access toolbar above or below, screen tips shown after a
+// pause, and its own pop-up menu. Items live in the bar manager (ribbon_items.h); the
+// ribbon only shows their links.
+//
+// The hint window of the bars shows hints of ordinary controls: it asks a hint keeper
+// (the program's hint controller) to build the tip's view and to place it.
+#include <QImage>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ribbon/ribbon_items.h"
+#include "platform/ribbon/ribbon_views.h"
 #include "platform/vcl/vcl_forms.h"
-#include "platform/vcl/vcl_stdctrls.h"
+#include "platform/vcl/vcl_menus.h"
+
+class QTimer;
 
 namespace vcl {
-
-// A screen tip: a bold header over a description (Windows-1250).
-class TdxBarScreenTip : public TComponent {
-public:
-  explicit TdxBarScreenTip(TComponent* owner) : TComponent(owner) {}
-  std::string Header;
-  std::string Description;
-};
 
 // The window that shows one screen tip.
 class TdxScreenTipWindow : public TCustomForm {
 public:
   TdxScreenTipWindow();
-  // Sets the texts and sizes the window to them.
-  void set_tip(const std::string& header, const std::string& description);
+  // Sets the texts (and the header's glyph) and sizes the window to them.
+  void set_tip(const std::string& header, const std::string& description, const QImage& glyph = QImage());
   const std::string& header() const { return header_; }
   const std::string& description() const { return description_; }
+  const QImage& glyph() const { return glyph_; }
 
 private:
   class Tip_Panel;
   Tip_Panel* panel_;  // owned by the window (child control)
   std::string header_, description_;
+  QImage glyph_;
 };
-
-class TdxRibbon;
 
 // What the hint window asks the program (IdxBarHintKeeper).
 class IdxBarHintKeeper {
@@ -47,33 +48,130 @@ public:
   virtual TPoint hint_position(TPoint proposed) = 0;
 };
 
-class TdxRibbonButton : public TGraphicControl {
-public:
-  explicit TdxRibbonButton(TComponent* owner);
-  TdxBarScreenTip* ScreenTip = nullptr;  // not owned
+class TdxRibbon;
 
-protected:
-  void Paint() override;
+class TdxRibbonTab : public TComponent {
+public:
+  TdxRibbonTab(TdxRibbon* ribbon, std::string_view caption);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view caption);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Active() const;
+  // Makes the tab the ribbon's active tab (also a hidden one).
+  void SetActive(bool active);
+  std::vector<TdxBar*> Groups;  // not owned; call the ribbon's changed() after editing
+  TdxRibbon* Ribbon() const { return ribbon_; }
+
+private:
+  TdxRibbon* ribbon_;  // not owned: the ribbon owns its tabs
+  std::string caption_;
+  bool visible_ = true;
 };
 
-class TdxRibbon : public TCustomControl {
+class TdxRibbon : public TCustomControl, private Bar_Item_Observer {
 public:
-  explicit TdxRibbon(TComponent* owner);
+  TdxRibbon(TComponent* owner, TdxBarManager* manager);
   ~TdxRibbon() override;
 
-  TdxRibbonButton* add_button(std::string_view caption, std::string_view hint);
+  TdxBarManager* BarManager() const { return manager_; }
+
+  // Tabs, owned by the ribbon.
+  TdxRibbonTab* AddTab(std::string_view caption);
+  int TabCount() const { return int(tabs_.size()); }
+  TdxRibbonTab* Tabs(int index) const { return tabs_.at(size_t(index)); }
+  TdxRibbonTab* ActiveTab() const { return active_; }
+  // Asks OnTabChanging (which may refuse), then activates and runs OnTabChanged.
+  void SetActiveTab(TdxRibbonTab* tab);
+  std::function<void(TObject* sender, TdxRibbonTab* new_tab, bool& allow)> OnTabChanging;
+  TNotifyEvent OnTabChanged;
+
+  const std::string& ColorSchemeName() const { return scheme_; }
+  void SetColorSchemeName(std::string_view name);
+  // False: minimised, only the tab row shows.
+  bool ShowTabGroups() const { return show_groups_; }
+  void SetShowTabGroups(bool show);
+
+  // The quick-access toolbar: the links of a bar, above or below the ribbon.
+  TdxBar* QuickAccessToolbar = nullptr;  // not owned
+  bool QuickAccessBelow() const { return qat_below_; }
+  void SetQuickAccessBelow(bool below);
+
+  TdxBarApplicationMenu* ApplicationMenu = nullptr;  // not owned
+  std::string ApplicationButtonCaption = "Plik";
+  void open_application_menu();
+
+  // Lays out again after tabs, groups or links changed.
+  void changed();
+
+  // The view that shows item in a group of the active tab or on the quick-access
+  // toolbar, or null.
+  Link_View* view_of(const TdxBarItem* item) const;
+  // Whether item is reachable: enabled links on the active tab, the application menu
+  // or the quick-access toolbar (the scope of shortcuts).
+  bool reachable(const TdxBarItem& item) const;
+  // The screen tip of item as the pause would show it, now.
+  void show_item_tip(const TdxBarItem* item);
+  void hide_tip();
+  TdxScreenTipWindow* tip_window() const { return tip_visible_ ? tip_window_.get() : nullptr; }
+  int tip_pause_ms = 600;
+
+  // The ribbon's own pop-up menu for the item under (x, y) (null: none), as the right
+  // mouse button opens it; exposed for tests.
+  TPopupMenu* build_context_menu(const TdxBarItem* item);
+
+  // The hint window of the bars for ordinary controls: shows the keeper's view for
+  // control's hint at the place the keeper gives.
   IdxBarHintKeeper* hint_keeper = nullptr;  // not owned
-  // Shows the hint of item as the hint window would when the mouse rests on it: the
-  // proposed place is below the item's bottom-left corner.
-  void show_item_hint(TdxRibbonButton* item);
+  void show_control_hint(const TControl* control);
   void hide_hint();
   TdxScreenTipWindow* hint_window() const { return hint_window_.get(); }
 
+  // Screen rectangles of the tab captions (for clicks and tests).
+  TRect tab_rect(const TdxRibbonTab* tab) const;
+  TRect application_button_rect() const { return app_button_; }
+
 protected:
   void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  bool qt_context_menu(int x, int y) override;
+  void Resize() override;
 
 private:
-  std::vector<TdxRibbonButton*> buttons_;  // owned as child controls
+  friend class TdxRibbonTab;
+  void item_changed(TdxBarItem* item) override;
+  void item_destroyed(TdxBarItem* item) override;
+  void layout();
+  int layout_group(TdxBar& bar, int left, int top);
+  Link_View* view_for(TdxBarItemLink* link, Link_View::Style style);
+  void hook_view(Link_View* view);
+  TPoint anchor_of(const TdxBarItem& item) const;
+  void tab_clicked(TdxRibbonTab* tab);
+
+  TdxBarManager* manager_;                       // not owned
+  std::vector<TdxRibbonTab*> tabs_;              // owned as components
+  TdxRibbonTab* active_ = nullptr;
+  std::string scheme_ = "Blue";
+  Ribbon_Colors colors_;
+  bool show_groups_ = true;
+  bool qat_below_ = false;
+  bool laying_out_ = false;
+  std::map<const TdxBarItemLink*, Link_View*> views_;  // owned as child controls
+  std::vector<Link_View*> shown_;                       // the views of this layout
+  struct Group_Box {
+    TRect bounds;
+    std::string caption;
+  };
+  std::vector<Group_Box> groups_;
+  std::vector<std::pair<TdxRibbonTab*, TRect>> tab_rects_;
+  TRect app_button_{};
+  TRect qat_band_{};
+  int tab_row_top_ = 0;
+  std::unique_ptr<TdxScreenTipWindow> tip_window_;
+  bool tip_visible_ = false;
+  const TdxBarItem* tip_pending_ = nullptr;
+  std::unique_ptr<QTimer> tip_timer_;
+  std::unique_ptr<TPopupMenu> context_menu_;
   std::unique_ptr<TdxScreenTipWindow> hint_window_;
 };
 

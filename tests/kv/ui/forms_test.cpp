@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "platform/vcl/vcl_inifile.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -151,10 +152,11 @@ TEST(Look_Updater, FormsAskTheApplicationForTheTypingMode) {
   }
 }
 
-TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheRibbonItem) {
+TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheHintedControl) {
   TForm main(nullptr);
   main.SetBounds(100, 100, 500, 300);
-  auto* ribbon = new TdxRibbon(&main);
+  TdxBarManager manager(&main);
+  auto* ribbon = new TdxRibbon(&main, &manager);
   ribbon->SetParent(&main);
   ribbon->SetAlign(TAlign::alTop);
   auto* tip = new TdxBarScreenTip(&main);
@@ -162,11 +164,14 @@ TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheRibbonItem) {
   tip->Description = "Otwiera plik PDF.";
   THintControler controller(ribbon, tip);
   EXPECT_EQ(THintControler::instance(), &controller);
+  auto* control = new TPanel(&main);
+  control->SetParent(&main);
+  control->SetBounds(10, 150, 80, 30);
+  control->SetHint("hint");
   main.Show();
-  TdxRibbonButton* item = ribbon->add_button("Otw\xF3rz", "hint");
-  ribbon->show_item_hint(item);
+  ribbon->show_control_hint(control);
   ASSERT_NE(ribbon->hint_window(), nullptr);
-  const TPoint below = item->ClientToScreen({0, item->Height()});
+  const TPoint below = control->ClientToScreen({0, control->Height()});
   EXPECT_EQ(ribbon->hint_window()->Left(), below.x);
   EXPECT_EQ(ribbon->hint_window()->Top(), below.y + 20);
   EXPECT_EQ(ribbon->hint_window()->header(), tip->Header);

@@ -1,0 +1,103 @@
+#pragma once
+// What shows links on the screen: one view per link (in a group, on the quick-access
+// toolbar, in a drop-down) and the drop-down window. Inside platform/ribbon only, and
+// for the tests that look at what the ribbon shows.
+#include <QColor>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ribbon/ribbon_items.h"
+#include "platform/vcl/vcl_forms.h"
+
+class QPainter;
+class QSpinBox;
+
+namespace vcl {
+
+// The colours of a colour scheme ("Blue", "Silver", "Black").
+struct Ribbon_Colors {
+  QColor background, group, group_border, caption_text, text, hot, pressed, tab_active, frame;
+  static Ribbon_Colors of(std::string_view scheme_name);
+};
+
+class Link_View : public TControl {
+public:
+  enum class Style {
+    large,       // image over a caption of up to two lines (groups)
+    small,       // image beside the caption (groups)
+    glyph,       // image only (the quick-access toolbar)
+    menu_row,    // a row of a drop-down: image, caption, shortcut
+  };
+  Link_View(TComponent* owner, TdxBarItemLink& link, Style style);
+  ~Link_View() override;
+
+  TdxBarItemLink& link() const { return link_; }
+  TdxBarItem* item() const { return link_.Item(); }
+  Style style() const { return style_; }
+  // The size the view wants, in pixels.
+  TPoint preferred_size() const;
+  static TPoint measure(const TdxBarItemLink& link, Style style);
+  // Re-reads the item (caption, state, spin value).
+  void refresh();
+  bool hot() const { return hot_; }
+  Ribbon_Colors colors;
+
+  std::function<void(Link_View* view)> on_enter;
+  std::function<void(Link_View* view)> on_leave;
+  std::function<void(Link_View* view)> on_clicked;  // after the item's own action
+
+  // --- called by the view's widget ------------------------------------------------
+  void paint(QPainter& painter);
+  void qt_mouse_press(QMouseEvent& e) override;
+  void qt_mouse_release(QMouseEvent& e) override;
+  void qt_mouse_double(QMouseEvent&) override {}
+  void entered();
+  void left();
+  void SetBounds(int left, int top, int width, int height) override;
+
+private:
+  bool has_drop_arrow() const;
+  // The width of the arrow part of a split button (clicking it opens the menu).
+  int arrow_width() const;
+  void layout_spin();
+  TdxBarItemLink& link_;
+  Style style_;
+  bool hot_ = false;
+  bool pressed_ = false;
+  QSpinBox* spin_ = nullptr;  // owned by the view's widget (spin edits)
+  bool spin_updating_ = false;
+};
+
+// A drop-down: link views in a column, control containers with their controls, the
+// application menu's two panes and bottom buttons.
+class Bar_Popup : public TForm {
+public:
+  Bar_Popup(TdxBarManager& manager, const TdxBarItemLinks& links, TNotifyEvent on_close);
+  Bar_Popup(TdxBarManager& manager, TdxBarApplicationMenu& menu);
+  ~Bar_Popup() override;
+
+  void show_at(TPoint screen);
+  const std::vector<Link_View*>& views() const { return views_; }
+  // The view of item in this drop-down, or null.
+  Link_View* view_of(const TdxBarItem* item) const;
+  // Application menu: the recent-documents rows.
+  int pane_row_count() const { return int(pane_rows_.size()); }
+  void click_pane_row(int index);
+  // Gives the hosted controls back and runs the close handler, once.
+  void finish();
+
+private:
+  void add_links(const TdxBarItemLinks& links, int left, int& top, int width);
+  void place_control(TControl* control, int left, int& top);
+  TdxBarManager& manager_;
+  TNotifyEvent on_close_;
+  std::vector<Link_View*> views_;          // owned as components of the form
+  std::vector<TControl*> hosted_;          // not owned: the containers' controls
+  std::vector<TControl*> pane_rows_;       // owned as components of the form
+  TdxBarApplicationMenu* menu_ = nullptr;  // not owned
+  TdxBarItemLinks bottom_links_;           // the application menu's bottom buttons
+  bool finished_ = false;
+};
+
+}  // namespace vcl

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSpinBox>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/ribbon/ribbon.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "support/qt_app.h"
+
+using namespace vcl;
+
+namespace {
+
+QImage square(QColor color, int size) {
+  QImage i(size, size, QImage::Format_ARGB32);
+  i.fill(color);
+  return i;
+}
+
+// A main window with a ribbon of two tabs, the way the program builds its own.
+struct Ribbon_Window {
+  TForm form{nullptr};
+  TdxBarManager manager{&form};
+  TcxImageList small{&form, 16, 16};
+  TcxImageList large{&form, 32, 32};
+  TdxRibbon* ribbon;
+  TdxRibbonTab* tab1;
+  TdxRibbonTab* tab2;
+  TdxBar group1{&form, &manager};
+  TdxBar group2{&form, &manager};
+  TdxBar quick{&form, &manager};
+
+  Ribbon_Window() {
+    small.Add(square(Qt::red, 16));
+    large.Add(square(Qt::blue, 32));
+    manager.Images = &small;
+    manager.LargeImages = &large;
+    form.SetBounds(50, 50, 700, 400);
+    ribbon = new TdxRibbon(&form, &manager);
+    ribbon->SetParent(&form);
+    ribbon->SetAlign(TAlign::alTop);
+    group1.Caption = "Nawigacja";
+    group2.Caption = "Edycja";
+    tab1 = ribbon->AddTab("Krok 1");
+    tab2 = ribbon->AddTab("Krok 2");
+    tab1->Groups = {&group1};
+    tab2->Groups = {&group2};
+    ribbon->QuickAccessToolbar = &quick;
+    ribbon->changed();
+    manager.watch_shortcuts_of(form.widget());
+  }
+  template <class Item>
+  Item* item(const char* name, const char* caption, TdxBar* bar = nullptr) {
+    auto* i = new Item(&form, &manager);
+    i->Name = name;
+    i->SetCaption(caption);
+    if (bar) bar->ItemLinks.Add(i);
+    return i;
+  }
+};
+
+TEST(Ribbon_Shortcut, TextsAsMenusWriteThem) {
+  struct Case {
+    uint16_t key;
+    TShiftState shift;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'O', ssCtrl, "Ctrl+O"}, {VK_F4, ssAlt, "Alt+F4"}, {VK_NEXT, 0, "PgDn"},
+      {VK_HOME, 0, "Home"},    {VK_F1, 0, "F1"},        {'Z', ssCtrl | ssShift, "Shift+Ctrl+Z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortCutToText(ShortCut(c.key, c.shift)), c.text);
+  EXPECT_EQ(ShortCutToText(0), "");
+}
+
+TEST(Ribbon_Items, OneItemShowsItsStateInEveryLink) {
+  Ribbon_Window w;
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  w.quick.ItemLinks.Add(open);
+  w.ribbon->changed();
+  w.form.Show();
+  Link_View* in_group = w.ribbon->view_of(open);
+  ASSERT_NE(in_group, nullptr);
+  EXPECT_EQ(in_group->style(), Link_View::Style::large);
+  const int width = in_group->Width();
+  open->SetCaption("Otw\xF3rz plik PDF z dysku");
+  EXPECT_GT(w.ribbon->view_of(open)->Width(), width) << "a longer caption widens the link";
+  open->SetEnabled(false);
+  EXPECT_FALSE(w.ribbon->view_of(open)->widget()->isEnabled());
+  open->SetVisible(false);
+  EXPECT_EQ(w.ribbon->view_of(open), nullptr);
+  EXPECT_EQ(w.manager.ItemByName("buttonopen"), open);
+  EXPECT_EQ(open->DisplayCaption(), "Otw\xF3rz plik PDF z dysku");
+  auto* bulb = w.item<TdxBarLargeButton>("ButtonMorvena", "MORVENA::\xAF" "ar\xF3wka");
+  EXPECT_EQ(bulb->DisplayCaption(), "MORVENA");
+}
+
+TEST(Ribbon_Layout, SmallLinksStackInColumnsOfThree) {
+  Ribbon_Window w;
+  std::vector<TdxBarButton*> small;
+  for (const char* name : {"A", "B", "C", "D", "E"}) small.push_back(w.item<TdxBarButton>(name, name, &w.group1));
+  w.group1.ItemLinks[4]->BeginGroup = true;  // E starts a column of its own
+  auto* big = w.item<TdxBarLargeButton>("Big", "Du\xBFy", &w.group1);
+  w.ribbon->changed();
+  const auto left = [&](TdxBarItem* i) { return w.ribbon->view_of(i)->Left(); };
+  const auto top = [&](TdxBarItem* i) { return w.ribbon->view_of(i)->Top(); };
+  EXPECT_EQ(left(small[0]), left(small[1]));
+  EXPECT_EQ(left(small[0]), left(small[2]));
+  EXPECT_LT(top(small[0]), top(small[1]));
+  EXPECT_LT(top(small[1]), top(small[2]));
+  EXPECT_GT(left(small[3]), left(small[0])) << "the fourth small link opens a new column";
+  EXPECT_EQ(top(small[3]), top(small[0]));
+  EXPECT_GT(left(small[4]), left(small[3])) << "BeginGroup opens a new column";
+  EXPECT_GT(left(big), left(small[4]));
+  EXPECT_EQ(w.ribbon->view_of(big)->style(), Link_View::Style::large);
+  EXPECT_EQ(w.ribbon->view_of(small[0])->Width(), w.ribbon->view_of(small[2])->Width());
+}
+
+TEST(Ribbon_Tabs, ChangingAsksFirstAndAHiddenTabCanBeActive) {
+  Ribbon_Window w;
+  auto* a = w.item<TdxBarButton>("A", "A", &w.group1);
+  auto* b = w.item<TdxBarButton>("B", "B", &w.group2);
+  std::vector<std::string> events;
+  bool allow = false;
+  w.ribbon->OnTabChanging = [&](TObject*, TdxRibbonTab* t, bool& ok) {
+    events.push_back("changing " + t->Caption());
+    ok = allow;
+  };
+  w.ribbon->OnTabChanged = [&](TObject*) { events.push_back("changed " + w.ribbon->ActiveTab()->Caption()); };
+  w.ribbon->SetActiveTab(w.tab2);
+  EXPECT_EQ(w.ribbon->ActiveTab(), w.tab1) << "refused";
+  EXPECT_NE(w.ribbon->view_of(a), nullptr);
+  allow = true;
+  w.tab2->SetVisible(false);
+  EXPECT_EQ(w.ribbon->tab_rect(w.tab2).Width(), 0) << "a hidden tab has no caption";
+  w.tab2->SetActive(true);
+  EXPECT_EQ(w.ribbon->ActiveTab(), w.tab2);
+  EXPECT_EQ(w.ribbon->view_of(a), nullptr);
+  EXPECT_NE(w.ribbon->view_of(b), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"changing Krok 2", "changing Krok 2", "changed Krok 2"}));
+  const int full = w.ribbon->Height();
+  w.ribbon->SetShowTabGroups(false);
+  EXPECT_LT(w.ribbon->Height(), full);
+  EXPECT_EQ(w.ribbon->view_of(b), nullptr);
+  w.ribbon->SetQuickAccessBelow(true);
+  w.ribbon->SetShowTabGroups(true);
+  EXPECT_EQ(w.ribbon->Height(), full) << "the toolbar's band moved below";
+}
+
+TEST(Ribbon_Shortcuts, ActOnlyWhereTheItemIsReachableAndBeforeTheFocusedControl) {
+  Ribbon_Window w;
+  int opened = 0, saved1 = 0, saved2 = 0, first_page = 0;
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  open->SetShortCut(ShortCut('O', ssCtrl));
+  open->OnClick = [&](TObject*) { ++opened; };
+  auto* first = w.item<TdxBarButton>("ButtonFirstPage", "Pierwsza strona", &w.group1);
+  first->SetShortCut(ShortCut(VK_HOME, 0));
+  first->OnClick = [&](TObject*) { ++first_page; };
+  // Two saves share Ctrl+S: only the enabled one answers.
+  auto* save_xls = w.item<TdxBarLargeButton>("ButtonSaveXls", "Zapisz jako xls", &w.group2);
+  auto* save_xml = w.item<TdxBarLargeButton>("ButtonSaveXml", "Zapisz jako xml", &w.group2);
+  save_xls->SetShortCut(ShortCut('S', ssCtrl));
+  save_xml->SetShortCut(ShortCut('S', ssCtrl));
+  save_xls->SetEnabled(false);
+  save_xls->OnClick = [&](TObject*) { ++saved1; };
+  save_xml->OnClick = [&](TObject*) { ++saved2; };
+
+  EXPECT_TRUE(w.manager.execute_shortcut(ShortCut('O', ssCtrl)));
+  EXPECT_FALSE(w.manager.execute_shortcut(ShortCut('S', ssCtrl))) << "the saves sit on the inactive tab";
+  w.ribbon->SetActiveTab(w.tab2);
+  EXPECT_TRUE(w.manager.execute_shortcut(ShortCut('S', ssCtrl)));
+  EXPECT_EQ(saved1, 0);
+  EXPECT_EQ(saved2, 1);
+  EXPECT_FALSE(w.manager.execute_shortcut(ShortCut(VK_HOME, 0))) << "Home belongs to the page on step 2";
+  w.quick.ItemLinks.Add(open);
+  w.ribbon->changed();
+  EXPECT_TRUE(w.manager.execute_shortcut(ShortCut('O', ssCtrl))) << "the quick-access toolbar keeps it reachable";
+  EXPECT_EQ(opened, 2);
+
+  // A real key on a focused edit: the item runs, the edit never sees the key.
+  w.ribbon->SetActiveTab(w.tab1);
+  auto* edit = new TEdit(&w.form);
+  edit->SetParent(&w.form);
+  edit->SetBounds(10, 200, 100, 22);
+  int edit_keys = 0;
+  edit->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++edit_keys; };
+  w.form.Show();
+  edit->SetFocus();
+  QTest::keyClick(edit->widget(), Qt::Key_Home);
+  EXPECT_EQ(first_page, 1);
+  EXPECT_EQ(edit_keys, 0);
+  QTest::keyClick(edit->widget(), Qt::Key_A);
+  EXPECT_EQ(edit_keys, 1);
+}
+
+TEST(Ribbon_Buttons, CheckButtonsToggleAndGroupsAreExclusive) {
+  Ribbon_Window w;
+  auto* a = w.item<TdxBarButton>("A", "A", &w.group1);
+  auto* b = w.item<TdxBarButton>("B", "B", &w.group1);
+  for (TdxBarButton* x : {a, b}) {
+    x->ButtonStyle = TdxBarButtonStyle::bsChecked;
+    x->GroupIndex = 1;
+    x->AllowAllUp = false;
+  }
+  a->Click();
+  EXPECT_TRUE(a->Down());
+  b->Click();
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  b->Click();
+  EXPECT_TRUE(b->Down()) << "the last down button of a group that may not be all up stays down";
+  auto* c = w.item<TdxBarButton>("C", "C", &w.group1);
+  c->ButtonStyle = TdxBarButtonStyle::bsChecked;
+  c->Click();
+  c->Click();
+  EXPECT_FALSE(c->Down());
+}
+
+TEST(Ribbon_DropDowns, ContainerIsRebuiltAtEveryOpeningAndGivenBackOnClose) {
+  Ribbon_Window w;
+  auto* menu = w.item<TdxBarSubItem>("ButtonMorvenaTxt", "MORVENA", &w.group1);
+  auto* container = w.item<TdxBarControlContainerItem>("ContainerMorvena", "");
+  auto* panel = new TPanel(&w.form);
+  panel->SetBounds(0, 0, 150, 40);
+  container->Control = panel;
+  menu->ItemLinks.Add(container);
+  std::vector<std::string> events;
+  menu->OnPopup = [&](TObject*) {
+    events.push_back("popup");
+    panel->SetHeight(panel->Height() + 10);  // the program refills the panel here
+  };
+  menu->OnCloseUp = [&](TObject*) { events.push_back("closeup"); };
+  w.ribbon->changed();
+  w.form.Show();
+  menu->DropDown();
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(panel->Parent(), popup);
+  EXPECT_TRUE(panel->Showing());
+  EXPECT_GE(popup->Height(), 50) << "laid out after OnPopup";
+  const TPoint below = w.ribbon->view_of(menu)->ClientToScreen({0, w.ribbon->view_of(menu)->Height()});
+  EXPECT_EQ(popup->Left(), below.x);
+  EXPECT_EQ(popup->Top(), below.y);
+  w.manager.close_popups();
+  EXPECT_EQ(panel->Parent(), nullptr);
+  w.manager.close_popups();
+  menu->DropDown();
+  EXPECT_EQ(panel->Parent(), w.manager.open_popup_window());
+  w.manager.close_popups();
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"popup", "closeup", "popup", "closeup"}));
+}
+
+TEST(Ribbon_DropDowns, ItemInADropDownClosesItAndRuns) {
+  Ribbon_Window w;
+  auto* type = w.item<TdxBarLargeButton>("ButtonType", "Ustaw typ", &w.group1);
+  TdxBarPopupMenu menu_type(&w.form, &w.manager);
+  type->ButtonStyle = TdxBarButtonStyle::bsDropDown;
+  type->DropDownMenu = &menu_type;
+  int chosen = 0;
+  auto* chapter = w.item<TdxBarLargeButton>("ButtonChapter", "Rozdzia\xB3");
+  chapter->Tag = 1;
+  chapter->OnClick = [&](TObject* s) { chosen = int(static_cast<TdxBarItem*>(s)->Tag); };
+  menu_type.ItemLinks.Add(chapter);
+  w.ribbon->changed();
+  w.form.Show();
+  type->DropDown();
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  Link_View* row = popup->view_of(chapter);
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  QApplication::processEvents();  // the closed drop-down goes here, not under its own click
+}
+
+TEST(Ribbon_SpinEdit, OnlyTheUsersEditsRunOnChange) {
+  Ribbon_Window w;
+  auto* spin = w.item<TdxBarSpinEdit>("SpinPages", "", &w.group1);
+  spin->SetRange(1, 12);
+  spin->Width = 55;
+  int changes = 0;
+  spin->OnChange = [&](TObject*) { ++changes; };
+  w.ribbon->changed();
+  w.form.Show();
+  spin->SetValue(5);
+  spin->SetSuffix(" / 12");
+  EXPECT_EQ(changes, 0);
+  auto* box = w.ribbon->view_of(spin)->widget()->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->value(), 5);
+  EXPECT_EQ(box->text(), "5 / 12");
+  box->stepUp();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(spin->Value(), 6);
+  spin->SetValue(40);
+  EXPECT_EQ(spin->Value(), 12) << "clamped";
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(Ribbon_ScreenTips, OneWindowShowsAfterThePauseAndHidesOnLeave) {
+  Ribbon_Window w;
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  auto* next = w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1);
+  TdxBarScreenTip tip_open(&w.form), tip_next(&w.form);
+  tip_open.Header = "Otw\xF3rz";
+  tip_open.Description = "Otwiera istniej\xB9" "cy plik *.pdf";
+  tip_next.Header = "Nast\xEApny krok";
+  open->ScreenTip = &tip_open;
+  next->ScreenTip = &tip_next;
+  w.ribbon->tip_pause_ms = 30;
+  w.ribbon->changed();
+  w.form.Show();
+  w.ribbon->view_of(open)->entered();
+  EXPECT_EQ(w.ribbon->tip_window(), nullptr) << "not before the pause";
+  QTest::qWait(120);
+  ASSERT_NE(w.ribbon->tip_window(), nullptr);
+  TdxScreenTipWindow* window = w.ribbon->tip_window();
+  EXPECT_EQ(window->header(), tip_open.Header);
+  EXPECT_EQ(window->description(), tip_open.Description);
+  EXPECT_GE(window->Top(), w.ribbon->ClientToScreen({0, w.ribbon->Height()}).y);
+  w.ribbon->view_of(open)->left();
+  EXPECT_EQ(w.ribbon->tip_window(), nullptr);
+  w.ribbon->view_of(next)->entered();
+  QTest::qWait(120);
+  ASSERT_EQ(w.ribbon->tip_window(), window) << "the same window, reused";
+  EXPECT_EQ(window->header(), tip_next.Header);
+}
+
+TEST(Ribbon_Menus, TheRibbonsOwnMenuSpeaksTheProgramsTextsAndEditsTheToolbar) {
+  Ribbon_Window w;
+  dx_set_resource_string("dxSBAR_ADDTOQAT", "Dod&aj do paska narz\xEA" "dzi Szybki dost\xEAp");
+  dx_set_resource_string("dxSBAR_MINIMIZERIBBON", "&Minimalizuj wst\xB9\xBFk\xEA");
+  dx_set_resource_string("dxSBAR_SHOWBELOWRIBBON", "Umie\x9C\xE6 pod wst\xB9\xBFk\xB9");
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  TPopupMenu* menu = w.ribbon->build_context_menu(open);
+  std::vector<std::string> captions;
+  for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Dod&aj do paska narz\xEA" "dzi Szybki dost\xEAp", "-",
+                                                "Umie\x9C\xE6 pod wst\xB9\xBFk\xB9", "-",
+                                                "&Minimalizuj wst\xB9\xBFk\xEA"}));
+  menu->Items()->Items(0)->Click();
+  EXPECT_TRUE(w.quick.ItemLinks.Holds(open));
+  menu = w.ribbon->build_context_menu(nullptr);
+  menu->Items()->Items(menu->Items()->Count() - 1)->Click();
+  EXPECT_FALSE(w.ribbon->ShowTabGroups());
+}
+
+TEST(Ribbon_ApplicationMenu, RecentPaneAndBottomButtons) {
+  Ribbon_Window w;
+  TdxBarApplicationMenu app(&w.form, &w.manager);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz");
+  auto* exit = w.item<TdxBarLargeButton>("ButtonExit", "Zako\xF1" "cz");
+  exit->SetShortCut(ShortCut(VK_F4, ssAlt));
+  int exits = 0;
+  exit->OnClick = [&](TObject*) { ++exits; };
+  app.ItemLinks.Add(open);
+  app.Buttons.push_back(exit);
+  app.ExtraPane.Header = "Ostatnio otwarte dokumenty";
+  app.ExtraPane.WidthRatio = 2.2;
+  app.ExtraPane.Items = {{"/tmp/a.pdf", "a.pdf"}, {"/tmp/b.pdf", "b.pdf"}};
+  int picked = -1;
+  app.ExtraPane.OnItemClick = [&](TObject*, int i) { picked = i; };
+  w.ribbon->ApplicationMenu = &app;
+  w.form.Show();
+  EXPECT_TRUE(w.manager.execute_shortcut(ShortCut(VK_F4, ssAlt))) << "bottom buttons are reachable";
+  EXPECT_EQ(exits, 1);
+  w.ribbon->open_application_menu();
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->pane_row_count(), 2);
+  EXPECT_NE(popup->view_of(open), nullptr);
+  EXPECT_NE(popup->view_of(exit), nullptr);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) popup->widget()->grab().save(QString(dir) + "/application-menu.png");
+  popup->click_pane_row(1);
+  EXPECT_EQ(picked, 1);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  QApplication::processEvents();
+}
+
+TEST(Ribbon_Picture, GroupsTabsAndToolbarAsAUserSeesThem) {
+  Ribbon_Window w;
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  open->SetLargeImageIndex(0);
+  w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1)->SetLargeImageIndex(0);
+  TdxBar pages(&w.form, &w.manager);
+  pages.Caption = "Strony";
+  for (const char* c : {"Pierwsza strona", "Poprzednia strona"}) w.item<TdxBarButton>(c, c, &pages)->SetImageIndex(0);
+  auto* spin = w.item<TdxBarSpinEdit>("SpinPages", "", &pages);
+  spin->SetRange(1, 12);
+  spin->SetValue(3);
+  spin->SetSuffix(" / 12");
+  auto* progress = w.item<TdxBarProgressItem>("ProgressBar", "", &pages);
+  progress->SetPosition(40);
+  w.tab1->Groups = {&w.group1, &pages};
+  w.quick.ItemLinks.Add(open);
+  open->SetImageIndex(0);
+  w.ribbon->changed();
+  w.form.Show();
+  const QImage shot = w.ribbon->widget()->grab().toImage();
+  EXPECT_EQ(shot.height(), w.ribbon->Height());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString(dir) + "/ribbon.png");
+}
+
+}  // namespace
