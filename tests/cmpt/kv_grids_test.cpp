@@ -559,3 +559,30 @@ TEST(Tree_Grid, SignClickTogglesButTextClickDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tree_Grid, PaintsTreeSignsTextAndChecks) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->change_all_state(true);
+  f.click(0, 2);
+  Application->ProcessMessages();
+  const QImage img = f.grid->widget()->grab().toImage();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) img.save(QString(dir) + "/tree_grid.png");
+  // The row "B root" shows a minus sign in the tree column and "b2" a check mark.
+  const QPoint origin = static_cast<QAbstractScrollArea*>(f.grid->widget())->viewport()->pos();
+  int dark = 0;
+  const TRect check = f.grid->CellRect(0, 2);
+  for (int y = check.top; y < check.bottom; ++y)
+    for (int x = check.left; x < check.right; ++x)
+      dark += qGray(img.pixel(origin.x() + x, origin.y() + y)) < 128;
+  EXPECT_GT(dark, 3);
+  const TRect tree = f.grid->CellRect(1, 1);
+  int sign = 0;
+  for (int y = tree.top; y < tree.bottom; ++y)
+    for (int x = tree.left; x < tree.left + 20; ++x) sign += from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == kv_tree_line_color;
+  EXPECT_GT(sign, 10);
+}
+
+}  // namespace
