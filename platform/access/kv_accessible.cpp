@@ -7,6 +7,7 @@
 
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_text.h"
+#include "platform/vcl/vcl_winevents.h"
 
 namespace KV {
 
@@ -71,16 +72,12 @@ void Accessible::attach_window(vcl::TWinControl* window) {
   if (window_) attached()[window_->widget()] = this;
 }
 
-void Accessible::notify_focus() {
-  if (!window_ || !QAccessible::isActive()) return;
-  QAccessibleEvent e(window_->widget(), QAccessible::Focus);
-  QAccessible::updateAccessibility(&e);
+void Accessible::notify_focus(long child) {
+  vcl::NotifyWinEvent(vcl::EVENT_OBJECT_FOCUS, window_, vcl::OBJID_CLIENT, child);
 }
 
-void Accessible::notify_selection() {
-  if (!window_ || !QAccessible::isActive()) return;
-  QAccessibleEvent e(window_->widget(), QAccessible::Selection);
-  QAccessible::updateAccessibility(&e);
+void Accessible::notify_selection(long child) {
+  vcl::NotifyWinEvent(vcl::EVENT_OBJECT_SELECTION, window_, vcl::OBJID_CLIENT, child);
 }
 
 Accessible* accessible_of(const vcl::TWinControl* window) {

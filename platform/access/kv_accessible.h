@@ -40,10 +40,10 @@ public:
   virtual unsigned get_child_state(int child) const = 0;
   virtual int get_focus_child() const = 0;
 
-  // NotifyWinEvent: EVENT_OBJECT_FOCUS and EVENT_OBJECT_SELECTION for the client object,
-  // so a screen reader announces it.
-  void notify_focus();
-  void notify_selection();
+  // NotifyWinEvent: EVENT_OBJECT_FOCUS and EVENT_OBJECT_SELECTION on the client object for
+  // a child (0: the window itself), so a screen reader announces it.
+  void notify_focus(long child = 0);
+  void notify_selection(long child = 0);
 
 private:
   vcl::TWinControl* window_ = nullptr;  // not owned

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/vcl/vcl_text.h"
 
@@ -42,21 +43,64 @@ Shell_Open_Hook set_shell_open_hook(Shell_Open_Hook hook) {
   return previous;
 }
 
-bool TOpenDialog::Execute() {
-  std::optional<std::string> chosen;
-  if (dialog_hook()) {
-    chosen = dialog_hook()(kind_, this);
-  } else {
-    const QString dir = to_qpath(InitialDir.empty() ? FileName : InitialDir + "/" + FileName);
-    QFileDialog::Options options;
-    if (!(Options & ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
-    const QString name = kind_ == File_Dialog_Kind::save
-                             ? QFileDialog::getSaveFileName(nullptr, to_qstring(Title), dir, qt_filter(Filter), nullptr, options)
-                             : QFileDialog::getOpenFileName(nullptr, to_qstring(Title), dir, qt_filter(Filter), nullptr, options);
-    if (!name.isEmpty()) chosen = to_cp1250(name);
+namespace {
+
+// The extension of a filter's first pattern ("*.xls;*.xlsx" gives "xls"); empty for
+// "*.*" and other wildcards.
+std::string filter_extension(std::string_view filter, int index) {
+  const QStringList parts = to_qstring(filter).split(QLatin1Char('|'));
+  const qsizetype at = 2 * qsizetype(std::max(1, index) - 1) + 1;
+  if (at >= parts.size()) return {};
+  const QString first = parts[at].split(QLatin1Char(';')).first().trimmed();
+  if (!first.startsWith(QStringLiteral("*."))) return {};
+  const QString ext = first.mid(2);
+  if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?'))) return {};
+  return to_cp1250(ext);
+}
+
+bool has_extension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+}
+
+}  // namespace
+
+void TOpenDialog::prepare_qt_dialog(QFileDialog& dialog) {
+  dialog.setAcceptMode(kind_ == File_Dialog_Kind::save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(kind_ == File_Dialog_Kind::open && (Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                                     : QFileDialog::AnyFile);
+  if (!(Options & ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = qt_filter(Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(std::max(1, FilterIndex) - 1, filters.first()));
   }
+}
+
+void TOpenDialog::read_qt_dialog(const QFileDialog& dialog) {
+  const int chosen = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+  if (chosen >= 0) FilterIndex = chosen + 1;
+}
+
+std::optional<std::string> TOpenDialog::run_qt_dialog() {
+  const QString dir = to_qpath(InitialDir.empty() ? FileName : InitialDir + "/" + FileName);
+  QFileDialog dialog(nullptr, to_qstring(Title), dir);
+  prepare_qt_dialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  read_qt_dialog(dialog);
+  return to_cp1250(dialog.selectedFiles().first());
+}
+
+bool TOpenDialog::Execute() {
+  std::optional<std::string> chosen = dialog_hook() ? dialog_hook()(kind_, this) : run_qt_dialog();
   if (!chosen) return false;
   FileName = *chosen;
+  if (!has_extension(FileName)) {
+    std::string ext = filter_extension(Filter, FilterIndex);
+    if (ext.empty()) ext = DefaultExt;
+    if (!ext.empty()) FileName += "." + ext;
+  }
   return true;
 }
 

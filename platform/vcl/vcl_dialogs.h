@@ -8,6 +8,8 @@
 
 #include "platform/vcl/vcl_classes.h"
 
+class QFileDialog;
+
 namespace vcl {
 
 enum class File_Dialog_Kind { open, save, folder };
@@ -17,14 +19,21 @@ enum : unsigned { ofOverwritePrompt = 2, ofFileMustExist = 0x1000, ofPathMustExi
 class TOpenDialog : public TComponent {
 public:
   explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
-  // True when the user chose a file; FileName holds it (Windows-1250).
+  // True when the user chose a file; FileName holds it (Windows-1250). A name given
+  // without extension gets that of the chosen filter ("*.xls"), else DefaultExt.
   virtual bool Execute();
   std::string FileName, InitialDir, DefaultExt, Title;
   std::string Filter;  // "Description|*.pdf|..."
+  // The filter shown first, from 1 (0 counts as 1); after Execute the one chosen.
   int FilterIndex = 1;
   unsigned Options = 0;
 
 protected:
+  // The dialog on the screen: made ready before it shows, read after a choice.
+  virtual void prepare_qt_dialog(QFileDialog& dialog);
+  virtual void read_qt_dialog(const QFileDialog& dialog);
+  // Shows the dialog and gives the chosen path.
+  std::optional<std::string> run_qt_dialog();
   File_Dialog_Kind kind_ = File_Dialog_Kind::open;
 };
 

@@ -1,10 +1,13 @@
 #include "platform/vcl/vcl_menus.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_text.h"
 
 namespace vcl {
@@ -46,7 +49,8 @@ TPopupMenu::Popup_Hook& popup_hook() {
   return hook;
 }
 
-void fill_menu(QMenu& menu, TMenuItem& items, std::vector<std::pair<QAction*, TMenuItem*>>& map) {
+void fill_menu(QMenu& menu, TMenuItem& items, const TImageList* images,
+               std::vector<std::pair<QAction*, TMenuItem*>>& map) {
   for (int i = 0; i < items.Count(); ++i) {
     TMenuItem* item = items.Items(i);
     if (!item->Visible) continue;
@@ -56,13 +60,15 @@ void fill_menu(QMenu& menu, TMenuItem& items, std::vector<std::pair<QAction*, TM
     }
     if (item->Count() > 0) {
       QMenu* sub = menu.addMenu(to_qstring(item->Caption));
-      fill_menu(*sub, *item, map);
+      fill_menu(*sub, *item, images, map);
       continue;
     }
     QAction* action = menu.addAction(to_qstring(item->Caption));
     action->setEnabled(item->Enabled);
     action->setCheckable(item->Checked);
     action->setChecked(item->Checked);
+    if (images && item->ImageIndex >= 0 && item->ImageIndex < images->Count())
+      action->setIcon(QIcon(QPixmap::fromImage(images->image(item->ImageIndex))));
     map.emplace_back(action, item);
   }
 }
@@ -85,7 +91,7 @@ void TPopupMenu::Popup(int x, int y) {
   }
   QMenu menu;
   std::vector<std::pair<QAction*, TMenuItem*>> map;
-  fill_menu(menu, *items_, map);
+  fill_menu(menu, *items_, Images, map);
   QAction* chosen = menu.exec(QPoint(x, y));
   for (auto& [action, item] : map)
     if (action == chosen) return item->Click();

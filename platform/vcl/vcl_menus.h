@@ -12,6 +12,8 @@ class QTimer;
 
 namespace vcl {
 
+class TImageList;
+
 class TMenuItem : public TComponent {
 public:
   explicit TMenuItem(TComponent* owner) : TComponent(owner) {}
@@ -23,6 +25,7 @@ public:
   bool Visible = true;
   bool RadioItem = false;
   int ShortCut = 0;
+  int ImageIndex = -1;  // picture of the menu's Images shown beside the caption; -1 none
   TNotifyEvent OnClick;
 
   // The sub-items (owned by this item).
@@ -48,6 +51,7 @@ public:
   virtual void Popup(int x, int y);
   TNotifyEvent OnPopup;
   TComponent* PopupComponent = nullptr;  // not owned: the control the menu was opened for
+  TImageList* Images = nullptr;          // not owned: the pictures of the items' ImageIndex
 
   // A test's hand: instead of a menu on the screen, the hook picks an item (or null).
   using Popup_Hook = std::function<TMenuItem*(TPopupMenu& menu, int x, int y)>;

@@ -31,7 +31,7 @@ bool program_startup_windows() {
   TIniForm::windows_config = &config->okna;
   TIniForm::set_ini_filename(win::utf16_to_cp1250(config->ini_file()));
 
-  KV_std_grid::DefFontTable = &grid_screen_fonts;
+  KV_std_grid::DefFontTable = grid_screen_fonts.data();
   KV_std_grid::DefTextElemTable = grid_screen_text_elems.data();
   KV_column_grid::IniFilename = config->ini_file();
   KV_column_grid::DefPrntTitleFont = &grid_print_fonts[1];   // "Tytuł wydruku"

@@ -24,7 +24,7 @@ TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet
   EXPECT_EQ(TIniForm::windows_config, &config->okna);
   EXPECT_EQ(TIniForm::ini_filename(), win::utf16_to_cp1250(ini));
 
-  EXPECT_EQ(KV_std_grid::DefFontTable, &grid_screen_fonts);
+  EXPECT_EQ(KV_std_grid::DefFontTable, grid_screen_fonts.data());
   EXPECT_EQ(KV_std_grid::DefTextElemTable, grid_screen_text_elems.data());
   EXPECT_EQ(KV_column_grid::IniFilename, ini);
   EXPECT_EQ(KV_column_grid::DefPrntTitleFont, &grid_print_fonts[1]);
@@ -33,8 +33,8 @@ TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet
 
   // The tables handed over are filled, not merely pointed at.
   EXPECT_EQ(KV_std_grid::DefTextElemTable[1].name, "Nag\xB3\xF3wek tabeli");
-  EXPECT_FALSE((*KV_std_grid::DefFontTable)[0].font.name.empty());
-  EXPECT_GT((*KV_std_grid::DefFontTable)[0].metrics.text_height, 0);
+  EXPECT_FALSE(KV_std_grid::DefFontTable[0].font.name.empty());
+  EXPECT_GT(KV_std_grid::DefFontTable[0].metrics.text_height, 0);
   EXPECT_FALSE(KV_column_grid::DefPrntTitleFont->font.name.empty());
   EXPECT_EQ(TSizeForm::look_hook(), &app_look_hook);
 

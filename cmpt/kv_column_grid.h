@@ -1,0 +1,155 @@
+#pragma once
+// KV_column_grid: the grid that knows its columns. Every column has a fixed id (its index
+// in the descriptors); a two-way map between ids and display positions lets the user
+// reorder, resize, hide and lock columns while the application keeps addressing
+// columns by id. The layout lives in section "Grids" of the INI file under the grid's
+// Id. A stored layout that does not describe this grid (garbled, foreign, out of range,
+// an id twice) is refused whole: the descriptor layout stays.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmpt/grid_layout.h"
+#include "cmpt/kv_editors_grid.h"
+
+namespace vcl {
+class TPopupMenu;
+class TMenuItem;
+class KV_save_dialog;
+}  // namespace vcl
+class Cols_Dialog_Model;
+
+struct INIT_GRID {
+  int col_count = 0;
+  int row_count = 0;
+  int align_col_id = -1;  // -1 none, -2 the columns marked Align share the remaining width
+  int fixed_cols = 0;
+  int fixed_rows = 0;
+  char id[128] = {};      // the key of the layout
+  int tree_col_id = 0;
+  bool sort_arrow_room = false;
+};
+
+struct GRID_COLUMN {
+  const char* caption = nullptr;  // may hold line feeds
+  const char* mask = nullptr;     // a sample as wide as the usual content
+  int width = 0;                  // 0: from the mask and the caption
+  bool hidden = false;
+};
+
+struct KV_column {
+  std::string Caption, Mask;  // Windows-1250
+  int Width = 0;
+  bool Hidden = false;
+  bool Disabled = false;  // the user may not show or hide it
+  bool Align = false;     // shares the remaining width (align id -2)
+  bool Hint = false;
+  vcl::TWinControl* Editor = nullptr;  // not owned
+  bool Visible = true;    // listed in the column dialog
+};
+
+class KV_column_grid : public KV_editors_grid {
+public:
+  static std::u16string IniFilename;
+  static KV_FONT* DefPrntTitleFont;   // not owned
+  static KV_FONT* DefPrntHdrFtrFont;  // not owned
+  static bool PrintGrid;
+  static bool ExportGrid;
+  static vcl::KV_save_dialog* SaveDialog;  // not owned; none in this program
+
+  explicit KV_column_grid(vcl::TComponent* owner);
+  ~KV_column_grid() override;
+
+  std::string Id;             // Windows-1250
+  std::string KosztorysName;
+  bool ShowMenu = false;
+  int ButtonWidth = 15;
+  std::vector<KV_column> Columns;
+  KV_Colors Colors;
+  vcl::TNotifyEvent OnOneLineListChanged;
+
+  void init_grid(const INIT_GRID* init, const GRID_COLUMN* columns);
+  void init_grid(const INIT_GRID* init);
+  bool initialised() const { return initialised_; }
+  const INIT_GRID& init_data() const { return init_; }
+
+  void set_col_count(int n);
+  int get_col_count() const { return ColCount(); }
+  int get_col_id(int pos) const;
+  int get_col_nr(int id) const;
+  int get_current_col_id() const { return get_col_id(Col()); }
+  void set_current_col_id(int id);
+  int first_visible(int id) const;
+
+  void set_col_widths(int pos, int width) override;
+  void set_width(int id, int width);
+  int remembered_width(int id) const;
+  bool getColHidden(int id) const;
+  void setColHidden(int id, bool hidden);
+  int getAlignColId() const { return align_col_id_; }
+  void setAlignColId(int id) { align_col_id_ = id; }
+  bool getAlignColFixed() const;
+  void setAlignColFixed(bool on);
+  int get_fixed_cols() const { return locked_cols_; }
+  void set_fixed_cols(int n);
+  void exchange_cols(int pos1, int pos2, bool swap_widths);
+  void set_to_default();
+  std::string get_grid_title() const;
+  void set_koszt_name(const std::string& path);
+
+  // The layout. Reading refuses a value that does not describe this grid.
+  bool ReadColumnsFromIni();
+  void WriteColumnsToIni();
+  bool ReadColumnsFromString(const std::string& value);
+  void WriteColumnsToString(std::string& value) const;
+  void setColumnsToData(GridColumnsData& data) const;
+  bool setColumnsFromData(const GridColumnsData& data);
+  // How often writing the layout failed (reported to the user once per grid).
+  int layout_write_failures() const { return write_failures_; }
+
+  // The grid's own menu (column dialog, export, one-line list, print).
+  vcl::TPopupMenu* grid_menu() const { return menu_; }
+  vcl::TMenuItem* menu_item(int position) const;
+  void popup_menu();
+  void button_click(vcl::TObject* sender);
+  bool get_menu_cols_visible() const;
+  void set_menu_cols_visible(bool visible);
+  // The column dialog (modal); a test may answer it through this hook instead.
+  void execute_dialog();
+  static std::function<void(Cols_Dialog_Model& dialog)> dialog_hook;
+
+protected:
+  void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,
+                       long& cell_type, std::string& text, long& text_format, long& draw_flags, bool edited) override;
+  void draw_cell_finish(vcl::TCanvas* canvas, int col, int row, vcl::TRect& rect, long cell_state, long cell_type,
+                        long draw_flags, TEXT_ELEM& te, std::string& text) override;
+  void grid_cell_draw_back(vcl::TCanvas* canvas, int col, int row, TEXT_ELEM* te, vcl::TRect& rect, long cell_type,
+                           long cell_state) override;
+  virtual void draw_cell_background(vcl::TCanvas* canvas, int col, int row, const vcl::TRect& rect,
+                                    vcl::TColor color, long cell_type, long cell_state);
+  void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
+                       long cell_type) override;
+  void ColWidthsChanged() override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void ColumnMoved(int from_index, int to_index) override;
+  int find_col_width(const std::string& mask, const std::string& caption, int extra);
+  vcl::TRect corner_button_rect();
+
+private:
+  void change_colors();
+  void apply_locked_cols();
+  void report_write_failure();
+
+  INIT_GRID init_;
+  bool initialised_ = false;
+  std::vector<int> pos_to_id_, id_to_pos_, widths_;
+  int locked_cols_ = 0;
+  int align_col_id_ = -1;
+  bool button_pressed_ = false;
+  bool in_widths_changed_ = false;
+  int write_failures_ = 0;
+  vcl::TColor header_hi_ = vcl::clBtnFace, header_lo_ = vcl::clBtnFace;
+  vcl::TPopupMenu* menu_ = nullptr;       // owned by the grid as a component
+  std::vector<vcl::TMenuItem*> items_;    // owned by the menu
+};

@@ -1,0 +1,255 @@
+#include "cmpt/kv_editors_grid.h"
+
+#include <algorithm>
+
+using namespace vcl;
+
+KV_grid_editor::~KV_grid_editor() {
+  if (grid_) grid_->remove_capability(this);
+}
+
+bool KV_grid_editor::key_down(uint16_t& key, TShiftState shift) {
+  if (!grid_ || exit_move_for(key, shift) == Exit_Move::stay_in_editor) return false;
+  const uint16_t k = key;
+  key = 0;
+  grid_->editor_exit(k, shift);
+  return true;
+}
+
+KV_editors_grid::KV_editors_grid(TComponent* owner) : KV_std_grid(owner) {}
+
+KV_editors_grid::~KV_editors_grid() {
+  for (KV_grid_editor* e : editors_)
+    if (e) e->grid_ = nullptr;
+}
+
+TWinControl* KV_editors_grid::get_editor(int col) const {
+  if (col < 0 || col >= ColCount() || col >= int(editors_.size()) || !editors_[size_t(col)]) return nullptr;
+  return editors_[size_t(col)]->editor_control();
+}
+
+KV_grid_editor* KV_editors_grid::get_grid_capability(TWinControl* control) {
+  if (!control) return nullptr;
+  auto* editor = dynamic_cast<KV_grid_editor*>(control);
+  if (!editor) throw KV_editor_type_error();
+  return editor;
+}
+
+void KV_editors_grid::set_editor(int col, TWinControl* control) {
+  if (col < 0 || col >= ColCount()) return;
+  KV_grid_editor* editor = get_grid_capability(control);  // throws before anything changes
+  if (int(editors_.size()) <= col) editors_.resize(size_t(col) + 1, nullptr);
+  if (KV_grid_editor* old = editors_[size_t(col)]; old && old != editor) old->grid_ = nullptr;
+  editors_[size_t(col)] = editor;
+  if (!editor) return;
+  editor->grid_ = this;
+  control->SetParent(this);
+  control->WantAllKeys = true;  // Tab, Enter and Escape reach it, not the form
+  control->Hide();
+}
+
+void KV_editors_grid::RemoveEditor(TWinControl* control) {
+  for (KV_grid_editor* e : editors_)
+    if (e && e->editor_control() == control) remove_capability(e);
+}
+
+void KV_editors_grid::remove_capability(KV_grid_editor* editor) {
+  for (size_t col = 0; col < editors_.size(); ++col) {
+    if (editors_[col] != editor) continue;
+    if (edit_.editing() && edit_.kind() == Editor_Kind::column_editor && edit_.cell().col == int(col)) edit_.cancel();
+    editors_[col] = nullptr;
+  }
+  editor->grid_ = nullptr;
+}
+
+long KV_editors_grid::edit_cell_state(int col, int row) { return focused_cell_state(col, row, cs_editable, true); }
+
+void KV_editors_grid::DrawCellSetData(int col, int row, TRect& rect, TGridDrawState state, long& cell_state,
+                                      long& cell_type, std::string& text, long& text_format, long& draw_flags,
+                                      bool edited) {
+  KV_grid_editor* editor = col >= 0 && col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
+  if (cell_type != gct_header && editor && editor->right_aligned()) text_format |= DT_RIGHT;
+  if (!editor && !UseDefaultEditor && !state.Contains(gdFixed)) cell_state |= cs_disabled;
+  KV_std_grid::DrawCellSetData(col, row, rect, state, cell_state, cell_type, text, text_format, draw_flags, edited);
+  if (edit_.editing() && edit_.kind() == Editor_Kind::column_editor && edit_.cell() == Grid_Cell{col, row} && editor)
+    text = editor->editor_text();
+}
+
+bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
+  const Edit_Options options{UseKeyPress, DblClickActivateEditor, UseDefaultEditor};
+  if (edit_.editing() || !edit_trigger_starts(trigger, options) || !Options().Contains(goEditing)) return false;
+  const int col = Col(), row = Row();
+  if (col < FixedCols() || row < FixedRows()) return false;
+  KV_grid_editor* editor = col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
+  const long state = edit_cell_state(col, row);
+  const Editor_Kind kind = editor_for_cell(editor != nullptr, options, state);
+  if (!edit_.start({col, row}, kind, state, typed)) return false;
+  if (kind == Editor_Kind::default_editor) {
+    SetEditorMode(true);
+    if (const char c = edit_.take_pending_char()) ShowEditorChar(c);
+    return true;
+  }
+  std::string text = get_cells(col, row);
+  if (OnDrawCellSetData) {
+    // The text the application shows for the cell.
+    TGridDrawState ds;
+    ds << gdFocused;
+    long s = 0, t = 0, f = 0, d = 0;
+    TRect r = CellRect(col, row);
+    set_default_cell_value(col, row, ds, s, t, text, f, d);
+    KV_std_grid::DrawCellSetData(col, row, r, ds, s, t, text, f, d, false);
+  }
+  if (const char c = edit_.take_pending_char()) text += c;
+  editor->set_editor_text(text);
+  TEXT_ELEM te;
+  set_text_elem(te, state, gct_normal);
+  TFont font;
+  font.Assign(table_font(te.font_index));
+  if (state & cs_bold) font.Style |= fsBold;
+  if (state & cs_strike_out) font.Style |= fsStrikeOut;
+  const int margin = font_table() ? font_table()[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width / 2 : 0;
+  editor->set_editor_font(font, margin);
+  set_editor_rect(col, row, editor_rect(col, row), state);
+  editor->editor_control()->Show();
+  check_row_height(row, true, true);
+  if (Focused() || (GetParentForm(this) && GetParentForm(this)->Visible())) editor->editor_control()->SetFocus();
+  Invalidate();
+  return true;
+}
+
+TRect KV_editors_grid::editor_rect(int col, int row) { return CellRect(col, row); }
+
+void KV_editors_grid::set_editor_rect(int col, int, TRect r, long) {
+  KV_grid_editor* editor = col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
+  if (editor) editor->editor_control()->SetBounds(r.left, r.top, r.Width(), r.Height());
+}
+
+void KV_editors_grid::place_editor() {
+  if (!edit_.editing() || edit_.kind() != Editor_Kind::column_editor) return;
+  const Grid_Cell c = edit_.cell();
+  set_editor_rect(c.col, c.row, editor_rect(c.col, c.row), edit_.cell_state());
+}
+
+void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
+  if (!edit_.editing() || in_exit_) return;
+  in_exit_ = true;
+  const Grid_Cell cell = edit_.cell();
+  const Editor_Kind kind = edit_.kind();
+  KV_grid_editor* editor = cell.col < int(editors_.size()) ? editors_[size_t(cell.col)] : nullptr;
+  const Exit_Move move = edit_.finish(exit_key, shift);
+  if (move == Exit_Move::stay_in_editor) {
+    in_exit_ = false;
+    return;
+  }
+  if (kind == Editor_Kind::column_editor && editor) {
+    if (UseCells) set_cells(cell.col, cell.row, editor->editor_text());
+    editor->editor_control()->Hide();
+  } else {
+    SetEditorMode(false);
+  }
+  if (CanFocus()) SetFocus();
+  check_row_height(cell.row, true, true);
+  Invalidate();
+  switch (move) {
+    case Exit_Move::next_cell: select_next_cell(exit_key); break;
+    case Exit_Move::row_up: set_row(Row() - 1); break;
+    case Exit_Move::row_down: set_row(Row() + 1); break;
+    case Exit_Move::stay_in_editor: break;
+  }
+  in_exit_ = false;
+}
+
+bool KV_editors_grid::can_select_cell(int col, int row) {
+  if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) return false;
+  if (ColWidths(col) < 0 || RowHeights(row) < 0) return false;
+  bool ok = true;
+  if (OnSelectCell) OnSelectCell(this, col, row, ok);
+  return ok;
+}
+
+void KV_editors_grid::select_next_cell(uint16_t exit_key) {
+  if (!exit_key || !Visible()) return;
+  auto saved = std::move(OnSelectCell);
+  OnSelectCell = nullptr;
+  Grid_Cell target{Col(), Row()};
+  auto accepts = [&](const Grid_Cell& c) {
+    if (ColWidths(c.col) < 0 || RowHeights(c.row) < 0) return false;  // hidden: never probed
+    bool ok = true;
+    if (saved) saved(this, c.col, c.row, ok);
+    return ok && !(get_cell_state(c.col, c.row) & (cs_fixed | cs_disabled));
+  };
+  if (auto next = next_editable_cell(target, ColCount(), RowCount(), FixedCols(), accepts)) target = *next;
+  int new_col = target.col, new_row = target.row;
+  if (OnSelectNextCell && view_valid()) OnSelectNextCell(this, Col(), Row(), new_col, new_row, exit_key);
+  if (new_row != Row()) SetRow(new_row);
+  if (new_col != Col()) SetCol(new_col);
+  OnSelectCell = std::move(saved);
+  if (OnSelectCell) {
+    bool ok = true;
+    OnSelectCell(this, Col(), Row(), ok);
+  }
+}
+
+void KV_editors_grid::KeyDown(uint16_t& key, TShiftState shift) {
+  if (!edit_.editing() && !(shift & (ssShift | ssCtrl | ssAlt)) && (key == VK_F2 || key == VK_RETURN)) {
+    if (start_editing(key == VK_F2 ? Edit_Trigger::f2_key : Edit_Trigger::enter_key)) {
+      key = 0;
+      return;
+    }
+  }
+  if (edit_.editing() && edit_.kind() == Editor_Kind::default_editor && exit_move_for(key, shift) != Exit_Move::stay_in_editor) {
+    const uint16_t k = key;
+    key = 0;
+    editor_exit(k, shift);
+    return;
+  }
+  KV_std_grid::KeyDown(key, shift);
+}
+
+void KV_editors_grid::KeyPress(char& key) {
+  if (key == '+') {
+    key = 0;
+    return;
+  }
+  if (key == '\r') {  // Enter opened (or closed) the editor in KeyDown already
+    key = 0;
+    return;
+  }
+  if (UseKeyPress && !edit_.editing() && (key == '\b' || static_cast<unsigned char>(key) >= 32)) {
+    if (start_editing(Edit_Trigger::typed_key, key)) {
+      key = 0;
+      return;
+    }
+  }
+  if (edit_.editing()) return;
+  KV_std_grid::KeyPress(key);
+}
+
+void KV_editors_grid::DblClick() {
+  if (DblClickActivateEditor && Col() >= FixedCols() && Row() >= FixedRows() && start_editing(Edit_Trigger::double_click))
+    return;
+  KV_std_grid::DblClick();
+}
+
+void KV_editors_grid::TopLeftChanged() {
+  KV_std_grid::TopLeftChanged();
+  place_editor();  // the editor follows its cell after scrolling
+}
+
+void KV_editors_grid::ColWidthsChanged() {
+  KV_std_grid::ColWidthsChanged();
+  place_editor();
+}
+
+void KV_editors_grid::RowHeightsChanged() {
+  KV_std_grid::RowHeightsChanged();
+  place_editor();
+}
+
+bool KV_editors_grid::CanEditShow() {
+  return edit_.editing() && edit_.kind() == Editor_Kind::default_editor && KV_std_grid::CanEditShow();
+}
+
+void KV_editors_grid::SetEditText(int col, int row, const std::string& value) {
+  if (UseCells) KV_std_grid::SetEditText(col, row, value);
+}

@@ -1,0 +1,491 @@
+#include "cmpt/kv_std_grid.h"
+
+#include <algorithm>
+
+#include "kv/kvtxlib/ui/kv_font_objects.h"
+
+using namespace vcl;
+
+KV_FONT* KV_std_grid::DefFontTable = nullptr;
+TEXT_ELEM* KV_std_grid::DefTextElemTable = nullptr;
+
+namespace {
+
+bool is_header_row_cell(TGridDrawState state, int row) { return state.Contains(gdFixed) && row == 0; }
+
+}  // namespace
+
+KV_std_grid::KV_std_grid(TComponent* owner) : TStringGrid(owner) {
+  set_tables(DefFontTable, DefTextElemTable);
+  checks_.on_row_changed = [this](int row, bool old_state) {
+    mark_changed(row, !old_state);
+    if (OnCheckRowChanged) OnCheckRowChanged(this, row, old_state);
+    InvalidateRow(row);
+  };
+}
+
+KV_std_grid::~KV_std_grid() = default;
+
+void KV_std_grid::set_tables(KV_FONT* fonts, TEXT_ELEM* elements) {
+  font_table_ = fonts;
+  te_table_ = elements;
+  fonts_.clear();
+  for (int i = 0; i < kv_screen_font_count; ++i) {
+    fonts_.push_back(std::make_unique<TFont>());
+    if (font_table_) kv_font_object(font_table_[i].font, *fonts_.back());
+  }
+}
+
+TFont& KV_std_grid::table_font(int index) {
+  if (index < 0 || index >= int(fonts_.size())) index = 0;
+  return *fonts_[size_t(index)];
+}
+
+void KV_std_grid::set_use_checks(bool on) {
+  use_checks_ = on;
+  checks_.set_row_count(RowCount());
+}
+
+std::string KV_std_grid::get_cells(int col, int row) const { return UseCells ? Cells(col, row) : std::string(); }
+
+void KV_std_grid::set_cells(int col, int row, std::string_view text) {
+  if (UseCells) SetCells(col, row, text);
+}
+
+// --- checks ---------------------------------------------------------------------------
+bool KV_std_grid::get_checks(int row) const { return use_checks_ && checks_.get(row); }
+
+bool KV_std_grid::mark_row(int row, bool state) {
+  if (!use_checks_) return false;
+  return checks_.mark(row, state);
+}
+
+void KV_std_grid::SetCheckAdd(int row) {
+  if (!use_checks_) return;
+  mark_row(row, !get_checks(row));
+  if (OnCheckChanged) OnCheckChanged(this, row, row);
+}
+
+void KV_std_grid::SetCheckOnly(int row) {
+  if (!use_checks_) return;
+  ClearChecks();
+  checks_.set_anchor(row);
+  SetCheckAdd(row);
+  set_row(row);
+}
+
+void KV_std_grid::SetCheckUpTo(int row, bool keep_current) {
+  if (!use_checks_) return;
+  if (CheckCount() == 0) checks_.set_anchor(std::max(row_at_press_ > 0 ? row_at_press_ : row, FixedRows()));
+  const int anchor = checks_.anchor();
+  const int step = row >= anchor ? 1 : -1;
+  for (int r = anchor;; r += step) {
+    mark_row(r, true);
+    if (r == row) break;
+  }
+  if (OnCheckChanged && row != anchor)
+    OnCheckChanged(this, step > 0 ? anchor + 1 : row, step > 0 ? row : anchor - 1);
+  if (!keep_current) set_row(row);
+}
+
+void KV_std_grid::CheckAll() {
+  if (!use_checks_) return;
+  int changed = 0;
+  for (int r = FixedRows(); r < RowCount(); ++r) changed += mark_row(r, true);
+  if (changed && OnCheckChanged) OnCheckChanged(this, 0, RowCount() - 1);
+}
+
+void KV_std_grid::ClearChecks() {
+  if (!use_checks_) return;
+  int changed = 0;
+  for (int r = 0; r < RowCount(); ++r) changed += mark_row(r, false);
+  if (changed && OnCheckChanged) OnCheckChanged(this, 0, RowCount() - 1);
+}
+
+void KV_std_grid::set_row(int row) { SetRow(std::clamp(row, FixedRows(), std::max(FixedRows(), RowCount() - 1))); }
+
+void KV_std_grid::set_col_widths(int col, int width) { SetColWidths(col, std::max(width, -1)); }
+
+void KV_std_grid::SizeChanged(int old_cols, int old_rows) {
+  TStringGrid::SizeChanged(old_cols, old_rows);
+  // The bits follow RowCount whatever FixedCols is; rows that go lose their marks.
+  checks_.set_row_count(RowCount());
+}
+
+// --- cells ----------------------------------------------------------------------------
+void KV_std_grid::set_default_cell_value(int col, int row, TGridDrawState state, long& cell_state, long& cell_type,
+                                         std::string& text, long& text_format, long& draw_flags) {
+  draw_flags = df_all;
+  cell_type = gct_normal;
+  text_format = DT_WORDBREAK;
+  text = UseCells ? Cells(col, row) : std::string();
+  if (state.Contains(gdFixed)) {
+    cell_state = cs_fixed;
+    if (is_header_row_cell(state, row)) cell_type = gct_header;
+  } else if (state.Contains(gdFocused)) {
+    cell_state = cs_selected | cs_focused;
+  } else if (state.Contains(gdSelected)) {
+    cell_state = Options().Contains(goRowSelect) && Focused() ? cs_selected | cs_focused : cs_selected;
+  } else {
+    cell_state = 0;
+  }
+}
+
+void KV_std_grid::DrawCellSetData(int col, int row, TRect& rect, TGridDrawState, long& cell_state, long& cell_type,
+                                  std::string& text, long& text_format, long& draw_flags, bool edited) {
+  if (!OnDrawCellSetData || !data_valid_) return;
+  if (edited && use_checks_ && FixedRows() > 0 && CheckCount() > 0) ClearChecks();
+  OnDrawCellSetData(this, col, row, rect, cell_state, cell_type, text, text_format, draw_flags, edited);
+  if (use_checks_ && col >= FixedCols() && get_checks(row) && (UseChecksOptions & ucDrawSelected))
+    cell_state |= cs_selected;
+}
+
+int KV_std_grid::get_te_idx(long cell_type) const {
+  switch (cell_type) {
+    case gct_header: return 1;
+    case gct_estimate_name: return 18;
+    case gct_chapter_name: return 15;
+    case gct_group_name: return 14;
+    case gct_element_name: return 5;
+    case gct_blocked_resource: return 2;
+    case gct_browsed_text: return 11;
+    default: return 9;
+  }
+}
+
+void KV_std_grid::set_text_elem(TEXT_ELEM& te, long cell_state, long cell_type) const {
+  if (!te_table_) return;
+  te = te_table_[get_te_idx(cell_type)];
+  auto take = [&](int index, bool text_too) {
+    if (text_too) te.text_color = te_table_[index].text_color;
+    te.back_color = te_table_[index].back_color;
+  };
+  if (cell_state & cs_disabled) take(8, cell_type == gct_normal);
+  if (cell_state & cs_fixed) take(1, true);
+  if (cell_state & cs_selected) take(4, true);
+  if (cell_state & cs_focused) take(3, true);
+}
+
+long KV_std_grid::get_cell_state(int col, int row) { return focused_cell_state(col, row, 0, false); }
+
+long KV_std_grid::focused_cell_state(int col, int row, long added_state, bool edited) {
+  TGridDrawState state;
+  state << gdFocused;
+  long cell_state = 0, cell_type = 0, format = 0, flags = 0;
+  std::string text;
+  TRect r = CellRect(col, row);
+  set_default_cell_value(col, row, state, cell_state, cell_type, text, format, flags);
+  cell_state |= added_state;
+  DrawCellSetData(col, row, r, state, cell_state, cell_type, text, format, flags, edited);
+  return cell_state;
+}
+
+// --- painting -------------------------------------------------------------------------
+void KV_std_grid::Paint() {
+  if (!repaint_) return;
+  if (!data_valid_) UpdateView(-1, -1);
+  if (!te_table_ || !font_table_) {
+    TStringGrid::Paint();
+    return;
+  }
+  const int cw = ClientWidth(), ch = ClientHeight();
+  const TGridRect sel = Selection();
+  const bool focused = Focused();
+  int right = 0, bottom = 0;
+  auto rows_in_view = [&](auto visit) {
+    for (int r = 0; r < RowCount(); ++r) {
+      if (r == FixedRows()) r = std::max(r, TopRow());
+      if (r >= RowCount()) break;
+      if (RowHeights(r) < 0) continue;
+      const TRect first = CellRect(0, r);
+      if (first.top >= ch) break;
+      visit(r);
+    }
+  };
+  rows_in_view([&](int r) {
+    for (int c = 0; c < ColCount(); ++c) {
+      if (c == FixedCols()) c = std::max(c, LeftCol());
+      if (c >= ColCount()) break;
+      if (ColWidths(c) < 0) continue;
+      const TRect where = CellRect(c, r);
+      if (where.left >= cw) break;
+      if (where.right <= where.left || where.bottom <= where.top) continue;
+      TGridDrawState state;
+      if (c < FixedCols() || r < FixedRows()) {
+        state << gdFixed;
+      } else {
+        if (focused && c == Col() && r == Row()) state << gdFocused;
+        if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) state << gdSelected;
+      }
+      DrawCell(c, r, where, state);
+      right = std::max(right, where.right + GridLineWidth());
+      bottom = std::max(bottom, where.bottom + GridLineWidth());
+    }
+  });
+  // The area past the last column and below the last row.
+  fill_rect_color(&canvas_, {right, 0, cw, ch}, Color());
+  fill_rect_color(&canvas_, {0, bottom, right, ch}, Color());
+}
+
+void KV_std_grid::select_cell_font(TCanvas* canvas, const TEXT_ELEM& te, long cell_state) {
+  canvas->Font.Assign(table_font(te.font_index));
+  if (cell_state & cs_bold) canvas->Font.Style |= fsBold;
+  if (cell_state & cs_strike_out) canvas->Font.Style |= fsStrikeOut;
+}
+
+void KV_std_grid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+  if (!te_table_ || !font_table_) {
+    TStringGrid::DrawCell(col, row, rect, state);
+    return;
+  }
+  drawing_ = true;
+  long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
+  std::string text;
+  TRect r = rect;
+  set_default_cell_value(col, row, state, cell_state, cell_type, text, text_format, draw_flags);
+  DrawCellSetData(col, row, r, state, cell_state, cell_type, text, text_format, draw_flags, false);
+  TEXT_ELEM te;
+  set_text_elem(te, cell_state, cell_type);
+  TCanvas* canvas = Canvas();
+  select_cell_font(canvas, te, 0);
+  if (BeforeDrawCell) BeforeDrawCell(this, col, row, te);
+
+  TRect local = rect;  // the cell; its lines lie just right of and below it
+  if (draw_flags & df_background) grid_cell_draw_back(canvas, col, row, &te, local, cell_type, cell_state);
+  if ((draw_flags & df_text) && !text.empty()) {
+    TRect text_rect = local;
+    if (OnDrawCellText) OnDrawCellText(this, col, row, text_rect);
+    draw_cell_text(canvas, col, row, text_rect, te, text, text_format, cell_state);
+    if (cell_type == gct_header && col == SortColNumber) draw_sort_arrow(canvas, local, text, text_format);
+  }
+  if (draw_flags & df_background) draw_button(canvas, local, col, cell_type);
+  draw_cell_frame(canvas, col, row, local, draw_flags, cell_type);
+  draw_cell_finish(canvas, col, row, local, cell_state, cell_type, draw_flags, te, text);
+  drawing_ = false;
+}
+
+void KV_std_grid::grid_cell_draw_back(TCanvas* canvas, int col, int, TEXT_ELEM* te, TRect& rect, long cell_type,
+                                      long) {
+  if (cell_type == gct_no_background) return;
+  TRect r = rect;
+  if (cell_type == gct_header)
+    for (int c = col + 1; c < ColCount() && ColWidths(c) == 0; ++c) r.right += GridLineWidth();
+  fill_rect_color(canvas, r, te->back_color);
+}
+
+void KV_std_grid::draw_button(TCanvas* canvas, TRect rect, int, long cell_type) {
+  if (cell_type != gct_header && cell_type != gct_pressed_header && cell_type != gct_button) return;
+  KV_Colors edge;
+  if (cell_type == gct_pressed_header) {
+    edge.set_color(kci_border_hi, clBtnShadow);
+    edge.set_color(kci_border_lo, clBtnHighlight);
+  }
+  draw_raised_frame(canvas, rect, &edge, true);
+}
+
+void KV_std_grid::draw_cell_frame(TCanvas* canvas, int, int, TRect rect, long draw_flags, long) {
+  const int line = GridLineWidth();
+  if (rect.right <= rect.left || rect.bottom <= rect.top || line == 0) return;
+  rect.right += line;
+  rect.bottom += line;
+  if (draw_flags & df_bottom_line) draw_horz_line(canvas, rect.left, rect.bottom - 1, rect.right, LineColor);
+  if (draw_flags & df_right_line) draw_vert_line(canvas, rect.right - 1, rect.top, rect.bottom, LineColor);
+}
+
+void KV_std_grid::draw_cell_text(TCanvas* canvas, int, int row, TRect rect, TEXT_ELEM& te, const std::string& text,
+                                 long text_format, long cell_state) {
+  const TColor color = (cell_state & cs_error) && te_table_ ? te_table_[16].text_color : te.text_color;
+  if (OneLineList && row >= FixedRows()) text_format = (text_format & ~long(DT_WORDBREAK)) | DT_SINGLELINE | DT_END_ELLIPSIS;
+  if (text_format & DT_RIGHT) text_format |= DT_NOCLIP;
+  select_cell_font(canvas, te, cell_state);
+  const int margin = font_table_ ? font_table_[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  grid_draw_text(canvas, margin, color, rect, text, unsigned(text_format));
+}
+
+void KV_std_grid::draw_sort_arrow(TCanvas* canvas, const TRect& r, const std::string& text, long text_format) {
+  const int tw = canvas->TextWidth(text);
+  int x = (text_format & DT_CENTER) ? (r.left + r.right) / 2 + tw / 2 + 5
+          : (text_format & DT_RIGHT) ? r.right - tw - 12
+                                     : r.left + tw + 6;
+  x = std::min(x, r.right - 8);
+  const int y = (r.top + r.bottom) / 2 - (SortColType == sctUp ? 4 : 3);
+  // A 7 x 8 arrow: a triangle pointing up or down.
+  for (int i = 0; i < 4; ++i) {
+    const int yy = SortColType == sctUp ? y + 2 + i : y + 5 - i;
+    draw_horz_line(canvas, x + 3 - i, yy, x + 4 + i, clBtnShadow);
+  }
+}
+
+void KV_std_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& rect, long cell_state, long cell_type,
+                                   long draw_flags, TEXT_ELEM& te, std::string& text) {
+  if (!data_valid_) return;
+  if (col == 0 && use_checks_ && (UseChecksOptions & ucDrawCheck) && get_checks(row)) {
+    // The check mark, the Symbol font's radical sign (0xD6), drawn as U+221A.
+    TRect r = rect;
+    const TColor saved = canvas->Font.Color;
+    canvas->Font.Color = te.text_color;
+    r.left += 2;
+    r.top += 2;
+    canvas->DrawText(std::u16string_view(u"\u221A"), r, DT_NOPREFIX | DT_SINGLELINE);
+    canvas->Font.Color = saved;
+  }
+  if (OnDrawCellFinish) OnDrawCellFinish(this, canvas, col, row, rect, cell_state, cell_type, draw_flags, te, text);
+}
+
+// --- row heights ----------------------------------------------------------------------
+int KV_std_grid::calculate_cell_height(int font_index, TRect& rect, int min_lines, int col, int row, long,
+                                       long cell_state, const std::string& text, long text_format) {
+  TCanvas measure;
+  measure.Font.Assign(table_font(font_index));
+  if (cell_state & cs_bold) measure.Font.Style |= fsBold;
+  if (cell_state & cs_strike_out) measure.Font.Style |= fsStrikeOut;
+  if (OnDrawCellText) OnDrawCellText(this, col, row, rect);
+  const int margin = font_table_ ? font_table_[std::clamp(font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  TRect r{rect.left, 0, rect.right, 10000};
+  int height = grid_draw_text(&measure, margin, clBlack, r, text, unsigned(text_format) | DT_CALCRECT);
+  const int line = std::max(1, measure.TextHeight("Wy"));
+  if ((height - 4) / line < min_lines) height = min_lines * line + 4;
+  return height;
+}
+
+int KV_std_grid::find_row_height(int row, int col) {
+  if (!data_valid_) return RowHeights(row);
+  ++metering_;
+  TGridDrawState state;
+  if (col < FixedCols() || row < FixedRows()) state << gdFixed;
+  else if (col == Col() && row == Row()) state << (Focused() ? gdFocused : gdSelected);
+  long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
+  std::string text;
+  TRect r{0, 0, ColWidths(col) + GridLineWidth() - 1, GridLineWidth()};
+  set_default_cell_value(col, row, state, cell_state, cell_type, text, text_format, draw_flags);
+  DrawCellSetData(col, row, r, state, cell_state, cell_type, text, text_format, draw_flags, false);
+  if (OneLineList && row >= FixedRows()) text_format = (text_format & ~long(DT_WORDBREAK)) | DT_SINGLELINE;
+  int extra = 0;
+  if (OnCountHeight) OnCountHeight(this, row, extra);
+  int height = RowHeights(row);
+  if (te_table_ && font_table_) {
+    TEXT_ELEM te;
+    set_text_elem(te, cell_state, cell_type);
+    const int line = font_table_[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.text_height;
+    height = (draw_flags & df_text) && !text.empty()
+                 ? calculate_cell_height(te.font_index, r, 1, col, row, cell_type, cell_state, text, text_format)
+                 : line + 4;
+  }
+  --metering_;
+  return height + extra;
+}
+
+int KV_std_grid::check_row_height(int row, bool apply, bool) {
+  int height = 0;
+  for (int c = 0; c < ColCount(); ++c)
+    if (ColWidths(c) >= 0) height = std::max(height, find_row_height(row, c));
+  if (OnDrawCellSetRowHeight && data_valid_) OnDrawCellSetRowHeight(this, row, height);
+  height = std::max(height, MinRowHeight);
+  if (apply && RowHeights(row) >= 0 && RowHeights(row) != height) SetRowHeights(row, height);
+  return height;
+}
+
+void KV_std_grid::check_visible_rows_height() {
+  if (!AutoRowHeight || measuring_rows_ || RowCount() == 0 || !data_valid_) return;
+  measuring_rows_ = true;
+  for (int r = 0; r < FixedRows(); ++r) check_row_height(r, true, true);
+  const int last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  for (int r = TopRow(); r <= last; ++r) check_row_height(r, true, true);
+  measuring_rows_ = false;
+  Invalidate();
+}
+
+void KV_std_grid::UpdateView(int from_row, int to_row) {
+  data_valid_ = true;
+  if (from_row >= 0 || to_row >= 0) {
+    range_from_ = from_row;
+    range_to_ = to_row;
+  }
+  check_visible_rows_height();
+  Invalidate();
+}
+
+void KV_std_grid::TopLeftChanged() {
+  TStringGrid::TopLeftChanged();
+  check_visible_rows_height();
+}
+
+// --- mouse and keys -------------------------------------------------------------------
+void KV_std_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  row_at_press_ = Row();
+  last_mouse_ = {x, y};
+  if (OnBeforeMouseDown) OnBeforeMouseDown(this, button, shift, x, y);
+  const TGridCoord cell = MouseCoord(x, y);
+  if (button == TMouseButton::mbRight && cell.X >= FixedCols() && cell.Y >= FixedRows()) {
+    SetCol(cell.X);
+    SetRow(cell.Y);
+  }
+  press_row_ = cell.Y;
+  TStringGrid::MouseDown(button, shift, x, y);
+  if (button == TMouseButton::mbLeft && !(shift & ssDouble) && cell.Y >= 0 && cell.Y < FixedRows() && data_valid_ &&
+      OnClickHead)
+    OnClickHead(this, cell.X, cell.Y);
+}
+
+void KV_std_grid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  const TGridCoord cell = MouseCoord(x, y);
+  const bool same_row = press_row_ >= 0 && cell.Y == press_row_;
+  press_row_ = -1;
+  if (use_checks_ && FixedCols() >= 1 && same_row && cell.X >= 0 && button != TMouseButton::mbRight) {
+    const bool check_click = button == TMouseButton::mbLeft && !(shift & ssAlt) && cell.Y >= FixedRows() &&
+                             (cell.X < FixedCols() || (shift & (ssShift | ssCtrl)) || get_checks(cell.Y));
+    if (check_click) {
+      if (shift & ssShift)
+        SetCheckUpTo(cell.Y, false);
+      else if (shift & ssCtrl)
+        SetCheckAdd(cell.Y);
+      else
+        SetCheckOnly(cell.Y);
+    } else if (CheckCount() > 0) {
+      ClearChecks();
+    }
+  }
+  TStringGrid::MouseUp(button, shift, x, y);
+}
+
+void KV_std_grid::DblClick() {
+  const TGridCoord cell = MouseCoord(last_mouse_.x, last_mouse_.y);
+  if (cell.Y >= 0 && cell.Y < FixedRows()) {
+    if (data_valid_ && OnDblClickHead) OnDblClickHead(this, cell.X, cell.Y);
+    return;
+  }
+  TStringGrid::DblClick();
+}
+
+void KV_std_grid::KeyDown(uint16_t& key, TShiftState shift) {
+  if (ArrowsChangeRow && !(shift & (ssShift | ssCtrl | ssAlt))) {
+    if (key == VK_RIGHT && Col() == ColCount() - 1 && Row() < RowCount() - 1) {
+      SetRow(Row() + 1);
+      SetCol(FixedCols());
+      key = 0;
+      return;
+    }
+    if (key == VK_LEFT && Col() == FixedCols() && Row() > FixedRows()) {
+      SetRow(Row() - 1);
+      SetCol(ColCount() - 1);
+      key = 0;
+      return;
+    }
+  }
+  if (key == 'A' && (shift & ssCtrl) && !(shift & ssAlt) && use_checks_) {
+    DontUpdateView();
+    CheckAll();
+    UpdateView(-1, -1);
+    key = 0;
+    return;
+  }
+  if (use_checks_ && (shift & ssShift) && (key == VK_UP || key == VK_DOWN)) SetCheckAdd(Row());
+  TStringGrid::KeyDown(key, shift);
+}
+
+bool KV_std_grid::DoMouseWheel(TShiftState, int delta, TPoint) {
+  int steps = delta / 120;
+  if (steps == 0 && delta != 0) steps = delta > 0 ? 1 : -1;
+  set_row(Row() - steps);
+  return true;
+}

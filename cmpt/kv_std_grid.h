@@ -1,0 +1,200 @@
+#pragma once
+// KV_std_grid: the root of the grid family. A string grid that draws every cell itself:
+// for each cell it asks the application (OnDrawCellSetData) for the text, the kind, the
+// state, the text format and the drawing flags, and takes the cell's font and colours
+// from the colour scheme (text elements and font table). It adds row check marks, a
+// sort arrow, automatic row heights and suspension of repainting and of recalculation.
+// A cell owns (width + 1) x (height + 1) pixels: its right and bottom grid lines are its
+// own. Without the tables (made before start-up set them) it draws as a string grid.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmpt/cmpt_common.h"
+#include "cmpt/grid_checks.h"
+#include "kv/kvtxlib/kv_std_fonts.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "platform/vcl/vcl_grids.h"
+
+// One named text element of a colour scheme (font index, text and background colour).
+using TEXT_ELEM = Kv_Text_Element;
+// One entry of a font table: the font and its measured height and character width.
+using KV_FONT = Kv_Font_Entry;
+inline constexpr int kv_text_elem_count = 19;
+
+// Cell kinds (GRID_CELL_TYPE).
+enum : long {
+  gct_normal = 0, gct_header = 1, gct_pressed_header = 2, gct_button = 3, gct_estimate_name = 4,
+  gct_chapter_name = 5, gct_group_name = 6, gct_element_name = 7, gct_blocked_resource = 8, gct_browsed_text = 9,
+  gct_no_background = 10,
+};
+// Cell states (the names the cell-data handlers know).
+enum : long {
+  cs_selected = 1, cs_focused = 2, cs_fixed = 4, cs_disabled = 8, cs_editable = 0x10, cs_bold = 0x40,
+  cs_error = 0x80, cs_highlighted = 0x100, cs_tree_cell = 0x200, cs_strike_out = 0x800,
+};
+// Drawing flags.
+enum : long {
+  df_text = 1, df_background = 2, df_top_line = 4, df_bottom_line = 8, df_left_line = 0x10, df_right_line = 0x20,
+  df_all = 63,
+};
+enum SORT_COL_TYPE { sctUp, sctDown, sctCount };
+enum : unsigned { ucDrawCheck = 1, ucDrawSelected = 2 };
+
+class KV_std_grid;
+using TDrawCellSetDataEvent =
+    std::function<void(vcl::TObject* sender, int col, int row, vcl::TRect& rect, long& cell_state, long& cell_type,
+                       std::string& text, long& text_format, long& draw_flags, bool edited)>;
+using TBeforeDrawCellEvent = std::function<void(vcl::TObject* sender, int col, int row, TEXT_ELEM& te)>;
+using TDrawCellFinishEvent =
+    std::function<void(vcl::TObject* sender, vcl::TCanvas* canvas, int col, int row, vcl::TRect& rect, long cell_state,
+                       long cell_type, long draw_flags, TEXT_ELEM& te, std::string& text)>;
+using TDrawCellTextEvent = std::function<void(vcl::TObject* sender, int col, int row, vcl::TRect& rect)>;
+using TRowLinesEvent = std::function<void(vcl::TObject* sender, int row, int& lines)>;
+using THeadClickEvent = std::function<void(vcl::TObject* sender, int col, int row)>;
+using TCheckChangedEvent = std::function<void(vcl::TObject* sender, int first_row, int last_row)>;
+using TCheckRowChangedEvent = std::function<void(vcl::TObject* sender, int row, bool old_state)>;
+
+class KV_std_grid : public vcl::TStringGrid {
+public:
+  static KV_FONT* DefFontTable;       // not owned; 10 entries
+  static TEXT_ELEM* DefTextElemTable;  // not owned; 19 entries
+
+  explicit KV_std_grid(vcl::TComponent* owner);
+  ~KV_std_grid() override;
+
+  // --- published properties ---------------------------------------------------------
+  vcl::TColor LineColor = vcl::clBlack;
+  bool LineColorOn = false;  // stored; the lines are drawn in LineColor either way
+  bool AutoRowHeight = false;
+  bool UseCells = false;
+  bool get_use_checks() const { return use_checks_; }
+  void set_use_checks(bool on);
+  unsigned UseChecksOptions = 0;  // ucDrawCheck, ucDrawSelected
+  int SortColNumber = -1;
+  SORT_COL_TYPE SortColType = sctDown;
+  int MinRowHeight = 0;
+  bool ArrowsChangeRow = true;
+  bool OneLineList = false;
+  bool FastRedraw = false;
+  bool Drawing() const { return drawing_; }
+  bool Metering() const { return metering_ > 0; }
+  void set_line_color(vcl::TColor color) { LineColor = color; Invalidate(); }
+  void set_line_color_on(bool on) { LineColorOn = on; Invalidate(); }
+
+  TBeforeDrawCellEvent BeforeDrawCell;
+  TDrawCellSetDataEvent OnDrawCellSetData;
+  TDrawCellFinishEvent OnDrawCellFinish;
+  TRowLinesEvent OnDrawCellSetRowHeight;
+  TDrawCellTextEvent OnDrawCellText;
+  TRowLinesEvent OnCountHeight;
+  THeadClickEvent OnClickHead, OnDblClickHead;
+  TCheckChangedEvent OnCheckChanged;
+  TCheckRowChangedEvent OnCheckRowChanged;
+  vcl::TMouseEvent OnBeforeMouseDown;
+
+  // --- tables -------------------------------------------------------------------------
+  KV_FONT* font_table() const { return font_table_; }
+  TEXT_ELEM* text_elem_table() const { return te_table_; }
+  void set_tables(KV_FONT* fonts, TEXT_ELEM* elements);
+  // The font of a font-table entry (Tahoma 8 without a table).
+  vcl::TFont& table_font(int index);
+
+  // --- cell storage (only with UseCells) ------------------------------------------------
+  std::string get_cells(int col, int row) const;
+  void set_cells(int col, int row, std::string_view text);
+
+  // --- checks ---------------------------------------------------------------------------
+  virtual bool get_checks(int row) const;
+  void set_checks(int row, bool state) {
+    if (use_checks_) mark_row(row, state);
+  }
+  virtual bool mark_row(int row, bool state);
+  bool IsChecked() const { return CheckCount() > 0; }
+  int CheckCount() const { return use_checks_ ? checks_.count() : 0; }
+  void SetCheckOnly(int row);
+  void SetCheckAdd(int row);
+  void SetCheckUpTo(int row, bool keep_current);
+  void CheckAll();
+  void ClearChecks();
+  void NotCheckMouseUp() { press_row_ = -1; }
+
+  int get_row() const { return Row(); }
+  void set_row(int row);
+  int get_col_widths(int col) const { return ColWidths(col); }
+  virtual void set_col_widths(int col, int width);
+
+  // --- cells ----------------------------------------------------------------------------
+  virtual void set_default_cell_value(int col, int row, vcl::TGridDrawState state, long& cell_state, long& cell_type,
+                                      std::string& text, long& text_format, long& draw_flags);
+  virtual void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,
+                               long& cell_type, std::string& text, long& text_format, long& draw_flags, bool edited);
+  int get_te_idx(long cell_type) const;
+  void set_text_elem(TEXT_ELEM& te, long cell_state, long cell_type) const;
+  // The cell state the application gives for the cell drawn as focused.
+  long get_cell_state(int col, int row);
+  // The same with state bits added before the application is asked, for an edit or not.
+  long focused_cell_state(int col, int row, long added_state, bool edited);
+
+  // --- view -----------------------------------------------------------------------------
+  virtual void DontUpdateView() { data_valid_ = false; }
+  virtual void UpdateView(int from_row = -1, int to_row = -1);
+  bool view_valid() const { return data_valid_; }
+  void DenyRepaint() { repaint_ = false; }
+  void AllowRepaint() {
+    repaint_ = true;
+    Invalidate();
+  }
+  bool CanRepaint() const { return repaint_; }
+  virtual int check_row_height(int row, bool apply, bool all_cols);
+  int extra_cell_height() const { return 4; }
+
+protected:
+  void Paint() override;
+  void DrawCell(int col, int row, const vcl::TRect& rect, vcl::TGridDrawState state) override;
+  void SizeChanged(int old_col_count, int old_row_count) override;
+  void TopLeftChanged() override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void DblClick() override;
+  void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+  bool DoMouseWheel(vcl::TShiftState shift, int delta, vcl::TPoint pos) override;
+
+  virtual int calculate_cell_height(int font_index, vcl::TRect& rect, int min_lines, int col, int row, long cell_type,
+                                    long cell_state, const std::string& text, long text_format);
+  virtual void grid_cell_draw_back(vcl::TCanvas* canvas, int col, int row, TEXT_ELEM* te, vcl::TRect& rect,
+                                   long cell_type, long cell_state);
+  virtual void draw_button(vcl::TCanvas* canvas, vcl::TRect rect, int col, long cell_type);
+  virtual void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
+                               long cell_type);
+  virtual void draw_cell_text(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, TEXT_ELEM& te,
+                              const std::string& text, long text_format, long cell_state);
+  virtual void draw_cell_finish(vcl::TCanvas* canvas, int col, int row, vcl::TRect& rect, long cell_state,
+                                long cell_type, long draw_flags, TEXT_ELEM& te, std::string& text);
+  // Called for every mark that changed (the tree grid keeps it in the row's node).
+  virtual void mark_changed(int /*row*/, bool /*state*/) {}
+  int find_row_height(int row, int col);
+  void check_visible_rows_height();
+  // The font of a text element with the state's bold and strike-out.
+  void select_cell_font(vcl::TCanvas* canvas, const TEXT_ELEM& te, long cell_state);
+  Row_Checks& checks() { return checks_; }
+
+private:
+  void draw_sort_arrow(vcl::TCanvas* canvas, const vcl::TRect& r, const std::string& text, long text_format);
+
+  KV_FONT* font_table_ = nullptr;   // not owned
+  TEXT_ELEM* te_table_ = nullptr;   // not owned
+  std::vector<std::unique_ptr<vcl::TFont>> fonts_;  // the table's fonts as font objects
+  Row_Checks checks_;
+  bool use_checks_ = false;
+  bool data_valid_ = false;
+  bool repaint_ = true;
+  bool drawing_ = false;
+  int metering_ = 0;
+  bool measuring_rows_ = false;
+  int press_row_ = -1;
+  vcl::TPoint last_mouse_;
+  int row_at_press_ = -1;
+  int range_from_ = -1, range_to_ = -1;
+};

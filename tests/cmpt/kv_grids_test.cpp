@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "cmpt/kv_cols_dialog.h"
+#include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_tree_grid.h"
+#include "kv/kvtxlib/smp_tree.h"
+#include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_inifile.h"
+#include "platform/vcl/vcl_menus.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "platform/win/codepage.h"
+#include "support/qt_app.h"
+
+using namespace vcl;
+
+namespace {
+
+// The library's own scheme stands in for the program's tables.
+struct Scheme_Scope {
+  Scheme_Scope() {
+    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
+    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
+  }
+  ~Scheme_Scope() { reset_grid_statics(); }
+};
+
+template <class Grid> struct Exposed : Grid {
+  explicit Exposed(TComponent* owner) : Grid(owner) {}
+  using Grid::KeyDown;
+  using Grid::KeyPress;
+  using Grid::MouseDown;
+  using Grid::MouseUp;
+};
+
+// A shown form holding one grid.
+template <class Grid> struct Grid_Form {
+  TForm form{nullptr};
+  Exposed<Grid>* grid = new Exposed<Grid>(&form);
+  Grid_Form() {
+    form.SetBounds(0, 0, 600, 400);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 580, 380);
+    form.Show();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  void click(int col, int row, TShiftState shift = 0, TMouseButton button = TMouseButton::mbLeft) {
+    const TRect r = grid->CellRect(col, row);
+    grid->MouseDown(button, shift, r.left + 3, r.top + 3);
+    grid->MouseUp(button, shift, r.left + 3, r.top + 3);
+  }
+  void key(uint16_t k, TShiftState shift = 0) { grid->KeyDown(k, shift); }
+};
+
+int checked_rows(KV_std_grid& g) {
+  int n = 0;
+  for (int r = 0; r < g.RowCount(); ++r) n += g.get_checks(r);
+  return n;
+}
+
+TEST(Std_Grid, MadeBeforeStartUpDrawsAsAStringGrid) {
+  reset_grid_statics();
+  TForm form(nullptr);
+  auto* grid = new KV_std_grid(&form);
+  EXPECT_EQ(grid->font_table(), nullptr);
+  Scheme_Scope scheme;  // set later: the grid keeps what it had
+  EXPECT_EQ(grid->font_table(), nullptr);
+  auto* later = new KV_std_grid(&form);
+  EXPECT_NE(later->font_table(), nullptr);
+}
+
+TEST(Std_Grid, CheckCountEqualsTheCheckedRowsAfterEveryStep) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(4);
+  g.SetRowCount(12);
+  g.SetFixedCols(1);
+  g.SetFixedRows(1);
+  g.set_use_checks(true);
+  g.UpdateView();
+  int check_events = 0;
+  g.OnCheckChanged = [&](TObject* sender, int, int) {
+    EXPECT_EQ(sender, &g);
+    ++check_events;
+  };
+  struct Step { const char* name; std::function<void()> run; int count; };
+  const Step steps[] = {
+      {"plain click in the check column", [&] { f.click(0, 3); }, 1},
+      {"ctrl+click adds a row", [&] { f.click(0, 5, ssCtrl); }, 2},
+      {"ctrl+click again removes it", [&] { f.click(0, 5, ssCtrl); }, 1},
+      {"shift+click checks a range", [&] { f.click(0, 6, ssShift); }, 4},
+      {"right click changes nothing", [&] { f.click(2, 8, 0, TMouseButton::mbRight); }, 4},
+      {"plain click on an unchecked data cell clears", [&] { f.click(2, 9); }, 0},
+      {"ctrl+A checks every data row", [&] { f.key('A', ssCtrl); }, 11},
+      {"ctrl+A again changes nothing", [&] { f.key('A', ssCtrl); }, 11},
+      {"more rows arrive unchecked", [&] { g.SetRowCount(40); }, 11},
+      {"a row far down", [&] { g.set_checks(39, true); }, 12},
+      {"rows go and take their marks", [&] { g.SetRowCount(6); }, 5},
+      {"shift+down toggles the current row", [&] { g.SetRow(2); f.key(VK_DOWN, ssShift); }, 4},
+      {"clear", [&] { g.ClearChecks(); }, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.run();
+    EXPECT_EQ(g.CheckCount(), s.count);
+    EXPECT_EQ(checked_rows(g), g.CheckCount());
+  }
+  EXPECT_GT(check_events, 0);
+}
+
+TEST(Std_Grid, EnterAndExitRunOnceWithTheGridAsSender) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  auto* other = new TEdit(&f.form);
+  other->SetParent(&f.form);
+  other->SetTop(390);
+  int enters = 0, exits = 0;
+  f.grid->OnEnter = [&](TObject* s) { EXPECT_EQ(s, f.grid); ++enters; };
+  f.grid->OnExit = [&](TObject* s) { EXPECT_EQ(s, f.grid); ++exits; };
+  other->SetFocus();
+  Application->ProcessMessages();
+  f.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(enters, 1);
+}
+
+TEST(Std_Grid, CellOwnsItsRightAndBottomLine) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(3);
+  g.SetDefaultColWidth(40);
+  g.SetDefaultRowHeight(20);
+  g.LineColor = clRed;
+  g.OnDrawCellSetData = [](TObject*, int, int, TRect&, long&, long&, std::string& text, long&, long&, bool) {
+    text = "x";
+  };
+  g.UpdateView();
+  Application->ProcessMessages();
+  const QImage img = g.widget()->grab().toImage();
+  const TRect cell = g.CellRect(1, 1);
+  auto px = [&](int x, int y) { return from_qcolor(img.pixelColor(x + 0, y + 0)); };
+  // The grab holds the whole control; the cell rectangles are client coordinates.
+  const QPoint origin = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->pos();
+  EXPECT_EQ(from_qcolor(img.pixelColor(origin.x() + cell.right, origin.y() + cell.top + 5)), clRed);
+  EXPECT_EQ(from_qcolor(img.pixelColor(origin.x() + cell.left + 5, origin.y() + cell.bottom)), clRed);
+  (void)px;
+}
+
+// --- editors grid ---------------------------------------------------------------------
+struct Fake_Editor : TEdit, KV_grid_editor {
+  explicit Fake_Editor(TComponent* owner) : TEdit(owner) {}
+  TWinControl* editor_control() override { return this; }
+  void set_editor_text(const std::string& t) override { SetText(t); }
+  std::string editor_text() const override { return Text(); }
+  void set_editor_font(const TFont&, int) override {}
+  bool right = false;
+  bool right_aligned() const override { return right; }
+};
+
+struct Editing_Form : Grid_Form<KV_editors_grid> {
+  Editing_Form() {
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    grid->SetFixedCols(1);
+    grid->SetFixedRows(1);
+    grid->SetOptions(TGridOptions{goVertLine, goHorzLine, goEditing});
+    grid->UseCells = true;
+    for (int c = 1; c < 4; ++c) {
+      editors[c] = new Fake_Editor(&form);
+      grid->set_editor(c, editors[c]);
+    }
+    grid->OnDrawCellSetData = [this](TObject*, int c, int r, TRect&, long& state, long&, std::string&, long&, long&,
+                                     bool) {
+      if (c == 2 && r == 1) state |= cs_disabled;
+    };
+    grid->UpdateView();
+    grid->SetCol(1);
+    grid->SetRow(1);
+  }
+  Fake_Editor* editors[4] = {};
+};
+
+TEST(Editors_Grid, ExitKeysMoveTheCursor) {
+  Scheme_Scope scheme;
+  struct Row { const char* name; uint16_t key; TShiftState shift; int col, row; };
+  const Row rows[] = {
+      {"Enter skips the disabled cell", VK_RETURN, 0, 3, 1},
+      {"Tab like Enter", VK_TAB, 0, 3, 1},
+      {"Shift+Tab like Enter", VK_TAB, ssShift, 3, 1},
+      {"Escape like Enter", VK_ESCAPE, 0, 3, 1},
+      {"Down moves the row", VK_DOWN, 0, 1, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Editing_Form f;
+    ASSERT_TRUE(f.grid->start_editing(Edit_Trigger::f2_key));
+    EXPECT_TRUE(f.editors[1]->Visible());
+    f.editors[1]->SetText("nowy");
+    uint16_t k = r.key;
+    EXPECT_TRUE(static_cast<KV_grid_editor*>(f.editors[1])->key_down(k, r.shift));
+    EXPECT_FALSE(f.grid->is_editing());
+    EXPECT_FALSE(f.editors[1]->Visible());
+    EXPECT_EQ(f.grid->Cells(1, 1), "nowy");
+    EXPECT_EQ(f.grid->Col(), r.col);
+    EXPECT_EQ(f.grid->Row(), r.row);
+  }
+}
+
+TEST(Editors_Grid, TypingStartsEditingOnlyWhereAllowed) {
+  Scheme_Scope scheme;
+  Editing_Form f;
+  char a = 'a';
+  f.grid->KeyPress(a);  // without UseKeyPress nothing opens
+  EXPECT_FALSE(f.grid->is_editing());
+  f.grid->UseKeyPress = true;
+  char b = 'b';
+  f.grid->KeyPress(b);
+  ASSERT_TRUE(f.grid->is_editing());
+  EXPECT_EQ(f.editors[1]->Text(), "b");  // the letter reached the editor
+  uint16_t esc = VK_ESCAPE;
+  static_cast<KV_grid_editor*>(f.editors[1])->key_down(esc, 0);
+  f.grid->SetCol(2);  // the disabled cell: the layer lets the cursor stand on it
+  f.grid->SetRow(1);
+  if (f.grid->Col() == 2) {
+    char c = 'c';
+    f.grid->KeyPress(c);
+    EXPECT_FALSE(f.grid->is_editing());
+  }
+}
+
+TEST(Editors_Grid, EditorsThroughOneInterface) {
+  Scheme_Scope scheme;
+  Editing_Form f;
+  auto* plain = new TEdit(&f.form);
+  EXPECT_THROW(f.grid->set_editor(1, plain), KV_editor_type_error);
+  EXPECT_EQ(f.grid->get_editor(1), f.editors[1]);  // unchanged
+  EXPECT_EQ(f.grid->get_editor(-1), nullptr);
+  EXPECT_EQ(f.grid->get_editor(-5), nullptr);
+  EXPECT_EQ(f.grid->get_editor(99), nullptr);
+  EXPECT_TRUE(f.editors[1]->WantAllKeys);
+  delete f.editors[3];  // an editor that goes first leaves the grid
+  EXPECT_EQ(f.grid->get_editor(3), nullptr);
+}
+
+// --- column grid ----------------------------------------------------------------------
+struct Ini_Folder {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_grids_test";
+  std::filesystem::path ini = dir / "Vessaro.ini";
+  Ini_Folder() {
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(ini);
+    KV_column_grid::IniFilename = win::utf8_to_utf16(ini.string());
+  }
+  ~Ini_Folder() { KV_column_grid::IniFilename.clear(); }
+  std::string text() const {
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+const GRID_COLUMN three_columns[] = {{"", "", 30, false}, {"Opis", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false}};
+
+INIT_GRID three_column_init(int columns = 3) {
+  INIT_GRID init;
+  init.col_count = columns;
+  init.row_count = 5;
+  init.align_col_id = 2;
+  init.fixed_cols = 1;
+  init.fixed_rows = 1;
+  std::strcpy(init.id, "Test");
+  return init;
+}
+
+TEST(Column_Grid, LayoutWrittenByteExact) {
+  Scheme_Scope scheme;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  const GRID_COLUMN cols[] = {{"a", "", 20, false}, {"b", "", 120, false}, {"c", "", 80, false}, {"d", "", 200, false}};
+  INIT_GRID init;
+  init.col_count = 4;
+  init.row_count = 3;
+  init.align_col_id = 3;
+  init.fixed_rows = 1;
+  g->init_grid(&init, cols);
+  g->exchange_cols(1, 2, true);
+  g->setColHidden(1, true);
+  std::string value;
+  g->WriteColumnsToString(value);
+  EXPECT_EQ(value, "3, 0, 0, 0, 20, 0, 2, 80, 0, 1, 120, 1, 3, 200, 0");
+}
+
+TEST(Column_Grid, StoredLayoutAppliedOrRefusedWhole) {
+  Scheme_Scope scheme;
+  struct Row { const char* name; int columns; const char* value; bool applied; };
+  const Row rows[] = {
+      {"the three-column layout", 3, "2, 1, 0, 0, 30, 0, 2, 150, 0, 1, 80, 1", true},
+      {"the same on two columns", 2, "2, 1, 0, 0, 30, 0, 2, 150, 0, 1, 80, 1", false},
+      {"garbage", 3, "zupe\xB3nie, co\x9C, innego", false},
+      {"an id below -1", 3, "2, 0, 0, -7, 30, 0", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Ini_Folder folder;
+    TIniFile ini(folder.ini.string());
+    ASSERT_TRUE(ini.WriteString("Grids", "Test", r.value));
+    TForm form(nullptr);
+    auto* g = new KV_column_grid(&form);
+    const INIT_GRID init = three_column_init(r.columns);
+    g->init_grid(&init, three_columns);
+    if (r.applied) {
+      EXPECT_EQ(g->get_col_id(1), 2);
+      EXPECT_EQ(g->get_col_id(2), 1);
+      EXPECT_TRUE(g->getColHidden(1));
+      EXPECT_TRUE(g->OneLineList);
+    } else {
+      for (int p = 0; p < g->ColCount(); ++p) EXPECT_EQ(g->get_col_id(p), p);  // the descriptor layout
+      EXPECT_FALSE(g->getColHidden(1));
+      EXPECT_FALSE(g->OneLineList);
+    }
+  }
+}
+
+TEST(Column_Grid, IniRoundTripKeepsOtherSectionsByteForByte) {
+  Scheme_Scope scheme;
+  Ini_Folder folder;
+  {
+    TIniFile ini(folder.ini.string());
+    ASSERT_TRUE(ini.WriteString("Windows", "Okno g\xB3\xF3wne", "10, 20, 300, 200"));
+    ASSERT_TRUE(ini.WriteString("Grids", "Inna", "1, 0, 0"));
+  }
+  const std::string windows_before = [&] {
+    const std::string t = folder.text();
+    return t.substr(0, t.find("[Grids]"));
+  }();
+  {
+    TForm form(nullptr);
+    auto* g = new KV_column_grid(&form);
+    INIT_GRID init = three_column_init();
+    init.align_col_id = -1;  // the align column keeps no hidden state in the layout
+    g->init_grid(&init, three_columns);
+    g->exchange_cols(1, 2, true);
+    g->setColHidden(2, true);  // column id 2 now at position 1
+    g->set_col_widths(2, 4);   // column id 1: the narrowest kept is 10
+  }  // destroyed: the layout is written
+  const std::string after = folder.text();
+  EXPECT_EQ(after.substr(0, after.find("[Grids]")), windows_before);
+  EXPECT_NE(after.find("Inna=1, 0, 0"), std::string::npos);
+
+  TForm form(nullptr);
+  auto* again = new KV_column_grid(&form);
+  INIT_GRID init = three_column_init();
+  init.align_col_id = -1;
+  again->init_grid(&init, three_columns);
+  EXPECT_EQ(again->get_col_id(1), 2);
+  EXPECT_TRUE(again->getColHidden(2)) << after;
+  again->setColHidden(2, false);
+  EXPECT_EQ(again->ColWidths(1), 60);  // the remembered width came back across the restart
+  EXPECT_EQ(again->ColWidths(2), 10);
+}
+
+TEST(Column_Grid, NoIniNameOrIdNeverTouchesTheFile) {
+  Scheme_Scope scheme;
+  Ini_Folder folder;
+  KV_column_grid::IniFilename.clear();
+  {
+    TForm form(nullptr);
+    auto* g = new KV_column_grid(&form);
+    const INIT_GRID init = three_column_init();
+    g->init_grid(&init, three_columns);
+    g->set_col_widths(1, 200);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.ini));
+}
+
+TEST(Column_Grid, MenuAndOneLineSwitch) {
+  Scheme_Scope scheme;
+  KV_column_grid::PrintGrid = false;
+  Ini_Folder folder;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  const INIT_GRID init = three_column_init();
+  g->init_grid(&init, three_columns);
+  EXPECT_TRUE(g->menu_item(0)->Visible);
+  EXPECT_FALSE(g->menu_item(3)->Enabled);  // printing is off
+  auto hook = TPopupMenu::set_popup_hook([&](TPopupMenu&, int, int) { return g->menu_item(2); });
+  g->popup_menu();
+  TPopupMenu::set_popup_hook(hook);
+  EXPECT_FALSE(g->menu_item(1)->Visible);  // no save dialog: no export
+  EXPECT_TRUE(g->OneLineList);
+  EXPECT_TRUE(g->menu_item(2)->Checked);
+  EXPECT_NE(folder.text().find("Test=2, 1,"), std::string::npos);  // written at once
+}
+
+TEST(Column_Dialog, ListBoxesAndClosingOrder) {
+  Scheme_Scope scheme;
+  Ini_Folder folder;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\nd\xB3ugi", "", 80, false}, {"Opis", "", 60, false}};
+  const INIT_GRID init = three_column_init();
+  g->init_grid(&init, cols);
+  Cols_Dialog_Model d(g);
+  ASSERT_EQ(d.items().size(), 3u);
+  EXPECT_EQ(d.items()[0].name, "Zaznaczenie");
+  EXPECT_EQ(d.items()[0].state, 3);  // shown and greyed
+  EXPECT_EQ(d.items()[1].name, "Opis d\xB3ugi");
+  EXPECT_EQ(d.add_up_box.caption, "Dolicz kolumn\xEA Opis");
+  EXPECT_EQ(d.lock_box.caption, "Zablokuj do kolumny Opis");
+  d.toggle(1);
+  EXPECT_TRUE(g->getColHidden(1));  // at once
+  d.toggle(0);
+  EXPECT_FALSE(g->getColHidden(0));  // greyed: unchanged
+  d.add_up_box.checked = false;
+  d.close();
+  EXPECT_EQ(g->getAlignColId(), -1);
+  // The layout written at closing already holds the box's effect.
+  EXPECT_NE(folder.text().find("Test=-1, 0,"), std::string::npos);
+}
+
+TEST(Column_Dialog, WithoutAnAlignColumnBothBoxesAreOff) {
+  Scheme_Scope scheme;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  INIT_GRID init = three_column_init();
+  init.align_col_id = -1;
+  g->init_grid(&init, three_columns);
+  Cols_Dialog_Model d(g);
+  EXPECT_FALSE(d.add_up_box.enabled);
+  EXPECT_FALSE(d.lock_box.enabled);
+  EXPECT_EQ(d.add_up_box.caption, "Doliczaj kolumny");
+  EXPECT_EQ(d.lock_box.caption, "Zablokuj kolumny");
+}
+
+// --- tree grid ------------------------------------------------------------------------
+struct Named_Node : Smp_Node {
+  explicit Named_Node(std::string n) : name(std::move(n)) {}
+  std::string name;
+};
+
+struct Tree_Form : Grid_Form<KV_tree_grid> {
+  Smp_Tree tree;
+  Named_Node* a = nullptr;
+  Named_Node* b = nullptr;
+  Tree_Form() {
+    a = tree.add(std::make_unique<Named_Node>("B root"));
+    a->add_child(std::make_unique<Named_Node>("b2"));
+    a->add_child(std::make_unique<Named_Node>("b1"));
+    b = tree.add(std::make_unique<Named_Node>("A root"));
+    b->add_child(std::make_unique<Named_Node>("a1"));
+    grid->OnDrawCellSetData = [](TObject*, int col, int, TRect&, long&, long&, std::string& text, long&, long&, bool,
+                                 void* item) {
+      if (item && col == 1) text = static_cast<Named_Node*>(item)->name;
+    };
+    grid->OnSortCol = [](TObject*, int, void* x, void* y) {
+      return static_cast<Named_Node*>(x)->name.compare(static_cast<Named_Node*>(y)->name);
+    };
+    const GRID_COLUMN cols[] = {{"", "", 20, false}, {"Nazwa", "", 200, false}};
+    INIT_GRID init;
+    init.col_count = 2;
+    init.row_count = 2;
+    init.fixed_cols = 1;
+    init.fixed_rows = 1;
+    init.tree_col_id = 1;
+    grid->init_grid(&init, cols, a);
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+      if (auto* n = static_cast<Named_Node*>(grid->get_node(r))) out.push_back(n->name);
+    return out;
+  }
+};
+
+TEST(Tree_Grid, RowsExpandAndShiftKeys) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  using V = std::vector<std::string>;
+  EXPECT_EQ(f.names(), (V{"B root", "A root"}));
+  f.grid->SetRow(1);
+  f.key(VK_RIGHT, ssShift);
+  EXPECT_EQ(f.names(), (V{"B root", "b2", "b1", "A root"}));
+  f.grid->SetRow(1);
+  f.key(VK_LEFT, ssShift);
+  EXPECT_EQ(f.names(), (V{"B root", "A root"}));
+  f.key(VK_SPACE, ssShift);
+  EXPECT_EQ(f.names(), (V{"B root", "b2", "b1", "A root"}));
+  f.a->no_expand = 1;  // marked childless: Shift+Space changes nothing
+  f.key(VK_SPACE, ssShift);
+  EXPECT_TRUE(f.a->expanded);
+  f.a->no_expand = 0;
+  f.a->hidden = 1;  // a hidden first root: the rows start at the next one
+  f.grid->force_redraw(true);
+  EXPECT_EQ(f.names(), (V{"A root"}));
+}
+
+TEST(Tree_Grid, SortDownThenUp) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->change_all_state(true);
+  using V = std::vector<std::string>;
+  f.grid->sort(1);
+  f.grid->force_redraw(true);
+  EXPECT_EQ(f.names(), (V{"B root", "b1", "b2", "A root", "a1"}));  // roots keep their order
+  f.grid->force_redraw(true);
+  f.grid->sort(1);  // the same column again: the other way
+  f.grid->force_redraw(true);
+  EXPECT_EQ(f.names(), (V{"B root", "b2", "b1", "A root", "a1"}));
+  EXPECT_EQ(f.grid->SortColType, sctUp);
+}
+
+TEST(Tree_Grid, ChecksLiveInTheNodesAcrossARebuild) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->change_all_state(true);
+  f.click(0, 2);  // "b2"
+  EXPECT_TRUE(f.a->first_child()->checked);
+  EXPECT_EQ(f.grid->CheckCount(), 1);
+  f.grid->SetRow(1);
+  f.key(VK_LEFT, ssShift);  // collapse: the checked row goes away
+  EXPECT_EQ(f.grid->CheckCount(), 0);
+  EXPECT_TRUE(f.a->first_child()->checked);  // its node keeps the mark
+  f.key(VK_RIGHT, ssShift);
+  EXPECT_EQ(f.grid->CheckCount(), 1);
+  EXPECT_TRUE(f.grid->get_checks(2));
+  f.grid->CheckAll();
+  EXPECT_EQ(f.grid->CheckCount(), 5);
+  EXPECT_TRUE(f.b->first_child()->checked);
+  f.grid->ClearChecks();
+  EXPECT_FALSE(f.a->checked);
+  EXPECT_EQ(f.grid->CheckCount(), 0);
+}
+
+TEST(Tree_Grid, SignClickTogglesButTextClickDoesNot) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  const TRect r = f.grid->CellRect(1, 1);
+  const int off = f.grid->get_node_offset(f.a, true);
+  f.grid->MouseDown(TMouseButton::mbLeft, 0, r.left + off + 20, r.top + 3);
+  f.grid->MouseUp(TMouseButton::mbLeft, 0, r.left + off + 20, r.top + 3);
+  EXPECT_FALSE(f.a->expanded);
+  f.grid->MouseDown(TMouseButton::mbLeft, 0, r.left + off - 5, r.top + 3);
+  f.grid->MouseUp(TMouseButton::mbLeft, 0, r.left + off - 5, r.top + 3);
+  EXPECT_TRUE(f.a->expanded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tree_Grid, PaintsTreeSignsTextAndChecks) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->change_all_state(true);
+  f.click(0, 2);
+  Application->ProcessMessages();
+  const QImage img = f.grid->widget()->grab().toImage();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) img.save(QString(dir) + "/tree_grid.png");
+  // The row "B root" shows a minus sign in the tree column and "b2" a check mark.
+  const QPoint origin = static_cast<QAbstractScrollArea*>(f.grid->widget())->viewport()->pos();
+  int dark = 0;
+  const TRect check = f.grid->CellRect(0, 2);
+  for (int y = check.top; y < check.bottom; ++y)
+    for (int x = check.left; x < check.right; ++x)
+      dark += qGray(img.pixel(origin.x() + x, origin.y() + y)) < 128;
+  EXPECT_GT(dark, 3);
+  const TRect tree = f.grid->CellRect(1, 1);
+  int sign = 0;
+  for (int y = tree.top; y < tree.bottom; ++y)
+    for (int x = tree.left; x < tree.left + 20; ++x) sign += from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == kv_tree_line_color;
+  EXPECT_GT(sign, 10);
+}
+
+}  // namespace
