@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -33,6 +34,10 @@ public:
   TMessage message;
 };
 
+// The key event that types c (Windows-1250): Enter, Tab, Backspace and Escape as their
+// keys, anything else as text.
+QKeyEvent key_event_for_character(char c, Qt::KeyboardModifiers modifiers);
+
 class Bridge_Base {
 public:
   virtual ~Bridge_Base() = default;
@@ -48,6 +53,11 @@ public:
   }
   // Paint on the control's canvas instead of the widget's own painting.
   bool paints_itself = false;
+
+private:
+  bool in_double_click_ = false;
+
+public:
 
 protected:
   TWinControl* win() const { return dynamic_cast<TWinControl*>(control); }
@@ -75,11 +85,8 @@ protected:
     const Key_Outcome out = w->qt_key_press(*e);
     switch (out.kind) {
       case Key_Outcome::consumed: e->accept(); return;
-      case Key_Outcome::next_control: e->accept(); this->focusNextPrevChild(true); return;
-      case Key_Outcome::previous_control: e->accept(); this->focusNextPrevChild(false); return;
       case Key_Outcome::replaced: {
-        char c = out.replacement;
-        QKeyEvent changed(e->type(), 0, e->modifiers(), to_qstring(std::string_view(&c, 1)));
+        QKeyEvent changed = key_event_for_character(out.replacement, e->modifiers());
         Base::keyPressEvent(&changed);
         e->setAccepted(changed.isAccepted());
         return;
@@ -103,20 +110,27 @@ protected:
     Base::focusOutEvent(e);
     if (TWinControl* w = win()) w->qt_focus_out();
   }
+  void moveEvent(QMoveEvent* e) override {
+    Base::moveEvent(e);
+    if (control && this->isWindow()) control->qt_window_moved(this->geometry().x(), this->geometry().y());
+  }
   void resizeEvent(QResizeEvent* e) override {
     Base::resizeEvent(e);
     if (control) control->qt_resized(e->size().width(), e->size().height());
   }
   void mousePressEvent(QMouseEvent* e) override {
     Base::mousePressEvent(e);
-    if (control) control->qt_mouse_press(*e);
+    if (control && !in_double_click_) control->qt_mouse_press(*e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     Base::mouseReleaseEvent(e);
     if (control) control->qt_mouse_release(*e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    // Qt's own handling runs the press again; the control hears the double click once.
+    in_double_click_ = true;
     Base::mouseDoubleClickEvent(e);
+    in_double_click_ = false;
     if (control) control->qt_mouse_double(*e);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -145,10 +159,20 @@ protected:
     w->qt_drop(files);
   }
   void paintEvent(QPaintEvent* e) override {
-    if (!control || !paints_itself) return Base::paintEvent(e);
+    if (!control) return Base::paintEvent(e);
+    if (!paints_itself) {
+      Base::paintEvent(e);
+      // The widget painted itself; the control may add its frame.
+      QPainter painter(this);
+      TCanvas frame;
+      frame.set_painter(&painter, e->rect());
+      control->Perform(WM_NCPAINT, intptr_t(&frame));
+      frame.set_painter(nullptr);
+      return;
+    }
     QPainter painter(this);
-    if (auto* c = dynamic_cast<TCustomControl*>(control)) c->qt_paint(painter);
-    else if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->qt_paint(painter);
+    if (auto* c = dynamic_cast<TCustomControl*>(control)) c->qt_paint(painter, e->rect());
+    else if (auto* g = dynamic_cast<TGraphicControl*>(control)) g->qt_paint(painter, e->rect());
   }
 };
 

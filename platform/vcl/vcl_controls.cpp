@@ -13,7 +13,71 @@
 namespace vcl {
 
 // --- keys ----------------------------------------------------------------------------
-uint16_t vk_from_qt(int k) {
+namespace {
+
+// Punctuation keys of the main block: the shifted and plain characters of one key give
+// its one virtual key, as on the US layout that names them.
+uint16_t oem_key(int k) {
+  switch (k) {
+    case Qt::Key_Comma: case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Period: case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Minus: case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Equal: case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Slash: case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return VK_OEM_7;
+    // Shifted digits.
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    default: return 0;
+  }
+}
+
+uint16_t numpad_key(int k) {
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return uint16_t(VK_NUMPAD0 + (k - Qt::Key_0));
+  switch (k) {
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;  // the Polish keypad types ','
+    default: return 0;  // Enter and the navigation keys are the main block's
+  }
+}
+
+// Polish letters come with AltGr on the letter key of the Polish (programmers) layout.
+uint16_t polish_letter_key(int k) {
+  switch (QChar::toUpper(char32_t(k))) {
+    case 0x104: return 'A';  // Ą
+    case 0x106: return 'C';  // Ć
+    case 0x118: return 'E';  // Ę
+    case 0x141: return 'L';  // Ł
+    case 0x143: return 'N';  // Ń
+    case 0xD3: return 'O';   // Ó
+    case 0x15A: return 'S';  // Ś
+    case 0x179: return 'X';  // Ź
+    case 0x17B: return 'Z';  // Ż
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+uint16_t vk_from_qt(int k, unsigned modifiers) {
+  if (modifiers & Qt::KeypadModifier)
+    if (const uint16_t vk = numpad_key(k)) return vk;
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return uint16_t('A' + (k - Qt::Key_A));
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return uint16_t('0' + (k - Qt::Key_0));
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return uint16_t(VK_F1 + (k - Qt::Key_F1));
@@ -36,10 +100,10 @@ uint16_t vk_from_qt(int k) {
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
-    default: return 0;
+    default: break;
   }
+  if (const uint16_t vk = oem_key(k)) return vk;
+  return polish_letter_key(k);
 }
 
 TShiftState shift_from_qt(unsigned m) {
@@ -68,7 +132,9 @@ TMouseButton mouse_button(const QMouseEvent& e) {
 
 // The character a key event types, in Windows-1250; 0 for none. Enter, Escape,
 // Backspace and Tab type their control characters, as WM_CHAR gives them.
-char character_of(const QKeyEvent& e) {
+// unrepresentable is set for a character without a Windows-1250 byte.
+char character_of(const QKeyEvent& e, bool& unrepresentable) {
+  unrepresentable = false;
   switch (e.key()) {
     case Qt::Key_Return: case Qt::Key_Enter: return '\r';
     case Qt::Key_Escape: return 27;
@@ -77,9 +143,13 @@ char character_of(const QKeyEvent& e) {
     default: break;
   }
   const QString text = e.text();
-  if (text.size() != 1) return 0;
+  if (text.isEmpty()) return 0;
   const std::string bytes = to_cp1250(text);
-  return bytes.size() == 1 ? bytes[0] : 0;
+  if (bytes.size() != 1 || to_qstring(bytes) != text) {
+    unrepresentable = true;
+    return 0;
+  }
+  return bytes[0];
 }
 
 Qt::CursorShape cursor_shape(TCursor c) {
@@ -100,6 +170,10 @@ Qt::CursorShape cursor_shape(TCursor c) {
 // --- TControl ------------------------------------------------------------------------
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
   widget_->hide();
+  font_.OnChange = [this](TObject*) {
+    if (!following_parent_font_) parent_font_ = false;
+    Perform(CM_FONTCHANGED);
+  };
   apply_font();
 }
 
@@ -113,16 +187,16 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
-  if (parent_) parent_->remove_control(this);
+  if (parent_) {
+    if (TCustomForm* window = GetParentForm(this, true); window && window != this) window->forget_control(this);
+    parent_->remove_control(this);
+  }
   parent_ = parent;
   if (parent_) {
     widget_->setParent(parent_->widget());
     parent_->insert_control(this);
     widget_->setGeometry(left_, top_, width_, height_);
-    if (parent_font_) {
-      font_.Assign(*parent_->Font());
-      apply_font();
-    }
+    if (parent_font_) follow_parent_font();
     apply_color();
   } else {
     widget_->hide();
@@ -228,22 +302,19 @@ TColor TControl::EffectiveColor() const {
 
 void TControl::FontChanged() {
   parent_font_ = false;
-  apply_font();
-  if (auto* w = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < w->ControlCount(); ++i) {
-      TControl* child = w->Controls(i);
-      if (!child->ParentFont()) continue;
-      child->font_.Assign(font_);
-      child->apply_font();
-    }
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::follow_parent_font() {
+  if (!parent_) return;
+  following_parent_font_ = true;
+  font_.Assign(*parent_->Font());
+  following_parent_font_ = false;
 }
 
 void TControl::SetParentFont(bool parent_font) {
   parent_font_ = parent_font;
-  if (parent_font && parent_) {
-    font_.Assign(*parent_->Font());
-    apply_font();
-  }
+  if (parent_font) follow_parent_font();
 }
 
 void TControl::SetCursor(TCursor cursor) {
@@ -262,7 +333,8 @@ void TControl::apply_font() {
 
 void TControl::apply_color() { widget_->update(); }
 
-void TControl::Invalidate() { widget_->update(); }
+void TControl::Invalidate() { Perform(CM_INVALIDATE); }
+void TControl::InvalidateRect(const TRect& r) { widget_->update(QRect(r.left, r.top, r.Width(), r.Height())); }
 void TControl::Repaint() { widget_->repaint(); }
 void TControl::Update() { widget_->repaint(); }
 
@@ -289,7 +361,17 @@ intptr_t TControl::Perform(unsigned msg, intptr_t wparam, intptr_t lparam) {
   return m.Result;
 }
 
-void TControl::WndProc(TMessage&) {}
+void TControl::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SIZE: Resize(); return;
+    case CM_INVALIDATE: widget_->update(); return;
+    case CM_FONTCHANGED: apply_font(); return;
+    case WM_NCPAINT:
+      if (m.WParam == 0) widget_->update();  // asked by hand: the next paint draws the frame
+      return;
+    default: return;
+  }
+}
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
@@ -315,12 +397,19 @@ void TControl::Resize() {
 void TControl::qt_resized(int width, int height) {
   width_ = width;
   height_ = height;
-  Resize();
+  Perform(WM_SIZE, 0, MAKELPARAM(width, height));
+}
+
+void TControl::qt_window_moved(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left;
+  top_ = top;
+  Perform(WM_MOVE, 0, MAKELPARAM(left, top));
 }
 
 void TControl::qt_mouse_press(QMouseEvent& e) {
   mouse_down_inside_ = e.button() == Qt::LeftButton;
-  MouseDown(mouse_button(e), mouse_shift(e) | (e.button() == Qt::LeftButton ? ssLeft : 0),
+  MouseDown(mouse_button(e), mouse_shift(e) | (e.button() == Qt::LeftButton ? TShiftState(ssLeft) : 0u),
             int(e.position().x()), int(e.position().y()));
 }
 
@@ -333,8 +422,9 @@ void TControl::qt_mouse_release(QMouseEvent& e) {
 }
 
 void TControl::qt_mouse_double(QMouseEvent& e) {
+  mouse_down_inside_ = false;  // the release that follows is no click
+  if (e.button() == Qt::LeftButton) DblClick();
   MouseDown(mouse_button(e), mouse_shift(e) | ssDouble, int(e.position().x()), int(e.position().y()));
-  DblClick();
 }
 
 void TControl::qt_mouse_move(QMouseEvent& e) { MouseMove(mouse_shift(e), int(e.position().x()), int(e.position().y())); }
@@ -360,6 +450,7 @@ TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, w
 
 TWinControl::~TWinControl() {
   destroying_ = true;
+  if (TCustomForm* window = GetParentForm(this, true); window && window != this) window->forget_control(this);
   // The child controls go with their parent, last first.
   while (!controls_.empty()) delete controls_.back();
 }
@@ -388,10 +479,9 @@ void TWinControl::SetFocus() {
     refocus_after_exit_ = true;
     return;
   }
-  if (TCustomForm* form = GetParentForm(this)) {
-    form->ActiveControl = this;
-    if (!form->widget()->isVisible()) return;  // given when the form is shown
-  }
+  for (TCustomForm* form : {GetParentForm(this), GetParentForm(this, true)})
+    if (form && form != this) form->active_control_ = this;
+  if (!widget_->window()->isVisible()) return;  // given when the window is shown
   widget_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -471,11 +561,6 @@ void TWinControl::AlignControls(TRect r) {
   for (TControl* c : take(TAlign::alClient)) place(c, r.left, r.top, r.Width(), r.Height());
 }
 
-void TWinControl::qt_resized(int width, int height) {
-  TControl::qt_resized(width, height);
-  Realign();
-}
-
 void TWinControl::DragAcceptFiles(bool accept) { widget_->setAcceptDrops(accept); }
 
 void TWinControl::qt_drop(const std::vector<std::string>& files) {
@@ -496,48 +581,188 @@ void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
   if (OnKeyUp) OnKeyUp(this, key, shift);
 }
 
-Key_Outcome TWinControl::run_key_down(uint16_t key, TShiftState shift, char character) {
-  TCustomForm* form = GetParentForm(this);
-  TWinControl* preview = form && form != this && form->KeyPreview ? form : nullptr;
-  if (preview) preview->KeyDown(key, shift);
-  if (key == 0) return {Key_Outcome::consumed};
+namespace {
+
+// The forms that preview a control's keys: the nearest one, then the window's form
+// when the nearest is docked into it.
+std::vector<TWinControl*> previewing_forms(const TWinControl* control) {
+  std::vector<TWinControl*> forms;
+  TCustomForm* nearest = GetParentForm(control);
+  if (nearest && nearest != control && nearest->KeyPreview) forms.push_back(nearest);
+  TCustomForm* top = GetParentForm(control, true);
+  if (top && top != nearest && top != control && top->KeyPreview) forms.push_back(top);
+  return forms;
+}
+
+}  // namespace
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+  for (TWinControl* form : previewing_forms(this)) {
+    form->KeyDown(key, shift);
+    if (key == 0) return true;
+  }
   KeyDown(key, shift);
-  if (key == 0) return {Key_Outcome::consumed};
+  return key == 0;
+}
 
-  const bool dialog_key = (key == VK_TAB && !WantTabs) || (key == VK_RETURN && !WantReturns) ||
-                          (key == VK_ESCAPE && !WantEscape);
-  if (dialog_key && form && form->DialogKey(key, shift, this)) return {Key_Outcome::consumed};
-  if (key == VK_TAB && !WantTabs)
-    return {(shift & ssShift) ? Key_Outcome::previous_control : Key_Outcome::next_control};
+bool TWinControl::DoKeyPress(char& key) {
+  for (TWinControl* form : previewing_forms(this)) {
+    form->KeyPress(key);
+    if (key == 0) return true;
+  }
+  KeyPress(key);
+  return key == 0;
+}
 
-  if (character == 0) return {Key_Outcome::pass};
-  const char typed = character;
-  if (preview) preview->KeyPress(character);
-  if (character != 0) KeyPress(character);
-  if (character == 0) return {Key_Outcome::consumed};
-  if (character != typed) return {Key_Outcome::replaced, character};
+bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
+  for (TWinControl* form : previewing_forms(this)) {
+    form->KeyUp(key, shift);
+    if (key == 0) return true;
+  }
+  KeyUp(key, shift);
+  return key == 0;
+}
+
+bool TWinControl::wants_dialog_key(uint16_t key) {
+  unsigned wanted = 0;
+  switch (key) {
+    case VK_TAB: wanted = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: wanted = DLGC_WANTARROWS; break;
+    case VK_RETURN: case VK_ESCAPE: wanted = DLGC_WANTALLKEYS; break;
+    default: return true;  // not a dialog key
+  }
+  return (unsigned(Perform(WM_GETDLGCODE, key)) & wanted) != 0;
+}
+
+Key_Outcome TWinControl::run_key_down(uint16_t key, TShiftState shift, char character) {
+  if (key != 0 && !wants_dialog_key(key))
+    if (TCustomForm* form = GetParentForm(this, true); form && form->DialogKey(key, shift, this))
+      return {Key_Outcome::consumed};
+
+  bool key_zeroed = false;
+  if (key != 0) {
+    TMessage down{WM_KEYDOWN, key, intptr_t(shift), 0};
+    WndProc(down);
+    key_zeroed = down.WParam == 0;
+  }
+  if (character == 0) return {key_zeroed ? Key_Outcome::consumed : Key_Outcome::pass};
+
+  TMessage typed{WM_CHAR, intptr_t(uint8_t(character)), 0, 0};
+  key_from_widget_ = true;
+  WndProc(typed);
+  key_from_widget_ = false;
+  const char after = char(uint8_t(typed.WParam));
+  if (after == 0) return {Key_Outcome::consumed};
+  // After a zeroed KeyDown the widget only types; the key's own action is gone.
+  if (key_zeroed || after != character) return {Key_Outcome::replaced, after};
   return {Key_Outcome::pass};
 }
 
 void TWinControl::run_key_up(uint16_t key, TShiftState shift) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview) form->KeyUp(key, shift);
-  if (key != 0) KeyUp(key, shift);
+  if (key == 0) return;
+  TMessage up{WM_KEYUP, key, intptr_t(shift), 0};
+  WndProc(up);
 }
 
 Key_Outcome TWinControl::qt_key_press(QKeyEvent& e) {
-  uint16_t key = vk_from_qt(e.key());
-  const char c = character_of(e);
-  if (key == 0 && c == 0) return {Key_Outcome::pass};
-  return run_key_down(key, shift_from_qt(e.modifiers()), c);
+  if (typing_character_) return {Key_Outcome::pass};
+  const uint16_t key = vk_from_qt(e.key(), e.modifiers());
+  bool unrepresentable = false;
+  const char c = character_of(e, unrepresentable);
+  if (key == 0 && c == 0) return {unrepresentable ? Key_Outcome::consumed : Key_Outcome::pass};
+  const Key_Outcome out = run_key_down(key, shift_from_qt(e.modifiers()), c);
+  if (unrepresentable && out.kind == Key_Outcome::pass) return {Key_Outcome::consumed};
+  return out;
 }
 
 bool TWinControl::qt_key_release(QKeyEvent& e) {
-  if (e.isAutoRepeat()) return false;
-  const uint16_t key = vk_from_qt(e.key());
+  if (e.isAutoRepeat() || typing_character_) return false;
+  const uint16_t key = vk_from_qt(e.key(), e.modifiers());
   if (key == 0) return false;
   run_key_up(key, shift_from_qt(e.modifiers()));
   return false;
+}
+
+void TWinControl::type_character(char c) {
+  QKeyEvent event = key_event_for_character(c, Qt::NoModifier);
+  typing_character_ = true;
+  QApplication::sendEvent(widget_, &event);
+  typing_character_ = false;
+}
+
+void TWinControl::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_KEYDOWN: case WM_KEYUP: {
+      uint16_t key = uint16_t(m.WParam);
+      if (key != 0) {
+        if (m.Msg == WM_KEYDOWN) DoKeyDown(key, TShiftState(m.LParam));
+        else DoKeyUp(key, TShiftState(m.LParam));
+      }
+      m.WParam = key;
+      return;
+    }
+    case WM_CHAR: {
+      char c = char(uint8_t(m.WParam));
+      const bool from_widget = key_from_widget_;
+      key_from_widget_ = false;
+      if (c != 0) DoKeyPress(c);
+      m.WParam = uint8_t(c);
+      // Posted or sent by hand: the character reaches the widget as if typed.
+      if (!from_widget && c != 0) type_character(c);
+      return;
+    }
+    case WM_GETDLGCODE: {
+      unsigned code = DLGC_WANTCHARS;
+      if (WantTabs || WantAllKeys) code |= DLGC_WANTTAB;
+      if (WantArrows || WantAllKeys) code |= DLGC_WANTARROWS;
+      if (WantAllKeys || (m.WParam == VK_RETURN && WantReturns) || (m.WParam == VK_ESCAPE && WantEscape))
+        code |= DLGC_WANTALLKEYS;
+      m.Result = code;
+      return;
+    }
+    case WM_SIZE:
+      Realign();
+      TControl::WndProc(m);
+      return;
+    case CM_FONTCHANGED:
+      TControl::WndProc(m);
+      for (TControl* child : controls_)
+        if (child->ParentFont()) child->follow_parent_font();
+      return;
+    case WM_SETFOCUS:
+      if (TCustomForm* window = GetParentForm(this, true); window && window != this) window->focus_arrived(this);
+      return;
+    case WM_KILLFOCUS: return;  // the exit runs once the focus has arrived at another control
+    case WM_MOUSEWHEEL: m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam); return;
+    case CM_MOUSEWHEEL: {
+      const unsigned keys = LOWORD(m.WParam);
+      TShiftState shift = 0;
+      if (keys & MK_SHIFT) shift |= ssShift;
+      if (keys & MK_CONTROL) shift |= ssCtrl;
+      if (keys & MK_LBUTTON) shift |= ssLeft;
+      if (keys & MK_RBUTTON) shift |= ssRight;
+      if (keys & MK_MBUTTON) shift |= ssMiddle;
+      const TPoint pos{int16_t(LOWORD(m.LParam)), int16_t(HIWORD(m.LParam))};
+      m.Result = DoMouseWheel(shift, int16_t(HIWORD(m.WParam)), pos) ? 1 : 0;
+      return;
+    }
+    default: TControl::WndProc(m);
+  }
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool go_forward, bool check_tab_stop) {
+  QWidget* start = current ? current->widget() : widget_;
+  for (QWidget* w = go_forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+       w = go_forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    auto* bridge = dynamic_cast<Bridge_Base*>(w);
+    auto* candidate = bridge ? dynamic_cast<TWinControl*>(bridge->control) : nullptr;
+    if (!candidate || candidate == this || dynamic_cast<TCustomForm*>(candidate)) continue;
+    if (!widget_->isAncestorOf(w) || !w->isVisible() || !candidate->CanFocus()) continue;
+    const Qt::FocusPolicy policy = w->focusPolicy();
+    if (policy == Qt::NoFocus || (check_tab_stop && !(policy & Qt::TabFocus))) continue;
+    w->setFocus(go_forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return;
+  }
 }
 
 void TWinControl::DoEnter() {
@@ -547,21 +772,8 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
-void TWinControl::qt_focus_in() {
-  if (TCustomForm* form = GetParentForm(this); form && form != this) form->ActiveControl = this;
-  DoEnter();
-}
-
-void TWinControl::qt_focus_out() {
-  exiting_ = true;
-  refocus_after_exit_ = false;
-  DoExit();
-  exiting_ = false;
-  if (!refocus_after_exit_) return;
-  refocus_after_exit_ = false;
-  QWidget* w = widget_;
-  QTimer::singleShot(0, w, [w] { w->setFocus(Qt::OtherFocusReason); });
-}
+void TWinControl::qt_focus_in() { Perform(WM_SETFOCUS); }
+void TWinControl::qt_focus_out() { Perform(WM_KILLFOCUS); }
 
 bool TWinControl::DoMouseWheel(TShiftState shift, int delta, TPoint pos) {
   bool handled = false;
@@ -571,21 +783,41 @@ bool TWinControl::DoMouseWheel(TShiftState shift, int delta, TPoint pos) {
 
 bool TWinControl::qt_mouse_wheel(QWheelEvent& e) {
   const QPoint g = e.globalPosition().toPoint();
-  return DoMouseWheel(shift_from_qt(e.modifiers()), e.angleDelta().y(), {g.x(), g.y()});
+  unsigned keys = 0;
+  if (e.modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (e.modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (e.buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (e.buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+  if (e.buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
+  return Perform(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), e.angleDelta().y()), MAKELPARAM(g.x(), g.y())) != 0;
 }
 
 // --- painted controls ----------------------------------------------------------------
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
   static_cast<Bridge<QWidget>*>(widget_)->paints_itself = true;
+  WantArrows = false;  // as a window of its own class: the form moves on with arrows
 }
 
-void TCustomControl::qt_paint(QPainter& painter) {
-  canvas_.set_painter(&painter);
-  canvas_.Font.Assign(*Font());
-  canvas_.Brush.Color = EffectiveColor();
-  canvas_.Brush.Style = TBrushStyle::bsSolid;
-  Paint();
-  canvas_.set_painter(nullptr);
+namespace {
+
+// A paint pass of a painted control: Paint on its canvas, then the frame.
+template <class Control>
+void paint_pass(Control& control, TCanvas& canvas, QPainter& painter, const QRect& area, void (Control::*paint)()) {
+  canvas.set_painter(&painter, area);
+  canvas.Font.Assign(*control.Font());
+  canvas.Brush.Color = control.EffectiveColor();
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  (control.*paint)();
+  painter.setClipping(false);
+  canvas.set_painter(&painter, area);
+  control.Perform(WM_NCPAINT, intptr_t(&canvas));
+  canvas.set_painter(nullptr);
+}
+
+}  // namespace
+
+void TCustomControl::qt_paint(QPainter& painter, const QRect& area) {
+  paint_pass<TCustomControl>(*this, canvas_, painter, area, &TCustomControl::Paint);
 }
 
 void TCustomControl::PaintTo(TBitmap& bitmap) {
@@ -602,20 +834,31 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner, new Bridge
   click_on_mouse_up_ = true;
 }
 
-void TGraphicControl::qt_paint(QPainter& painter) {
-  canvas_.set_painter(&painter);
-  canvas_.Font.Assign(*Font());
-  canvas_.Brush.Color = EffectiveColor();
-  canvas_.Brush.Style = TBrushStyle::bsSolid;
-  Paint();
-  canvas_.set_painter(nullptr);
+void TGraphicControl::qt_paint(QPainter& painter, const QRect& area) {
+  paint_pass<TGraphicControl>(*this, canvas_, painter, area, &TGraphicControl::Paint);
 }
 
-TCustomForm* GetParentForm(const TControl* control) {
-  if (!control) return nullptr;
-  const TControl* top = control;
-  while (top->Parent()) top = top->Parent();
-  return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(top));
+TCustomForm* GetParentForm(const TControl* control, bool top_form) {
+  TCustomForm* found = nullptr;
+  for (const TControl* c = control; c; c = c->Parent()) {
+    auto* form = const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
+    if (!form) continue;
+    found = form;
+    if (!top_form) break;
+  }
+  return found;
+}
+
+QKeyEvent key_event_for_character(char c, Qt::KeyboardModifiers modifiers) {
+  int key = 0;
+  switch (c) {
+    case '\r': key = Qt::Key_Return; break;
+    case '\t': key = Qt::Key_Tab; break;
+    case 8: key = Qt::Key_Backspace; break;
+    case 27: key = Qt::Key_Escape; break;
+    default: break;
+  }
+  return QKeyEvent(QEvent::KeyPress, key, key ? Qt::NoModifier : modifiers, to_qstring(std::string_view(&c, 1)));
 }
 
 }  // namespace vcl

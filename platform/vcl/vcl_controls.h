@@ -2,17 +2,29 @@
 // TControl, TWinControl, TCustomControl and TGraphicControl over Qt widgets. Every
 // control owns one widget; the widget reports its events back to the control, which
 // runs them in the VCL's order:
-//  - keys: the form's KeyDown (KeyPreview), the control's KeyDown; a key zeroed there
-//    goes no further. Enter, Escape and Tab that the control does not want are dialog
-//    keys (default button, cancel button, next control). Then KeyPress with the
-//    character, which a handler may change (the changed character is typed) or zero
-//    (nothing is typed); then KeyUp on release.
-//  - focus: OnEnter and OnExit; an OnExit that calls SetFocus keeps the focus.
+//  - keys: Tab, Enter, Escape and the arrows go to the form first unless the control
+//    wants them (WM_GETDLGCODE, from the Want flags): Tab and the arrows move the focus,
+//    Enter presses the focused or default button, Escape the cancel button. A key the
+//    form leaves goes to KeyDown (WM_KEYDOWN): the preview of the nearest form and of
+//    the window's form (KeyPreview), then the control's; a key zeroed there goes no
+//    further, and the widget does nothing with it. A key without a virtual key code
+//    (an unmapped one) skips KeyDown. Then KeyPress (WM_CHAR) with the Windows-1250
+//    byte the key types, also after a zeroed KeyDown: previews, then the control's; a
+//    changed character is typed instead, a zeroed one not at all. Characters without a
+//    Windows-1250 byte are dropped. KeyUp (WM_KEYUP) on release.
+//  - focus: OnEnter and OnExit only when the focus moves from one control of a window to
+//    another (not when the window is deactivated or a pop-up opens); an OnExit that
+//    calls SetFocus keeps the focus, and the control that would have had it gets neither
+//    OnEnter nor OnExit.
+//  - mouse: a double click gives MouseDown, MouseUp, Click, then DblClick, MouseDown with
+//    ssDouble and MouseUp, without a second Click; DblClick for the left button only.
 //  - Align: top, bottom, left, right, then client, in the parent's client area less its
 //    borders, whenever the parent is resized or a child's alignment, size or visibility
 //    changes.
-// A control without a parent is never shown. Deleting a windowed control deletes its
-// child controls; deleting a component deletes what it owns.
+// The messages named in vcl_types.h go through WndProc, whose inherited version is
+// their default handling. A control without a parent is never shown. Deleting a
+// windowed control deletes its child controls; deleting a component deletes what it
+// owns.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -86,9 +98,11 @@ public:
   void SetParentColor(bool parent_color);
   // The colour the control shows: its own, or its parent's with ParentColor.
   TColor EffectiveColor() const;
+  // Every change of the font reaches the widget (CM_FONTCHANGED) and the children
+  // that take their parent's font; it ends ParentFont.
   TFont* Font() { return &font_; }
   const TFont* Font() const { return &font_; }
-  // Call after changing Font's fields.
+  // Applies the font again and ends ParentFont (the font's own changes do both).
   void FontChanged();
   bool ParentFont() const { return parent_font_; }
   void SetParentFont(bool parent_font);
@@ -98,15 +112,19 @@ public:
   TPopupMenu* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }  // not owned
 
+  // Repaints later (CM_INVALIDATE); InvalidateRect only r, in client coordinates.
   void Invalidate();
+  void InvalidateRect(const TRect& r);
   void Repaint();
-  void Update();
+  // Repaints now; controls override it to bring their look up to date.
+  virtual void Update();
   void Refresh() { Repaint(); }
   void BringToFront();
   void SendToBack();
 
   // Sends a message through WndProc now and returns its result.
   intptr_t Perform(unsigned msg, intptr_t wparam = 0, intptr_t lparam = 0);
+  // Every message of the control passes here; this version is the default handling.
   virtual void WndProc(TMessage& message);
 
   virtual void Click();
@@ -123,6 +141,8 @@ public:
 
   // --- called by the control's widget --------------------------------------------
   virtual void qt_resized(int width, int height);
+  // A window moved by the window system (or the user): Left and Top follow.
+  void qt_window_moved(int left, int top);
   virtual void qt_mouse_press(QMouseEvent& e);
   virtual void qt_mouse_release(QMouseEvent& e);
   virtual void qt_mouse_double(QMouseEvent& e);
@@ -142,6 +162,8 @@ protected:
   virtual void apply_color();
   virtual void caption_changed() {}
   void apply_visibility();
+  // Takes the parent's font, keeping ParentFont.
+  void follow_parent_font();
   // Whether the control answers mouse clicks as a click (buttons do it their own way).
   bool click_on_mouse_up_ = false;
 
@@ -157,6 +179,7 @@ private:
   bool show_hint_ = false;
   bool parent_color_ = false;
   bool parent_font_ = true;
+  bool following_parent_font_ = false;
   bool mouse_down_inside_ = false;
   TColor color_ = clBtnFace;
   TFont font_;
@@ -167,7 +190,11 @@ private:
 
 // What the key pipeline leaves to the widget.
 struct Key_Outcome {
-  enum Kind { pass, consumed, replaced, next_control, previous_control } kind = pass;
+  enum Kind {
+    pass,      // the widget handles the key event as it came
+    consumed,  // the widget does nothing with it
+    replaced,  // the widget types replacement only
+  } kind = pass;
   char replacement = 0;  // for replaced: the character to type (Windows-1250)
 };
 
@@ -186,10 +213,17 @@ public:
   void SetTabStop(bool tab_stop);
   int BorderWidth() const { return border_width_; }
   void SetBorderWidth(int width);
-  // Which of the dialog keys the control takes itself (in-cell editors and grids).
+  // Which of the dialog keys (Tab, Enter, Escape, arrows) the control takes itself;
+  // the others go to its form first. WM_GETDLGCODE answers from them.
   bool WantTabs = false;
   bool WantReturns = false;
   bool WantEscape = false;
+  bool WantArrows = true;    // native edits, lists and combo boxes move inside with arrows
+  bool WantAllKeys = false;  // all of them, as an in-cell editor bound to a grid
+  // Gives the focus to the control after (before) current among this control's
+  // descendants, in tab order, round the end; check_tab_stop skips those without
+  // TabStop. Nothing happens when there is no other.
+  void SelectNext(TWinControl* current, bool go_forward, bool check_tab_stop);
 
   // Lays out the aligned children now.
   void Realign();
@@ -214,24 +248,31 @@ public:
   bool qt_key_release(QKeyEvent& e);  // true: consumed
   void qt_focus_in();
   void qt_focus_out();
-  void qt_resized(int width, int height) override;
   bool qt_mouse_wheel(QWheelEvent& e) override;
   void qt_drop(const std::vector<std::string>& files);
+  // True while the layer hands the widget a character itself: the widget types it
+  // without running the pipeline again.
+  bool typing_character() const { return typing_character_; }
 
-  // The pipeline without Qt: the same steps for a key given as a VCL key (and its
-  // character, 0 for none). Returns what the widget would be left to do.
+  // The pipeline without Qt: the same steps for a key given as a VCL key (0 for none)
+  // and its character (0 for none). Returns what the widget would be left to do.
   Key_Outcome run_key_down(uint16_t key, TShiftState shift, char character);
   void run_key_up(uint16_t key, TShiftState shift);
 
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char& key);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
+  void WndProc(TMessage& message) override;
 
 protected:
   TWinControl(TComponent* owner, QWidget* widget);
   virtual void DoEnter();
   virtual void DoExit();
   virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint pos);
+  // The previews, then KeyDown (KeyPress, KeyUp); true when the key was zeroed.
+  bool DoKeyDown(uint16_t& key, TShiftState shift);
+  bool DoKeyPress(char& key);
+  bool DoKeyUp(uint16_t& key, TShiftState shift);
   virtual void DropFiles(const std::vector<std::string>& files);
   virtual void AlignControls(TRect client);
 
@@ -247,6 +288,13 @@ private:
   int border_width_ = 0;
   bool exiting_ = false;
   bool refocus_after_exit_ = false;
+  bool key_from_widget_ = false;  // WM_CHAR comes from the widget's own key event
+  bool typing_character_ = false;
+  // Whether the control takes key itself rather than leaving it to its form.
+  bool wants_dialog_key(uint16_t key);
+  // Hands the widget a character to type, past the pipeline.
+  void type_character(char c);
+  friend class TCustomForm;
 };
 
 // A windowed control that paints itself on its Canvas.
@@ -256,7 +304,9 @@ public:
   TCanvas* Canvas() { return &canvas_; }
   // Paints the control into a bitmap of its size (tests, screenshots).
   void PaintTo(TBitmap& bitmap);
-  void qt_paint(QPainter& painter);
+  // One paint pass on painter (area: the part to repaint): Paint, then the frame
+  // (WM_NCPAINT), all on the one painter.
+  void qt_paint(QPainter& painter, const QRect& area = QRect());
 
 protected:
   virtual void Paint() {}
@@ -268,18 +318,19 @@ class TGraphicControl : public TControl {
 public:
   explicit TGraphicControl(TComponent* owner);
   TCanvas* Canvas() { return &canvas_; }
-  void qt_paint(QPainter& painter);
+  void qt_paint(QPainter& painter, const QRect& area = QRect());
 
 protected:
   virtual void Paint() {}
   TCanvas canvas_;
 };
 
-// The first form up the parent chain (the control itself when it is one), or null.
-TCustomForm* GetParentForm(const TControl* control);
+// The nearest form up the parent chain (the control itself when it is one), or null;
+// with top_form, the form of the window (the last form up the chain).
+TCustomForm* GetParentForm(const TControl* control, bool top_form = false);
 
-// Qt key to VCL virtual key and shift state.
-uint16_t vk_from_qt(int qt_key);
+// Qt key (with the keypad modifier) to VCL virtual key, 0 for none; and shift state.
+uint16_t vk_from_qt(int qt_key, unsigned modifiers = 0);
 TShiftState shift_from_qt(unsigned modifiers);
 
 }  // namespace vcl

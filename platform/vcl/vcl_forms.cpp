@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -99,6 +100,7 @@ void TCustomForm::SetVisible(bool visible) {
   if (visible) {
     if (!placed_) place_on_screen();
     widget_->show();
+    if (active_control_ && active_control_->CanFocus()) active_control_->widget()->setFocus(Qt::OtherFocusReason);
   } else {
     widget_->hide();
   }
@@ -109,10 +111,15 @@ void TCustomForm::SetBounds(int left, int top, int width, int height) {
   if (!Parent()) widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
+void TCustomForm::SetPosition(TPosition position) {
+  position_ = position;
+  placed_ = false;
+}
+
 void TCustomForm::place_on_screen() {
   placed_ = true;
-  if (Position != TPosition::poScreenCenter && Position != TPosition::poMainFormCenter &&
-      Position != TPosition::poOwnerFormCenter)
+  if (position_ != TPosition::poScreenCenter && position_ != TPosition::poMainFormCenter &&
+      position_ != TPosition::poOwnerFormCenter)
     return;
   const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
   SetBounds((sw - Width()) / 2, (sh - Height()) / 2, Width(), Height());
@@ -182,7 +189,7 @@ int TCustomForm::ShowModal() {
   widget_->setWindowModality(Qt::ApplicationModal);
   SetVisible(true);
   widget_->activateWindow();
-  if (ActiveControl && ActiveControl->CanFocus()) ActiveControl->widget()->setFocus(Qt::OtherFocusReason);
+  if (active_control_ && active_control_->CanFocus()) active_control_->widget()->setFocus(Qt::OtherFocusReason);
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, &loop, [&] {
@@ -275,7 +282,87 @@ TButton* TCustomForm::FindCancelButton() const {
   return nullptr;
 }
 
-bool TCustomForm::DialogKey(uint16_t key, TShiftState, TWinControl* from) {
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (!control || !control->CanFocus()) {
+    active_control_ = control;
+    return;
+  }
+  control->SetFocus();
+}
+
+namespace {
+
+bool contains(const TControl* ancestor, const TControl* control) {
+  for (const TControl* c = control; c; c = c->Parent())
+    if (c == ancestor) return true;
+  return false;
+}
+
+// The control of window that holds the Qt focus, or null.
+TWinControl* focused_control(QWidget* window) {
+  QWidget* w = QApplication::focusWidget();
+  if (!w || w->window() != window) return nullptr;
+  auto* bridge = dynamic_cast<Bridge_Base*>(w);
+  return bridge ? dynamic_cast<TWinControl*>(bridge->control) : nullptr;
+}
+
+}  // namespace
+
+void TCustomForm::forget_control(const TControl* control) {
+  if (contains(control, entered_)) entered_ = nullptr;
+  if (contains(control, exiting_control_)) exiting_control_ = nullptr;
+  // The window and the docked forms between it and control keep active controls.
+  for (const TControl* c = control; c; c = c->Parent())
+    if (auto* form = const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
+        form && contains(control, form->active_control_))
+      form->active_control_ = nullptr;
+}
+
+void TCustomForm::focus_arrived(TWinControl* control) {
+  // While a control runs its OnExit, the focus settles after it.
+  if (control == entered_ || exiting_control_) return;
+  if (TWinControl* old = entered_) {
+    exiting_control_ = old;
+    old->exiting_ = true;
+    old->refocus_after_exit_ = false;
+    old->DoExit();
+    old->exiting_ = false;
+    const bool still_here = exiting_control_ == old;  // not deleted meanwhile
+    exiting_control_ = nullptr;
+    if (still_here && old->refocus_after_exit_) {
+      // The exit keeps the focus: it goes back, and the other control sees nothing.
+      old->refocus_after_exit_ = false;
+      for (TCustomForm* form : {GetParentForm(old), this})
+        if (form) form->active_control_ = old;
+      QPointer<QWidget> w = old->widget();
+      QTimer::singleShot(0, w, [w] {
+        if (w) w->setFocus(Qt::OtherFocusReason);
+      });
+      return;
+    }
+    entered_ = nullptr;
+  }
+  // The exit may have sent the focus on.
+  TWinControl* now = focused_control(widget_);
+  if (!now || !contains(this, now)) return;
+  entered_ = now;
+  for (TCustomForm* form : {GetParentForm(now), this})
+    if (form) form->active_control_ = now;
+  now->DoEnter();
+}
+
+bool TCustomForm::DialogKey(uint16_t key, TShiftState shift, TWinControl* from) {
+  if (shift & ssAlt) return false;
+  if (key == VK_TAB) {
+    if (shift & ssCtrl) return false;
+    SelectNext(from, !(shift & ssShift), true);
+    return true;
+  }
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+    if (!from || !from->Parent()) return false;
+    from->Parent()->SelectNext(from, key == VK_RIGHT || key == VK_DOWN, false);
+    return true;
+  }
   if (key == VK_RETURN) {
     if (auto* focused = dynamic_cast<TButton*>(from); usable(focused)) {
       focused->Click();

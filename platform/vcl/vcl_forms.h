@@ -32,12 +32,17 @@ public:
   void SetBorderIcons(TBorderIcons icons);
   TFormStyle FormStyle() const { return form_style_; }
   void SetFormStyle(TFormStyle style);
-  TPosition Position = TPosition::poDesigned;
+  TPosition Position() const { return position_; }
+  // Takes effect when the form is next shown.
+  void SetPosition(TPosition position);
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
   bool KeyPreview = false;
   bool Scaled = false;
-  TWinControl* ActiveControl = nullptr;  // not owned
+  // The control that has (or, while the window is hidden, will get) the focus.
+  TWinControl* ActiveControl() const { return active_control_; }
+  // Moves the focus there when the control can take it; null forgets the control.
+  void SetActiveControl(TWinControl* control);
 
   TModalResult ModalResult() const { return modal_result_; }
   void SetModalResult(TModalResult result);
@@ -49,7 +54,10 @@ public:
   bool Active() const;
   void BringWindowToTop();
 
-  // Enter: the focused button, else the default button; Escape: the cancel button.
+  // The dialog keys a control leaves to its window: Tab (without Ctrl) moves the focus
+  // along the tab stops, an arrow to the next or previous control of from's parent;
+  // Enter presses the focused button, else the default button; Escape the cancel
+  // button. Alt turns them off. True: the key was taken.
   virtual bool DialogKey(uint16_t key, TShiftState shift, TWinControl* from);
   TButton* FindDefaultButton() const;
   TButton* FindCancelButton() const;
@@ -82,8 +90,19 @@ protected:
   void caption_changed() override;
 
 private:
+  friend class TControl;
+  friend class TWinControl;
+  // The focus has arrived at control, a control of this window: OnExit of the control
+  // that had it, then OnEnter of the one that has it now, unless the exit kept it.
+  void focus_arrived(TWinControl* control);
+  // control (and its children) leave the window or are deleted.
+  void forget_control(const TControl* control);
   void apply_window_flags();
   void place_on_screen();
+  TPosition position_ = TPosition::poDesigned;
+  TWinControl* active_control_ = nullptr;   // not owned
+  TWinControl* entered_ = nullptr;          // not owned: the control whose OnEnter ran last
+  TWinControl* exiting_control_ = nullptr;  // not owned: the control in its OnExit
   TBorderStyle border_style_ = TBorderStyle::bsSizeable;
   TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
   TFormStyle form_style_ = TFormStyle::fsNormal;

@@ -3,10 +3,14 @@
 // widget while it paints, on a bitmap at any time, or on a printer; without a device it
 // only measures (the report engine measures text before its first page). Font sizes
 // are points at the canvas's PixelsPerInch, turned into pixel sizes here, so text
-// measures the same on every machine. Original font names map to installed fonts.
+// measures the same on every machine; a height given in pixels is kept as given.
+// Original font names map to installed fonts. TFont, TPen and TBrush tell their owner
+// (OnChange) of every change.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,43 +35,112 @@ enum : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 
-class TFont : public TPersistent {
+template <class T>
+class Graphics_Property;
+
+// The base of TFont, TPen and TBrush: OnChange runs once for each change, after it.
+class TGraphicsObject : public TPersistent {
+public:
+  TNotifyEvent OnChange;
+
+protected:
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  // A property of this object took a new value.
+  virtual void property_changed(const void* property) {
+    (void)property;
+    Changed();
+  }
+
+private:
+  template <class T>
+  friend class Graphics_Property;
+};
+
+// A property of a graphics object: it reads as its value, and assigning a different
+// value tells the object.
+template <class T>
+class Graphics_Property {
+public:
+  Graphics_Property(TGraphicsObject* owner, T value) : owner_(owner), value_(std::move(value)) {}
+  Graphics_Property(const Graphics_Property&) = delete;
+  Graphics_Property& operator=(const Graphics_Property& other) { return *this = other.value_; }
+  Graphics_Property& operator=(const T& value) {
+    if (value == value_) return *this;
+    value_ = value;
+    owner_->property_changed(this);
+    return *this;
+  }
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+  const T* operator->() const { return &value_; }
+  template <class U>
+  Graphics_Property& operator|=(const U& bits) {
+    return *this = T(value_ | bits);
+  }
+  template <class U>
+  Graphics_Property& operator&=(const U& bits) {
+    return *this = T(value_ & bits);
+  }
+  friend bool operator==(const Graphics_Property& a, const Graphics_Property& b) { return a.value_ == b.value_; }
+  friend bool operator==(const Graphics_Property& a, const T& b) { return a.value_ == b; }
+  // For Assign, which tells the object once for all its properties.
+  void set_quietly(const T& value) { value_ = value; }
+
+private:
+  TGraphicsObject* owner_;  // not owned: the object the property belongs to
+  T value_;
+};
+
+class TFont : public TGraphicsObject {
 public:
   TFont() = default;
+  // Takes all of other's properties; one OnChange when anything differs.
   void Assign(const TFont& other);
 
-  std::string Name = "Tahoma";     // Windows-1250
-  int Size = 8;                    // points
-  TColor Color = clWindowText;
-  TFontStyles Style = 0;
-  TFontPitch Pitch = TFontPitch::fpDefault;
-  int Charset = 238;
+  Graphics_Property<std::string> Name{this, "Tahoma"};  // Windows-1250
+  Graphics_Property<int> Size{this, 8};                 // points
+  Graphics_Property<TColor> Color{this, clWindowText};
+  Graphics_Property<TFontStyles> Style{this, 0};
+  Graphics_Property<TFontPitch> Pitch{this, TFontPitch::fpDefault};
+  Graphics_Property<int> Charset{this, 238};
 
-  // Height in pixels as the VCL gives it (negative: character height) at ppi.
+  // Height in pixels as the VCL gives it (negative: character height) at ppi. A height
+  // set in pixels comes back as it was set; Size then holds the nearest whole points.
   int Height(int ppi = 96) const;
   void SetHeight(int height, int ppi = 96);
 
   QFont to_qfont(int ppi = 96) const;
   bool operator==(const TFont& other) const;
+
+protected:
+  void property_changed(const void* property) override;
+
+private:
+  int height_ = 0;  // pixels at height_ppi_ as set by SetHeight; 0: from Size
+  int height_ppi_ = 96;
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-class TPen : public TPersistent {
+class TPen : public TGraphicsObject {
 public:
-  void Assign(const TPen& other) { Color = other.Color; Width = other.Width; Style = other.Style; dashes = other.dashes; }
-  TColor Color = clBlack;
-  int Width = 1;
-  TPenStyle Style = TPenStyle::psSolid;
-  std::vector<double> dashes;  // a user dash pattern in pen widths (on, off, ...); empty: by Style
+  void Assign(const TPen& other);
+  Graphics_Property<TColor> Color{this, clBlack};
+  Graphics_Property<int> Width{this, 1};
+  Graphics_Property<TPenStyle> Style{this, TPenStyle::psSolid};
+  // A user dash pattern in pen widths (on, off, ...); empty: by Style. Read by each
+  // drawing call; changing it tells nobody.
+  std::vector<double> dashes;
 };
 
-class TBrush : public TPersistent {
+class TBrush : public TGraphicsObject {
 public:
-  void Assign(const TBrush& other) { Color = other.Color; Style = other.Style; }
-  TColor Color = clWhite;
-  TBrushStyle Style = TBrushStyle::bsSolid;
+  void Assign(const TBrush& other);
+  Graphics_Property<TColor> Color{this, clWhite};
+  Graphics_Property<TBrushStyle> Style{this, TBrushStyle::bsSolid};
 };
 
 // DrawText flags (the Win32 values).
@@ -78,11 +151,27 @@ enum : unsigned {
   DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_WORD_ELLIPSIS = 0x40000,
 };
 
+// Background modes (SetBkMode).
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+// DrawEdge edges and sides (the Win32 values).
+enum : unsigned {
+  BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8,
+  EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+  EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER,
+  BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8,
+  BF_TOPLEFT = BF_TOP | BF_LEFT, BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT,
+  BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM, BF_MIDDLE = 0x800, BF_ADJUST = 0x2000,
+};
+
+// DrawState: what to draw and how (the Win32 values this stand-in knows).
+enum : unsigned { DST_TEXT = 0x1, DST_BITMAP = 0x4, DSS_NORMAL = 0x0, DSS_DISABLED = 0x20 };
+
 class TBitmap;
 
 class TCanvas : public TPersistent {
 public:
-  TCanvas() = default;  // measure-only until a device is given
+  TCanvas();  // measure-only until a device is given
   ~TCanvas() override;
 
   TFont Font;
@@ -90,12 +179,32 @@ public:
   TBrush Brush;
   int PixelsPerInch = 96;
 
-  // A device to open a painter on for each drawing call (a bitmap's image, a printer);
-  // not owned.
-  void set_device(QPaintDevice* device) { device_ = device; }
-  // The painter of a paint in progress; not owned. Null ends it.
-  void set_painter(QPainter* painter) { painter_ = painter; }
+  // A device to draw on (a bitmap's image, a printer); not owned. One painter serves
+  // every call until release_painter, the next set_device or the canvas's end.
+  void set_device(QPaintDevice* device);
+  void release_painter();
+  // The painter of a paint in progress and the area it repaints; not owned. Null ends it.
+  void set_painter(QPainter* painter, const QRect& paint_area = QRect());
   bool HandleAllocated() const { return painter_ || device_; }
+
+  // The part of the device the drawing may change: the area of the paint in progress,
+  // narrowed by the clipping set meanwhile; the device's size otherwise, empty without
+  // a device.
+  TRect ClipRect() const;
+  // Narrows the clipping to r (until RestoreDC).
+  void IntersectClipRect(const TRect& r);
+  // Saves clipping, background mode and colour; returns the saved level (1, 2, ...),
+  // 0 without a device.
+  int SaveDC();
+  // Back to the state saved at level (negative: that many levels back); false for a
+  // level that was never saved.
+  bool RestoreDC(int level = -1);
+  // How DrawText fills behind its lines: TRANSPARENT (as given) or OPAQUE in the
+  // background colour. TextOut and TextRect go by Brush as the VCL's do. Returns the
+  // mode before.
+  int SetBkMode(int mode);
+  int GetBkMode() const { return bk_mode_; }
+  TColor SetBkColor(TColor color);
 
   TPoint PenPos;
   void MoveTo(int x, int y) { PenPos = {x, y}; }
@@ -118,14 +227,43 @@ public:
 
   // DrawText: lays out text in r by the DT_* flags and draws it (nothing is drawn with
   // DT_CALCRECT, which sets r to the text's extent instead). Returns the text height.
+  // With the Symbol font the bytes 0xD6 and 0xE5 are the radical and summation signs.
   int DrawText(std::string_view text, TRect& r, unsigned flags);
   int DrawText(std::u16string_view text, TRect& r, unsigned flags);
+  // DrawEdge: the 3-D edges of r in the button colours; with BF_ADJUST r shrinks to
+  // the inside. False for no edge.
+  bool DrawEdge(TRect& r, unsigned edge, unsigned sides);
+  // DrawState's text and picture cases: at (x, y), normal or in the disabled look
+  // (embossed grey). flags: DST_TEXT or DST_BITMAP, with DSS_NORMAL or DSS_DISABLED.
+  bool DrawState(unsigned flags, int x, int y, std::string_view text, const TBitmap* bitmap = nullptr);
+
+  // The measurements of Font at PixelsPerInch, kept per font state.
+  const QFont& qfont() const;
+  const QFontMetrics& metrics() const;
+  // Product text as Qt shows it in Font: Windows-1250, with the Symbol font's signs.
+  QString text_for_font(std::string_view text) const;
 
 private:
+  struct Font_Cache;
+  struct Saved_State {
+    int bk_mode;
+    TColor bk_color;
+    bool clipped;
+    QRect clip;
+  };
   class Painter_Scope;
   int draw_text(const QString& text, TRect& r, unsigned flags);
-  QPaintDevice* device_ = nullptr;  // not owned
-  QPainter* painter_ = nullptr;     // not owned
+  QPainter* painter();  // the painter to draw with, opened on the device on first use; null
+  QPaintDevice* device_ = nullptr;          // not owned
+  QPainter* painter_ = nullptr;             // not owned
+  std::unique_ptr<QPainter> own_painter_;   // on device_
+  QRect paint_area_;                        // of the paint in progress
+  bool clipped_ = false;                    // clip_ narrows the drawing
+  QRect clip_;
+  std::vector<Saved_State> saved_;
+  int bk_mode_ = TRANSPARENT;
+  TColor bk_color_ = clWhite;
+  std::unique_ptr<Font_Cache> fonts_;
 };
 
 class TBitmap : public TPersistent {
@@ -149,11 +287,12 @@ public:
   bool Transparent = false;
   TColor TransparentColor = clDefault;
 
-  const QImage& image() const { return image_; }
+  // The picture; any drawing in progress is finished first.
+  const QImage& image() const;
 
 private:
   QImage image_;
-  TCanvas canvas_;
+  mutable TCanvas canvas_;
 };
 
 }  // namespace vcl

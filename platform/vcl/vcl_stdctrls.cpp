@@ -31,9 +31,27 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
 unsigned TLabel::text_flags() const {
   unsigned flags = 0;
   if (word_wrap_) flags |= DT_WORDBREAK;
-  if (Alignment == TAlignment::taCenter) flags |= DT_CENTER;
-  if (Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
+  if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;
   return flags;
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  Invalidate();
+}
+
+void TLabel::SetLayout(TTextLayout layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  Invalidate();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  Invalidate();
 }
 
 void TLabel::AdjustBounds() {
@@ -68,13 +86,13 @@ void TLabel::apply_font() {
 
 void TLabel::Paint() {
   TRect r = ClientRect();
-  if (!Transparent) Canvas()->FillRect(r);
+  if (!transparent_) Canvas()->FillRect(r);
   Canvas()->Brush.Style = TBrushStyle::bsClear;
   unsigned flags = text_flags();
-  if (Layout == TTextLayout::tlCenter || Layout == TTextLayout::tlBottom) {
+  if (layout_ == TTextLayout::tlCenter || layout_ == TTextLayout::tlBottom) {
     TRect calc = r;
     const int h = Canvas()->DrawText(Caption(), calc, flags | DT_CALCRECT);
-    const int offset = Layout == TTextLayout::tlCenter ? (r.Height() - h) / 2 : r.Height() - h;
+    const int offset = layout_ == TTextLayout::tlCenter ? (r.Height() - h) / 2 : r.Height() - h;
     r.top += offset;
   }
   if (!Enabled()) Canvas()->Font.Color = clGrayText;
@@ -95,6 +113,19 @@ void TPanel::SetBevelOuter(TBevelCut cut) {
   Invalidate();
 }
 
+void TPanel::SetBevelWidth(int width) {
+  if (width == bevel_width_) return;
+  bevel_width_ = width;
+  Realign();
+  Invalidate();
+}
+
+void TPanel::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  Invalidate();
+}
+
 void TPanel::SetBevelInner(TBevelCut cut) {
   bevel_inner_ = cut;
   Realign();
@@ -104,8 +135,8 @@ void TPanel::SetBevelInner(TBevelCut cut) {
 TRect TPanel::AdjustedClientRect() const {
   TRect r = TCustomControl::AdjustedClientRect();
   int bevel = 0;
-  if (bevel_outer_ != TBevelCut::bvNone) bevel += BevelWidth;
-  if (bevel_inner_ != TBevelCut::bvNone) bevel += BevelWidth;
+  if (bevel_outer_ != TBevelCut::bvNone) bevel += bevel_width_;
+  if (bevel_inner_ != TBevelCut::bvNone) bevel += bevel_width_;
   r.left += bevel;
   r.top += bevel;
   r.right -= bevel;
@@ -120,7 +151,7 @@ void TPanel::Paint() {
     if (cut == TBevelCut::bvNone) return;
     const TColor hi = cut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
     const TColor lo = cut == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
-    for (int i = 0; i < BevelWidth; ++i) {
+    for (int i = 0; i < bevel_width_; ++i) {
       if (cut != TBevelCut::bvSpace) {
         Canvas()->Pen.Color = hi;
         Canvas()->MoveTo(r.left, r.bottom - 1);
@@ -141,8 +172,8 @@ void TPanel::Paint() {
   frame(bevel_inner_);
   if (Caption().empty()) return;
   unsigned flags = DT_SINGLELINE | DT_VCENTER;
-  if (Alignment == TAlignment::taCenter) flags |= DT_CENTER;
-  if (Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
+  if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;
   Canvas()->Brush.Style = TBrushStyle::bsClear;
   Canvas()->DrawText(Caption(), r, flags);
 }
@@ -153,6 +184,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new Bridge<QPushButton>
   bridge->control = this;
   button_ = bridge;
   button_->setAutoDefault(false);
+  WantArrows = false;  // arrows move between buttons
   QObject::connect(button_, &QPushButton::clicked, button_, [this] { Click(); });
   SetBounds(0, 0, 75, 25);
 }
@@ -170,6 +202,7 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new Bridge<QCheckBo
   auto* bridge = static_cast<Bridge<QCheckBox>*>(widget_);
   bridge->control = this;
   box_ = bridge;
+  WantArrows = false;
   QObject::connect(box_, &QCheckBox::toggled, box_, [this](bool) { Click(); });
   SetBounds(0, 0, 97, 17);
 }

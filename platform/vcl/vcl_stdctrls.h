@@ -23,9 +23,12 @@ public:
   void SetAutoSize(bool auto_size);
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool word_wrap);
-  TAlignment Alignment = TAlignment::taLeftJustify;
-  TTextLayout Layout = TTextLayout::tlTop;
-  bool Transparent = true;
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout layout);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
   // Fits the size to the text now (AutoSize does it on every change).
   void AdjustBounds();
 
@@ -38,6 +41,9 @@ private:
   unsigned text_flags() const;
   bool auto_size_ = true;
   bool word_wrap_ = false;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+  TTextLayout layout_ = TTextLayout::tlTop;
+  bool transparent_ = true;
 };
 
 class TPanel : public TCustomControl {
@@ -47,8 +53,10 @@ public:
   void SetBevelOuter(TBevelCut cut);
   TBevelCut BevelInner() const { return bevel_inner_; }
   void SetBevelInner(TBevelCut cut);
-  int BevelWidth = 1;
-  TAlignment Alignment = TAlignment::taCenter;
+  int BevelWidth() const { return bevel_width_; }
+  void SetBevelWidth(int width);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
   bool FullRepaint = true;
   TRect AdjustedClientRect() const override;
 
@@ -58,6 +66,8 @@ protected:
 private:
   TBevelCut bevel_outer_ = TBevelCut::bvRaised;
   TBevelCut bevel_inner_ = TBevelCut::bvNone;
+  int bevel_width_ = 1;
+  TAlignment alignment_ = TAlignment::taCenter;
 };
 
 class TButton : public TWinControl {

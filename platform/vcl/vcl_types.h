@@ -122,13 +122,54 @@ enum : uint16_t {
   VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
   VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F2 = 0x71,
   VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F10 = 0x79, VK_F12 = 0x7B,
-  VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
+  VK_NUMPAD0 = 0x60, VK_NUMPAD9 = 0x69, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C,
+  VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F,
+  // The keys of the main block that type punctuation (named after the US layout).
+  VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE,
+  VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
 };
 
-// Window messages that travel through Perform and PostMessage.
+// Window messages that travel through Perform, PostMessage and WndProc. The layer
+// sends the named ones to a control's WndProc at the moments Windows would; what the
+// inherited WndProc does with each is its default handling, so an override that does
+// not pass a message on swallows it. Parameters as in Win32 unless said otherwise.
 enum : unsigned {
+  WM_MOVE = 0x0003,
+  WM_SIZE = 0x0005,        // LParam: MAKELPARAM(width, height); default: Realign, OnResize
+  WM_SETFOCUS = 0x0007,    // default: OnEnter when the focus came from another control
+  WM_KILLFOCUS = 0x0008,
+  WM_NCPAINT = 0x0085,     // the frame, after each paint; WParam: a TCanvas* over the whole
+                           // control, valid during the call (0 when sent by hand: repaint)
+  WM_GETDLGCODE = 0x0087,  // WParam: the key asked about; Result: DLGC_* bits
+  WM_KEYDOWN = 0x0100,     // WParam: key, zeroed by a handler that takes it; LParam: shift state
+  WM_KEYUP = 0x0101,       // as WM_KEYDOWN
+  WM_CHAR = 0x0102,        // WParam: the Windows-1250 byte, zeroed or changed by KeyPress;
+                           // posted or sent by hand, the character is also typed
+  WM_MOUSEWHEEL = 0x020A,  // WParam: MAKEWPARAM(MK_* keys, delta); LParam: MAKELPARAM(screen x, y);
+                           // Result 1: handled
   WM_USER = 0x0400,
+  CM_BASE = 0xB000,
+  CM_FONTCHANGED = CM_BASE + 14,  // default: the font reaches the widget and the ParentFont children
+  CM_MOUSEENTER = CM_BASE + 19,
+  CM_MOUSELEAVE = CM_BASE + 20,
+  CM_INVALIDATE = CM_BASE + 52,   // default: the control is repainted later
+  CM_MOUSEWHEEL = CM_BASE + 67,   // from WM_MOUSEWHEEL's default; default: DoMouseWheel
 };
+
+// WM_GETDLGCODE answers: the dialog keys a control takes itself.
+enum : unsigned {
+  DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_WANTCHARS = 0x80,
+};
+
+// Mouse key states of WM_MOUSEWHEEL.
+enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+
+inline constexpr uint16_t LOWORD(intptr_t v) { return uint16_t(uintptr_t(v) & 0xFFFF); }
+inline constexpr uint16_t HIWORD(intptr_t v) { return uint16_t((uintptr_t(v) >> 16) & 0xFFFF); }
+inline constexpr intptr_t MAKELPARAM(int low, int high) {
+  return intptr_t(int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)));
+}
+inline constexpr intptr_t MAKEWPARAM(int low, int high) { return MAKELPARAM(low, high); }
 
 struct TMessage {
   unsigned Msg = 0;

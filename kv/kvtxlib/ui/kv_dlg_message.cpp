@@ -48,7 +48,7 @@ Tdlg_message::Tdlg_message(TComponent* owner) : TSizeForm(owner) {
   SetBorderStyle(TBorderStyle::bsDialog);
   SetBorderIcons(biSystemMenu);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  Position = TPosition::poScreenCenter;
+  SetPosition(TPosition::poScreenCenter);
   if (Screen) Font()->Assign(Screen->MessageFont);
   Font()->Color = clWindowText;
   FontChanged();

@@ -48,7 +48,7 @@ Tfrm_error_report::Tfrm_error_report(crash::Crash_Report& report, std::string_vi
   Name = "frm_error_report";
   SetBorderStyle(TBorderStyle::bsDialog);
   SetBorderIcons(biSystemMenu);
-  Position = TPosition::poScreenCenter;
+  SetPosition(TPosition::poScreenCenter);
   Font()->Name = "Tahoma";
   Font()->Size = 8;
   FontChanged();
@@ -84,7 +84,7 @@ Tfrm_error_report::Tfrm_error_report(crash::Crash_Report& report, std::string_vi
   for (TLabel* l : {lbl_name, lbl_mail, lbl_phone}) {
     l->SetAutoSize(false);
     l->SetBounds(12, l->Top(), 110, 13);
-    l->Alignment = TAlignment::taRightJustify;
+    l->SetAlignment(TAlignment::taRightJustify);
   }
   edit_name = edit(this, pnl_main, 130, 176);
   edit_mail = edit(this, pnl_main, 130, 202);
@@ -233,7 +233,7 @@ void Tfrm_error_report::lbl_show_raport_content_on_click(TObject*) {
 Tfrm_error_report_content::Tfrm_error_report_content(const crash::Crash_Report& report) : TForm(nullptr) {
   Name = "frm_error_report_content";
   SetBorderIcons(biSystemMenu);
-  Position = TPosition::poScreenCenter;
+  SetPosition(TPosition::poScreenCenter);
   SetClientWidth(712);
   SetClientHeight(576);
   SetCaption(text_of("ErrorReport.ReportContent"));

@@ -149,7 +149,7 @@ TIniForm::TIniForm(TComponent* owner) : TSizeForm(owner) {
   if (ini_file_name.empty())
     throw std::runtime_error(
         "Klasa TIniForm nie zosta\xB3" "a zainicjalizowana poprawnie\nWywo\xB3" "aj set_ini_filename() na pocz\xB9" "tku programu!");
-  Position = TPosition::poDesigned;
+  SetPosition(TPosition::poDesigned);
   SetBorderIcons(biSystemMenu | biMaximize);
 }
 

@@ -53,7 +53,7 @@ Tforma::Tforma() : TSizeForm(nullptr) {
   SetBorderStyle(TBorderStyle::bsDialog);
   SetBorderIcons(biHelp);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  Position = TPosition::poScreenCenter;
+  SetPosition(TPosition::poScreenCenter);
   SetClientWidth(360);
   SetClientHeight(150);
 

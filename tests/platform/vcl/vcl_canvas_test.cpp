@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <cmath>
+
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_graphics.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -101,4 +105,218 @@ TEST(Vcl_Canvas, DrawTextAlignsInsideTheRectangle) {
   EXPECT_GT(leftmost, 150);
   EXPECT_GT(topmost, 5);
   EXPECT_LT(bottommost, 35);
+}
+
+TEST(Vcl_Colours, TheTopBitMakesASystemColourFromTheWindowsTable) {
+  struct Row {
+    const char* name;
+    TColor colour;
+    TColor expected;
+  };
+  const Row rows[] = {
+      {"button face, old form", 0x8000000F, RGB(240, 240, 240)},
+      {"button face, new form", 0xFF00000F, RGB(240, 240, 240)},
+      {"window", 0xFF000005, RGB(255, 255, 255)},
+      {"window text", clWindowText, RGB(0, 0, 0)},
+      {"highlight", clHighlight, RGB(0, 120, 215)},
+      {"button shadow", 0xFF000010, RGB(160, 160, 160)},
+      {"tooltip background", clInfoBk, RGB(255, 255, 225)},
+      {"an index Windows does not know is black", 0xFF0000FF, RGB(0, 0, 0)},
+      {"a plain colour stays", 0x00123456, 0x00123456},
+  };
+  TBitmap bmp;
+  bmp.SetSize(2, 2);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ColorToRGB(row.colour), row.expected);
+    bmp.Canvas()->Brush.Color = row.colour;
+    bmp.Canvas()->FillRect(Rect(0, 0, 2, 2));
+    EXPECT_EQ(bmp.Canvas()->Pixel(1, 1), row.expected);
+  }
+}
+
+TEST(Vcl_Fonts, HeightsSetInPixelsComeBackAsSetAt600Ppi) {
+  int off = 0;
+  for (int h = 1; h <= 191; ++h) {
+    TFont font;
+    font.SetHeight(-h, 600);
+    if (font.Height(600) != -h) ++off;
+    EXPECT_EQ(font.Size, int(std::lround(h * 72.0 / 600))) << h;
+    EXPECT_EQ(font.Height(96), int(std::lround(-h * 96.0 / 600))) << h;
+  }
+  EXPECT_EQ(off, 0);
+  // Points set afterwards rule again.
+  TFont font;
+  font.SetHeight(-55, 600);
+  font.Size = 10;
+  EXPECT_EQ(font.Height(600), -83);
+  // A copy keeps the height.
+  TFont copy;
+  font.SetHeight(-55, 600);
+  copy.Assign(font);
+  EXPECT_EQ(copy.Height(600), -55);
+  EXPECT_TRUE(copy == font);
+}
+
+TEST(Vcl_Fonts, GraphicsObjectsTellOfEveryChangeOnce) {
+  struct Row {
+    const char* name;
+    void (*change)(TFont&, TPen&, TBrush&);
+    int font_notices, pen_notices, brush_notices;
+  };
+  const Row rows[] = {
+      {"a new size", [](TFont& f, TPen&, TBrush&) { f.Size = 12; }, 1, 0, 0},
+      {"the same size", [](TFont& f, TPen&, TBrush&) { f.Size = 8; }, 0, 0, 0},
+      {"a style bit added", [](TFont& f, TPen&, TBrush&) { f.Style |= fsBold; }, 1, 0, 0},
+      {"a name", [](TFont& f, TPen&, TBrush&) { f.Name = "Arial"; }, 1, 0, 0},
+      {"a height", [](TFont& f, TPen&, TBrush&) { f.SetHeight(-15); }, 1, 0, 0},
+      {"a font assigned with three differences",
+       [](TFont& f, TPen&, TBrush&) {
+         TFont other;
+         other.Name = "Arial";
+         other.Size = 11;
+         other.Color = clRed;
+         f.Assign(other);
+       },
+       1, 0, 0},
+      {"an equal font assigned", [](TFont& f, TPen&, TBrush&) { f.Assign(TFont()); }, 0, 0, 0},
+      {"pen colour and width", [](TFont&, TPen& p, TBrush&) {
+         p.Color = clRed;
+         p.Width = 2;
+       }, 0, 2, 0},
+      {"brush style", [](TFont&, TPen&, TBrush& b) { b.Style = TBrushStyle::bsClear; }, 0, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TFont font;
+    TPen pen;
+    TBrush brush;
+    int f = 0, p = 0, b = 0;
+    font.OnChange = [&](TObject* sender) {
+      EXPECT_EQ(sender, &font);
+      ++f;
+    };
+    pen.OnChange = [&](TObject*) { ++p; };
+    brush.OnChange = [&](TObject*) { ++b; };
+    row.change(font, pen, brush);
+    EXPECT_EQ(f, row.font_notices);
+    EXPECT_EQ(p, row.pen_notices);
+    EXPECT_EQ(b, row.brush_notices);
+  }
+}
+
+TEST(Vcl_Fonts, ControlsFollowTheirParentsFontUntilTheyGetTheirOwn) {
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* inner = new TLabel(&form);
+  inner->SetParent(panel);
+  auto* own = new TLabel(&form);
+  own->SetParent(&form);
+  own->Font()->Style = fsBold;  // a font of its own
+  EXPECT_FALSE(own->ParentFont());
+  EXPECT_TRUE(inner->ParentFont());
+
+  form.Font()->Size = 14;
+  EXPECT_EQ(panel->Font()->Size, 14);
+  EXPECT_EQ(inner->Font()->Size, 14);  // two levels down
+  EXPECT_EQ(inner->widget()->font().pixelSize(), -inner->Font()->Height());
+  EXPECT_TRUE(panel->ParentFont());
+  EXPECT_EQ(own->Font()->Size, 8);
+
+  own->SetParentFont(true);
+  EXPECT_EQ(own->Font()->Size, 14);
+  EXPECT_EQ(own->Font()->Style, 0u);
+}
+
+TEST(Vcl_Canvas, ClippingAndSavedStatesNarrowAndComeBack) {
+  TBitmap bmp;
+  bmp.SetSize(40, 30);
+  TCanvas* c = bmp.Canvas();
+  EXPECT_EQ(c->ClipRect(), Rect(0, 0, 40, 30));
+  EXPECT_EQ(TCanvas().ClipRect(), TRect());
+  const int level = c->SaveDC();
+  EXPECT_EQ(level, 1);
+  c->IntersectClipRect(Rect(10, 5, 30, 25));
+  c->SaveDC();
+  c->IntersectClipRect(Rect(0, 0, 20, 20));
+  EXPECT_EQ(c->ClipRect(), Rect(10, 5, 20, 20));
+  c->Brush.Color = clRed;
+  c->FillRect(Rect(0, 0, 40, 30));
+  EXPECT_EQ(c->Pixel(10, 5), clRed);
+  EXPECT_EQ(c->Pixel(20, 10), clWhite);
+  EXPECT_EQ(c->Pixel(5, 5), clWhite);
+  EXPECT_TRUE(c->RestoreDC(level));  // both levels at once
+  EXPECT_EQ(c->ClipRect(), Rect(0, 0, 40, 30));
+  EXPECT_FALSE(c->RestoreDC(-1));
+  c->FillRect(Rect(0, 0, 40, 30));
+  EXPECT_EQ(c->Pixel(0, 0), clRed);
+}
+
+TEST(Vcl_Canvas, DrawEdgeLightsTopLeftAndShadesBottomRight) {
+  struct Row {
+    const char* name;
+    unsigned edge;
+    TColor top_left, bottom_right, inner_top_left;
+  };
+  const Row rows[] = {
+      {"raised", EDGE_RAISED, ColorToRGB(cl3DLight), ColorToRGB(cl3DDkShadow), ColorToRGB(clBtnHighlight)},
+      {"sunken", EDGE_SUNKEN, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight), ColorToRGB(cl3DDkShadow)},
+      {"raised inner only", BDR_RAISEDINNER, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow), clWhite},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    TRect r = Rect(0, 0, 10, 10);
+    ASSERT_TRUE(bmp.Canvas()->DrawEdge(r, row.edge, BF_RECT | BF_ADJUST));
+    EXPECT_EQ(bmp.Canvas()->Pixel(0, 0), row.top_left);
+    EXPECT_EQ(bmp.Canvas()->Pixel(9, 9), row.bottom_right);
+    EXPECT_EQ(bmp.Canvas()->Pixel(0, 9), row.bottom_right);  // the corner belongs to the bottom
+    EXPECT_EQ(bmp.Canvas()->Pixel(1, 1), row.inner_top_left);
+    const int rings = (row.edge & 0x3 ? 1 : 0) + (row.edge & 0xC ? 1 : 0);
+    EXPECT_EQ(r, Rect(rings, rings, 10 - rings, 10 - rings));
+  }
+  TRect r = Rect(0, 0, 5, 5);
+  EXPECT_FALSE(TCanvas().DrawEdge(r, 0, BF_RECT));
+}
+
+TEST(Vcl_Canvas, BackgroundModeAndDisabledTextAndSymbolSigns) {
+  auto ink = [](TBitmap& bmp, TColor colour) {
+    int n = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) n += bmp.Canvas()->Pixel(x, y) == colour;
+    return n;
+  };
+  TBitmap bmp;
+  bmp.SetSize(60, 20);
+  TCanvas* c = bmp.Canvas();
+  c->Font.Name = "Arial";
+  c->Font.Size = 10;
+  TRect r = Rect(0, 0, 60, 20);
+  c->SetBkColor(clLime);
+  EXPECT_EQ(c->SetBkMode(OPAQUE), TRANSPARENT);
+  c->DrawText("Ab", r, DT_SINGLELINE);
+  EXPECT_GT(ink(bmp, clLime), 20);
+  EXPECT_EQ(c->Pixel(59, 19), clWhite);  // only behind the text
+  bmp.Canvas()->Brush.Color = clWhite;
+  bmp.Canvas()->FillRect(r);
+  c->SetBkMode(TRANSPARENT);
+  c->DrawText("Ab", r, DT_SINGLELINE);
+  EXPECT_EQ(ink(bmp, clLime), 0);
+
+  bmp.Canvas()->FillRect(r);
+  c->Font.Color = clBlack;
+  ASSERT_TRUE(c->DrawState(DST_TEXT | DSS_DISABLED, 2, 2, "Ab"));
+  EXPECT_GT(ink(bmp, ColorToRGB(clBtnShadow)), 0);
+  EXPECT_EQ(ink(bmp, clBlack), 0);
+  EXPECT_EQ(c->Font.Color, clBlack);
+
+  // The Symbol font's check mark and sum are the radical and summation signs.
+  TCanvas symbol;
+  symbol.Font.Name = "Symbol";
+  symbol.Font.Size = 10;
+  EXPECT_EQ(symbol.text_for_font("\xD6\xE5" "a"), QString::fromUtf8("\xE2\x88\x9A\xE2\x88\x91" "a"));
+  TCanvas tahoma;
+  EXPECT_EQ(tahoma.text_for_font("\xD6"), QString::fromUtf8("\xC3\x96"));  // Ö in any other font
 }

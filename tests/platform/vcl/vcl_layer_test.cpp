@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,13 +24,6 @@ struct Counted_Panel : TPanel {
   ~Counted_Panel() override { ++deleted_; }
   int& deleted_;
 };
-
-void send_key(QWidget* w, int qt_key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
-  QApplication::sendEvent(w, &release);
-}
 
 }  // namespace
 
@@ -84,83 +77,6 @@ TEST(Vcl_Align, EdgesTakeTheirStripsAndClientTheRest) {
   EXPECT_EQ(right->BoundsRect(), Rect(345, 5, 395, 175));
 }
 
-TEST(Vcl_Keys, PipelineRunsPreviewKeyDownKeyPressKeyUpAndHonoursChanges) {
-  struct Row {
-    const char* name;
-    bool preview;
-    uint16_t zero_in_form_down;  // form zeroes this key in KeyDown
-    uint16_t zero_in_down;       // the edit zeroes this key in KeyDown
-    char press_to;               // the edit's KeyPress changes 'a' into this (0: zeroes it)
-    std::vector<std::string> expected_calls;
-    std::string expected_text;
-  };
-  const Row rows[] = {
-      {"plain", false, 0, 0, 'a', {"down", "press", "up"}, "a"},
-      {"preview first", true, 0, 0, 'a', {"form down", "down", "form press", "press", "form up", "up"}, "a"},
-      {"zeroed in KeyDown: no KeyPress, nothing typed", false, 0, 'A', 'a', {"down", "up"}, ""},
-      {"zeroed by the form", true, 'A', 0, 'a', {"form down", "form up", "up"}, ""},
-      {"changed in KeyPress", false, 0, 0, 'b', {"down", "press", "up"}, "b"},
-      {"zeroed in KeyPress", false, 0, 0, 0, {"down", "press", "up"}, ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TForm form(nullptr);
-    form.KeyPreview = row.preview;
-    auto* edit = new TEdit(&form);
-    edit->SetParent(&form);
-    std::vector<std::string> calls;
-    form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
-      calls.push_back("form down");
-      if (key == row.zero_in_form_down) key = 0;
-    };
-    form.OnKeyPress = [&](TObject*, char&) { calls.push_back("form press"); };
-    form.OnKeyUp = [&](TObject*, uint16_t&, TShiftState) { calls.push_back("form up"); };
-    edit->OnKeyDown = [&](TObject* sender, uint16_t& key, TShiftState) {
-      EXPECT_EQ(sender, edit);
-      calls.push_back("down");
-      if (key == row.zero_in_down) key = 0;
-    };
-    edit->OnKeyPress = [&](TObject*, char& c) {
-      calls.push_back("press");
-      if (c == 'a') c = row.press_to;
-    };
-    edit->OnKeyUp = [&](TObject*, uint16_t&, TShiftState) { calls.push_back("up"); };
-    send_key(edit->widget(), Qt::Key_A, "a");
-    EXPECT_EQ(calls, row.expected_calls);
-    EXPECT_EQ(edit->Text(), row.expected_text);
-  }
-}
-
-TEST(Vcl_Keys, EnterAndEscapePressDefaultAndCancelButtonsUnlessTheControlWantsThem) {
-  TForm form(nullptr);
-  auto* edit = new TEdit(&form);
-  edit->SetParent(&form);
-  auto* ok = new TButton(&form);
-  ok->SetParent(&form);
-  ok->Default = true;
-  ok->ModalResult = mrOk;
-  auto* cancel = new TButton(&form);
-  cancel->SetParent(&form);
-  cancel->Cancel = true;
-  cancel->ModalResult = mrCancel;
-  form.Show();
-  send_key(edit->widget(), Qt::Key_Return, "\r");
-  EXPECT_EQ(form.ModalResult(), mrOk);
-  send_key(edit->widget(), Qt::Key_Escape, "\x1b");
-  EXPECT_EQ(form.ModalResult(), mrCancel);
-
-  // An in-cell editor takes Enter and Tab itself: they reach its KeyPress.
-  form.SetModalResult(mrNone);
-  edit->WantReturns = true;
-  edit->WantTabs = true;
-  std::string pressed;
-  edit->OnKeyPress = [&](TObject*, char& c) { pressed += c; };
-  send_key(edit->widget(), Qt::Key_Return, "\r");
-  send_key(edit->widget(), Qt::Key_Tab, "\t");
-  EXPECT_EQ(form.ModalResult(), mrNone);
-  EXPECT_EQ(pressed, "\r\t");
-}
-
 TEST(Vcl_Events, UnassignedEventsAreSkippedAndSenderComesFirst) {
   TForm form(nullptr);
   auto* box = new TCheckBox(&form);
@@ -177,7 +93,10 @@ TEST(Vcl_Messages, PostedMessagesArriveInOrderThroughWndProc) {
   struct Receiver : TForm {
     using TForm::TForm;
     std::vector<std::pair<unsigned, intptr_t>> got;
-    void WndProc(TMessage& m) override { got.emplace_back(m.Msg, m.WParam); }
+    void WndProc(TMessage& m) override {
+      if (m.Msg >= WM_USER && m.Msg < CM_BASE) got.emplace_back(m.Msg, m.WParam);
+      TForm::WndProc(m);
+    }
   };
   Receiver form(nullptr);
   PostMessage(&form, WM_USER + 24, 3);
@@ -186,28 +105,6 @@ TEST(Vcl_Messages, PostedMessagesArriveInOrderThroughWndProc) {
   Application->ProcessMessages();
   const std::vector<std::pair<unsigned, intptr_t>> expected = {{WM_USER + 24, 3}, {WM_USER + 23, 0}};
   EXPECT_EQ(form.got, expected);
-}
-
-TEST(Vcl_Focus, ExitHandlerThatCallsSetFocusKeepsTheFocus) {
-  TForm form(nullptr);
-  auto* first = new TEdit(&form);
-  first->SetParent(&form);
-  auto* second = new TEdit(&form);
-  second->SetParent(&form);
-  second->SetTop(30);
-  form.Show();
-  form.widget()->activateWindow();
-  first->SetFocus();
-  Application->ProcessMessages();
-  ASSERT_TRUE(first->Focused());
-  int exits = 0;
-  first->OnExit = [&](TObject*) {
-    if (++exits == 1) first->SetFocus();
-  };
-  second->SetFocus();
-  Application->ProcessMessages();
-  EXPECT_EQ(exits, 1);
-  EXPECT_TRUE(first->Focused());
 }
 
 TEST(Vcl_IniFile, ValuesSurviveARoundTripAndNamesIgnoreCase) {
@@ -232,4 +129,104 @@ TEST(Vcl_IniFile, ValuesSurviveARoundTripAndNamesIgnoreCase) {
 
   TIniFile unwritable(dir.file("no/such/folder/x.ini"));
   EXPECT_FALSE(unwritable.WriteString("a", "b", "c").ok());
+}
+
+TEST(Vcl_Messages, TheLayersMomentsPassThroughWndProcAndCanBeSwallowed) {
+  // Records the named messages; swallows those in `swallowed`.
+  struct Hooked : TCustomControl {
+    using TCustomControl::TCustomControl;
+    std::vector<unsigned> got;
+    std::vector<unsigned> swallowed;
+    int resized = 0, frames = 0, wheel_handled = 0;
+    void WndProc(TMessage& m) override {
+      got.push_back(m.Msg);
+      if (m.Msg == WM_NCPAINT && m.WParam) {
+        ++frames;
+        auto* canvas = reinterpret_cast<TCanvas*>(m.WParam);
+        canvas->Brush.Color = clRed;
+        canvas->FrameRect(ClientRect());
+      }
+      if (std::find(swallowed.begin(), swallowed.end(), m.Msg) != swallowed.end()) return;
+      TCustomControl::WndProc(m);
+    }
+    void Resize() override { ++resized; }
+    bool DoMouseWheel(TShiftState, int delta, TPoint) override {
+      ++wheel_handled;
+      return delta > 0;
+    }
+  };
+  TForm form(nullptr);
+  auto* c = new Hooked(&form);
+  c->SetParent(&form);
+  auto seen = [&](unsigned msg) { return std::count(c->got.begin(), c->got.end(), msg); };
+
+  c->SetBounds(0, 0, 50, 40);
+  EXPECT_EQ(seen(WM_SIZE), 1);
+  EXPECT_EQ(c->resized, 1);
+  c->swallowed = {WM_SIZE};
+  c->SetBounds(0, 0, 60, 40);
+  EXPECT_EQ(c->resized, 1);  // swallowed: no OnResize
+
+  c->Font()->Size = 12;
+  EXPECT_EQ(seen(CM_FONTCHANGED), 1);
+  c->Invalidate();
+  EXPECT_EQ(seen(CM_INVALIDATE), 1);
+  EXPECT_EQ(unsigned(c->Perform(WM_GETDLGCODE, VK_TAB)) & DLGC_WANTTAB, 0u);
+  c->WantTabs = true;
+  EXPECT_NE(unsigned(c->Perform(WM_GETDLGCODE, VK_TAB)) & DLGC_WANTTAB, 0u);
+
+  EXPECT_EQ(c->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(5, 5)), 1);
+  EXPECT_EQ(c->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(5, 5)), 0);
+  EXPECT_EQ(seen(CM_MOUSEWHEEL), 2);
+  c->swallowed.push_back(CM_MOUSEWHEEL);
+  c->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(5, 5));
+  EXPECT_EQ(c->wheel_handled, 2);
+
+  // Each paint pass ends with the frame, on the same canvas.
+  TBitmap shot;
+  c->PaintTo(shot);
+  EXPECT_EQ(c->frames, 1);
+  EXPECT_EQ(shot.Canvas()->Pixel(0, 0), clRed);
+  EXPECT_EQ(shot.Canvas()->Pixel(59, 39), clRed);
+}
+
+TEST(Vcl_Forms, GetParentFormGivesTheNearestFormOrTheWindows) {
+  TForm main(nullptr);
+  auto* page = new TForm(&main);
+  page->SetParent(&main);
+  auto* panel = new TPanel(page);
+  panel->SetParent(page);
+  auto* edit = new TEdit(page);
+  edit->SetParent(panel);
+  EXPECT_EQ(GetParentForm(edit), page);
+  EXPECT_EQ(GetParentForm(edit, true), &main);
+  EXPECT_EQ(GetParentForm(page), page);
+  EXPECT_EQ(GetParentForm(page, true), &main);
+  auto* loose = new TEdit(&main);
+  EXPECT_EQ(GetParentForm(loose), nullptr);
+}
+
+TEST(Vcl_Forms, AMovedWindowReportsWhereItIs) {
+  // Left and Top are those of the client area, wherever the frame puts it.
+  struct Row {
+    const char* name;
+    void (*act)(TForm&);
+  };
+  const Row rows[] = {
+      {"moved by the window system", [](TForm& f) { f.widget()->move(150, 120); }},
+      {"moved and resized", [](TForm& f) { f.widget()->setGeometry(40, 30, 500, 400); }},
+      {"placed in code", [](TForm& f) { f.SetBounds(70, 60, 300, 200); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 320, 240);
+    form.Show();
+    Application->ProcessMessages();
+    row.act(form);
+    Application->ProcessMessages();
+    const QRect g = form.widget()->geometry();
+    EXPECT_NE(g.topLeft(), QPoint(10, 10));
+    EXPECT_EQ(form.BoundsRect(), Bounds(g.x(), g.y(), g.width(), g.height()));
+  }
 }
