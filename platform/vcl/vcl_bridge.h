@@ -162,7 +162,9 @@ protected:
     if (!control) return Base::paintEvent(e);
     if (!paints_itself) {
       Base::paintEvent(e);
-      // The widget painted itself; the control may add its frame.
+      // The widget painted itself; the control may add its frame. A scroll area hands
+      // its viewport's paints here too: those are not this widget's to frame.
+      if (!this->testAttribute(Qt::WA_WState_InPaintEvent)) return;
       QPainter painter(this);
       TCanvas frame;
       frame.set_painter(&painter, e->rect());

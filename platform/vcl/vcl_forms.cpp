@@ -319,7 +319,7 @@ bool contains(const TControl* ancestor, const TControl* control) {
 // The control of window that holds the Qt focus, or null.
 TWinControl* focused_control(QWidget* window) {
   QWidget* w = QApplication::focusWidget();
-  if (!w || w->window() != window) return nullptr;
+  if (!w || w->window() != window->window()) return nullptr;
   auto* bridge = dynamic_cast<Bridge_Base*>(w);
   return bridge ? dynamic_cast<TWinControl*>(bridge->control) : nullptr;
 }

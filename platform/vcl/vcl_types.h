@@ -9,7 +9,9 @@ namespace vcl {
 
 class TObject;
 
-// 0x00BBGGRR; 0x80000000 + index is a system colour (resolved against the palette).
+// 0x00BBGGRR. A value with the top bit set is a system colour, its low byte the COLOR_*
+// index (0x80000000 | index, or 0xFF000000 | index as later VCLs write it), resolved
+// from Windows' standard scheme.
 using TColor = uint32_t;
 
 inline constexpr TColor clBlack = 0x000000;

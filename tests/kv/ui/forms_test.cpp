@@ -64,6 +64,26 @@ TEST_F(Ini_Form_Test, PositionRoundTripsThroughTheIniFileWithItsDataText) {
   EXPECT_EQ(form.BoundsRect(), Bounds(40, 50, 320, 240));
 }
 
+TEST_F(Ini_Form_Test, AWindowMovedByTheUserIsSavedWhereItStands) {
+  {
+    TIniForm form(nullptr);
+    form.load_position("dlg_moved", 200, 100, 300, 150);
+    form.SetBounds(40, 50, 320, 240);
+    form.Show();
+    Application->ProcessMessages();
+    form.widget()->setGeometry(130, 90, 360, 260);  // as the window system moves and sizes it
+    Application->ProcessMessages();
+    Kv_Window_Geometry g;
+    ASSERT_TRUE(form.get_geometry(g));
+    EXPECT_EQ(g.left, 130);
+    EXPECT_EQ(g.top, 90);
+    EXPECT_EQ(g.width, 360);
+    EXPECT_EQ(g.normal_left, 130);
+    ASSERT_TRUE(form.save_position("").ok());
+  }
+  EXPECT_EQ(TIniFile(dir.file("Vessaro.ini")).ReadString("Windows", "dlg_moved", ""), "130, 90, 360, 260, 0");
+}
+
 TEST_F(Ini_Form_Test, SavedPositionOffTheScreenIsPulledBack) {
   const Kv_Screen_Metrics screen = kv_ui().screen_metrics();
   struct Row {

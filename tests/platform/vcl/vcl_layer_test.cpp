@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -188,6 +190,30 @@ TEST(Vcl_Messages, TheLayersMomentsPassThroughWndProcAndCanBeSwallowed) {
   EXPECT_EQ(c->frames, 1);
   EXPECT_EQ(shot.Canvas()->Pixel(0, 0), clRed);
   EXPECT_EQ(shot.Canvas()->Pixel(59, 39), clRed);
+}
+
+TEST(Vcl_Messages, AWidgetThatPaintsItselfStillGetsItsFrame) {
+  struct Framed_Edit : TEdit {
+    using TEdit::TEdit;
+    int frames = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == WM_NCPAINT && m.WParam) {
+        ++frames;
+        auto* canvas = reinterpret_cast<TCanvas*>(m.WParam);
+        canvas->Brush.Color = clRed;
+        canvas->FrameRect(ClientRect());
+      }
+      TEdit::WndProc(m);
+    }
+  };
+  TForm form(nullptr);
+  auto* edit = new Framed_Edit(&form);
+  edit->SetParent(&form);
+  form.Show();
+  const QImage shot = edit->widget()->grab().toImage();
+  EXPECT_GE(edit->frames, 1);
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(edit->Width() - 1, edit->Height() - 1), QColor(Qt::red));
 }
 
 TEST(Vcl_Forms, GetParentFormGivesTheNearestFormOrTheWindows) {
