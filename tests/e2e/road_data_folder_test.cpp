@@ -46,6 +46,7 @@ TEST(Road_Data_Folder, WithoutOneTheRoadUsesAPrivateFolderAndRemovesIt) {
 
   Road_Options o;
   o.template_index = 19;
+  o.recognize_columns = true;  // as the fixture is converted: "Standard" types nothing by itself
   const fs::path pdf = test_support::source_dir() / "tests" / "e2e" / "fixtures" / "flat-sample.pdf";
   const Road_Result r = convert_pdf_to_wte(pdf.string(), out.file("out.xml"), o);
   ASSERT_TRUE(r.ok()) << r.message;
