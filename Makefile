@@ -33,14 +33,16 @@ test: build
 run: build
 	@tools/run-sample $(BUILD)
 
-# Real libFuzzer runs (clang): FUZZ_SECONDS per target.
+# Real libFuzzer runs (clang): FUZZ_SECONDS per target, FUZZ_TIMEOUT seconds at most per
+# input (libFuzzer's own 1,200 never fires in a short run, so a hang would pass).
 FUZZ_SECONDS ?= 60
+FUZZ_TIMEOUT ?= 25
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVESSARO_FUZZ=ON -DVESSARO_SANITIZE=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz/*_fuzzer; do \
 	  name=$$(basename $$f _fuzzer); mkdir -p build-fuzz/corpus-$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # Benchmarks want an optimised build without sanitizers.

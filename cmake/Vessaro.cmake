@@ -38,6 +38,9 @@ function(vessaro_add_tests folder)
     add_executable(${exe} ${src})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vessaro_test_support GTest::gtest GTest::gmock)
+    if(NOT folder MATCHES "^platform/")
+      target_link_libraries(${exe} PRIVATE vessaro_test_log_folder)
+    endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder}
       PROPERTIES ENVIRONMENT "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -4,24 +4,33 @@
 #include <cstdint>
 #include <string>
 
-#include <Error.h>
-
 #include "fuzz_work_folder.h"
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_core.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
-// Broken input makes Poppler report every fault it meets; thousands of runs would
-// drown the fuzzer's own output.
-void quiet_poppler(ErrorCategory, Goffset, const char*) {}
+// Faults show on the first pages and in small files; more of either only makes each
+// input slower, so that a run reaches fewer of them.
+constexpr int max_pages = 10;
+constexpr size_t max_input_bytes = 256 * 1024;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setErrorCallback(quiet_poppler);
+  if (size > max_input_bytes) return 0;
+  // Poppler's parameters once for the run: making them costs more than most inputs.
+  static const Pdf_Core_Params params;
   const std::string& folder = fuzz_support::work_folder("pdf-fuzz");
+  // Poppler's messages go to the log (pdf/ installs the callback): one log per input in
+  // the work folder, emptied at its first line, so it neither grows over a run nor lies
+  // beside the program.
+  log_reset();
+  set_log_dir(win::utf8_to_utf16(folder));
   const std::string input = folder + "input.pdf";
   if (!fuzz_support::write_whole(input, data, size)) __builtin_trap();
 
@@ -31,18 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loader.picture_folder = folder;
   int pages_seen = 0;
   // A hostile page count must not turn one input into minutes of work.
-  loader.OnProgress = [&pages_seen] { return ++pages_seen > 200; };
+  loader.OnProgress = [&pages_seen] { return ++pages_seen >= max_pages; };
   if (!loader.open(input)) {
     if (loader.open_status().ok()) __builtin_trap();  // a failed open always says why
+    if (loader.save_xml(folder + "out.xml").ok()) __builtin_trap();  // nothing to write
     return 0;
   }
   if (Pdf_Tree* doc = loader.document()) {
-    for (int n = 0; n <= doc->page_count() + 1 && n < 300; ++n) {
+    for (int n = 0; n <= doc->page_count() + 1 && n < max_pages + 2; ++n) {
       (void)loader.page_width(n);
       (void)loader.page_height(n);
     }
+    // The writer as save_xml runs it, without the synced file: every page, every picture.
     (void)doc->xml_bytes();
   }
-  (void)loader.save_xml(folder + "out.xml");
   return 0;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <ErrorCodes.h>
 #include <goo/GooString.h>
 
+#include "pdf/pdf_core.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_xml_out.h"
@@ -15,26 +15,6 @@
 #include "platform/win/atomic_file.h"
 
 namespace {
-
-// Poppler's global parameters must outlive every document; a load makes them when
-// nobody else has, and takes them down again after its document.
-class Global_Params_Guard {
-public:
-  Global_Params_Guard() {
-    if (!globalParams) {
-      globalParams = std::make_unique<GlobalParams>();
-      made_ = true;
-    }
-  }
-  ~Global_Params_Guard() {
-    if (made_) globalParams.reset();
-  }
-  Global_Params_Guard(const Global_Params_Guard&) = delete;
-  Global_Params_Guard& operator=(const Global_Params_Guard&) = delete;
-
-private:
-  bool made_ = false;
-};
 
 std::int16_t clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -56,7 +36,8 @@ Pdf_Tree::~Pdf_Tree() {
 
 bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_folder,
                     const std::string& owner_password, const std::string& user_password) {
-  Global_Params_Guard params;
+  Pdf_Core_Error_Log core_errors;  // first made, last gone: it hears the parameters' messages too
+  Pdf_Core_Params params;
   std::optional<GooString> owner_pw, user_pw;
   if (!owner_password.empty()) owner_pw.emplace(owner_password);
   if (!user_password.empty()) user_pw.emplace(user_password);

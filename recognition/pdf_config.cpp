@@ -32,18 +32,26 @@ bool folder_exists(const std::u16string& folder) {
 
 }  // namespace
 
-PdfConfig::PdfConfig() {
+std::u16string program_data_folder(bool* registry_denied) {
   win::Registry_Key key;
   std::u16string folder;
-  if (!key.open(win::Registry_Root::local_machine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                win::Registry_Access::read)) {
-    error_box(win::utf8_to_cp1250("Brak dostępu do rejestru"));
-  } else {
+  const bool readable =
+      key.open(win::Registry_Root::local_machine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+               win::Registry_Access::read);
+  if (registry_denied) *registry_denied = !readable;
+  if (readable) {
     const std::u16string documents = get_common_documents_folder();
     if (!documents.empty()) folder = with_separator(documents) + u"Tarkvel/Vessaro/";
   }
   // The program's own folder when the registry or the shared documents cannot be used.
-  if (folder.empty()) folder = win::wide_path(win::folder_of(win::module_path()));
+  if (folder.empty()) folder = with_separator(win::wide_path(win::folder_of(win::module_path())));
+  return folder;
+}
+
+PdfConfig::PdfConfig() {
+  bool registry_denied = false;
+  std::u16string folder = program_data_folder(&registry_denied);
+  if (registry_denied) error_box(win::utf8_to_cp1250("Brak dostępu do rejestru"));
   settle_data_folder(std::move(folder));
 }
 

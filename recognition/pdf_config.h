@@ -101,6 +101,12 @@ private:
   std::u16string ini_file_;
 };
 
+// The data folder the program settles on, with a trailing separator: the shared
+// documents followed by "Tarkvel/Vessaro/", or the program's own folder when the
+// registry cannot be read (*registry_denied is then set) or there are no shared
+// documents. Nothing is created or shown.
+std::u16string program_data_folder(bool* registry_denied = nullptr);
+
 // The one settings object (NULL before start-up and after shut-down).
 PdfConfig* pdf_config();
 // Makes and loads it (replacing one that exists, which is saved first).

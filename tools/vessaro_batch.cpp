@@ -31,11 +31,12 @@
 #include <string>
 #include <string_view>
 
+#include "kv/kvtxlib/kv_log.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
-#include "platform/win/shell.h"
+#include "recognition/pdf_config.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_tsv.h"
@@ -139,12 +140,10 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
   return positional == 2;
 }
 
-// The program's data folder: the shared documents followed by Tarkvel/Vessaro/.
-std::string default_data_folder() {
-  auto docs = win::special_folder(win::csidl_common_documents);
-  if (!docs) return (std::filesystem::temp_directory_path() / "Tarkvel" / "Vessaro").string();
-  return *docs + "/Tarkvel/Vessaro";
-}
+// The program's data folder, as the program settles it (the shared documents followed by
+// Tarkvel/Vessaro/, or the program's own folder), never a fixed folder under the shared
+// temporary folder where another user could have planted files or links.
+std::string default_data_folder() { return win::utf16_to_utf8(program_data_folder()); }
 
 // One line of our own on standard error, whatever line breaks the message holds.
 int fail(int code, std::string cp1250_message) {
@@ -235,6 +234,7 @@ int main(int argc, char** argv) {
   // What the program's start-up makes besides the application settings.
   Estimate_Settings_Scope estimate_settings;
   std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
+  set_log_dir(win::utf8_to_utf16(data));  // as the program keeps LOG.LOG in its data folder
   if (opt.stop == Stop_Kind::none) return convert_whole_road(opt, data);
   std::filesystem::path pictures = std::filesystem::path(data) / "img";
   std::error_code ec;

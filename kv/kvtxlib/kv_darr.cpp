@@ -39,22 +39,21 @@ void darr_create(void** arr, int elem_size, int step) { *arr = make(elem_size, s
 
 void darr_alloc(void** arr, int elem_size, int step, int n) { *arr = make(elem_size, step, n < 0 ? 0 : n); }
 
-void darr_grow(void** arr, int n) {
+bool darr_grow(void** arr, int n) {
   Darr_Header* header = header_of(*arr);
-  if (!header || n <= 0) return;
+  if (!header) return false;
+  if (n <= 0) return true;
   const int64_t capacity = static_cast<int64_t>(header->capacity) + n;
   const size_t bytes = block_bytes(capacity, header->elem_size);
+  // A failed realloc leaves the old block as it was: the elements are the caller's data.
   void* grown = bytes ? std::realloc(header, bytes) : nullptr;
-  if (!grown) {
-    std::free(header);
-    *arr = nullptr;
-    return;
-  }
+  if (!grown) return false;
   header = static_cast<Darr_Header*>(grown);
   const size_t old_bytes = sizeof(Darr_Header) + static_cast<size_t>(header->capacity) * header->elem_size;
   std::memset(static_cast<char*>(grown) + old_bytes, 0, bytes - old_bytes);
   header->capacity = static_cast<int32_t>(capacity);
   *arr = data_of(header);
+  return true;
 }
 
 int darr_add(void** arr, const void* elem) {
@@ -63,9 +62,8 @@ int darr_add(void** arr, const void* elem) {
   if (header->count >= header->capacity) {
     // Doubling (2 x count more) keeps appends cheap; an empty array starts at its step.
     const int64_t wanted = header->count == 0 ? header->step : 2 * static_cast<int64_t>(header->count);
-    darr_grow(arr, wanted > INT32_MAX ? INT32_MAX : static_cast<int>(wanted));
+    if (!darr_grow(arr, wanted > INT32_MAX ? INT32_MAX : static_cast<int>(wanted))) return 0;
     header = header_of(*arr);
-    if (!header) return 0;
   }
   char* slot = static_cast<char*>(*arr) + static_cast<size_t>(header->count) * header->elem_size;
   if (elem) std::memcpy(slot, elem, static_cast<size_t>(header->elem_size));

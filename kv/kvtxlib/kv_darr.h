@@ -23,12 +23,13 @@ void darr_create(void** arr, int elem_size, int step);
 void darr_alloc(void** arr, int elem_size, int step, int n);
 // Appends one element (elem_size bytes from elem; the slot stays zero for elem NULL).
 // When full, the capacity grows by 2 x count, or by the step when the array is empty.
-// Returns the new count; 0 for a NULL array or when growing failed (the array is then
-// freed and *arr is NULL, as with darr_grow).
+// Returns the new count; 0 for a NULL array or when growing failed (the array then
+// stays as it was, as with darr_grow).
 int darr_add(void** arr, const void* elem);
-// Adds n elements of capacity, zero-filled. When the memory cannot be had the array is
-// freed and *arr becomes NULL. n <= 0 changes nothing.
-void darr_grow(void** arr, int n);
+// Adds n elements of capacity, zero-filled. False when the memory cannot be had: the
+// array, its elements and its handle stay as they were. False for a NULL array; n <= 0
+// changes nothing and is true.
+[[nodiscard]] bool darr_grow(void** arr, int n);
 // Count, capacity, element size; 0 for NULL.
 int darr_count(const void* arr);
 int darr_capacity(const void* arr);
@@ -56,10 +57,11 @@ template <class T> int darr_add(T** arr, const T* elem) {
   *arr = static_cast<T*>(p);
   return count;
 }
-template <class T> void darr_grow(T** arr, int n) {
+template <class T> [[nodiscard]] bool darr_grow(T** arr, int n) {
   void* p = *arr;
-  darr_grow(&p, n);
+  const bool grown = darr_grow(&p, n);
   *arr = static_cast<T*>(p);
+  return grown;
 }
 template <class T> void darr_free(T** arr) {
   void* p = *arr;

@@ -75,11 +75,9 @@ void set_locale(int category, const char* name) { std::setlocale(category, name)
 bool find_executable_for(std::u16string_view ext, std::u16string& out) {
   out.clear();
   // Not in the current folder, as a plain "tmp.html" there could be somebody's file.
-  std::string folder = win::temp_folder() + "vessaro-XXXXXX";
-  std::vector<char> name(folder.begin(), folder.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) return false;
-  folder = name.data();
+  const std::optional<std::string> made = win::create_temp_folder(win::temp_folder(), "vessaro-");
+  if (!made) return false;
+  const std::string& folder = *made;
   std::string ext8 = win::utf16_to_utf8(ext);
   for (char& c : ext8)
     if (c == '/') c = '_';

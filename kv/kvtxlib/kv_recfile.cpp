@@ -310,7 +310,9 @@ void rec_file_close(int n) {
                            !(d->mode & kvfl_mode_no_open_count);
   if (keeps_count) {
     uint8_t open_count = 0;
-    if (disk_file_read_at(n, 7, &open_count, 1) == 1) {
+    // A count already at 0 (a damaged header, an opening that was not counted) stays 0:
+    // lowered past it, the byte would claim 255 holders of the file.
+    if (disk_file_read_at(n, 7, &open_count, 1) == 1 && open_count > 0) {
       --open_count;
       (void)disk_file_write_at(n, 7, &open_count, 1);
     }

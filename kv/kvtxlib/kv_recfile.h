@@ -70,7 +70,8 @@ int vfile_set_size(int n, int32_t size);  // 0 or -1
 void vfile_close(int n);
 
 // Closes a record file: for a file opened for writing whose header the layer keeps,
-// the open count (byte 7 of the file header) is lowered by one first.
+// the open count (byte 7 of the file header) is lowered by one first; a count of 0
+// stays 0.
 void rec_file_close(int n);
 // Grows the file by len zero bytes and returns its former size; a failure ends the
 // process (fatal exit "expand_file").

@@ -101,15 +101,31 @@ std::string temp_folder() {
   return "/tmp/";
 }
 
-std::optional<std::string> create_temp_file(std::string_view folder, std::string_view prefix) {
+namespace {
+
+// folder/prefix + "XXXXXX" as a writable, zero-ended pattern for mkstemp and mkdtemp.
+std::vector<char> temp_pattern(std::string_view folder, std::string_view prefix) {
   std::string pattern = with_trailing_separator(std::string(folder));
   pattern += prefix;
   pattern += "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> create_temp_file(std::string_view folder, std::string_view prefix) {
+  std::vector<char> name = temp_pattern(folder, prefix);
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return std::nullopt;
   ::close(fd);
+  return std::string(name.data());
+}
+
+std::optional<std::string> create_temp_folder(std::string_view folder, std::string_view prefix) {
+  std::vector<char> name = temp_pattern(folder, prefix);
+  if (!::mkdtemp(name.data())) return std::nullopt;
   return std::string(name.data());
 }
 

@@ -53,6 +53,9 @@ std::string temp_folder();
 // folder (mkstemp: the name is taken atomically, owner-only permissions) and returns
 // its path; nullopt when it cannot.
 std::optional<std::string> create_temp_file(std::string_view folder, std::string_view prefix);
+// The same for a folder (mkdtemp: owner-only permissions, so nobody else can plant
+// files or links in it); returns its path without a trailing '/'.
+std::optional<std::string> create_temp_folder(std::string_view folder, std::string_view prefix);
 
 // The program file's path (GetModuleFileName of the program).
 std::string module_path();

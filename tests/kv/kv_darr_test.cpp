@@ -37,7 +37,7 @@ TEST(Darr, NullArrayIsAcceptedEverywhere) {
   const int value = 1;
   EXPECT_EQ(darr_add(&arr, &value), 0);
   EXPECT_EQ(arr, nullptr);
-  darr_grow(&arr, 10);
+  EXPECT_FALSE(darr_grow(&arr, 10));
   EXPECT_EQ(arr, nullptr);
   EXPECT_EQ(darr_count(arr), 0);
   EXPECT_EQ(darr_set_count(arr, 3), 0);
@@ -52,7 +52,7 @@ TEST(Darr, AddWithoutElementLeavesAZeroSlotAndGrowZeroFills) {
   darr_add(&arr, &one);
   EXPECT_EQ(darr_add(&arr, static_cast<const double*>(nullptr)), 2);
   EXPECT_EQ(arr[1], 0.0);
-  darr_grow(&arr, 100);
+  EXPECT_TRUE(darr_grow(&arr, 100));
   EXPECT_EQ(darr_capacity(arr), 104);
   EXPECT_EQ(darr_count(arr), 2);
   EXPECT_EQ(arr[0], 1.5);
@@ -77,16 +77,51 @@ TEST(Darr, AllocGivesZeroedElementsInUse) {
   darr_free(&arr);
 }
 
-TEST(Darr, GrowBeyondTheHeaderFieldsFreesTheArray) {
-  // Element size times capacity past the 32-bit fields cannot be had: the array is
-  // freed and the handle cleared, as for a failed reallocation.
+TEST(Darr, FailedGrowthKeepsTheArrayAndSaysSo) {
+  // Element size times capacity past the 32-bit fields cannot be had, as when the
+  // memory runs out: the array stays as it was, elements and all, and the caller hears.
+  struct Row { const char* name; int step; int added_before; };
+  const Row rows[] = {
+      {"grow on an array holding an element", 1, 1},
+      {"first add growing by a step too large", 1 << 12, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    void* arr = nullptr;
+    darr_create(&arr, 1 << 20, r.step);
+    ASSERT_NE(arr, nullptr);
+    std::vector<char> element(1 << 20, 'k');
+    for (int i = 0; i < r.added_before; ++i) ASSERT_EQ(darr_add(&arr, element.data()), i + 1);
+    void* before = arr;
+    const int capacity = darr_capacity(arr);
+    if (r.added_before > 0) {
+      EXPECT_FALSE(darr_grow(&arr, 1 << 12));
+    } else {
+      EXPECT_EQ(darr_add(&arr, element.data()), 0) << "nothing was added";
+    }
+    ASSERT_EQ(arr, before) << "the array is kept";
+    EXPECT_EQ(darr_count(arr), r.added_before);
+    EXPECT_EQ(darr_capacity(arr), capacity);
+    if (r.added_before > 0) EXPECT_EQ(static_cast<char*>(arr)[(1 << 20) - 1], 'k');
+    darr_free(&arr);
+  }
+}
+
+TEST(Darr, GrowReportsWhetherTheRoomIsThere) {
+  int* arr = nullptr;
+  EXPECT_FALSE(darr_grow(&arr, 4)) << "no array, no room";
+  darr_create(&arr, 1);
+  EXPECT_TRUE(darr_grow(&arr, 4));
+  EXPECT_EQ(darr_capacity(arr), 4);
+  EXPECT_TRUE(darr_grow(&arr, 0)) << "nothing asked, nothing missing";
+  EXPECT_EQ(darr_capacity(arr), 4);
+  darr_free(&arr);
+}
+
+TEST(Darr, ElementSizeZeroMakesNoArray) {
   void* arr = nullptr;
-  darr_create(&arr, 1 << 20, 1);
-  ASSERT_NE(arr, nullptr);
-  darr_grow(&arr, 1 << 12);
-  EXPECT_EQ(arr, nullptr);
   darr_create(&arr, 0, 1);
-  EXPECT_EQ(arr, nullptr) << "element size 0 makes no array";
+  EXPECT_EQ(arr, nullptr);
 }
 
 TEST(Darr, HolderFreesAndSetCountClamps) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
+#include "kv/kvtxlib/kv_cmdline.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/codepage.h"
 #include "support/temp_dir.h"
+#include "support/test_log_folder.h"
 
 namespace {
 
@@ -16,13 +19,21 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::Temp_Dir;
 
+TEST(TestProgramLog, GoesUnderTheProgramsOwnHomeNotBesideTheBinary) {
+  log_printf("x\n");
+  const fs::path log = log_file_path();
+  EXPECT_NE(log, fs::path(win::utf16_to_utf8(program_folder_path(u"LOG.LOG"))));
+  EXPECT_EQ(log, test_support::test_log_folder() / "LOG.LOG");
+  EXPECT_EQ(log.parent_path().parent_path(), fs::path(std::getenv("HOME")));
+}
+
 class LogTest : public ::testing::Test {
 protected:
   void SetUp() override {
     log_reset();
     set_log_dir(win::utf8_to_utf16(dir_.path().string() + "/"));
   }
-  void TearDown() override { log_reset(); }
+  void TearDown() override { test_support::reset_test_log(); }
   std::string log_text() const { return read_file(dir_.path() / "LOG.LOG"); }
   Temp_Dir dir_;
 };

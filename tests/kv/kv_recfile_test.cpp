@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/kv_log.h"
 #include "platform/win/codepage.h"
 #include "support/temp_dir.h"
+#include "support/test_log_folder.h"
 
 namespace {
 
@@ -108,11 +109,12 @@ TEST(DiskFile, NumbersAreReusedAfterClosing) {
 }
 
 TEST(RecFileClose, LowersTheOpenCountOnlyForFilesOpenedForWriting) {
-  struct Row { const char* name; uint32_t mode; uint8_t count_after; };
+  struct Row { const char* name; uint32_t mode; uint8_t count_before; uint8_t count_after; };
   const Row rows[] = {
-      {"read-write lowers it", kvfl_mode_read_write, 2},
-      {"read-only leaves it", kvfl_mode_read_only, 3},
-      {"no-open-count bit leaves it", kvfl_mode_read_write | kvfl_mode_no_open_count, 3},
+      {"read-write lowers it", kvfl_mode_read_write, 3, 2},
+      {"read-only leaves it", kvfl_mode_read_only, 3, 3},
+      {"no-open-count bit leaves it", kvfl_mode_read_write | kvfl_mode_no_open_count, 3, 3},
+      {"a count of 0 stays 0, not 255", kvfl_mode_read_write, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -120,7 +122,7 @@ TEST(RecFileClose, LowersTheOpenCountOnlyForFilesOpenedForWriting) {
     std::string header(293, '\0');
     header[0] = 0x4B;
     header[1] = 0x56;
-    header[7] = 3;
+    header[7] = static_cast<char>(r.count_before);
     test_support::write_file(dir.file("k.kst"), header);
     const int n = disk_file_open(wide(dir.file("k.kst")), r.mode);
     ASSERT_GE(n, 0);
@@ -138,7 +140,7 @@ TEST(RecFileExpand, FailureEndsTheProcess) {
   EXPECT_EXIT(rec_file_expand(n, 0x7FFFFFF0), ::testing::ExitedWithCode(1), "expand_file");
   EXPECT_NE(read_file(dir.file("LOG.LOG")).find("Error Exit: expand_file"), std::string::npos);
   vfile_close(n);
-  log_reset();
+  test_support::reset_test_log();
 }
 
 TEST(BlockHeap, SizeClasses) {

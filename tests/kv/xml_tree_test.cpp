@@ -10,6 +10,7 @@
 #include "kv/kvtxlib/xml_names.h"
 #include "kv/kvtxlib/xml_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_log_folder.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(XmlTreeNode, DumpLine) {
   tree.root()->first_child()->dump();
   log_close();
   EXPECT_EQ(test_support::read_file(log), "      Child NULL=n x=1  text\r\n");
-  log_reset();
+  test_support::reset_test_log();
 }
 
 }  // namespace

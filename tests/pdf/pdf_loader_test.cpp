@@ -2,12 +2,16 @@
 // the failures the main window turns into messages 17 and 18.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_messages.h"
+#include "pdf/pdf_core.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_read.h"
 #include "pdf_test_util.h"
+#include "support/test_log_folder.h"
 #include "platform/win/codepage.h"
 
 using namespace pdf_test;
@@ -280,6 +284,63 @@ TEST(PdfLoader, FailuresGiveMessage17Or18) {
     EXPECT_FALSE(loader.save_xml(dir.file("out.xml")).ok());
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.xml")));
   }
+}
+
+TEST(PdfLoader, PopplersOwnMessagesGoToTheLogNotToStandardError) {
+  // A broken xref gives Poppler a message per illegal character it meets.
+  const std::string many = "%PDF-1.4\n1 0 obj <" + std::string(3000, '}') + "> endobj\n%%EOF\n";
+  struct Row {
+    const char* name;
+    std::string path;    // empty: the bytes above
+    const char* logged;  // a line Poppler gave
+  };
+  const Row rows[] = {
+      {"truncated file", fixture("truncated.pdf"), "PDF: Syntax Error: Couldn't find trailer dictionary\r\n"},
+      {"encrypted file", fixture("encrypted.pdf"), "PDF: Command Line Error: Incorrect password\r\n"},
+      {"garbage after a header", fixture("garbage.pdf"), "PDF: Syntax Error (20): Illegal character '}'\r\n"},
+      {"a message for every byte", "", "PDF: Syntax Error ("},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    log_reset();
+    set_log_dir(dir.path().string().c_str());
+    std::string path = r.path;
+    if (path.empty()) {
+      path = dir.file("many.pdf");
+      test_support::write_file(path, many);
+    }
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    ::testing::internal::CaptureStderr();
+    (void)loader.open(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    test_support::reset_test_log();
+    const std::string log = test_support::read_file(dir.path() / "LOG.LOG");
+    EXPECT_NE(log.find(r.logged), std::string::npos) << log;
+    const auto lines = std::count(log.begin(), log.end(), '\n');
+    EXPECT_LE(lines, Pdf_Core_Error_Log::max_logged_lines + 1);
+    if (r.path.empty()) {
+      EXPECT_EQ(lines, Pdf_Core_Error_Log::max_logged_lines + 1);
+      EXPECT_NE(log.find(" more messages left out\r\n"), std::string::npos) << "the rest is counted";
+    }
+  }
+}
+
+TEST(PdfLoader, LoadsInARowShareHeldCoreParameters) {
+  // Under a holder the loads leave Poppler's parameters alone; after it, each load makes
+  // its own again.
+  {
+    Pdf_Core_Params held;
+    for (const char* name : {"words-polish.pdf", "truncated.pdf", "estimate.pdf"}) {
+      SCOPED_TRACE(name);
+      Loaded f(name);
+      EXPECT_EQ(f.ok, std::string(name) != "truncated.pdf");
+    }
+  }
+  Loaded after("words-polish.pdf");
+  ASSERT_TRUE(after.ok);
+  EXPECT_NE(find_word(after.doc(), 1, "Abcd"), nullptr);
 }
 
 TEST(PdfLoader, EncryptedFileOpensWithItsPassword) {

@@ -7,6 +7,7 @@
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
+#include "platform/win/file_system.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
 #include "support/temp_dir.h"
@@ -342,6 +343,22 @@ TEST(PdfConfigTest, TheDataFolderIsTheSharedDocumentsFolder) {
   EXPECT_EQ(config.file_name(), config.data_folder() + u"Vessaro.cfg");
   EXPECT_TRUE(ui.dialogs.empty());  // the machine keys can be read here
   EXPECT_TRUE(std::filesystem::is_directory(docs + "/Tarkvel/Vessaro"));
+}
+
+TEST(PdfConfigTest, WithoutHomeTheDataFolderIsTheProgramsOwn) {
+  // Never a fixed folder under the shared temporary folder, where another user could
+  // have planted files or links.
+  const std::string home = std::getenv("HOME");
+  const std::string docs = std::getenv("XDG_DOCUMENTS_DIR");
+  unsetenv("HOME");
+  unsetenv("XDG_DOCUMENTS_DIR");
+  bool registry_denied = true;
+  const std::u16string folder = program_data_folder(&registry_denied);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  EXPECT_FALSE(registry_denied);
+  EXPECT_EQ(win::utf16_to_utf8(folder), std::filesystem::path(win::module_path()).parent_path().string() + "/");
+  EXPECT_EQ(program_data_folder(), win::utf8_to_utf16(docs + "/Tarkvel/Vessaro/"));
 }
 
 TEST(NbspToSpace, ReplacesNoBreakSpacesInPlace) {

@@ -1,7 +1,8 @@
 // Every test program starts in a pinned environment: HOME and the XDG folders point
 // at a temporary folder of its own, and the C locale is in force, so that no test
 // reads or writes the developer's own settings or depends on a decimal comma; windows,
-// where a test makes any, go to Qt's offscreen platform.
+// where a test makes any, go to Qt's offscreen platform. A program that has the
+// library's log writes LOG.LOG under that HOME (test_log_folder.cpp).
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/win/codepage.h"
+#include "platform/win/file_system.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 
@@ -39,6 +41,25 @@ std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   return "";
 }
 
+// A folder of this run's own under the temporary folder (mkdtemp: nobody else can plant
+// files or links in it), removed with what the run left there.
+class Throwaway_Folder {
+public:
+  Throwaway_Folder() {
+    if (auto made = win::create_temp_folder(win::temp_folder(), "vessaro-road-")) path_ = *made;
+  }
+  ~Throwaway_Folder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  Throwaway_Folder(const Throwaway_Folder&) = delete;
+  Throwaway_Folder& operator=(const Throwaway_Folder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;  // empty when it could not be made
+};
+
 }  // namespace
 
 Estimate_Settings_Scope::Estimate_Settings_Scope() {
@@ -67,9 +88,13 @@ bool Windowless_Step2::fill(Data_Table& table, int template_index, bool recogniz
 }
 
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options) {
-  const std::filesystem::path data = options.data_folder.empty()
-                                         ? std::filesystem::temp_directory_path() / "Tarkvel" / "Vessaro"
-                                         : std::filesystem::path(options.data_folder);
+  std::optional<Throwaway_Folder> throwaway;
+  if (options.data_folder.empty()) {
+    throwaway.emplace();
+    if (throwaway->path().empty())
+      return failed(Road_Failure::output_unwritable, "cannot create a private folder in " + win::utf8_to_cp1250(win::temp_folder()));
+  }
+  const std::filesystem::path data = throwaway ? throwaway->path() : std::filesystem::path(options.data_folder);
   // The program makes its estimate settings at start-up; the road is a whole run.
   Estimate_Settings_Scope estimate_settings;
   std::error_code ec;

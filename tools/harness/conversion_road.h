@@ -26,7 +26,8 @@ struct Road_Options {
   int template_index = 0;       // index in the template list
   int first_page = -1;          // -1: every page
   int last_page = -1;
-  std::string data_folder;      // where "Vessaro.xml" and the pictures go (UTF-8)
+  std::string data_folder;      // where "Vessaro.xml" and the pictures go (UTF-8); empty: a
+                                // private throwaway folder (mkdtemp), removed after the run
   bool keep_basis = false;      // keep catalogue bases as written
   bool recognize_columns = false;  // press "Rozpoznaj typ kolumny" after the first fill
   // Fixed values for files that must compare byte for byte: node ids numbered from 1

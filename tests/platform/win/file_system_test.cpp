@@ -91,6 +91,22 @@ TEST(FileSystem, TempFilesAreNewOwnerOnlyAndUnpredictable) {
   EXPECT_FALSE(win::create_temp_file(dir.file("nie-ma"), "tmp"));
 }
 
+TEST(FileSystem, TempFoldersAreNewPrivateAndUnique) {
+  Temp_Dir dir;
+  const auto a = win::create_temp_folder(dir.path().string(), "vessaro-");
+  const auto b = win::create_temp_folder(dir.path().string() + "/", "vessaro-");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(fs::path(*a).parent_path(), dir.path());
+  EXPECT_EQ(fs::path(*a).filename().string().rfind("vessaro-", 0), 0u);
+  struct stat st {};
+  ASSERT_EQ(::lstat(a->c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "nobody else can plant files in it";
+  EXPECT_TRUE(fs::is_empty(*a));
+  EXPECT_FALSE(win::create_temp_folder(dir.file("nie-ma"), "vessaro-"));
+}
+
 TEST(FileSystem, TempFolderFollowsTmpdir) {
   Temp_Dir dir;
   const char* old = std::getenv("TMPDIR");
