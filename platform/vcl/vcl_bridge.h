@@ -23,6 +23,9 @@
 
 namespace vcl {
 
+// The Qt shape of a VCL cursor.
+Qt::CursorShape cursor_shape(TCursor cursor);
+
 // A message posted to a control (PostMessage): delivered through its WndProc.
 class Posted_Message_Event : public QEvent {
 public:

@@ -152,20 +152,23 @@ char character_of(const QKeyEvent& e, bool& unrepresentable) {
   return bytes[0];
 }
 
+}  // namespace
+
 Qt::CursorShape cursor_shape(TCursor c) {
   switch (c) {
     case TCursor::crCross: return Qt::CrossCursor;
     case TCursor::crIBeam: return Qt::IBeamCursor;
     case TCursor::crSizeWE: return Qt::SizeHorCursor;
     case TCursor::crSizeNS: return Qt::SizeVerCursor;
+    case TCursor::crSizeAll: return Qt::SizeAllCursor;
+    case TCursor::crSizeNWSE: return Qt::SizeFDiagCursor;
+    case TCursor::crSizeNESW: return Qt::SizeBDiagCursor;
     case TCursor::crHourGlass: return Qt::WaitCursor;
     case TCursor::crHandPoint: return Qt::PointingHandCursor;
     case TCursor::crDrag: return Qt::DragMoveCursor;
     default: return Qt::ArrowCursor;
   }
 }
-
-}  // namespace
 
 // --- TControl ------------------------------------------------------------------------
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {

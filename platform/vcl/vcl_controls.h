@@ -45,8 +45,9 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 
-enum class TCursor : int { crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeWE = -9,
-                           crSizeNS = -7, crHourGlass = -11, crHandPoint = -21, crDrag = -12 };
+enum class TCursor : int { crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
+                           crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crDrag = -12,
+                           crHandPoint = -21, crSizeAll = -22 };
 
 class TControl : public TComponent {
 public:

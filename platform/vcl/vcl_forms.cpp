@@ -495,8 +495,7 @@ void TScreen::SetCursor(TCursor cursor) {
   if (cursor == cursor_) return;
   if (cursor_ != TCursor::crDefault) QGuiApplication::restoreOverrideCursor();
   cursor_ = cursor;
-  if (cursor == TCursor::crHourGlass) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  else if (cursor != TCursor::crDefault) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+  if (cursor != TCursor::crDefault) QGuiApplication::setOverrideCursor(QCursor(cursor_shape(cursor)));
 }
 
 TCustomForm* TScreen::ActiveForm() const {
