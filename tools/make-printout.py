@@ -551,9 +551,11 @@ def large(path, pages=200):
     positions = []
     for i in range(1, pages * 12 + 1):
         if i % 25 == 1:
-            positions.append(("chapter", str(i // 25 + 1), "Rozdział %d: roboty budowlane" % (i // 25 + 1)))
+            # Chapter names are bold (F2), whose ToUnicode gives 0xB3 as "³": no "ł" there.
+            positions.append(("chapter", str(i // 25 + 1), "Etap %d: roboty budowlane" % (i // 25 + 1)))
+        # Descriptions stay inside their column up to position 9999.
         positions.append(("pos", str(i), "KNR 2-%02d %04d-%02d" % (i % 30, i % 997, i % 9 + 1),
-                          ["Pozycja %d: roboty ziemne i fundamentowe" % i, "wykonywane ręcznie"],
+                          ["Poz. %d: roboty ziemne i fundamentowe" % i, "wykonywane ręcznie"],
                           "m3", "%d,%02d" % (i % 300, i % 100), "%d,50" % (i % 90 + 10), "%d,00" % (i * 7)))
     estimate_pages(Doc(title=cp("Duży kosztorys")), positions, per_page=13).write(path)
 
