@@ -375,78 +375,75 @@ int TCustomGrid::row_extent(int row) const {
   return h < 0 ? 0 : h + (options_.Contains(goHorzLine) ? grid_line_width_ : 0);
 }
 
-int TCustomGrid::fixed_width() const {
-  int w = 0;
-  for (int c = 0; c < fixed_cols_; ++c) w += col_extent(c);
-  return w;
+namespace {
+
+// Columns and rows share their geometry: each helper takes one axis as its count, its
+// fixed cells, its first scrolled cell, the client extent and the cells' extents.
+template <class Extent>
+int axis_sum(int from, int to, Extent extent) {
+  int sum = 0;
+  for (int i = from; i < to; ++i) sum += extent(i);
+  return sum;
 }
 
-int TCustomGrid::fixed_height() const {
-  int h = 0;
-  for (int r = 0; r < fixed_rows_; ++r) h += row_extent(r);
-  return h;
+// Where cell i starts on the screen; -1 when it is scrolled away or beyond the client.
+template <class Extent>
+int axis_start(int i, int count, int fixed, int first, int limit, Extent extent) {
+  if (i < 0 || i >= count) return -1;
+  if (i < fixed) return axis_sum(0, i, extent);
+  if (i < first) return -1;
+  int pos = axis_sum(0, fixed, extent);
+  for (int c = first; c < i; ++c) {
+    pos += extent(c);
+    if (pos >= limit) return -1;
+  }
+  return pos < limit ? pos : -1;
 }
+
+// The first scrolled cell that still shows the last cell whole.
+template <class Extent>
+int axis_last_first(int count, int fixed, int avail, Extent extent) {
+  int first = count - 1, used = extent(first);
+  while (first > fixed && used + extent(first - 1) <= avail) used += extent(--first);
+  return std::max(fixed, first);
+}
+
+// How many cells from first fit whole between start and limit.
+template <class Extent>
+int axis_visible(int count, int first, int start, int limit, Extent extent) {
+  int i = first;
+  while (i < count && start + extent(i) <= limit) start += extent(i++);
+  return i - first;
+}
+
+}  // namespace
+
+int TCustomGrid::fixed_width() const { return axis_sum(0, fixed_cols_, [this](int c) { return col_extent(c); }); }
+
+int TCustomGrid::fixed_height() const { return axis_sum(0, fixed_rows_, [this](int r) { return row_extent(r); }); }
 
 int TCustomGrid::col_left(int col) const {
-  if (col < 0 || col >= ColCount()) return -1;
-  int x = 0;
-  if (col < fixed_cols_) {
-    for (int c = 0; c < col; ++c) x += col_extent(c);
-    return x;
-  }
-  if (col < top_left_.X) return -1;
-  x = fixed_width();
-  const int limit = ClientWidth();
-  for (int c = top_left_.X; c < col; ++c) {
-    x += col_extent(c);
-    if (x >= limit) return -1;
-  }
-  return x < limit ? x : -1;
+  return axis_start(col, ColCount(), fixed_cols_, top_left_.X, ClientWidth(), [this](int c) { return col_extent(c); });
 }
 
 int TCustomGrid::row_top(int row) const {
-  if (row < 0 || row >= RowCount()) return -1;
-  int y = 0;
-  if (row < fixed_rows_) {
-    for (int r = 0; r < row; ++r) y += row_extent(r);
-    return y;
-  }
-  if (row < top_left_.Y) return -1;
-  y = fixed_height();
-  const int limit = ClientHeight();
-  for (int r = top_left_.Y; r < row; ++r) {
-    y += row_extent(r);
-    if (y >= limit) return -1;
-  }
-  return y < limit ? y : -1;
+  return axis_start(row, RowCount(), fixed_rows_, top_left_.Y, ClientHeight(), [this](int r) { return row_extent(r); });
 }
 
 int TCustomGrid::max_left_col() const {
-  const int avail = ClientWidth() - fixed_width();
-  int left = ColCount() - 1, used = col_extent(left);
-  while (left > fixed_cols_ && used + col_extent(left - 1) <= avail) used += col_extent(--left);
-  return std::max(fixed_cols_, left);
+  return axis_last_first(ColCount(), fixed_cols_, ClientWidth() - fixed_width(), [this](int c) { return col_extent(c); });
 }
 
 int TCustomGrid::max_top_row() const {
-  const int avail = ClientHeight() - fixed_height();
-  int top = RowCount() - 1, used = row_extent(top);
-  while (top > fixed_rows_ && used + row_extent(top - 1) <= avail) used += row_extent(--top);
-  return std::max(fixed_rows_, top);
+  return axis_last_first(RowCount(), fixed_rows_, ClientHeight() - fixed_height(), [this](int r) { return row_extent(r); });
 }
 
 int TCustomGrid::VisibleRowCount() const {
-  const int limit = ClientHeight();
-  int y = fixed_height(), r = top_left_.Y;
-  while (r < RowCount() && y + row_extent(r) <= limit) y += row_extent(r++);
-  return r - top_left_.Y;
+  return axis_visible(RowCount(), top_left_.Y, fixed_height(), ClientHeight(), [this](int r) { return row_extent(r); });
 }
 
 int TCustomGrid::VisibleColCount() const {
-  const int limit = ClientWidth();
-  int x = fixed_width(), c = top_left_.X;
-  while (c < ColCount() && x + col_extent(c) <= limit) x += col_extent(c++);
-  return c - top_left_.X;
+  return axis_visible(ColCount(), top_left_.X, fixed_width(), ClientWidth(), [this](int c) { return col_extent(c); });
 }
 
 int TCustomGrid::ClientWidth() const {
