@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_msghook.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
 namespace vcl {
@@ -519,9 +520,11 @@ void start_application(int& argc, char** argv) {
     Screen->MessageFont.Size = 8;
     Screen->HintFont.Assign(Screen->MessageFont);
   }
+  install_message_hook();
 }
 
 void stop_application() {
+  remove_message_hook();
   delete Screen;
   Screen = nullptr;
   delete Application;

@@ -140,6 +140,7 @@ enum : unsigned {
   WM_SIZE = 0x0005,        // LParam: MAKELPARAM(width, height); default: Realign, OnResize
   WM_SETFOCUS = 0x0007,    // default: OnEnter when the focus came from another control
   WM_KILLFOCUS = 0x0008,
+  WM_ERASEBKGND = 0x0014,  // a page that paints all of itself swallows it
   WM_NCPAINT = 0x0085,     // the frame, after each paint; WParam: a TCanvas* over the whole
                            // control, valid during the call (0 when sent by hand: repaint)
   WM_GETDLGCODE = 0x0087,  // WParam: the key asked about; Result: DLGC_* bits
@@ -147,13 +148,14 @@ enum : unsigned {
   WM_KEYUP = 0x0101,       // as WM_KEYDOWN
   WM_CHAR = 0x0102,        // WParam: the Windows-1250 byte, zeroed or changed by KeyPress;
                            // posted or sent by hand, the character is also typed
+  WM_MOUSEMOVE = 0x0200,   // WParam: MK_* keys; LParam: MAKELPARAM(x, y) in the receiver's client area
   WM_MOUSEWHEEL = 0x020A,  // WParam: MAKEWPARAM(MK_* keys, delta); LParam: MAKELPARAM(screen x, y);
                            // Result 1: handled
   WM_USER = 0x0400,
   CM_BASE = 0xB000,
   CM_FONTCHANGED = CM_BASE + 14,  // default: the font reaches the widget and the ParentFont children
   CM_MOUSEENTER = CM_BASE + 19,
-  CM_MOUSELEAVE = CM_BASE + 20,
+  CM_MOUSELEAVE = CM_BASE + 20,   // 0xB014
   CM_INVALIDATE = CM_BASE + 52,   // default: the control is repainted later
   CM_MOUSEWHEEL = CM_BASE + 67,   // from WM_MOUSEWHEEL's default; default: DoMouseWheel
 };
