@@ -87,6 +87,22 @@ void PdfToXml::remove_row_line(int n, int pixel_y) {
   document_->remove_row_line(n, pixel_y);
 }
 
+void PdfToXml::add_column_line_at(int n, double x_at_zoom_one) {
+  if (document_) document_->add_column_line_at(n, x_at_zoom_one);
+}
+
+bool PdfToXml::remove_column_line_at(int n, double x_at_zoom_one) {
+  return document_ && document_->remove_column_line_at(n, x_at_zoom_one);
+}
+
+void PdfToXml::add_row_line_at(int n, double y_at_zoom_one) {
+  if (document_) document_->add_row_line_at(n, y_at_zoom_one);
+}
+
+bool PdfToXml::remove_row_line_at(int n, double y_at_zoom_one) {
+  return document_ && document_->remove_row_line_at(n, y_at_zoom_one);
+}
+
 Kv_Status PdfToXml::save_xml(const std::string& utf8_path) {
   if (!document_ || !loaded)
     return Kv_Status::failure(Kv_Status_Kind::not_found, "no document is loaded");

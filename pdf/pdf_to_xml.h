@@ -49,6 +49,11 @@ public:
   void remove_column_line(int n, int pixel_x);
   void add_row_line(int n, int pixel_y);
   void remove_row_line(int n, int pixel_y);
+  // A marker kept at its place at zoom 1.0: exact removal at any zoom (Pdf_Tree).
+  void add_column_line_at(int n, double x_at_zoom_one);
+  bool remove_column_line_at(int n, double x_at_zoom_one);
+  void add_row_line_at(int n, double y_at_zoom_one);
+  bool remove_row_line_at(int n, double y_at_zoom_one);
 
   // Writes the pages of the range as text-layout XML, whole or not at all. Fails
   // without a document and when the file cannot be written.

@@ -47,6 +47,8 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     return false;
   }
   page_count_ = std::max(0, doc->getNumPages());
+  // A document without pages has nothing to show or convert: it is unreadable.
+  if (page_count_ == 0) return false;
   // The arrays exist in full before any page, so a cancelled load leaves zeros, not garbage.
   page_widths_.assign(static_cast<size_t>(page_count_), 0);
   page_heights_.assign(static_cast<size_t>(page_count_), 0);
@@ -197,4 +199,55 @@ void Pdf_Tree::remove_marker(int n, double at, bool column) {
     delete line;
     return;
   }
+}
+
+namespace {
+
+// A place at zoom 1.0 in page units of page; the same place always gives the same float.
+float units_at_zoom_one(const Pdf_Page* page, double at) {
+  if (page->scale() == 0) return 0;
+  return static_cast<float>(at / page->scale());
+}
+
+}  // namespace
+
+void Pdf_Tree::add_column_line_at(int n, double x_at_zoom_one) {
+  Pdf_Page* p = page(n);
+  if (!p) return;
+  const float x = units_at_zoom_one(p, x_at_zoom_one);
+  p->add_child(std::make_unique<Pdf_Line>(x, 0.0f, x, static_cast<float>(p->height())));
+}
+
+void Pdf_Tree::add_row_line_at(int n, double y_at_zoom_one) {
+  Pdf_Page* p = page(n);
+  if (!p) return;
+  const float y = units_at_zoom_one(p, y_at_zoom_one);
+  p->add_child(std::make_unique<Pdf_Line>(0.0f, y, static_cast<float>(p->width()), y));
+}
+
+bool Pdf_Tree::remove_column_line_at(int n, double x_at_zoom_one) {
+  Pdf_Page* p = page(n);
+  return p && remove_exact_marker(n, units_at_zoom_one(p, x_at_zoom_one), true);
+}
+
+bool Pdf_Tree::remove_row_line_at(int n, double y_at_zoom_one) {
+  Pdf_Page* p = page(n);
+  return p && remove_exact_marker(n, units_at_zoom_one(p, y_at_zoom_one), false);
+}
+
+// The first marker line of the page that add_*_line_at made at exactly that place.
+bool Pdf_Tree::remove_exact_marker(int n, float at, bool column) {
+  Pdf_Page* p = page(n);
+  const float full = static_cast<float>(column ? p->height() : p->width());
+  for (Smp_Node* node = p->first_child(); node; node = node->next()) {
+    auto* pdf = static_cast<Pdf_Node*>(node);
+    if (pdf->get_type() != pdf_kind_line) continue;
+    auto* line = static_cast<Pdf_Line*>(pdf);
+    const bool same = column ? line->a().x == at && line->b().x == at && line->a().y == 0 && line->b().y == full
+                             : line->a().y == at && line->b().y == at && line->a().x == 0 && line->b().x == full;
+    if (!same) continue;
+    delete line;
+    return true;
+  }
+  return false;
 }

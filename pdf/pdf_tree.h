@@ -52,6 +52,13 @@ public:
   void remove_column_line(int n, int pixel_x);
   void add_row_line(int n, int pixel_y);
   void remove_row_line(int n, int pixel_y);
+  // The same for a marker kept at its place at zoom 1.0 (viewer pixels divided by the
+  // zoom): the line goes to that place in page units, and removal takes exactly the line
+  // that the same place put there, whatever the zoom has become. False: none was there.
+  void add_column_line_at(int n, double x_at_zoom_one);
+  bool remove_column_line_at(int n, double x_at_zoom_one);
+  void add_row_line_at(int n, double y_at_zoom_one);
+  bool remove_row_line_at(int n, double y_at_zoom_one);
 
   bool password_protected() const { return password_protected_; }
   bool cancelled() const { return cancel_; }
@@ -68,6 +75,7 @@ public:
 
 private:
   void remove_marker(int n, double at, bool column);
+  bool remove_exact_marker(int n, float at, bool column);
 
   std::int32_t page_count_ = 0;
   std::vector<std::int16_t> page_widths_;   // pixels at zoom 1.0, one per page of the file
