@@ -428,6 +428,97 @@ TEST_F(Viewer, PagesAtTwoZoomsLookRight) {
   }
 }
 
+TEST_F(Viewer, EachPageReachesTheStripInOneDrawAndARepaintRendersNothing) {
+  const struct {
+    const char* name;
+    const char* fixture;
+    int renders, draws_per_paint;
+  } rows[] = {{"one page: slot B is never drawn", "words-polish.pdf", 1, 1},
+              {"two pages", "estimate.pdf", 2, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    view.renders = 0;
+    open(r.fixture);
+    EXPECT_EQ(view.renders, r.renders);
+    grab();
+    const int draws = view.page_draws;
+    view.Box->Repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(view.page_draws - draws, r.draws_per_paint);
+    EXPECT_EQ(view.renders, r.renders);
+  }
+}
+
+TEST_F(Viewer, AViewTallerThanTwoPagesShowsTwoAndBackground) {
+  view.SetBounds(0, 0, 900, 1400);
+  open("pages-rotate-crop.pdf");
+  for (int i = 0; i < 6; ++i) view.zoom_out();
+  ASSERT_DOUBLE_EQ(loader.zoom(), 0.4);
+  const auto& pages = view.strip().pages();
+  ASSERT_LT(pages[1].bottom + ViewPdf::gap + 20, view.Box->Height()) << "a third page would be in view";
+  const QImage image = grab();
+  keep_png(image, "viewer_zoom_040.png");
+  const int below_b = pages[1].bottom + ViewPdf::gap + 10;
+  EXPECT_EQ(pixel(image, 100, below_b), TFormViewPdf::background) << "page 3 is not drawn";
+  EXPECT_NE(pixel(image, 100, pages[1].top + ViewPdf::gap + 10), TFormViewPdf::background) << "page 2 is";
+}
+
+TEST_F(Viewer, ReenteredMouseMoveIsIgnored) {
+  open("pages-rotate-crop.pdf");
+  // The bar's change handler runs while the drag moves it; a move arriving then (as
+  // the message processing of a scroll delivers one) must not move the strip again.
+  TNotifyEvent change = view.ScrollV->OnChange;
+  int nested = 0;
+  view.ScrollV->OnChange = [&](TObject* s) {
+    change(s);
+    ++nested;
+    view.BoxMouseMove(view.Box, 0, 300, 100);
+  };
+  view.BoxMouseDown(view.Box, TMouseButton::mbLeft, 0, 300, 400);
+  view.BoxMouseMove(view.Box, 0, 300, 300);
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(view.ScrollV->Position(), 100);
+  view.BoxMouseUp(view.Box, TMouseButton::mbLeft, 0, 300, 300);
+  view.ScrollV->OnChange = change;
+}
+
+TEST_F(Viewer, ContextMenuHoldsThePageAndZoomItems) {
+  open("pages-rotate-crop.pdf");
+  const TMenuItem* items = view.PopupMenu->Items();
+  ASSERT_EQ(items->Count(), 7);
+  EXPECT_EQ(items->Items(2)->Caption, "-");
+  const auto pick = [&](int index) {
+    TPopupMenu::Popup_Hook previous =
+        TPopupMenu::set_popup_hook([&](TPopupMenu& menu, int, int) { return menu.Items()->Items(index); });
+    view.PopupMenu->Popup(10, 10);
+    TPopupMenu::set_popup_hook(previous);
+  };
+  const struct {
+    const char* name;
+    int item;
+    int page;
+    double zoom;
+  } rows[] = {
+      {"Następna strona", 5, 2, 1.0},
+      {"Ostatnia strona", 6, 5, 1.0},
+      {"Poprzednia strona", 4, 4, 1.0},
+      {"Pierwsza strona", 3, 1, 1.0},
+      {"Powiększ", 0, 1, 1.25},
+      {"Pomniejsz", 1, 1, 1.0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    pick(r.item);
+    EXPECT_EQ(view.current_page(), r.page);
+    EXPECT_DOUBLE_EQ(loader.zoom(), r.zoom);
+  }
+  EXPECT_FALSE(items->Items(3)->Enabled) << "on page 1";
+  EXPECT_TRUE(items->Items(6)->Enabled);
+  host.is_busy = true;
+  pick(6);
+  EXPECT_EQ(view.current_page(), 1) << "nothing while busy";
+}
+
 TEST(Viewer_Spreadsheet, HiddenPageHandlesNoWheel) {
   Tfrm_view_xls sheet;
   EXPECT_FALSE(sheet.Visible());
