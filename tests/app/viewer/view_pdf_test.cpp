@@ -342,6 +342,35 @@ TEST_F(Viewer, MarkersAtThreeZoomsBecomeExactlyTheLinesLeft) {
   EXPECT_EQ(pixel(image, line_x, view.PanelCols->Height() - 10), RGB(70, 110, 200)) << "the marker's picture";
 }
 
+TEST_F(Viewer, RulerMarkerFollowsTheMouseAndItsLineFollowsOnRelease) {
+  open("estimate.pdf");
+  setup_cols(true);
+  QApplication::processEvents();
+  QWidget* ruler = view.BoxCols->widget();
+  QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+  ASSERT_EQ(view.selected_col(), 0);
+  for (int x : {320, 350, 380}) {
+    QTest::mouseMove(ruler, QPoint(x, 5));
+    EXPECT_EQ(col_ruler_x(0), x) << "the marker follows the mouse";
+  }
+  EXPECT_TRUE(user_lines(loader, 1).columns.empty()) << "no line while it is dragged";
+  QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(380, 5));
+  EXPECT_EQ(view.selected_col(), -1);
+  for (int page : {1, 2}) {
+    const Page_Lines lines = user_lines(loader, page);
+    ASSERT_EQ(lines.columns.size(), 1u);
+    EXPECT_NEAR(lines.columns[0], units(380 - view.PanelRows->Width() - ViewPdf::margin + 1), 1e-3);
+  }
+  // The row ruler the same way: pressed, dragged, released.
+  QWidget* rows = view.BoxRows->widget();
+  QTest::mousePress(rows, Qt::LeftButton, Qt::NoModifier, QPoint(5, 100));
+  QTest::mouseMove(rows, QPoint(5, 160));
+  EXPECT_EQ(row_ruler_y(0), 160);
+  QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, QPoint(5, 160));
+  ASSERT_EQ(user_lines(loader, 1).rows.size(), 1u);
+  EXPECT_NEAR(user_lines(loader, 1).rows[0], units(160 - ViewPdf::gap + 1), 1e-3);
+}
+
 TEST_F(Viewer, HitsWithinEightPixelsAndTheEarlierMarkerWins) {
   open("estimate.pdf");
   setup_cols(true);
