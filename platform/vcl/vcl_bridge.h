@@ -119,7 +119,8 @@ protected:
   }
   void resizeEvent(QResizeEvent* e) override {
     Base::resizeEvent(e);
-    if (control) control->qt_resized(e->size().width(), e->size().height());
+    // A scroll area hands its viewport's resizes here too: only the widget's own count.
+    if (control && e->size() == this->size()) control->qt_resized(e->size().width(), e->size().height());
   }
   void mousePressEvent(QMouseEvent* e) override {
     Base::mousePressEvent(e);

@@ -1,11 +1,14 @@
 #pragma once
 // TObject, TPersistent and TComponent: the owner of a component deletes it; a component
-// deleted first leaves its owner's list. Name and Tag as the forms use them.
+// deleted first leaves its owner's list. Name and Tag as the forms use them. TStrings:
+// the list of lines every string list of the layer shares (TStringList, a memo's Lines,
+// the items of a combo or list box).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kv/kvtxlib/kv_status.h"
 #include "platform/vcl/vcl_types.h"
 
 namespace vcl {
@@ -46,6 +49,56 @@ protected:
 private:
   TComponent* owner_ = nullptr;            // not owned
   std::vector<TComponent*> components_;    // owned
+};
+
+// An ordered list of Windows-1250 lines with an object pointer each. A subclass keeps
+// the lines where it likes (its own vector, a widget) and answers the primitives; the
+// rest is built on them. Index out of range: Strings reads "", Objects null, SetString,
+// SetObject and Delete do nothing, Insert clamps.
+class TStrings : public TPersistent {
+public:
+  // --- the primitives ----------------------------------------------------------------
+  virtual int Count() const = 0;
+  virtual std::string Strings(int index) const = 0;
+  virtual void SetString(int index, std::string_view text) = 0;
+  virtual TObject* Objects(int index) const;
+  virtual void SetObject(int index, TObject* object);
+  virtual void Insert(int index, std::string_view text, TObject* object = nullptr) = 0;
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+
+  // --- built on them -------------------------------------------------------------------
+  // Appends; returns the new line's index.
+  virtual int Add(std::string_view text, TObject* object = nullptr);
+  void AddStrings(const TStrings& other);
+  // Replaces the lines (and objects) by other's.
+  void Assign(const TStrings& other);
+  // Exact match, case-insensitive (ASCII) unless CaseSensitive; -1 when missing.
+  virtual int IndexOf(std::string_view text) const;
+  int IndexOfObject(const TObject* object) const;
+  // Lines each followed by "\r\n"; setting splits at CR LF, LF or CR.
+  virtual std::string Text() const;
+  virtual void SetText(std::string_view text);
+  // name=value lines.
+  std::string Values(std::string_view name) const;
+  void SetValue(std::string_view name, std::string_view value);
+  // Between BeginUpdate and the matching EndUpdate a list with a view repaints once.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return update_count_ > 0; }
+
+  [[nodiscard]] Kv_Status LoadFromFile(std::string_view cp1250_path);
+  [[nodiscard]] Kv_Status SaveToFile(std::string_view cp1250_path) const;
+
+  bool CaseSensitive = false;
+
+protected:
+  // Called when updating starts (true) and ends (false).
+  virtual void SetUpdateState(bool) {}
+  bool same_text(std::string_view a, std::string_view b) const;
+
+private:
+  int update_count_ = 0;
 };
 
 }  // namespace vcl

@@ -458,12 +458,16 @@ TWinControl::~TWinControl() {
   while (!controls_.empty()) delete controls_.back();
 }
 
-void TWinControl::insert_control(TControl* control) { controls_.push_back(control); }
+void TWinControl::insert_control(TControl* control) {
+  controls_.push_back(control);
+  if (auto* w = dynamic_cast<TWinControl*>(control)) tab_list_.push_back(w);
+}
 
 void TWinControl::remove_control(TControl* control) {
   auto it = std::find(controls_.begin(), controls_.end(), control);
   if (it == controls_.end()) return;
   controls_.erase(it);
+  if (auto t = std::find(tab_list_.begin(), tab_list_.end(), control); t != tab_list_.end()) tab_list_.erase(t);
   control->parent_ = nullptr;
   if (!destroying_ && control->Align() != TAlign::alNone) Realign();
 }
@@ -753,19 +757,54 @@ void TWinControl::WndProc(TMessage& m) {
   }
 }
 
-void TWinControl::SelectNext(TWinControl* current, bool go_forward, bool check_tab_stop) {
-  QWidget* start = current ? current->widget() : widget_;
-  for (QWidget* w = go_forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
-       w = go_forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-    auto* bridge = dynamic_cast<Bridge_Base*>(w);
-    auto* candidate = bridge ? dynamic_cast<TWinControl*>(bridge->control) : nullptr;
-    if (!candidate || candidate == this || dynamic_cast<TCustomForm*>(candidate)) continue;
-    if (!widget_->isAncestorOf(w) || !w->isVisible() || !candidate->CanFocus()) continue;
-    const Qt::FocusPolicy policy = w->focusPolicy();
-    if (policy == Qt::NoFocus || (check_tab_stop && !(policy & Qt::TabFocus))) continue;
-    w->setFocus(go_forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return;
+int TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->tab_list_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : int(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order) {
+  if (!Parent()) return;
+  auto& list = Parent()->tab_list_;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  order = std::clamp(order, 0, int(list.size()));
+  list.insert(list.begin() + order, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* child : tab_list_) {
+    list.push_back(child);
+    child->GetTabOrderList(list);
   }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const int n = int(list.size());
+  int start = int(std::find(list.begin(), list.end(), current) - list.begin());
+  if (start == n) start = go_forward ? n - 1 : 0;
+  int i = start;
+  do {
+    i = go_forward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[size_t(i)];
+    if (dynamic_cast<TCustomForm*>(c)) continue;
+    if (check_tab_stop && !c->TabStop()) continue;
+    if (!check_tab_stop && c->Parent() != this) continue;  // arrows stay among the siblings
+    if (c->widget()->focusPolicy() == Qt::NoFocus) continue;
+    if (c->CanFocus() && c->widget()->isVisible()) return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool go_forward, bool check_tab_stop) {
+  TWinControl* next = FindNextControl(current, go_forward, check_tab_stop);
+  if (!next || next == current) return;
+  next->widget()->setFocus(go_forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void TWinControl::DoEnter() {

@@ -221,9 +221,19 @@ public:
   bool WantEscape = false;
   bool WantArrows = true;    // native edits, lists and combo boxes move inside with arrows
   bool WantAllKeys = false;  // all of them, as an in-cell editor bound to a grid
-  // Gives the focus to the control after (before) current among this control's
-  // descendants, in tab order, round the end; check_tab_stop skips those without
-  // TabStop. Nothing happens when there is no other.
+  // The place among the parent's windowed children in the tab order, from 0; -1 without
+  // a parent. A new child comes last; setting moves it there (clamped), the others
+  // behind it move on by one.
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  // This control's windowed descendants in tab order: each child, then its own list.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control after (before) current in GetTabOrderList, round the end, that is
+  // showing, can take the focus and (with check_tab_stop) is a tab stop; current itself
+  // is the last one tried. Without check_tab_stop (the arrows) only this control's own
+  // children are chosen. Forms are passed through, not chosen. Null: none.
+  TWinControl* FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop) const;
+  // Gives the focus to FindNextControl's answer. Nothing happens when there is none.
   void SelectNext(TWinControl* current, bool go_forward, bool check_tab_stop);
 
   // Lays out the aligned children now.
@@ -283,6 +293,7 @@ private:
   void remove_control(TControl* control);
 
   std::vector<TControl*> controls_;  // not owned here: the child controls, in z order
+  std::vector<TWinControl*> tab_list_;  // not owned: the windowed children, in tab order
   int align_lock_ = 0;
   bool aligning_ = false;
   bool tab_stop_ = true;

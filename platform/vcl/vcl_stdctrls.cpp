@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "platform/vcl/vcl_bridge.h"
@@ -211,87 +213,421 @@ bool TCheckBox::Checked() const { return box_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 void TCheckBox::caption_changed() { box_->setText(to_qstring(Caption())); }
 
-// --- TEdit ---------------------------------------------------------------------------
-TEdit::TEdit(TComponent* owner) : TWinControl(owner, new Bridge<QLineEdit>(nullptr)) {
+// --- TCustomEdit ---------------------------------------------------------------------
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner, new Bridge<QLineEdit>(nullptr)) {
   auto* bridge = static_cast<Bridge<QLineEdit>*>(widget_);
   bridge->control = this;
   edit_ = bridge;
-  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString&) {
-    if (OnChange) OnChange(this);
+  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
+    if (char_case_ != TEditCharCase::ecNormal && !casing_) {
+      const QString cased = char_case_ == TEditCharCase::ecUpperCase ? text.toUpper() : text.toLower();
+      if (cased != text) {
+        // Typing in the other case: the text is shown cased, the caret stays.
+        casing_ = true;
+        const int caret = edit_->cursorPosition();
+        const bool modified = edit_->isModified();
+        edit_->setText(cased);
+        edit_->setCursorPosition(caret);
+        edit_->setModified(modified);
+        casing_ = false;
+      }
+    }
+    if (!casing_) Change();
   });
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
 }
 
-std::string TEdit::Text() const { return to_cp1250(edit_->text()); }
-void TEdit::SetText(std::string_view text) { edit_->setText(to_qstring(text)); }
-int TEdit::MaxLength() const { return edit_->maxLength() == 32767 ? 0 : edit_->maxLength(); }
-void TEdit::SetMaxLength(int length) { edit_->setMaxLength(length <= 0 ? 32767 : length); }
-bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
-void TEdit::SetReadOnly(bool read_only) { edit_->setReadOnly(read_only); }
-void TEdit::SetPasswordChar(char c) { edit_->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal); }
-int TEdit::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
-void TEdit::SetSelStart(int start) { edit_->setCursorPosition(start); }
-int TEdit::SelLength() const { return int(edit_->selectedText().size()); }
-void TEdit::SetSelLength(int length) { edit_->setSelection(edit_->cursorPosition(), length); }
-void TEdit::SelectAll() { edit_->selectAll(); }
+std::string TCustomEdit::Text() const { return to_cp1250(edit_->text()); }
+void TCustomEdit::SetText(std::string_view text) { edit_->setText(to_qstring(text)); }
+int TCustomEdit::MaxLength() const { return edit_->maxLength() == 32767 ? 0 : edit_->maxLength(); }
+void TCustomEdit::SetMaxLength(int length) { edit_->setMaxLength(length <= 0 ? 32767 : length); }
+bool TCustomEdit::ReadOnly() const { return edit_->isReadOnly(); }
+void TCustomEdit::SetReadOnly(bool read_only) { edit_->setReadOnly(read_only); }
+void TCustomEdit::SetPasswordChar(char c) { edit_->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal); }
+int TCustomEdit::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+void TCustomEdit::SetSelStart(int start) { edit_->setCursorPosition(std::clamp(start, 0, int(edit_->text().size()))); }
+int TCustomEdit::SelLength() const { return int(edit_->selectedText().size()); }
 
-void TEdit::DoEnter() {
+void TCustomEdit::SetSelLength(int length) {
+  const int start = SelStart();
+  const int end = std::clamp(start + std::max(0, length), 0, int(edit_->text().size()));
+  edit_->setSelection(start, end - start);
+}
+
+std::string TCustomEdit::SelText() const { return to_cp1250(edit_->selectedText()); }
+void TCustomEdit::SetSelText(std::string_view text) { edit_->insert(to_qstring(text)); }
+void TCustomEdit::SelectAll() { edit_->selectAll(); }
+bool TCustomEdit::Modified() const { return edit_->isModified(); }
+void TCustomEdit::SetModified(bool modified) { edit_->setModified(modified); }
+
+void TCustomEdit::SetAlignment(TAlignment alignment) {
+  alignment_ = alignment;
+  Qt::Alignment a = Qt::AlignLeft;
+  if (alignment == TAlignment::taRightJustify) a = Qt::AlignRight;
+  if (alignment == TAlignment::taCenter) a = Qt::AlignHCenter;
+  edit_->setAlignment(a | Qt::AlignVCenter);
+}
+
+void TCustomEdit::SetMargins(int left, int right) {
+  left_margin_ = std::max(0, left);
+  right_margin_ = std::max(0, right);
+  apply_frame();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase char_case) {
+  char_case_ = char_case;
+  if (char_case != TEditCharCase::ecNormal) {
+    const bool modified = edit_->isModified();
+    const QString text = edit_->text();
+    edit_->setText(char_case == TEditCharCase::ecUpperCase ? text.toUpper() : text.toLower());
+    edit_->setModified(modified);
+  }
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style == TBorderStyle::bsNone ? TBorderStyle::bsNone : TBorderStyle::bsSingle;
+  apply_frame();
+}
+
+void TCustomEdit::SetCtl3D(bool ctl3d) {
+  ctl3d_ = ctl3d;
+  apply_frame();
+}
+
+void TCustomEdit::apply_frame() {
+  // The 3-D border is the widget's; the flat one is painted over a frameless widget.
+  edit_->setFrame(border_style_ == TBorderStyle::bsSingle && ctl3d_);
+  const int flat = FlatFrame() ? 1 : 0;
+  edit_->setTextMargins(left_margin_ + flat, 0, right_margin_ + flat, 0);
+  edit_->update();
+}
+
+void TCustomEdit::SetTypedText(std::string_view text, int caret) {
+  edit_->setText(to_qstring(text));
+  edit_->setCursorPosition(std::clamp(caret, 0, int(edit_->text().size())));
+  edit_->setModified(true);
+}
+
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+bool TCustomEdit::qt_context_menu(int x, int y) {
+  if (DefaultPopup) return false;  // the widget's own menu
+  return TWinControl::qt_context_menu(x, y);
+}
+
+void TCustomEdit::DoEnter() {
   if (AutoSelect) QTimer::singleShot(0, edit_, [e = edit_] { e->selectAll(); });
   TWinControl::DoEnter();
 }
 
-void TEdit::apply_color() { set_base_color(edit_, EffectiveColor()); }
+void TCustomEdit::paint_flat_frame(TCanvas& canvas, TColor color) {
+  canvas.Brush.Color = color;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.FrameRect(ClientRect());
+}
 
-// --- TMemo ---------------------------------------------------------------------------
-TMemo::TMemo(TComponent* owner) : TWinControl(owner, new Bridge<QPlainTextEdit>(nullptr)) {
-  auto* bridge = static_cast<Bridge<QPlainTextEdit>*>(widget_);
+void TCustomEdit::WndProc(TMessage& m) {
+  if (m.Msg == WM_NCPAINT && m.WParam && FlatFrame())
+    paint_flat_frame(*reinterpret_cast<TCanvas*>(m.WParam), flat_frame_color());
+  TWinControl::WndProc(m);
+}
+
+void TCustomEdit::apply_color() { set_base_color(edit_, EffectiveColor()); }
+
+// --- TCustomMemo ---------------------------------------------------------------------
+// The memo's widget: the scroll area paints its own frame outside the viewport, past
+// the widget's paintEvent, so the control's frame is painted after it here.
+class Memo_Widget : public Bridge<QPlainTextEdit> {
+public:
+  Memo_Widget() : Bridge<QPlainTextEdit>(nullptr) {}
+  void set_margins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+
+protected:
+  bool event(QEvent* e) override {
+    const bool result = Bridge<QPlainTextEdit>::event(e);
+    if (e->type() == QEvent::Paint)
+      if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->paint_frame_now();
+    return result;
+  }
+};
+
+namespace {
+
+// Where each line of a "\r\n" text starts, the empty line after a last break included.
+std::vector<size_t> line_starts(const std::string& text) {
+  std::vector<size_t> starts{0};
+  for (size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2)) starts.push_back(i + 2);
+  return starts;
+}
+
+// The end of line index (before its break).
+size_t line_end(const std::string& text, const std::vector<size_t>& starts, size_t index) {
+  return index + 1 < starts.size() ? starts[index + 1] - 2 : text.size();
+}
+
+}  // namespace
+
+int TMemoStrings::Count() const {
+  const std::string text = memo_.Text();
+  const std::vector<size_t> starts = line_starts(text);
+  return int(starts.size()) - (starts.back() == text.size() ? 1 : 0);
+}
+
+std::string TMemoStrings::Strings(int index) const {
+  const std::string text = memo_.Text();
+  const std::vector<size_t> starts = line_starts(text);
+  if (index < 0 || index >= int(starts.size())) return {};
+  return text.substr(starts[size_t(index)], line_end(text, starts, size_t(index)) - starts[size_t(index)]);
+}
+
+void TMemoStrings::SetString(int index, std::string_view line) {
+  if (index < 0 || index >= Count()) return;
+  std::string text = memo_.Text();
+  const std::vector<size_t> starts = line_starts(text);
+  text.replace(starts[size_t(index)], line_end(text, starts, size_t(index)) - starts[size_t(index)], line);
+  memo_.SetText(text);
+}
+
+void TMemoStrings::Insert(int index, std::string_view line, TObject*) {
+  std::string text = memo_.Text();
+  const std::vector<size_t> starts = line_starts(text);
+  index = std::clamp(index, 0, Count());
+  if (size_t(index) < starts.size()) {
+    text.insert(starts[size_t(index)], std::string(line) + "\r\n");
+  } else {
+    // After a last line without a break: the break goes first.
+    text += "\r\n";
+    text += line;
+  }
+  memo_.SetText(text);
+}
+
+void TMemoStrings::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  std::string text = memo_.Text();
+  const std::vector<size_t> starts = line_starts(text);
+  const size_t end = size_t(index) + 1 < starts.size() ? starts[size_t(index) + 1] : text.size();
+  text.erase(starts[size_t(index)], end - starts[size_t(index)]);
+  memo_.SetText(text);
+}
+
+void TMemoStrings::Clear() { memo_.SetText(""); }
+std::string TMemoStrings::Text() const { return memo_.Text(); }
+void TMemoStrings::SetText(std::string_view text) { memo_.SetText(text); }
+
+TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, new Memo_Widget) {
+  auto* bridge = static_cast<Memo_Widget*>(widget_);
   bridge->control = this;
   memo_ = bridge;
   memo_->setTabChangesFocus(true);
-  QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] {
-    if (OnChange) OnChange(this);
-  });
+  // No scroll bars until asked (ssNone); a word longer than the line breaks anywhere.
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] { Change(); });
   WantReturns = true;
   SetColor(clWindow);
   SetBounds(0, 0, 185, 89);
 }
 
-std::string TMemo::Text() const {
+TCustomMemo::~TCustomMemo() {
+  // The widget goes with the control; it must not report its last changes to a half-gone memo.
+  QObject::disconnect(memo_, nullptr, memo_, nullptr);
+}
+
+std::string TCustomMemo::Text() const {
   QString text = memo_->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return to_cp1250(text);
 }
 
-void TMemo::SetText(std::string_view text) {
+void TCustomMemo::SetText(std::string_view text) {
   QString q = to_qstring(text);
-  q.remove(QLatin1Char('\r'));
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   memo_->setPlainText(q);
+  apply_margins();  // a new document takes the alignment again
 }
 
-std::vector<std::string> TMemo::Lines() const {
-  std::vector<std::string> lines;
-  for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next()) lines.push_back(to_cp1250(b.text()));
-  if (lines.size() == 1 && lines[0].empty()) lines.clear();
-  return lines;
-}
+bool TCustomMemo::ReadOnly() const { return memo_->isReadOnly(); }
+void TCustomMemo::SetReadOnly(bool read_only) { memo_->setReadOnly(read_only); }
 
-void TMemo::AddLine(std::string_view line) { memo_->appendPlainText(to_qstring(line)); }
-bool TMemo::ReadOnly() const { return memo_->isReadOnly(); }
-void TMemo::SetReadOnly(bool read_only) { memo_->setReadOnly(read_only); }
-
-void TMemo::SetScrollBars(TScrollStyle style) {
+void TCustomMemo::SetScrollBars(TScrollStyle style) {
   const bool v = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
   const bool h = style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
   memo_->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   memo_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::SetWordWrap(bool wrap) {
+void TCustomMemo::SetWordWrap(bool wrap) {
+  word_wrap_ = wrap;
   memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void TMemo::apply_color() { set_base_color(memo_, EffectiveColor()); }
+void TCustomMemo::SetAlignment(TAlignment alignment) {
+  alignment_ = alignment;
+  apply_margins();
+}
+
+int TCustomMemo::to_widget_position(int position) const {
+  const QString text = memo_->toPlainText();
+  int widget = 0;
+  for (int program = 0; widget < text.size() && program < position; ++widget)
+    program += text[widget] == QLatin1Char('\n') ? 2 : 1;
+  return widget;
+}
+
+int TCustomMemo::from_widget_position(int position) const {
+  const QString text = memo_->toPlainText();
+  int program = 0;
+  for (int i = 0; i < position && i < text.size(); ++i) program += text[i] == QLatin1Char('\n') ? 2 : 1;
+  return program;
+}
+
+int TCustomMemo::SelStart() const { return from_widget_position(memo_->textCursor().selectionStart()); }
+
+void TCustomMemo::SetSelStart(int start) {
+  QTextCursor c = memo_->textCursor();
+  c.setPosition(to_widget_position(std::max(0, start)));
+  memo_->setTextCursor(c);
+}
+
+int TCustomMemo::SelLength() const {
+  const QTextCursor c = memo_->textCursor();
+  return from_widget_position(c.selectionEnd()) - from_widget_position(c.selectionStart());
+}
+
+void TCustomMemo::SetSelLength(int length) {
+  QTextCursor c = memo_->textCursor();
+  const int start = SelStart();
+  c.setPosition(to_widget_position(start));
+  c.setPosition(to_widget_position(start + std::max(0, length)), QTextCursor::KeepAnchor);
+  memo_->setTextCursor(c);
+}
+
+std::string TCustomMemo::SelText() const {
+  QString text = memo_->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  return to_cp1250(text);
+}
+
+void TCustomMemo::SelectAll() { memo_->selectAll(); }
+bool TCustomMemo::Modified() const { return memo_->document()->isModified(); }
+void TCustomMemo::SetModified(bool modified) { memo_->document()->setModified(modified); }
+
+void TCustomMemo::SetTypedText(std::string_view text, int caret) {
+  SetText(text);
+  SetSelStart(caret);
+  SetModified(true);
+}
+
+void TCustomMemo::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style == TBorderStyle::bsNone ? TBorderStyle::bsNone : TBorderStyle::bsSingle;
+  apply_frame();
+}
+
+void TCustomMemo::SetCtl3D(bool ctl3d) {
+  ctl3d_ = ctl3d;
+  apply_frame();
+}
+
+void TCustomMemo::apply_frame() {
+  const bool native = border_style_ == TBorderStyle::bsSingle && ctl3d_;
+  memo_->setFrameStyle(native ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+  apply_margins();
+}
+
+TRect TCustomMemo::FormatRect() const {
+  if (format_rect_set_) return format_rect_;
+  const int frame = FlatFrame() ? 1 : memo_->frameWidth();
+  return Rect(frame, frame, ClientWidth() - frame, ClientHeight() - frame);
+}
+
+void TCustomMemo::SetFormatRect(const TRect& r) {
+  format_rect_ = r;
+  format_rect_set_ = true;
+  apply_margins();
+}
+
+void TCustomMemo::apply_margins() {
+  QTextOption option = memo_->document()->defaultTextOption();
+  Qt::Alignment a = Qt::AlignLeft;
+  if (alignment_ == TAlignment::taRightJustify) a = Qt::AlignRight;
+  if (alignment_ == TAlignment::taCenter) a = Qt::AlignHCenter;
+  if (option.alignment() != a) {
+    option.setAlignment(a);
+    memo_->document()->setDefaultTextOption(option);
+  }
+  auto* widget = static_cast<Memo_Widget*>(memo_);
+  if (!format_rect_set_) {
+    const int flat = FlatFrame() ? 1 : 0;
+    widget->set_margins(flat, flat, flat, flat);
+    return;
+  }
+  // The widget's own frame is inside the margins already.
+  const int frame = memo_->frameWidth();
+  const int flat = FlatFrame() ? 1 : 0;
+  const TRect r = format_rect_;
+  widget->set_margins(std::max(flat, r.left - frame), std::max(flat, r.top - frame),
+                      std::max(flat, ClientWidth() - r.right - frame), std::max(flat, ClientHeight() - r.bottom - frame));
+  // Text never starts in the document's own margin: the rectangle says where it goes.
+  memo_->document()->setDocumentMargin(0);
+}
+
+int TCustomMemo::LineCount() const {
+  int lines = 0;
+  for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next())
+    lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+  return std::max(1, lines);
+}
+
+void TCustomMemo::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomMemo::KeyPress(char& key) {
+  TWinControl::KeyPress(key);
+  // Without WantReturns Enter does not break the line (the form or the program takes it).
+  if (key == '\r' && !WantReturns) key = 0;
+}
+
+bool TCustomMemo::qt_context_menu(int x, int y) {
+  if (DefaultPopup) return false;
+  return TWinControl::qt_context_menu(x, y);
+}
+
+void TCustomMemo::paint_flat_frame(TCanvas& canvas, TColor color) {
+  canvas.Brush.Color = color;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.FrameRect(ClientRect());
+}
+
+void TCustomMemo::paint_frame_now() {
+  QPainter painter(memo_);
+  TCanvas frame;
+  frame.set_painter(&painter, memo_->rect());
+  Perform(WM_NCPAINT, intptr_t(&frame));
+  frame.set_painter(nullptr);
+}
+
+void TCustomMemo::WndProc(TMessage& m) {
+  if (m.Msg == WM_NCPAINT && m.WParam && FlatFrame())
+    paint_flat_frame(*reinterpret_cast<TCanvas*>(m.WParam), flat_frame_color());
+  if (m.Msg == WM_SIZE && format_rect_set_) apply_margins();
+  TWinControl::WndProc(m);
+}
+
+void TCustomMemo::apply_color() {
+  // The margins outside the formatting rectangle show the background colour too.
+  QPalette pal = memo_->palette();
+  pal.setColor(QPalette::Base, to_qcolor(EffectiveColor()));
+  pal.setColor(QPalette::Window, to_qcolor(EffectiveColor()));
+  memo_->setPalette(pal);
+  memo_->setAutoFillBackground(true);
+}
 
 // --- TImage --------------------------------------------------------------------------
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
