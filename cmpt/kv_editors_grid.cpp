@@ -16,6 +16,16 @@ bool KV_grid_editor::key_down(uint16_t& key, TShiftState shift) {
   return true;
 }
 
+bool KV_grid_editor::key_press(char& key) {
+  if (!grid_ || key != '\r') return false;
+  key = 0;
+  return true;
+}
+
+void KV_grid_editor::do_exit() {
+  if (grid_) grid_->editor_left(this);
+}
+
 KV_editors_grid::KV_editors_grid(TComponent* owner) : KV_std_grid(owner) {}
 
 KV_editors_grid::~KV_editors_grid() {
@@ -156,6 +166,19 @@ void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
     case Exit_Move::row_down: set_row(Row() + 1); break;
     case Exit_Move::stay_in_editor: break;
   }
+  in_exit_ = false;
+}
+
+void KV_editors_grid::editor_left(KV_grid_editor* editor) {
+  if (!edit_.editing() || in_exit_ || edit_.kind() != Editor_Kind::column_editor) return;
+  const Grid_Cell cell = edit_.cell();
+  if (cell.col >= int(editors_.size()) || editors_[size_t(cell.col)] != editor) return;
+  in_exit_ = true;
+  edit_.cancel();
+  if (UseCells) set_cells(cell.col, cell.row, editor->editor_text());
+  editor->editor_control()->Hide();
+  check_row_height(cell.row, true, true);
+  Invalidate();
   in_exit_ = false;
 }
 

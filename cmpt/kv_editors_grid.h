@@ -30,6 +30,11 @@ public:
   // The edit control calls this from its KeyDown: true when the key left the editor
   // (Enter, Tab, Escape, Up, Down) and must not be handled by the control itself.
   bool key_down(uint16_t& key, vcl::TShiftState shift);
+  // From its KeyPress: while bound, Enter is consumed (true).
+  bool key_press(char& key);
+  // From its exit: the editor lost the focus elsewhere while bound; editing ends where
+  // it is, the text goes to the cell.
+  void do_exit();
 
 private:
   friend class KV_editors_grid;
@@ -69,6 +74,8 @@ public:
   bool start_editing(Edit_Trigger trigger, char typed = 0);
   // The editor was left with this key: editing ends and the cursor moves on.
   void editor_exit(uint16_t exit_key, vcl::TShiftState shift);
+  // The editor lost the focus without an exit key: editing ends, the cursor stays.
+  void editor_left(KV_grid_editor* editor);
   virtual vcl::TRect editor_rect(int col, int row);
 
 protected:

@@ -68,13 +68,3 @@ bool handle_insert_key(bool insert_mode, uint16_t* key, unsigned shift) {
   *key = 0;
   return true;
 }
-
-void set_insert_mode_recursive(Kv_Control_Node* control, bool mode) {
-  if (!control) return;
-  for (int i = 0; i < control->child_count(); ++i) {
-    Kv_Control_Node* child = control->child(i);
-    if (!child) continue;
-    if (child->is_windowed()) set_insert_mode_recursive(child, mode);
-    child->set_insert_mode(mode);
-  }
-}

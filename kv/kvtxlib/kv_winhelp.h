@@ -49,15 +49,5 @@ enum : unsigned { kv_msg_insert_mode_request = 5032 };
 // whether it was handled.
 bool handle_insert_key(bool insert_mode, uint16_t* key, unsigned shift);
 
-// A control in a form's tree, as the insert-mode walk sees it.
-class Kv_Control_Node {
-public:
-  virtual ~Kv_Control_Node() = default;
-  virtual int child_count() const = 0;
-  virtual Kv_Control_Node* child(int index) = 0;   // not owned
-  virtual bool is_windowed() const = 0;            // may hold children
-  // The library's edit, multi-line edit and combo take the mode; others return false.
-  virtual bool set_insert_mode(bool mode) = 0;
-};
-// For every child: recursion into windowed controls, and the mode on the library's edits.
-void set_insert_mode_recursive(Kv_Control_Node* control, bool mode);
+// The walk that hands the mode to every editor of a form is set_insert_mode_recursive
+// (kv/kvtxlib/ui/kv_forms.h).

@@ -120,35 +120,6 @@ TEST(InsertKey, OfferedToTheApplicationOnlyWithoutModifiers) {
   }
 }
 
-struct Node : Kv_Control_Node {
-  bool windowed = false;
-  bool edit = false;
-  int mode = -1;
-  std::vector<Node*> children;
-  int child_count() const override { return static_cast<int>(children.size()); }
-  Kv_Control_Node* child(int i) override { return children[static_cast<size_t>(i)]; }
-  bool is_windowed() const override { return windowed; }
-  bool set_insert_mode(bool m) override {
-    if (!edit) return false;
-    mode = m;
-    return true;
-  }
-};
-
-TEST(InsertKey, ModeReachesEditsInNestedPanels) {
-  Node form, panel, edit_in_panel, edit, label;
-  form.windowed = panel.windowed = true;
-  edit_in_panel.edit = edit.edit = true;
-  panel.children = {&edit_in_panel};
-  form.children = {&panel, &edit, &label};
-  set_insert_mode_recursive(&form, false);
-  EXPECT_EQ(edit_in_panel.mode, 0);
-  EXPECT_EQ(edit.mode, 0);
-  EXPECT_EQ(label.mode, -1);
-  EXPECT_EQ(form.mode, -1) << "the form itself is not visited";
-  set_insert_mode_recursive(nullptr, true);
-}
-
 TEST(ExchangeRates, ListStartsEmpty) {
   NBP::Kursy_Walut& list = NBP::kursy_walut();
   EXPECT_EQ(list.waluty.count(), 0u);

@@ -20,14 +20,6 @@ std::string ini_file_name;
 // Message of the application window that asks for the typing mode (lParam answers).
 constexpr unsigned msg_query_insert_mode = 0x13A4;
 
-void walk_insert_mode(TWinControl* parent, bool insert) {
-  for (int i = 0; i < parent->ControlCount(); ++i) {
-    TControl* c = parent->Controls(i);
-    if (auto* target = dynamic_cast<Kv_Insert_Mode_Target*>(c)) target->set_insert_mode(insert);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) walk_insert_mode(w, insert);
-  }
-}
-
 // Leading integers of "a, b, c, ..." and what follows them.
 std::vector<std::string> split_list(std::string_view text) {
   std::vector<std::string> items;
@@ -49,6 +41,15 @@ bool parse_int(const std::string& s, int& out) {
 }
 
 }  // namespace
+
+void set_insert_mode_recursive(TWinControl* control, bool mode) {
+  if (!control) return;
+  for (int i = 0; i < control->ControlCount(); ++i) {
+    TControl* c = control->Controls(i);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) set_insert_mode_recursive(w, mode);
+    if (auto* target = dynamic_cast<Kv_Insert_Mode_Target*>(c)) target->set_insert_mode(mode);
+  }
+}
 
 // --- TSizeForm -----------------------------------------------------------------------
 TSizeForm::TSizeForm(TComponent* owner) : TKVForm(owner), look_(registered_params) {}
@@ -84,7 +85,7 @@ void TSizeForm::apply_look(TControl* control) {
   if (registered_hook) registered_hook(control, true, look_);
 }
 
-void TSizeForm::set_insert_mode(bool insert) { walk_insert_mode(this, insert); }
+void TSizeForm::set_insert_mode(bool insert) { set_insert_mode_recursive(this, insert); }
 
 void TSizeForm::DoShow() {
   // The typing mode is asked once the form's controls exist: the application answers

@@ -36,13 +36,17 @@ using Kv_Look_Hook = void (*)(vcl::TControl* control, bool include_control, cons
 // 1 while a form is being restyled; the controls skip work while it is set.
 extern uint8_t form_resizing;
 
-// A control whose typing mode follows the application's (the edits of the control
-// library implement it).
+// A control whose typing mode follows the application's (the edits, multi-line edits
+// and combos of the control library implement it).
 class Kv_Insert_Mode_Target {
 public:
   virtual ~Kv_Insert_Mode_Target() = default;
   virtual void set_insert_mode(bool insert) = 0;
 };
+
+// Every control below control (not control itself), windowed ones searched too, that
+// takes the typing mode gets mode. A null control does nothing.
+void set_insert_mode_recursive(vcl::TWinControl* control, bool mode);
 
 class TKVForm : public vcl::TForm {
 public:

@@ -62,7 +62,8 @@ bool Kv_Qt_Ui::insert_mode() {
 
 bool Kv_Qt_Ui::request_insert_mode(bool mode) {
   if (!windows_run() || !Application->OnMessage) return false;
-  TMessage m{msg_toggle_insert_mode, mode ? 1 : 0, 0, 0};
+  // The requested mode in both parameters: hooks read either.
+  TMessage m{msg_toggle_insert_mode, mode ? 1 : 0, mode ? 1 : 0, 0};
   bool handled = false;
   Application->OnMessage(m, handled);
   return handled;

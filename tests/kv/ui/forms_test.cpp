@@ -172,6 +172,25 @@ TEST(Look_Updater, FormsAskTheApplicationForTheTypingMode) {
   }
 }
 
+TEST(Insert_Mode, TheModeReachesEditorsInNestedPanelsOnly) {
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* in_panel = new Mode_Edit(&form);
+  in_panel->SetParent(panel);
+  auto* edit = new Mode_Edit(&form);
+  edit->SetParent(&form);
+  auto* plain = new TEdit(&form);
+  plain->SetParent(&form);
+  set_insert_mode_recursive(&form, false);
+  EXPECT_EQ(in_panel->modes, std::vector<bool>{false});
+  EXPECT_EQ(edit->modes, std::vector<bool>{false});
+  set_insert_mode_recursive(panel, true);
+  EXPECT_EQ(in_panel->modes, (std::vector<bool>{false, true}));
+  EXPECT_EQ(edit->modes, std::vector<bool>{false}) << "only below the control given";
+  set_insert_mode_recursive(nullptr, true);
+}
+
 TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheHintedControl) {
   TForm main(nullptr);
   main.SetBounds(100, 100, 500, 300);

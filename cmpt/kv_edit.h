@@ -1,0 +1,122 @@
+#pragma once
+// The library's single-line edits: KV_standard_edit and KV_line_edit (which keeps the
+// text of the entry for Escape). What they share with the multi-line edit and the combo
+// (KV_editor_pattern): two colour pairs and the frame colours by focus, the insert mode
+// the application switches for all editors at once, Escape bringing back the contents
+// of the entry, Enter moving to the next tab stop, an exit event that can keep the
+// focus, and the grid capability that makes the control an in-cell editor.
+#include <functional>
+#include <string>
+
+#include "cmpt/kv_edit_button.h"
+#include "cmpt/kv_editors_grid.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "platform/vcl/vcl_stdctrls.h"
+
+// OnExit of the library's editors: can_exit false keeps the focus in the control.
+using TKVExitEvent = std::function<void(vcl::TObject* sender, bool& can_exit)>;
+
+// Colour indices of set_color.
+enum KV_editor_color_index {
+  kv_color_norm_frgr = 0,
+  kv_color_norm_bkgr = 1,
+  kv_color_actv_frgr = 2,
+  kv_color_actv_bkgr = 3,
+  kv_color_norm_border = 4,
+  kv_color_actv_border = 5,
+};
+
+// The state of the editor pattern, one per control.
+struct KV_editor_pattern {
+  vcl::TColor colors[6] = {vcl::clWindowText, vcl::clWindow, vcl::clWindowText,
+                           vcl::clWindow,     vcl::cl3DDkShadow, vcl::cl3DDkShadow};
+  bool insert_mode = true;
+  bool aborted = false;    // Escape brought the contents back; cleared on each entry
+  bool save_flag = true;   // the next entry saves the contents (see enter / exit_done)
+
+  vcl::TColor text_color(bool focused) const { return colors[focused ? kv_color_actv_frgr : kv_color_norm_frgr]; }
+  vcl::TColor back_color(bool focused) const { return colors[focused ? kv_color_actv_bkgr : kv_color_norm_bkgr]; }
+  vcl::TColor border_color(bool focused) const { return colors[focused ? kv_color_actv_border : kv_color_norm_border]; }
+  // The colours of control by its focus; with parent_color only the text colour (normal).
+  void apply_colors(vcl::TWinControl& control, bool parent_color) const;
+  // Insert without Shift, Ctrl or Alt goes to the application first (message 5032):
+  // true when it switched the mode and the key is gone.
+  bool insert_key(uint16_t& key, vcl::TShiftState shift) const;
+  // Entry: true when the contents are to be saved now (the first entry since an exit
+  // that went through).
+  bool enter() {
+    aborted = false;
+    const bool save = save_flag;
+    save_flag = false;
+    return save;
+  }
+  // An exit that went through: the next entry saves again.
+  void exit_done() { save_flag = true; }
+};
+
+// Gives the focus to the next tab stop of control's form after it, round the end; nothing
+// without a form or another candidate.
+void kv_select_next(vcl::TWinControl& control);
+
+class KV_standard_edit : public vcl::TCustomEdit, public KV_grid_editor, public Kv_Insert_Mode_Target {
+public:
+  explicit KV_standard_edit(vcl::TComponent* owner);
+
+  void set_color(int index, vcl::TColor color);
+  vcl::TColor get_color(int index) const;
+  bool InsertMode() const { return pattern_.insert_mode; }
+  void set_insert_mode(bool insert) override { pattern_.insert_mode = insert; }
+  bool Aborted() const { return pattern_.aborted; }
+  KV_edit_button* Button() const { return button_; }
+  bool get_show_button() const;
+  void set_show_button(bool show);
+  std::string CharRange;  // characters typing may insert; empty: all
+  TKVExitEvent OnExit;    // in place of the layer's exit event
+
+  void Update() override;
+  // Through the parent form, when the control can take the focus; nothing without a form.
+  void SetFocus() override;
+  void select_next();
+  virtual void check_char_range(char& key);
+  virtual void save_contents() {}
+  virtual void return_contents() {}
+  // The text margin and the button's place.
+  virtual void SetEditRect();
+
+  // KV_grid_editor
+  vcl::TWinControl* editor_control() override { return this; }
+  void set_editor_text(const std::string& text) override;
+  std::string editor_text() const override { return Text(); }
+  void set_editor_font(const vcl::TFont& font, int margin) override;
+
+protected:
+  void DoEnter() override;
+  void DoExit() override;
+  void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void WndProc(vcl::TMessage& message) override;
+  vcl::TColor flat_frame_color() const override { return pattern_.border_color(Focused()); }
+  // After OnExit: through (the capability ends in-cell editing) or kept (the focus
+  // comes back, exit_refused runs).
+  void finish_exit(bool can_exit);
+  virtual void exit_refused() {}
+
+  KV_editor_pattern pattern_;
+
+private:
+  KV_edit_button* button_;  // owned by the control (component and child)
+};
+
+class KV_line_edit : public KV_standard_edit {
+public:
+  explicit KV_line_edit(vcl::TComponent* owner) : KV_standard_edit(owner) {}
+  void save_contents() override { old_text_ = Text(); }
+  void return_contents() override { SetText(old_text_); }
+  const std::string& get_old_text() const { return old_text_; }
+
+protected:
+  void DoExit() override;
+
+private:
+  std::string old_text_;  // the text at the first entry
+};

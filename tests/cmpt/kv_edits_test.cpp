@@ -1,0 +1,598 @@
+// The editor pattern of the library's edits, as one table over the editor kinds: each
+// kind is a row of Editor_Kinds (s-combos' kinds join it the same way), each case runs
+// over every kind that has it. Then the number edit's own cases, the multi-line edit's
+// line breaks and the edits as in-cell editors of a grid.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmpt/kv_edit.h"
+#include "cmpt/kv_edit_text.h"
+#include "cmpt/kv_editors_grid.h"
+#include "cmpt/kv_multi_edit.h"
+#include "cmpt/kv_number_edit.h"
+#include "kv/kvtxlib/kv_numtext.h"
+#include "kv/kvtxlib/kv_winhelp.h"
+#include "platform/vcl/vcl_text.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "kv/kvtxlib/ui/kv_qt_ui.h"
+#include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "support/qt_app.h"
+
+using namespace vcl;
+
+namespace {
+
+void send_key(QWidget* w, int qt_key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// Types Windows-1250 text as the keyboard would.
+void type(QWidget* w, std::string_view cp1250) {
+  for (char c : cp1250) send_key(w, Qt::Key_unknown, to_qstring(std::string_view(&c, 1)));
+}
+
+// What a case needs of an editor kind.
+struct Editor_Kind {
+  const char* name;
+  std::function<TWinControl*(TComponent* owner)> make;
+  std::function<void(TWinControl*, int index, TColor)> set_color;
+  std::function<void(TWinControl*, TKVExitEvent)> set_on_exit;
+  std::function<bool(TWinControl*)> insert_mode;
+  std::function<void(TWinControl*, bool)> set_insert_mode;
+  std::function<void(TWinControl*, int start, int length)> select;
+  std::function<int(TWinControl*)> caret;
+  std::string sample;         // a text the kind accepts whole
+  char typed = 'x';           // a key it accepts
+  bool takes_letters = true;  // Polish letters arrive
+  // Restores its text on Escape (KV_standard_edit itself keeps nothing).
+  bool restores = true;
+};
+
+KV_grid_editor* editor_of(TWinControl* c) { return dynamic_cast<KV_grid_editor*>(c); }
+std::string text_of(TWinControl* c) { return editor_of(c)->editor_text(); }
+void set_text_of(TWinControl* c, const std::string& t) { editor_of(c)->set_editor_text(t); }
+
+template <class E>
+Editor_Kind kind_of(const char* name, std::string sample, char typed, bool letters, std::function<void(E&)> setup = {}) {
+  Editor_Kind k;
+  k.name = name;
+  k.make = [setup](TComponent* owner) -> TWinControl* {
+    auto* e = new E(owner);
+    if (setup) setup(*e);
+    return e;
+  };
+  k.set_color = [](TWinControl* c, int i, TColor color) { static_cast<E*>(c)->set_color(i, color); };
+  k.set_on_exit = [](TWinControl* c, TKVExitEvent ev) { static_cast<E*>(c)->OnExit = std::move(ev); };
+  k.insert_mode = [](TWinControl* c) { return static_cast<E*>(c)->InsertMode(); };
+  k.set_insert_mode = [](TWinControl* c, bool m) { static_cast<E*>(c)->set_insert_mode(m); };
+  k.select = [](TWinControl* c, int start, int length) {
+    static_cast<E*>(c)->SetSelStart(start);
+    static_cast<E*>(c)->SetSelLength(length);
+  };
+  k.caret = [](TWinControl* c) { return static_cast<E*>(c)->SelStart(); };
+  k.sample = std::move(sample);
+  k.typed = typed;
+  k.takes_letters = letters;
+  return k;
+}
+
+const std::vector<Editor_Kind>& editor_kinds() {
+  static const std::vector<Editor_Kind> kinds = [] {
+    std::vector<Editor_Kind> v;
+    v.push_back(kind_of<KV_line_edit>("line edit", "abcdef", 'x', true));
+    v.push_back(kind_of<KV_number_edit>("number edit", "123456", '7', false));
+    v.push_back(kind_of<KV_multi_edit>("multi edit", "abcdef", 'x', true, [](KV_multi_edit& m) {
+      m.WantReturns = false;  // as a one-line field of a form: Enter moves on
+    }));
+    return v;
+  }();
+  return kinds;
+}
+
+// A shown form: another line edit first in the tab order, then the editor, focused.
+struct Editor_Form {
+  TForm form{nullptr};
+  KV_line_edit* other = new KV_line_edit(&form);
+  TWinControl* editor;
+  int other_enters = 0, other_exits = 0;
+
+  explicit Editor_Form(const Editor_Kind& kind) : editor(kind.make(&form)) {
+    form.SetBounds(0, 0, 300, 200);
+    other->SetParent(&form);
+    other->SetBounds(10, 10, 120, 21);
+    editor->SetParent(&form);
+    editor->SetBounds(10, 50, 120, 40);
+    form.Show();
+    form.widget()->activateWindow();
+    other->SetFocus();
+    Application->ProcessMessages();
+    editor->SetFocus();
+    Application->ProcessMessages();
+    other->OnEnter = [this](TObject*) { ++other_enters; };
+    other->OnExit = [this](TObject*, bool&) { ++other_exits; };
+  }
+  QWidget* w() const { return editor->widget(); }
+  void settle() { Application->ProcessMessages(); }
+  // The focus goes to the other edit by a click's way (SetFocus).
+  void leave() {
+    other->SetFocus();
+    settle();
+  }
+  QImage shot() const { return editor->widget()->grab().toImage(); }
+};
+
+struct Separator_Scope {
+  char before = kv_decimal_separator();
+  Separator_Scope() { kv_set_decimal_separator(','); }
+  ~Separator_Scope() { kv_set_decimal_separator(before); }
+};
+
+class Editor_Pattern : public ::testing::Test {
+protected:
+  Separator_Scope separator;
+};
+
+TEST_F(Editor_Pattern, ColourPairsAndTheFrameFollowTheFocus) {
+  for (const Editor_Kind& kind : editor_kinds()) {
+    SCOPED_TRACE(kind.name);
+    Editor_Form f(kind);
+    const TColor colors[6] = {clBlack, TColor(0xE0E0E0), clNavy, TColor(0xC0FFFF), clGray, clRed};
+    for (int i = 0; i < 6; ++i) kind.set_color(f.editor, i, colors[i]);
+    struct Step { const char* name; bool focused; };
+    for (const Step& s : {Step{"entered", true}, Step{"left", false}, Step{"entered again", true}}) {
+      SCOPED_TRACE(s.name);
+      if (s.focused) f.editor->SetFocus();
+      else f.leave();
+      f.settle();
+      ASSERT_EQ(f.editor->Focused(), s.focused);
+      const QImage shot = f.shot();
+      const int mid = f.editor->Height() / 2;
+      EXPECT_EQ(shot.pixelColor(0, mid), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
+      EXPECT_EQ(shot.pixelColor(f.editor->Width() - 1, 2), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
+      EXPECT_EQ(shot.pixelColor(3, 2), to_qcolor(s.focused ? colors[3] : colors[1])) << "background";
+      EXPECT_EQ(f.editor->Font()->Color, s.focused ? colors[2] : colors[0]) << "text colour";
+    }
+  }
+}
+
+TEST_F(Editor_Pattern, InsertAsksTheApplicationAndEveryEditorOfTheFormSwitches) {
+  install_qt_ui();
+  for (const Editor_Kind& kind : editor_kinds()) {
+    for (bool hook : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (hook ? ", hook takes 5032" : ", no hook"));
+      Editor_Form f(kind);
+      std::vector<std::pair<intptr_t, intptr_t>> asked;
+      if (hook)
+        Application->OnMessage = [&](TMessage& m, bool& handled) {
+          if (m.Msg != kv_msg_insert_mode_request) return;
+          asked.push_back({m.WParam, m.LParam});
+          set_insert_mode_recursive(&f.form, m.WParam != 0);
+          handled = true;
+        };
+      set_text_of(f.editor, kind.sample);
+      send_key(f.w(), Qt::Key_Insert);
+      EXPECT_EQ(kind.insert_mode(f.editor), !hook);
+      EXPECT_EQ(f.other->InsertMode(), !hook) << "the other editor of the form follows";
+      if (hook) {
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], std::make_pair(intptr_t(0), intptr_t(0))) << "the requested mode in wParam and lParam";
+        send_key(f.w(), Qt::Key_Insert);
+        EXPECT_TRUE(kind.insert_mode(f.editor)) << "and back";
+      }
+      EXPECT_EQ(text_of(f.editor), kind.sample) << "Insert types nothing";
+      // Shift+Insert is no request.
+      send_key(f.w(), Qt::Key_Insert, {}, Qt::ShiftModifier);
+      EXPECT_EQ(asked.size(), hook ? 2u : 0u);
+      Application->OnMessage = nullptr;
+    }
+  }
+}
+
+TEST_F(Editor_Pattern, OverwriteTypingAtTheEndAndOverASelection) {
+  for (const Editor_Kind& kind : editor_kinds()) {
+    SCOPED_TRACE(kind.name);
+    Editor_Form f(kind);
+    kind.set_insert_mode(f.editor, false);
+    const std::string s = kind.sample;
+    set_text_of(f.editor, s);
+    kind.select(f.editor, int(s.size()), 0);
+    type(f.w(), std::string(1, kind.typed));
+    EXPECT_EQ(text_of(f.editor), s + kind.typed) << "at the end it inserts";
+    kind.select(f.editor, 1, 3);
+    type(f.w(), std::string(1, kind.typed));
+    EXPECT_EQ(text_of(f.editor), s.substr(0, 1) + kind.typed + s.substr(4) + kind.typed) << "three selected become one";
+    EXPECT_EQ(kind.caret(f.editor), 2);
+    kind.select(f.editor, 0, 0);
+    type(f.w(), std::string(1, kind.typed));
+    EXPECT_EQ(text_of(f.editor)[0], kind.typed) << "one character overwritten";
+    EXPECT_EQ(text_of(f.editor).size(), s.size() - 1);
+  }
+}
+
+TEST_F(Editor_Pattern, EscapeBringsBackTheFirstEntrysTextAfterARefusedExit) {
+  for (const Editor_Kind& kind : editor_kinds()) {
+    SCOPED_TRACE(kind.name);
+    Editor_Form f(kind);
+    f.leave();
+    set_text_of(f.editor, kind.sample);
+    f.editor->SetFocus();
+    f.settle();
+    kind.select(f.editor, int(kind.sample.size()), 0);
+    type(f.w(), std::string(2, kind.typed));
+    f.other_enters = f.other_exits = 0;
+    int refusals = 0;
+    kind.set_on_exit(f.editor, [&](TObject*, bool& can_exit) { can_exit = ++refusals > 1; });
+    f.leave();
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(f.editor->Focused()) << "the refused exit keeps the focus";
+    EXPECT_EQ(f.other_enters, 0) << "the other control hears nothing";
+    EXPECT_EQ(f.other_exits, 0);
+    type(f.w(), std::string(1, kind.typed));
+    send_key(f.w(), Qt::Key_Escape);
+    EXPECT_EQ(text_of(f.editor), kind.sample) << "the text of the first entry";
+    f.leave();
+    EXPECT_EQ(refusals, 2);
+    EXPECT_FALSE(f.editor->Focused());
+    EXPECT_EQ(f.other_enters, 1);
+  }
+}
+
+TEST_F(Editor_Pattern, EnterMovesToTheNextTabStop) {
+  struct Case { const char* name; std::function<void(Editor_Form&)> arrange; bool moves; bool clicked; };
+  const Case cases[] = {
+      {"round the end to the first", [](Editor_Form&) {}, true, false},
+      {"no candidate: the focus stays", [](Editor_Form& f) { f.other->SetEnabled(false); }, false, false},
+      {"a default button takes Enter first", [](Editor_Form& f) {
+         auto* ok = new TButton(&f.form);
+         ok->SetParent(&f.form);
+         ok->SetTop(150);
+         ok->Default = true;
+         ok->SetTabStop(false);
+       }, false, true},
+  };
+  for (const Editor_Kind& kind : editor_kinds()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+      Editor_Form f(kind);
+      c.arrange(f);
+      int clicks = 0;
+      for (int i = 0; i < f.form.ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(f.form.Controls(i))) b->OnClick = [&](TObject*) { ++clicks; };
+      send_key(f.w(), Qt::Key_Return, "\r");
+      f.settle();
+      EXPECT_EQ(f.other->Focused(), c.moves);
+      EXPECT_EQ(f.editor->Focused(), !c.moves);
+      EXPECT_EQ(clicks, c.clicked ? 1 : 0);
+    }
+  }
+}
+
+TEST_F(Editor_Pattern, PolishLettersArriveWhereTheRangeAllows) {
+  for (const Editor_Kind& kind : editor_kinds()) {
+    SCOPED_TRACE(kind.name);
+    Editor_Form f(kind);
+    set_text_of(f.editor, "");
+    for (const char* letter : {"ą", "ł", "Ż"}) send_key(f.w(), Qt::Key_unknown, QString::fromUtf8(letter));
+    const std::string expected = kind.takes_letters ? "\xB9\xB3\xAF" : "";
+    // The number edit shows its value again only on exit; while focused the refused keys are simply gone.
+    EXPECT_EQ(text_of(f.editor), expected);
+  }
+}
+
+// --- the number edit ---------------------------------------------------------------
+struct Number_Form : Editor_Form {
+  Number_Form() : Editor_Form(editor_kinds()[1]) {}
+  KV_number_edit* number() const { return static_cast<KV_number_edit*>(editor); }
+};
+
+class Number_Edit : public ::testing::Test {
+protected:
+  Separator_Scope separator;
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope{ui};
+};
+
+TEST_F(Number_Edit, SeparatorKeysAsTheRangeSays) {
+  struct Row { const char* name; const char* range; const char* keys; const char* text; };
+  const Row rows[] = {
+      {"default range refuses both", nullptr, "1,5.2", "152"},
+      {"',' becomes the separator", "0123456789-,", "1,5", "1,5"},
+      {"'.' becomes the separator", "0123456789-.", "1.5", "1,5"},
+      {"the second separator is ignored", "0123456789-,", "1,5.2,", "1,52"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Number_Form f;
+    if (r.range) f.number()->set_char_range(r.range);
+    f.number()->SetText("");
+    type(f.w(), r.keys);
+    EXPECT_EQ(f.number()->Text(), r.text);
+  }
+}
+
+TEST_F(Number_Edit, TheDefaultIsAnIntegerEditThatTruncates) {
+  Number_Form f;
+  f.leave();
+  f.number()->set_value(12.5);
+  EXPECT_EQ(f.number()->Text(), "12,5") << "shown with its decimals until entered";
+  f.number()->SetFocus();
+  f.settle();
+  EXPECT_EQ(f.number()->Text(), "12") << "without them while focused";
+  f.leave();
+  EXPECT_EQ(f.number()->get_value(), 12);
+  EXPECT_EQ(f.number()->Text(), "12");
+}
+
+TEST_F(Number_Edit, ModifiedCountsDecimalsModifiedValueOnlyTheValue) {
+  Number_Form f;
+  f.number()->set_char_range("0123456789-,");
+  f.leave();
+  f.number()->set_value(1.5);
+  f.number()->SetFocus();
+  f.settle();
+  f.number()->SetSelStart(3);
+  type(f.w(), "0");
+  EXPECT_EQ(f.number()->Text(), "1,50");
+  f.leave();
+  EXPECT_TRUE(f.number()->Modified()) << "1 decimal became 2";
+  EXPECT_FALSE(f.number()->ModifiedValue());
+  EXPECT_EQ(f.number()->Text(), "1,5");
+}
+
+TEST_F(Number_Edit, RangeCheckOnExit) {
+  struct Row {
+    const char* name;
+    double min, max;
+    const char* typed;
+    std::function<void(bool&, bool&)> perform;  // OnPerformCheck, when set
+    bool leaves;
+    const char* text_after;
+    const char* message;  // expected dialog text, when one is shown
+  };
+  const Row rows[] = {
+      {"within the range", 0, 100, "50", {}, true, "50", nullptr},
+      {"beyond the tolerance: the message, the entry text, the focus", 0, 100, "101", {}, false, "7",
+       "Zbyt du\xBF" "a warto\x9C\xE6.\n\nMaksymalna warto\x9C\xE6 to 100.000000"},
+      {"below the minimum", 10, 100, "5", {}, false, "7",
+       "Zbyt ma\xB3" "a warto\x9C\xE6.\n\nMinimalna warto\x9C\xE6 to 10.000000"},
+      {"no range whatever the check answers", 0, 0, "999", [](bool&, bool& result) { result = false; }, true, "999", nullptr},
+      {"the check switched off answers itself", 0, 100, "999", [](bool& it, bool& result) { it = false; result = true; },
+       true, "999", nullptr},
+      {"the check switched off refuses", 0, 100, "5", [](bool& it, bool& result) { it = false; result = false; },
+       false, "7", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ui.dialogs.clear();
+    Number_Form f;
+    f.leave();
+    f.number()->Min = r.min;
+    f.number()->Max = r.max;
+    if (r.perform) f.number()->OnPerformCheck = [&r](TObject*, bool& it, bool& result) { r.perform(it, result); };
+    f.number()->set_value(7);
+    f.number()->SetFocus();
+    f.settle();
+    f.number()->SetText("");
+    type(f.w(), r.typed);
+    f.other_enters = 0;
+    f.leave();
+    EXPECT_EQ(f.number()->Focused(), !r.leaves);
+    EXPECT_EQ(f.other_enters, r.leaves ? 1 : 0);
+    EXPECT_EQ(f.number()->Text(), r.text_after);
+    ASSERT_EQ(ui.dialogs.size(), r.message ? 1u : 0u);
+    if (r.message) {
+      EXPECT_EQ(ui.dialogs[0].text, r.message);
+      EXPECT_EQ(ui.dialogs[0].title, "B\xB3\xB9" "d");
+    }
+  }
+}
+
+TEST_F(Number_Edit, ValuesAtTheEdgesOfTheRange) {
+  Number_Form f;
+  f.number()->set_char_range("0123456789-,");
+  f.number()->Max = 100;
+  f.number()->set_text("100,00000000000001");
+  EXPECT_TRUE(f.number()->check_value()) << "within the tolerance";
+  EXPECT_EQ(f.number()->Text(), "100");
+  EXPECT_TRUE(ui.dialogs.empty());
+  // Digits beyond a double read as Min.
+  f.number()->Min = -5;
+  f.number()->SetText(std::string(400, '9'));
+  EXPECT_EQ(f.number()->get_value(), -5);
+  // Escape skips the check.
+  f.number()->set_text("500");
+  send_key(f.w(), Qt::Key_Escape);
+  f.leave();
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_FALSE(f.number()->Focused());
+}
+
+// --- the multi-line edit -----------------------------------------------------------
+TEST(Multi_Edit, FlushReturnsReadsTheTextAsOneLine) {
+  EXPECT_EQ(flush_return("a\r\n\r\nb"), "a b");
+  EXPECT_EQ(flush_return("a \r\n"), "a");
+  TForm form(nullptr);
+  auto* m = new KV_multi_edit(&form);
+  m->SetParent(&form);
+  m->set_text("a\r\n\r\nb");
+  m->set_flush_ret(true);
+  EXPECT_EQ(m->get_text(), "a b");
+  EXPECT_EQ(m->Text(), "a b") << "switching it on rewrites the text";
+}
+
+TEST(Multi_Edit, EnterBreaksTheLineWithWantReturnsElseMovesOn) {
+  for (bool want : {true, false}) {
+    SCOPED_TRACE(want ? "WantReturns" : "no WantReturns");
+    Editor_Form f(kind_of<KV_multi_edit>("multi", "", 'x', true, [want](KV_multi_edit& m) { m.WantReturns = want; }));
+    set_text_of(f.editor, "a");
+    send_key(f.w(), Qt::Key_Return, "\r");
+    f.settle();
+    EXPECT_EQ(static_cast<KV_multi_edit*>(f.editor)->Text(), want ? "a\r\n" : "a");
+    EXPECT_EQ(f.other->Focused(), !want);
+  }
+}
+
+TEST(Edit_Button, F4CallsTheButtonsHandlerOnlyWhenShownAndSet) {
+  Editor_Form f(editor_kinds()[0]);
+  auto* edit = static_cast<KV_line_edit*>(f.editor);
+  int clicks = 0;
+  send_key(f.w(), Qt::Key_F4);
+  edit->set_show_button(true);
+  send_key(f.w(), Qt::Key_F4);  // no handler: nothing
+  edit->Button()->OnClick = [&](TObject* sender) {
+    EXPECT_EQ(sender, edit->Button());
+    ++clicks;
+  };
+  send_key(f.w(), Qt::Key_F4);
+  EXPECT_EQ(clicks, 1);
+  edit->set_show_button(false);
+  send_key(f.w(), Qt::Key_F4);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(Edit_Button, ThemedAndClassicInFourStates) {
+  Editor_Form f(editor_kinds()[0]);
+  auto* edit = static_cast<KV_line_edit*>(f.editor);
+  edit->set_show_button(true);
+  f.settle();
+  KV_edit_button* b = edit->Button();
+  EXPECT_EQ(b->Width(), 18);
+  EXPECT_EQ(b->Left() + b->Width(), edit->Width() - 1) << "inside the frame at the right";
+  EXPECT_EQ(edit->RightMargin(), 18) << "the text leaves room for it";
+  EXPECT_EQ(b->theme_state(false), 1);
+  EXPECT_EQ(b->theme_state(true), 3);
+  b->SetEnabled(false);
+  EXPECT_EQ(b->theme_state(false), 4);
+  b->SetEnabled(true);
+  for (bool styles : {true, false}) {
+    SCOPED_TRACE(styles ? "themed" : "classic");
+    KV_edit_button::set_visual_styles_enabled(styles);
+    for (bool pressed : {false, true}) {
+      TBitmap face;
+      face.SetSize(b->Width(), b->Height());
+      b->drawThemedButton(*face.Canvas(), pressed);
+      face.Canvas()->release_painter();
+      // An arrow darker than the face near the middle.
+      int dark = 0;
+      for (int x = 4; x < 14; ++x)
+        for (int y = b->Height() / 2 - 3; y < b->Height() / 2 + 4; ++y) dark += qGray(face.image().pixel(x, y)) < 100;
+      EXPECT_GT(dark, 2);
+    }
+  }
+  KV_edit_button::set_visual_styles_enabled(true);
+}
+
+// --- in a grid -------------------------------------------------------------------------
+struct Grid_Editors {
+  TForm form{nullptr};
+  KV_editors_grid* grid = new KV_editors_grid(&form);
+  KV_line_edit* line = new KV_line_edit(&form);
+  KV_number_edit* number = new KV_number_edit(&form);
+  KV_multi_edit* multi = new KV_multi_edit(&form);
+  Grid_Editors() {
+    form.SetBounds(0, 0, 500, 300);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 480, 280);
+    grid->SetColCount(4);
+    grid->SetRowCount(5);
+    grid->SetFixedCols(1);
+    grid->SetFixedRows(1);
+    TGridOptions options = grid->Options();
+    options << goEditing;
+    grid->SetOptions(options);
+    grid->UseCells = true;
+    grid->set_editor(1, line);
+    grid->set_editor(2, number);
+    grid->set_editor(3, multi);
+    grid->UpdateView();
+    form.Show();
+    form.widget()->activateWindow();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TWinControl* editor(int col) const { return grid->get_editor(col); }
+};
+
+TEST(Edits_In_A_Grid, ExitKeysLeaveTheRealEditorsAndMoveTheCursor) {
+  Separator_Scope separator;
+  struct Row { const char* name; int key; Qt::KeyboardModifiers mods; int col, row; };
+  const Row rows[] = {
+      {"Enter: the next cell", Qt::Key_Return, Qt::NoModifier, 2, 1},
+      {"Tab: the next cell", Qt::Key_Tab, Qt::NoModifier, 2, 1},
+      {"Escape: the next cell", Qt::Key_Escape, Qt::NoModifier, 2, 1},
+      {"Down: the row below", Qt::Key_Down, Qt::NoModifier, 1, 2},
+  };
+  for (int col : {1, 2, 3}) {
+    for (const Row& r : rows) {
+      Grid_Editors g;
+      SCOPED_TRACE(std::string(r.name) + ", column " + std::to_string(col));
+      g.grid->SetCol(col);
+      g.grid->SetRow(1);
+      ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
+      Application->ProcessMessages();
+      TWinControl* e = g.editor(col);
+      ASSERT_TRUE(e->Visible());
+      ASSERT_TRUE(e->Focused());
+      type(e->widget(), "42");
+      // The multi-line editor leaves by Ctrl+Down, plain Down moves its caret.
+      const bool multi_down = col == 3 && r.key == Qt::Key_Down;
+      send_key(e->widget(), r.key, r.key == Qt::Key_Return ? "\r" : r.key == Qt::Key_Tab ? "\t" : r.key == Qt::Key_Escape ? "\x1b" : "",
+               multi_down ? Qt::ControlModifier : r.mods);
+      Application->ProcessMessages();
+      EXPECT_FALSE(e->Visible());
+      EXPECT_FALSE(g.grid->is_editing());
+      EXPECT_TRUE(g.grid->Focused());
+      const int next_col = r.key == Qt::Key_Down ? col : col == 3 ? 1 : col + 1;
+      const int next_row = r.key == Qt::Key_Down ? 2 : col == 3 ? 2 : 1;
+      EXPECT_EQ(g.grid->Col(), next_col);
+      EXPECT_EQ(g.grid->Row(), next_row);
+      const std::string stored = g.grid->get_cells(col, 1);
+      EXPECT_EQ(stored, r.key == Qt::Key_Escape ? std::string(col == 2 ? "0" : "") : "42");
+    }
+  }
+}
+
+TEST(Edits_In_A_Grid, AMultiEditGrowsItsRow) {
+  Grid_Editors g;
+  g.grid->SetCol(3);
+  g.grid->SetRow(1);
+  const int before = g.grid->RowHeights(1);
+  ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
+  Application->ProcessMessages();
+  g.multi->WantReturns = true;
+  g.multi->set_text("jeden\r\ndwa\r\ntrzy\r\ncztery");
+  Application->ProcessMessages();
+  EXPECT_GT(g.grid->RowHeights(1), before);
+}
+
+TEST(Edits_In_A_Grid, LeavingByTheMouseEndsEditingWhereItIs) {
+  Grid_Editors g;
+  auto* outside = new TEdit(&g.form);
+  outside->SetParent(&g.form);
+  outside->SetTop(285);
+  g.grid->SetCol(1);
+  g.grid->SetRow(1);
+  ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
+  Application->ProcessMessages();
+  type(g.line->widget(), "abc");
+  outside->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(g.grid->is_editing());
+  EXPECT_FALSE(g.line->Visible());
+  EXPECT_EQ(g.grid->get_cells(1, 1), "abc");
+  EXPECT_EQ(g.grid->Col(), 1);
+}
+
+}  // namespace
