@@ -15,6 +15,8 @@
 #include "cmpt/kv_edit.h"
 #include "cmpt/kv_edit_text.h"
 #include "cmpt/kv_editors_grid.h"
+#include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_tree_grid.h"
 #include "cmpt/kv_multi_edit.h"
 #include "cmpt/kv_number_edit.h"
 #include "kv/kvtxlib/kv_numtext.h"
@@ -419,6 +421,35 @@ TEST_F(Number_Edit, ValuesAtTheEdgesOfTheRange) {
   EXPECT_FALSE(f.number()->Focused());
 }
 
+TEST(Number_Edit_Dialog, TheMessageTakesTheFocusWithoutASecondExit) {
+  Separator_Scope separator;
+  install_qt_ui();
+  int shown = 0;
+  auto previous = TCustomForm::set_modal_hook([&](TCustomForm& dialog) {
+    ++shown;
+    dialog.Close();
+  });
+  Number_Form f;
+  f.number()->Max = 100;
+  int exits = 0;
+  f.number()->OnExit = [&](TObject*, bool&) { ++exits; };
+  f.number()->SetText("");
+  type(f.w(), "101");
+  f.other_enters = f.other_exits = 0;
+  f.leave();
+  for (int i = 0; i < 5; ++i) f.settle();
+  EXPECT_EQ(shown, 1) << "one message, no ping-pong";
+  EXPECT_EQ(f.form.ActiveControl(), f.number());
+  // Offscreen no window is active once the message has gone; the form's own comes back.
+  f.form.widget()->activateWindow();
+  f.settle();
+  EXPECT_TRUE(f.number()->Focused());
+  EXPECT_EQ(exits, 0) << "no exit event for a refused number";
+  EXPECT_EQ(f.other_enters, 0);
+  EXPECT_EQ(f.number()->Text(), "0") << "the entry text is back";
+  TCustomForm::set_modal_hook(std::move(previous));
+}
+
 // --- the multi-line edit -----------------------------------------------------------
 TEST(Multi_Edit, FlushReturnsReadsTheTextAsOneLine) {
   EXPECT_EQ(flush_return("a\r\n\r\nb"), "a b");
@@ -495,7 +526,17 @@ TEST(Edit_Button, ThemedAndClassicInFourStates) {
 }
 
 // --- in a grid -------------------------------------------------------------------------
+// The library's own scheme stands in for the program's tables.
+struct Scheme_Scope {
+  Scheme_Scope() {
+    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
+    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
+  }
+  ~Scheme_Scope() { reset_grid_statics(); }
+};
+
 struct Grid_Editors {
+  Scheme_Scope scheme;
   TForm form{nullptr};
   KV_editors_grid* grid = new KV_editors_grid(&form);
   KV_line_edit* line = new KV_line_edit(&form);
@@ -546,6 +587,13 @@ TEST(Edits_In_A_Grid, ExitKeysLeaveTheRealEditorsAndMoveTheCursor) {
       ASSERT_TRUE(e->Visible());
       ASSERT_TRUE(e->Focused());
       type(e->widget(), "42");
+      if (col == 3 && r.key == Qt::Key_Return) {
+        // The multi-line editor wants its returns: Enter breaks the line and it stays.
+        send_key(e->widget(), r.key, "\r");
+        EXPECT_TRUE(g.grid->is_editing());
+        EXPECT_EQ(text_of(e), "42\r\n");
+        continue;
+      }
       // The multi-line editor leaves by Ctrl+Down, plain Down moves its caret.
       const bool multi_down = col == 3 && r.key == Qt::Key_Down;
       send_key(e->widget(), r.key, r.key == Qt::Key_Return ? "\r" : r.key == Qt::Key_Tab ? "\t" : r.key == Qt::Key_Escape ? "\x1b" : "",
@@ -559,7 +607,7 @@ TEST(Edits_In_A_Grid, ExitKeysLeaveTheRealEditorsAndMoveTheCursor) {
       EXPECT_EQ(g.grid->Col(), next_col);
       EXPECT_EQ(g.grid->Row(), next_row);
       const std::string stored = g.grid->get_cells(col, 1);
-      EXPECT_EQ(stored, r.key == Qt::Key_Escape ? std::string(col == 2 ? "0" : "") : "42");
+      EXPECT_EQ(stored, r.key == Qt::Key_Escape ? "" : "42") << "Escape stores the text of the entry";
     }
   }
 }
