@@ -41,6 +41,7 @@ void kv_select_next(TWinControl& control) {
 
 // --- KV_standard_edit ----------------------------------------------------------------
 KV_standard_edit::KV_standard_edit(TComponent* owner) : TCustomEdit(owner), button_(new KV_edit_button(this)) {
+  kv_register_edit_look_rules();
   button_->SetWidth(18);
   button_->Hide();
   SetCtl3D(false);

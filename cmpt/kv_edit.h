@@ -54,6 +54,10 @@ struct KV_editor_pattern {
   void exit_done() { save_flag = true; }
 };
 
+// Adds the look rules of the library's edits to the look updater (once; the edits'
+// constructors call it).
+void kv_register_edit_look_rules();
+
 // Gives the focus to the next tab stop of control's form after it, round the end; nothing
 // without a form or another candidate.
 void kv_select_next(vcl::TWinControl& control);

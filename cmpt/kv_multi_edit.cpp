@@ -6,6 +6,7 @@
 using namespace vcl;
 
 KV_multi_edit::KV_multi_edit(TComponent* owner) : TCustomMemo(owner), button_(new KV_edit_button(this)) {
+  kv_register_edit_look_rules();
   button_->SetWidth(18);
   button_->Hide();
   SetCtl3D(false);

@@ -24,6 +24,7 @@
 #include "platform/vcl/vcl_text.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
+#include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
@@ -523,6 +524,37 @@ TEST(Edit_Button, ThemedAndClassicInFourStates) {
     }
   }
   KV_edit_button::set_visual_styles_enabled(true);
+}
+
+TEST(Edit_Look, TheLookUpdaterSetsTheFieldColoursOfTheEdits) {
+  Kv_Text_Element elements[19];
+  elements[te_basic_field].text_color = clNavy;
+  elements[te_basic_field].back_color = TColor(0xF0F0F0);
+  elements[te_edited_field].text_color = clMaroon;
+  elements[te_edited_field].back_color = TColor(0xC0FFFF);
+  Kv_Look_Params params;
+  params.screen_text_elements = elements;
+  params.screen_text_element_count = 19;
+  TForm form(nullptr);
+  auto* line = new KV_number_edit(&form);
+  line->SetParent(&form);
+  auto* multi = new KV_multi_edit(&form);
+  multi->SetParent(&form);
+  multi->AutoSelect = false;
+  app_look_hook(&form, false, params);
+  for (TWinControl* c : std::initializer_list<TWinControl*>{line, multi}) {
+    auto get = [c](int i) {
+      if (auto* e = dynamic_cast<KV_standard_edit*>(c)) return e->get_color(i);
+      return static_cast<KV_multi_edit*>(c)->get_color(i);
+    };
+    EXPECT_EQ(get(0), clNavy);
+    EXPECT_EQ(get(1), TColor(0xF0F0F0));
+    EXPECT_EQ(get(2), clMaroon);
+    EXPECT_EQ(get(3), TColor(0xC0FFFF));
+    EXPECT_EQ(c->Font()->Name, "Tahoma");
+  }
+  EXPECT_EQ(line->Height(), 24);
+  EXPECT_TRUE(multi->AutoSelect);
 }
 
 // --- in a grid -------------------------------------------------------------------------

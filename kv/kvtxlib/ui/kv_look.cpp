@@ -32,13 +32,13 @@ void set_font(TControl* c, const Kv_Look_Context& ctx, int element, bool with_co
 
 const std::vector<Kv_Look_Rule>& built_in_rules() {
   static const std::vector<Kv_Look_Rule> rules = {
-      {is<TEdit>, [](TControl* c, const Kv_Look_Context& ctx) {
-         static_cast<TEdit*>(c)->AutoSelect = true;
+      {is<TCustomEdit>, [](TControl* c, const Kv_Look_Context& ctx) {
+         static_cast<TCustomEdit*>(c)->AutoSelect = true;
          set_font(c, ctx, te_basic_field, true);
          c->SetColor(ctx.element_back_color(te_basic_field));
          return true;
        }},
-      {is<TMemo>, [](TControl* c, const Kv_Look_Context& ctx) {
+      {is<TCustomMemo>, [](TControl* c, const Kv_Look_Context& ctx) {
          set_font(c, ctx, te_basic_field, true);
          c->SetColor(ctx.element_back_color(te_basic_field));
          return true;
