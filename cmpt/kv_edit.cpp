@@ -44,7 +44,6 @@ KV_standard_edit::KV_standard_edit(TComponent* owner) : TCustomEdit(owner), butt
   kv_register_edit_look_rules();
   button_->SetWidth(18);
   button_->Hide();
-  SetCtl3D(false);
 }
 
 void KV_standard_edit::set_color(int index, TColor color) {

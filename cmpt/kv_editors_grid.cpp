@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/vcl/vcl_stdctrls.h"
+
 using namespace vcl;
 
 KV_grid_editor::~KV_grid_editor() {
@@ -55,6 +57,9 @@ void KV_editors_grid::set_editor(int col, TWinControl* control) {
   editor->grid_ = this;
   control->SetParent(this);
   control->WantAllKeys = true;  // Tab, Enter and Escape reach it, not the form
+  // Flat in its cell: no 3-D border.
+  if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetCtl3D(false);
+  if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->SetCtl3D(false);
   control->Hide();
 }
 

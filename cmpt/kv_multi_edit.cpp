@@ -9,7 +9,6 @@ KV_multi_edit::KV_multi_edit(TComponent* owner) : TCustomMemo(owner), button_(ne
   kv_register_edit_look_rules();
   button_->SetWidth(18);
   button_->Hide();
-  SetCtl3D(false);
   SetEditRect();
 }
 

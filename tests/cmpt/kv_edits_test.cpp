@@ -117,6 +117,9 @@ struct Editor_Form {
     other->SetBounds(10, 10, 120, 21);
     editor->SetParent(&form);
     editor->SetBounds(10, 50, 120, 40);
+    // The flat frame in the editor's own colours (the forms' layouts switch the 3-D look off).
+    if (auto* e = dynamic_cast<TCustomEdit*>(editor)) e->SetCtl3D(false);
+    if (auto* m = dynamic_cast<TCustomMemo*>(editor)) m->SetCtl3D(false);
     form.Show();
     form.widget()->activateWindow();
     other->SetFocus();
