@@ -146,6 +146,7 @@ BENCHMARK(BM_PdftotextBboxLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 
 // The child: one road, then "<seconds> <peak KiB>" per stage and the whole road's seconds.
 int run_one_road(const char* pdf, const char* out, const char* data) {
+  prepare_heap_for_road();  // as vessaro-batch does
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
   Road_Options options = road_options(data);

@@ -1,5 +1,7 @@
 #include "tools/harness/conversion_road.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -76,6 +78,13 @@ private:
 };
 
 }  // namespace
+
+void prepare_heap_for_road() {
+  constexpr int trim_threshold = 128 << 20;  // above any one road's heap: nothing is trimmed
+  constexpr int top_pad = 16 << 20;          // grow the heap 16 MiB at a time
+  mallopt(M_TRIM_THRESHOLD, trim_threshold);
+  mallopt(M_TOP_PAD, top_pad);
+}
 
 Estimate_Settings_Scope::Estimate_Settings_Scope() {
   if (cfg_ogolne != nullptr) return;

@@ -93,5 +93,10 @@ struct Windowless_Step2 {
   bool fill(Data_Table& table, int template_index, bool recognize_columns);
 };
 
+// For a process that runs one road and exits: the heap keeps what the road frees and
+// grows in larger steps, instead of handing pages back to the system between stages and
+// faulting them in again. Call once, before the road.
+void prepare_heap_for_road();
+
 // input and output are UTF-8 paths. The output is replaced only when it was written whole.
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options);
