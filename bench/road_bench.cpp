@@ -1,14 +1,30 @@
 // The whole conversion road (PDF -> text-layout XML -> table -> recognition -> estimate
 // -> WTE XML) over the large printout, beside pdftotext -bbox-layout over the same file
-// in the same run; prints the ratio of the two and the process's peak memory.
+// in the same run.
+//
+// Two parts. The Google Benchmark part repeats the road inside this process (warm heap)
+// and pdftotext. The paired part then runs the road once per fresh process of its own,
+// as vessaro-batch does, alternating with pdftotext: each stage's time and peak memory,
+// the whole road against our own extraction (the road's first stage, in the same
+// process), against pdftotext, and the road process's peak memory, as medians.
+// VESSARO_BENCH_RUNS sets the number of paired runs (default 7).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench_printout.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -17,34 +33,104 @@
 namespace {
 
 using bench_support::large_pdf;
+using Clock = std::chrono::steady_clock;
+
+constexpr int TEMPLATE_OF_THE_LAYOUT = 12;  // "Rodos": its column map is the generator's layout
+constexpr const char* ONE_ROAD = "--one-road";  // the child's mode: one road, its figures on stdout
+
+const char* const stage_names[ROAD_STAGE_COUNT] = {"extraction", "XML read", "table build",
+                                                   "recognition", "import", "write"};
+
+Road_Options road_options(const std::string& data_folder) {
+  Road_Options options;
+  options.template_index = TEMPLATE_OF_THE_LAYOUT;
+  options.data_folder = data_folder;
+  return options;
+}
+
+// The process's peak resident memory in KiB since it started or since the last reset.
+long peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Lowers the peak to the present resident memory; false where the kernel does not allow it.
+bool reset_peak_rss() {
+  const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, "5", 1) == 1;
+  ::close(fd);
+  return ok;
+}
+
+// Time and peak memory of each stage of one road.
+struct Stage_Figures {
+  std::array<double, ROAD_STAGE_COUNT> seconds{};
+  std::array<long, ROAD_STAGE_COUNT> peak_kib{};
+};
+
+class Stage_Clock {
+public:
+  explicit Stage_Clock(bool with_memory) : with_memory_(with_memory) {}
+
+  void operator()(Road_Stage s, bool begins) {
+    const auto i = static_cast<size_t>(s);
+    if (begins) {
+      if (with_memory_) reset_peak_rss();
+      started_ = Clock::now();
+      return;
+    }
+    figures.seconds[i] += std::chrono::duration<double>(Clock::now() - started_).count();
+    if (with_memory_) figures.peak_kib[i] = peak_rss_kib();
+  }
+
+  Stage_Figures figures;
+
+private:
+  bool with_memory_;
+  Clock::time_point started_;
+};
+
+// --- In this process ---------------------------------------------------------------------
 
 void BM_WholeRoad(benchmark::State& state) {
+  const std::string& pdf = large_pdf();  // generated before the clock runs
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
-  Road_Options options;
-  options.template_index = 12;  // "Rodos": its column map is the generator's layout
-  options.data_folder = bench_support::folder() + "data";
   const std::string out = bench_support::folder() + "road.wte.xml";
+  Road_Options options = road_options(bench_support::folder() + "data");
+  Stage_Clock stage_clock(false);
+  options.on_stage = std::ref(stage_clock);
   int pages = 0;
   for (auto _ : state) {
-    Road_Result r = convert_pdf_to_wte(large_pdf(), out, options);
+    Road_Result r = convert_pdf_to_wte(pdf, out, options);
     if (!r.ok()) {
       state.SkipWithError(r.message.c_str());
       return;
     }
     pages = r.page_count;
   }
+  for (int i = 0; i < ROAD_STAGE_COUNT; ++i)
+    state.counters[std::string(stage_names[i]) + " ms"] =
+        benchmark::Counter(stage_clock.figures.seconds[size_t(i)] * 1000.0, benchmark::Counter::kAvgIterations);
   state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["pages"] = pages;
 }
 
+std::string pdftotext_command() {
+  return "pdftotext -q -bbox-layout '" + large_pdf() + "' '" + bench_support::folder() + "pdftotext.html'";
+}
+
+bool have_pdftotext() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
+
 void BM_PdftotextBboxLayout(benchmark::State& state) {
-  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+  if (!have_pdftotext()) {
     state.SkipWithError("pdftotext not installed (poppler-utils)");
     return;
   }
-  const std::string command =
-      "pdftotext -q -bbox-layout '" + large_pdf() + "' '" + bench_support::folder() + "pdftotext.html'";
+  const std::string command = pdftotext_command();  // the printout made before the clock runs
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("pdftotext failed");
@@ -53,12 +139,154 @@ void BM_PdftotextBboxLayout(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PdftotextBboxLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PdftotextBboxLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The console report, then the ratio of the road to pdftotext and our peak memory.
-class Ratio_Reporter : public benchmark::ConsoleReporter {
+// --- One road per process ----------------------------------------------------------------
+
+// The child: one road, then "<seconds> <peak KiB>" per stage and the whole road's seconds.
+int run_one_road(const char* pdf, const char* out, const char* data) {
+  prepare_heap_for_road();  // as vessaro-batch does
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  Road_Options options = road_options(data);
+  Stage_Clock stage_clock(true);
+  options.on_stage = std::ref(stage_clock);
+  const auto started = Clock::now();
+  const Road_Result r = convert_pdf_to_wte(pdf, out, options);
+  const double whole = std::chrono::duration<double>(Clock::now() - started).count();
+  if (!r.ok()) {
+    std::fprintf(stderr, "road failed: %s\n", r.message.c_str());
+    return 1;
+  }
+  for (int i = 0; i < ROAD_STAGE_COUNT; ++i)
+    std::printf("%.6f %ld ", stage_clock.figures.seconds[size_t(i)], stage_clock.figures.peak_kib[size_t(i)]);
+  std::printf("%.6f\n", whole);
+  return 0;
+}
+
+struct Child_Run {
+  bool ok = false;
+  double wall = 0;       // seconds, start to exit
+  long max_rss_kib = 0;  // the child's peak resident memory
+  std::string output;    // its standard output
+};
+
+Child_Run run_child(const std::vector<std::string>& argv) {
+  Child_Run run;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return run;
+  std::fflush(nullptr);
+  const auto started = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(got));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) return run;
+  run.wall = std::chrono::duration<double>(Clock::now() - started).count();
+  run.max_rss_kib = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double load_average() {
+  double one = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+    std::fclose(f);
+  }
+  return one;
+}
+
+void paired_runs(const char* self) {
+  const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
+  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 7;
+  const bool with_pdftotext = have_pdftotext();
+  const std::string self_path = self;
+  const std::vector<std::string> road = {self_path, ONE_ROAD, large_pdf(), bench_support::folder() + "paired.wte.xml",
+                                         bench_support::folder() + "paired-data"};
+  const std::vector<std::string> theirs = {"pdftotext", "-q", "-bbox-layout", large_pdf(),
+                                           bench_support::folder() + "paired.html"};
+
+  std::array<std::vector<double>, ROAD_STAGE_COUNT> stage_s, stage_mib;
+  std::vector<double> whole, process_wall, rss_mib, pdftotext_s, to_extraction, to_pdftotext;
+  const double load_before = load_average();
+  for (int i = 0; i < runs; ++i) {
+    const Child_Run ours = run_child(road);
+    std::vector<double> fields;
+    for (const char* p = ours.output.c_str(); *p;) {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      fields.push_back(v);
+      p = end;
+    }
+    if (!ours.ok || fields.size() != size_t(2 * ROAD_STAGE_COUNT + 1)) {
+      std::printf("paired run %d: the road failed\n", i + 1);
+      return;
+    }
+    for (int s = 0; s < ROAD_STAGE_COUNT; ++s) {
+      stage_s[size_t(s)].push_back(fields[size_t(2 * s)]);
+      stage_mib[size_t(s)].push_back(fields[size_t(2 * s + 1)] / 1024.0);
+    }
+    whole.push_back(fields.back());
+    process_wall.push_back(ours.wall);
+    rss_mib.push_back(double(ours.max_rss_kib) / 1024.0);
+    to_extraction.push_back(fields.back() / fields[0]);
+    if (!with_pdftotext) continue;
+    const Child_Run pdftotext = run_child(theirs);
+    if (!pdftotext.ok) continue;
+    pdftotext_s.push_back(pdftotext.wall);
+    to_pdftotext.push_back(ours.wall / pdftotext.wall);
+  }
+  const double load_after = load_average();
+
+  std::printf("\nOne road per process, %d paired runs (medians; load average %.1f before, %.1f after):\n", runs,
+              load_before, load_after);
+  std::printf("  %-12s %9s %12s\n", "stage", "ms", "peak MiB");
+  for (int s = 0; s < ROAD_STAGE_COUNT; ++s)
+    std::printf("  %-12s %9.1f %12.1f\n", stage_names[s], median(stage_s[size_t(s)]) * 1000.0,
+                median(stage_mib[size_t(s)]));
+  std::printf("  %-12s %9.1f %12.1f   (process: %.1f ms start to exit)\n", "whole road", median(whole) * 1000.0,
+              median(rss_mib), median(process_wall) * 1000.0);
+  if (!pdftotext_s.empty())
+    std::printf("  %-12s %9.1f                (pdftotext -bbox-layout, start to exit)\n", "pdftotext",
+                median(pdftotext_s) * 1000.0);
+  std::printf("whole road / our extraction: %.2fx (aim: at most 2x)\n", median(to_extraction));
+  if (!to_pdftotext.empty())
+    std::printf("whole road / pdftotext -bbox-layout (processes): %.2fx\n", median(to_pdftotext));
+  std::printf("peak memory of the road's process: %.1f MiB (aim: at most 64 MiB; highest run %.1f MiB)\n",
+              median(rss_mib), *std::max_element(rss_mib.begin(), rss_mib.end()));
+}
+
+// The console report, then the paired runs.
+class Road_Reporter : public benchmark::ConsoleReporter {
 public:
+  explicit Road_Reporter(const char* self) : self_(self) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -66,24 +294,24 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-      std::printf("peak memory (this process): %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     const auto ours = times_.find("BM_WholeRoad"), theirs = times_.find("BM_PdftotextBboxLayout");
-    if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) return;
-    std::printf("whole road / pdftotext -bbox-layout: %.2fx (aim: at most 2x)\n", ours->second / theirs->second);
+    if (ours != times_.end() && theirs != times_.end() && theirs->second > 0)
+      std::printf("whole road in this process / pdftotext -bbox-layout: %.2fx\n", ours->second / theirs->second);
+    if (ours != times_.end()) paired_runs(self_);
   }
 
 private:
+  const char* self_;
   std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], ONE_ROAD) == 0) return run_one_road(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Ratio_Reporter reporter;
+  Road_Reporter reporter("/proc/self/exe");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
   }
 
   if (auto refused = refuse_output(opt)) return *refused;
+  prepare_heap_for_road();
 
   // What the program's start-up makes besides the application settings.
   Estimate_Settings_Scope estimate_settings;

@@ -1,6 +1,7 @@
 #include "platform/win/uuid.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,46 @@ bool read_urandom(uint8_t* out, size_t n) {
   return got == n;
 }
 
+// An estimate gives every node an id, thousands per conversion: the random bytes come
+// from the kernel a block at a time, not one device open per id. A forked child makes
+// its own block, so parent and child never share ids.
+class Random_Pool {
+public:
+  bool take(uint8_t* out, size_t n) {
+    if (n > sizeof block_) return false;
+    if (owner_ != ::getpid() || used_ + n > sizeof block_) {
+      if (!refill()) return false;
+    }
+    std::memcpy(out, block_ + used_, n);
+    std::memset(block_ + used_, 0, n);  // a handed-out id stays nowhere else
+    used_ += n;
+    return true;
+  }
+
+private:
+  bool refill() {
+    size_t got = 0;
+    while (got < sizeof block_) {
+      const ssize_t r = ::getrandom(block_ + got, sizeof block_ - got, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += size_t(r);
+    }
+    owner_ = ::getpid();
+    used_ = 0;
+    return true;
+  }
+
+  uint8_t block_[4096];
+  size_t used_ = sizeof block_;
+  pid_t owner_ = 0;
+};
+
+bool read_random_pool(uint8_t* out, size_t n) {
+  thread_local Random_Pool pool;
+  return pool.take(out, n);
+}
+
 bool read_random_device(uint8_t* out, size_t n) {
   try {
     std::random_device device;
@@ -48,7 +89,8 @@ bool read_random_device(uint8_t* out, size_t n) {
 long UuidCreate(UUID* id) {
   if (!id) return RPC_S_UUID_NO_ADDRESS;
   uint8_t bytes[16];
-  bool made = !failing() && (read_urandom(bytes, sizeof bytes) || read_random_device(bytes, sizeof bytes));
+  bool made = !failing() && (read_random_pool(bytes, sizeof bytes) || read_urandom(bytes, sizeof bytes) ||
+                              read_random_device(bytes, sizeof bytes));
   if (!made) {
     std::memset(id, 0, sizeof *id);
     return RPC_S_UUID_NO_ADDRESS;

@@ -1,5 +1,7 @@
 #include "tools/harness/conversion_road.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -41,6 +43,21 @@ std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   return "";
 }
 
+// Tells the options' observer where the road stands.
+class Stage_Marks {
+public:
+  explicit Stage_Marks(const Road_Options& options) : observer_(options.on_stage) {}
+  void begin(Road_Stage s) {
+    if (observer_) observer_(s, true);
+  }
+  void end(Road_Stage s) {
+    if (observer_) observer_(s, false);
+  }
+
+private:
+  const std::function<void(Road_Stage, bool)>& observer_;
+};
+
 // A folder of this run's own under the temporary folder (mkdtemp: nobody else can plant
 // files or links in it), removed with what the run left there.
 class Throwaway_Folder {
@@ -61,6 +78,13 @@ private:
 };
 
 }  // namespace
+
+void prepare_heap_for_road() {
+  constexpr int trim_threshold = 128 << 20;  // above any one road's heap: nothing is trimmed
+  constexpr int top_pad = 16 << 20;          // grow the heap 16 MiB at a time
+  mallopt(M_TRIM_THRESHOLD, trim_threshold);
+  mallopt(M_TOP_PAD, top_pad);
+}
 
 Estimate_Settings_Scope::Estimate_Settings_Scope() {
   if (cfg_ogolne != nullptr) return;
@@ -101,6 +125,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   std::filesystem::create_directories(data / "img", ec);
   if (ec) return failed(Road_Failure::output_unwritable, "cannot create " + win::utf8_to_cp1250((data / "img").string()));
 
+  Stage_Marks stages(options);
+  stages.begin(Road_Stage::extraction);
   KV::PdfToXml loader;
   loader.picture_folder = (data / "img").string() + "/";
   if (!loader.open(input)) return failed(Road_Failure::pdf_unreadable, loader.open_status().message());
@@ -109,15 +135,23 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   const std::string xml = (data / "Vessaro.xml").string();
   if (auto st = loader.save_xml(xml); !st.ok())
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  stages.end(Road_Stage::extraction);
+  stages.begin(Road_Stage::xml_read);
   Pdf_Xml_Tree tree;
   if (auto st = tree.load(win::utf8_to_cp1250(xml)); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  stages.end(Road_Stage::xml_read);
+  stages.begin(Road_Stage::table_build);
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  stages.end(Road_Stage::table_build);
 
+  stages.begin(Road_Stage::recognition);
   Windowless_Step2 step2(data.string());
   if (!step2.fill(table, options.template_index, options.recognize_columns))
     return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
+  stages.end(Road_Stage::recognition);
 
+  stages.begin(Road_Stage::import);
   Mor_Tree8 estimate_tree;
   Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
   Import_Choices choices;
@@ -141,6 +175,9 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
       if (c->typ == NT_ROZDZ) static_cast<Rozdz_Node*>(c)->set_date(options.date->c_str());
   }
 
+  stages.end(Road_Stage::import);
+
+  stages.begin(Road_Stage::write);
   Wte_Sources sources;
   std::unordered_map<const Base_Node*, std::uint64_t> ids;
   if (options.sequential_ids) {
@@ -159,6 +196,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   sources.version_minor = options.version_minor;
   if (auto st = write_estimate_xml(root, std::u16string_view(win::utf8_to_utf16(output)), sources); !st.ok())
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
+  stages.end(Road_Stage::write);
 
   Road_Result r;
   r.page_count = loader.page_count();

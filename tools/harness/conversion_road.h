@@ -2,6 +2,7 @@
 // The whole conversion of a PDF printout into a WTE exchange file, as the wizard runs it,
 // with no window: load, text-layout XML, table, recognition, import, writer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,17 @@ enum class Road_Failure {
   no_table_rows,    // the PDF was read but nothing was recognised: nothing is written
 };
 
+// The road's stages in their order, for whoever times them.
+enum class Road_Stage {
+  extraction,   // the PDF read and its text-layout XML written
+  xml_read,     // the text-layout XML read back into its tree
+  table_build,  // the tree built into the data table
+  recognition,  // the template applied, the rows recognised, the grid filled
+  import,       // the recognised rows made into the estimate
+  write,        // the estimate written as WTE XML
+};
+inline constexpr int ROAD_STAGE_COUNT = 6;
+
 struct Road_Options {
   int template_index = 0;       // index in the template list
   int first_page = -1;          // -1: every page
@@ -38,6 +50,8 @@ struct Road_Options {
   int version_major = -1;
   int version_minor = -1;
   std::optional<std::string> date;
+  // Called as each stage begins (true) and ends (false); a failing stage does not end.
+  std::function<void(Road_Stage, bool begins)> on_stage;
 };
 
 struct Road_Result {
@@ -78,6 +92,11 @@ struct Windowless_Step2 {
   // (nothing done) when there is no such template. table must outlive the view.
   bool fill(Data_Table& table, int template_index, bool recognize_columns);
 };
+
+// For a process that runs one road and exits: the heap keeps what the road frees and
+// grows in larger steps, instead of handing pages back to the system between stages and
+// faulting them in again. Call once, before the road.
+void prepare_heap_for_road();
 
 // input and output are UTF-8 paths. The output is replaced only when it was written whole.
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options);
