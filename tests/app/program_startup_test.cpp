@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "cmpt/kv_grid_statics.h"
+#include "estimate/estimate_settings.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "kv/kvtxlib/ui/kv_look.h"
+#include "kv/kvtxlib/ui/kv_qt_ui.h"
+#include "platform/win/codepage.h"
+#include "recognition/pdf_config.h"
+#include "recognition/ui/grid_schemes.h"
+#include "app/program_startup.h"
+#include "support/qt_app.h"
+
+TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet) {
+  install_qt_ui();
+  ASSERT_TRUE(program_startup_windows());
+
+  PdfConfig* config = pdf_config();
+  ASSERT_NE(config, nullptr);
+  const std::u16string ini = config->ini_file();
+  EXPECT_TRUE(ini.ends_with(u"Vessaro.ini"));
+
+  EXPECT_EQ(crash::settings().report_folder, config->data_folder_cp1250()) << "crash reports stay with the user";
+  EXPECT_EQ(TIniForm::windows_config, &config->okna);
+  EXPECT_EQ(TIniForm::ini_filename(), win::utf16_to_cp1250(ini));
+
+  EXPECT_EQ(KV_std_grid::DefFontTable, grid_screen_fonts.data());
+  EXPECT_EQ(KV_std_grid::DefTextElemTable, grid_screen_text_elems.data());
+  EXPECT_EQ(KV_column_grid::IniFilename, ini);
+  EXPECT_EQ(KV_column_grid::DefPrntTitleFont, &grid_print_fonts[1]);
+  EXPECT_EQ(KV_column_grid::DefPrntHdrFtrFont, &grid_print_fonts[6]);
+  EXPECT_FALSE(KV_column_grid::PrintGrid);
+
+  // The tables handed over are filled, not merely pointed at.
+  EXPECT_EQ(KV_std_grid::DefTextElemTable[1].name, "Nag\xB3\xF3wek tabeli");
+  EXPECT_FALSE(KV_std_grid::DefFontTable[0].font.name.empty());
+  EXPECT_GT(KV_std_grid::DefFontTable[0].metrics.text_height, 0);
+  EXPECT_FALSE(KV_column_grid::DefPrntTitleFont->font.name.empty());
+  EXPECT_EQ(TSizeForm::look_hook(), &app_look_hook);
+
+  ASSERT_NE(cfg_ogolne, nullptr);
+  EXPECT_TRUE(cfg_ogolne->file_name().empty());
+
+  program_shutdown_windows();
+  EXPECT_EQ(cfg_ogolne, nullptr);
+  EXPECT_EQ(pdf_config(), nullptr);
+  EXPECT_EQ(KV_std_grid::DefFontTable, nullptr);
+  EXPECT_TRUE(KV_column_grid::PrintGrid);
+  EXPECT_EQ(TIniForm::windows_config, nullptr);
+  EXPECT_TRUE(TIniForm::ini_filename().empty());
+}
+
+TEST(Program_Startup_Windows, CrashHandlerDropsTheBuildFieldsOnly) {
+  crash::Crash_Report report;
+  report.set_field("computer name", "pc");
+  report.set_field("compiled with", "x");
+  report.set_field("madExcept version", "y");
+  report.set_field("user name", "u");
+  strip_crash_report(report);
+  ASSERT_EQ(report.fields().size(), 2u);
+  EXPECT_EQ(report.fields()[0].first, "computer name");
+  EXPECT_EQ(report.fields()[1].first, "user name");
+}
