@@ -30,8 +30,15 @@ test: build
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# With a display the program starts on the sample; without one the sample goes the
+# windowless road instead (there is nothing to show a window on).
 run: build
-	@tools/run-sample $(BUILD)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  exec $(BUILD)/app/vessaro samples/kosztorys.pdf; \
+	else \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): converting the sample without windows."; \
+	  tools/run-sample $(BUILD); \
+	fi
 
 # Real libFuzzer runs (clang): FUZZ_SECONDS per target, FUZZ_TIMEOUT seconds at most per
 # input (libFuzzer's own 1,200 never fires in a short run, so a hang would pass).

@@ -158,7 +158,7 @@ protected:
     if (!w || !e->mimeData()->hasUrls()) return Base::dropEvent(e);
     std::vector<std::string> files;
     for (const QUrl& url : e->mimeData()->urls())
-      if (url.isLocalFile()) files.push_back(to_cp1250(url.toLocalFile()));
+      if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());  // UTF-8: any name survives
     e->acceptProposedAction();
     w->qt_drop(files);
   }

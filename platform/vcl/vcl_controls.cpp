@@ -276,7 +276,10 @@ void TControl::SetCaption(std::string_view caption) {
 
 void TControl::SetHint(std::string_view hint) {
   hint_ = hint;
-  widget_->setToolTip(show_hint_ ? to_qstring(hint_) : QString());
+  // "short|long": a control's own hint shows the short part (the application's hint
+  // pipeline answers first where it runs; this is what Qt would show without it).
+  const std::string_view shown = std::string_view(hint_).substr(0, hint_.find('|'));
+  widget_->setToolTip(show_hint_ ? to_qstring(shown) : QString());
 }
 
 void TControl::SetShowHint(bool show) {

@@ -243,7 +243,8 @@ public:
   // The client area left for aligned children (borders removed).
   virtual TRect AdjustedClientRect() const;
 
-  // Accepts dropped files; they arrive through OnDropFiles, first file first.
+  // Accepts dropped files; they arrive through OnDropFiles, first file first, as UTF-8
+  // paths (a name with letters outside Windows-1250 must still open).
   void DragAcceptFiles(bool accept);
   std::function<void(TObject* sender, const std::vector<std::string>& files)> OnDropFiles;
 

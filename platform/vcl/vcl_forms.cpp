@@ -1,6 +1,8 @@
 #include "platform/vcl/vcl_forms.h"
 
 #include <QCloseEvent>
+#include <QHelpEvent>
+#include <QMessageBox>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -56,6 +58,53 @@ Vcl_Qt_Application::Exception_Hook& exception_hook() {
 
 bool made_qt_application = false;
 
+TApplication::Exception_Box_Hook& exception_box_hook() {
+  static TApplication::Exception_Box_Hook hook;
+  return hook;
+}
+
+// The control whose hint a widget shows: the nearest bridged control up the widget
+// chain that shows a hint.
+TControl* hint_control_of(QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    auto* bridge = dynamic_cast<Bridge_Base*>(w);
+    if (bridge && bridge->control && bridge->control->ShowHint() && !bridge->control->Hint().empty())
+      return bridge->control;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+// Qt asks for a tool tip after its pause: the application's hint pipeline answers
+// instead; leaving the control, a click or a key take the hint away.
+class Hint_Filter : public QObject {
+protected:
+  bool eventFilter(QObject* target, QEvent* e) override {
+    if (!Application) return false;
+    switch (e->type()) {
+      case QEvent::ToolTip: {
+        auto* w = qobject_cast<QWidget*>(target);
+        if (!w) return false;
+        TControl* control = hint_control_of(w);
+        if (!control) return false;
+        const QPoint at = static_cast<QHelpEvent*>(e)->globalPos();
+        Application->ActivateHint(control, {at.x(), at.y()});
+        return true;
+      }
+      case QEvent::Leave:
+      case QEvent::MouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+        if (Application->hint_window() && Application->hint_window()->IsHintShown() &&
+            target != Application->hint_window()->widget())
+          Application->CancelHint();
+        return false;
+      default:
+        return false;
+    }
+  }
+};
+
 void collect_buttons(const TWinControl* parent, std::vector<TButton*>& out) {
   for (int i = 0; i < parent->ControlCount(); ++i) {
     TControl* c = parent->Controls(i);
@@ -76,6 +125,12 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner, new Form_Widget
   SetBounds(0, 0, 320, 240);
   widget_->setAutoFillBackground(true);
   apply_color();
+}
+
+TCanvas* TCustomForm::Canvas() {
+  if (!measure_canvas_) measure_canvas_ = std::make_unique<TCanvas>();
+  measure_canvas_->Font.Assign(*Font());
+  return measure_canvas_.get();
 }
 
 TCustomForm::~TCustomForm() {
@@ -435,8 +490,70 @@ Vcl_Qt_Application::Exception_Hook Vcl_Qt_Application::set_exception_hook(Except
   return previous;
 }
 
-TApplication::TApplication() : TComponent(nullptr) {}
-TApplication::~TApplication() = default;
+TApplication::TApplication() : TComponent(nullptr) {
+  if (QCoreApplication::instance()) {
+    hint_filter_ = std::make_unique<Hint_Filter>();
+    QCoreApplication::instance()->installEventFilter(hint_filter_.get());
+  }
+}
+
+TApplication::~TApplication() {
+  hint_filter_.reset();
+  hint_window_.reset();
+}
+
+std::string GetShortHint(std::string_view hint) {
+  const size_t bar = hint.find('|');
+  return std::string(bar == std::string_view::npos ? hint : hint.substr(0, bar));
+}
+
+std::string GetLongHint(std::string_view hint) {
+  const size_t bar = hint.find('|');
+  return std::string(bar == std::string_view::npos ? hint : hint.substr(bar + 1));
+}
+
+void TApplication::ActivateHint(TControl* control, TPoint cursor) {
+  if (!control || !ShowHint) return CancelHint();
+  std::string text = GetShortHint(control->Hint());
+  bool can_show = true;
+  THintInfo info;
+  info.HintControl = control;
+  info.CursorPos = cursor;
+  info.HintPos = {cursor.x, cursor.y + 20};
+  if (OnShowHint) OnShowHint(text, can_show, info);
+  if (!can_show || text.empty()) return CancelHint();
+  if (!hint_window_) hint_window_ = HintWindowClass ? HintWindowClass() : std::make_unique<THintWindow>(nullptr);
+  if (!hint_window_) return;
+  const TRect r = hint_window_->CalcHintRect(info.HintMaxWidth, text);
+  hint_window_->ActivateHint(Bounds(info.HintPos.x, info.HintPos.y, r.Width(), r.Height()), text);
+}
+
+void TApplication::CancelHint() {
+  if (hint_window_) hint_window_->ReleaseHandle();
+}
+
+void TApplication::reset_hint_window() { hint_window_.reset(); }
+
+TApplication::Exception_Box_Hook TApplication::set_exception_box_hook(Exception_Box_Hook hook) {
+  Exception_Box_Hook previous = std::move(exception_box_hook());
+  exception_box_hook() = std::move(hook);
+  return previous;
+}
+
+void TApplication::ShowException(const std::exception& error) { ShowException(std::string_view(error.what())); }
+
+void TApplication::ShowException(std::string_view message) {
+  // The VCL shows the message with a full stop after it, in a box titled by the program.
+  std::string text(message);
+  if (!text.empty() && text.back() != '.') text += '.';
+  if (exception_box_hook()) return exception_box_hook()(Title, text);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, to_qstring(Title), to_qstring(text), QMessageBox::Ok);
+  box.exec();
+}
 
 void TApplication::ProcessMessages() {
   QCoreApplication::sendPostedEvents();
@@ -468,9 +585,9 @@ void TApplication::HandleException(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    ShowException(e);
   } catch (...) {
-    std::fprintf(stderr, "unknown exception\n");
+    ShowException(std::string_view());
   }
 }
 
@@ -512,7 +629,9 @@ void start_application(int& argc, char** argv) {
   }
   if (!Application) {
     Application = new TApplication;
-    if (argc > 0 && argv) Application->ExeName = argv[0];
+    // The program's own path, whatever argv[0] says (a relative name, a link).
+    Application->ExeName = QCoreApplication::applicationFilePath().toStdString();
+    if (Application->ExeName.empty() && argc > 0 && argv) Application->ExeName = argv[0];
   }
   if (!Screen) {
     Screen = new TScreen;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_hintwindow.h"
 
 namespace vcl {
 
@@ -62,6 +63,9 @@ public:
   TButton* FindDefaultButton() const;
   TButton* FindCancelButton() const;
 
+  // A canvas in the form's font that only measures text (it paints nothing).
+  TCanvas* Canvas();
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -109,6 +113,7 @@ private:
   TModalResult modal_result_ = mrNone;
   bool modal_ = false;
   bool placed_ = false;
+  std::unique_ptr<TCanvas> measure_canvas_;
 };
 
 class TForm : public TCustomForm {
@@ -126,10 +131,51 @@ public:
   static Exception_Hook set_exception_hook(Exception_Hook hook);
 };
 
+// What the application knows of a hint about to be shown (THintInfo).
+struct THintInfo {
+  TControl* HintControl = nullptr;  // not owned
+  TPoint CursorPos{};               // screen pixels
+  int HintMaxWidth = 300;
+  TPoint HintPos{};                 // screen pixels: where the window goes
+};
+using TShowHintEvent = std::function<void(std::string& hint_str, bool& can_show, THintInfo& info)>;
+
+// The parts of a hint "short|long": the short part is shown by a control's hint
+// window; the long one (the whole text without "|") is for status lines and tips.
+std::string GetShortHint(std::string_view hint);
+std::string GetLongHint(std::string_view hint);
+
 class TApplication : public TComponent {
 public:
   TApplication();
   ~TApplication() override;
+
+  // Nothing to prepare beyond start_application; kept for the entry point's order.
+  void Initialize() {}
+  // Makes a form owned by the application; the first one made becomes MainForm.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = new Form(this);
+    if (!MainForm) MainForm = reference;
+  }
+  // A message box titled with Title that shows the exception's message.
+  void ShowException(const std::exception& error);
+  void ShowException(std::string_view message);
+  // The box's seam: tests record the text instead of showing a window.
+  using Exception_Box_Hook = std::function<void(const std::string& title, const std::string& message)>;
+  static Exception_Box_Hook set_exception_box_hook(Exception_Box_Hook hook);
+
+  // Hints: after the pause over a control with ShowHint and a Hint, OnShowHint may
+  // change the text or refuse; the window is made once, of HintWindowClass, and
+  // reused; it goes on leave, a click or a key.
+  TShowHintEvent OnShowHint;
+  std::function<std::unique_ptr<THintWindow>()> HintWindowClass;  // empty: THintWindow
+  bool ShowHint = true;
+  void ActivateHint(TControl* control, TPoint cursor);
+  void CancelHint();
+  THintWindow* hint_window() const { return hint_window_.get(); }
+  // Forgets the hint window (HintWindowClass changed, or its owner goes).
+  void reset_hint_window();
 
   void ProcessMessages();
   // Runs the message loop until Terminate or the main form closes.
@@ -142,12 +188,14 @@ public:
 
   TCustomForm* MainForm = nullptr;  // not owned
   std::string Title;                // Windows-1250
-  std::string ExeName;
+  std::string ExeName;  // UTF-8 path of the running program (not argv[0])
   TMessageEvent OnMessage;
   std::function<void(TObject* sender, std::exception_ptr error)> OnException;
 
 private:
   bool terminated_ = false;
+  std::unique_ptr<THintWindow> hint_window_;
+  std::unique_ptr<QObject> hint_filter_;
 };
 
 class TScreen : public TComponent {

@@ -8,7 +8,7 @@
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
 #include "recognition/ui/grid_schemes.h"
-#include "recognition/ui/program_startup_ui.h"
+#include "app/program_startup.h"
 #include "support/qt_app.h"
 
 TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet) {

@@ -1,4 +1,4 @@
-#include "recognition/ui/program_startup_ui.h"
+#include "app/program_startup.h"
 
 #include "cmpt/kv_grid_statics.h"
 #include "estimate/estimate_settings.h"

@@ -1,0 +1,957 @@
+#include "app/main_form.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/program_startup.h"
+#include "app/ribbon_table.h"
+#include "app/screen_tip.h"
+#include "app/wizard_pages.h"
+#include "kv/kvtxlib/kv_locale.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/ui/kv_hint.h"
+#include "pdf/pdf_to_xml.h"
+#include "platform/vcl/vcl_dialogs.h"
+#include "platform/win/codepage.h"
+#include "platform/win/path.h"
+#include "recognition/pdf_config.h"
+#include "recognition/pdf_table.h"
+#include "recognition/pdf_xml_tree.h"
+#include "recognition/templates.h"
+#include "recognition/ui/frm_replace_font.h"
+#include "recognition/view_table.h"
+
+using namespace vcl;
+
+TMainForm* MainForm = nullptr;
+std::vector<std::u16string> TMainForm::program_arguments;
+
+namespace {
+
+std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+
+constexpr int GROUP_COUNT = 8;
+constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = 9;
+constexpr int IMAGE_SKIP_COLS_OFF = 39, IMAGE_SKIP_COLS_ON = 38;
+
+// The drop-down buttons and their menus.
+struct Drop_Down_Row {
+  const char* button;
+  const char* menu;
+};
+const Drop_Down_Row drop_downs[] = {
+    {"ButtonType", "MenuType"}, {"ButtonUndo", "MenuUndo"}, {"ButtonRedo", "MenuRedo"},
+    {"ButtonFilter", "MenuFilter"}, {"ButtonExpand", "MenuExpand"},
+};
+
+// The bulb button, the drop-down and its container of each template group, in group order.
+struct Group_Row {
+  const char* bulb;
+  const char* menu;
+  const char* container;
+};
+const Group_Row group_rows[GROUP_COUNT] = {
+    {"ButtonMorvena", "ButtonMorvenaTxt", "ContainerMorvena"}, {"ButtonNorma", "ButtonNormaTxt", "ContainerNorma"},
+    {"ButtonRodos", "ButtonRodosTxt", "ContainerRodos"},       {"ButtonEdbud", "ButtonEdbudTxt", "ContainerEdbud"},
+    {"ButtonWinbud", "ButtonWinbudTxt", "ContainerWinbud"},    {"ButtonSeko", "ButtonSekoTxt", "ContainerSeko"},
+    {"ButtonOther", "ButtonOtherTxt", "ContainerOther"},       {"ButtonUser", "ButtonUserTxt", "ContainerUser"},
+};
+
+const char* const expansion_buttons[] = {"ButtonExpand",        "ButtonExpandAll",      "ButtonExpandChapter",
+                                         "ButtonExpandGroup",   "ButtonExpandElement",  "ButtonExpandPosition",
+                                         "ButtonCollapseAll"};
+
+// A picture for image i of the lists: the bulbs drawn as bulbs, the rest as coloured
+// tiles (the program carries no icon files).
+QImage make_icon(int index, int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (index == IMAGE_BULB_ON || index == IMAGE_BULB_OFF) {
+    const QColor glass = index == IMAGE_BULB_ON ? QColor(255, 214, 40) : QColor(190, 190, 190);
+    p.setPen(QPen(QColor(90, 90, 90), size / 16.0));
+    p.setBrush(glass);
+    p.drawEllipse(QRectF(size * 0.2, size * 0.05, size * 0.6, size * 0.6));
+    p.setBrush(QColor(120, 120, 120));
+    p.drawRect(QRectF(size * 0.36, size * 0.66, size * 0.28, size * 0.26));
+    return image;
+  }
+  const QColor fill = QColor::fromHsv((index * 47) % 360, 120, 210);
+  p.setPen(QPen(fill.darker(150), size / 16.0));
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(size * 0.1, size * 0.1, size * 0.8, size * 0.8), size / 6.0, size / 6.0);
+  return image;
+}
+
+bool is_pdf_file(const std::u16string& path) {
+  if (path.size() < 4) return false;
+  std::u16string ext = path.substr(path.size() - 4);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  std::error_code ec;
+  return ext == u".pdf" && std::filesystem::is_regular_file(std::filesystem::path(win::posix_path(path)), ec);
+}
+
+}  // namespace
+
+Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
+  Command_Line line;
+  for (const std::u16string& a : arguments) {
+    if (line.file_to_open.empty() && is_pdf_file(a)) line.file_to_open = a;
+    else line.has_parameter = true;
+  }
+  return line;
+}
+
+// --- construction ------------------------------------------------------------------------
+TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
+  MainForm = this;  // the pages bind their handlers through it while they are made
+  Name = "MainForm";
+  SetCaption(PROGRAM_NAME);
+  SetColor(RGB(145, 178, 220));
+  Font()->Name = "Tahoma";
+  Font()->Size = 8;
+  FontChanged();
+  SetClientWidth(1073);
+  SetClientHeight(655);
+  set_min_size(600, 400);
+  SetPosition(TPosition::poDefault);
+  popup_open = false;
+
+  create_loader();
+  PdfConfig* config = pdf_config();
+
+  build_images();
+  build_ribbon();
+  step = 0;
+  setup_template_groups();
+
+  make_templates(pdf_templates(), config->szablony);
+  loader_->picture_folder = win::posix_path(config->img_folder());
+
+  const Command_Line line = read_command_line(program_arguments);
+  config->started_with_parameter = line.has_parameter ? 1 : 0;
+  bar("BarMoveToMorvena")->Visible = line.has_parameter;
+  file_to_open = line.file_to_open;
+
+  DialogSave = new KV_save_dialog(this);
+  DialogSave->OpenAfterwards = config->auto_open_file;
+
+  step3_ = std::make_unique<TFormStep3>(nullptr);
+  step2_ = std::make_unique<TFormStep2>(nullptr);
+  step1_ = std::make_unique<TFormStep1>(nullptr);
+  FormStep1 = step1_.get();
+  FormStep2 = step2_.get();
+  FormStep3 = step3_.get();
+  step1_->embed(this, TAlign::alClient, true);
+
+  show_progress(false);
+  tab(1)->SetVisible(false);
+  tab(2)->SetVisible(false);
+  tab(0)->SetActive(true);
+  Ribbon->OnTabChanged = [this](TObject* s) { RibbonTabChanged(s); };
+  Ribbon->OnTabChanging = [this](TObject* s, TdxRibbonTab* t, bool& allow) { RibbonTabChanging(s, t, allow); };
+
+  item_as<TdxBarButton>("ButtonShowTemplates")->SetDown(config->pokaz_szablony);
+  step1_->show_templates(config->pokaz_szablony);
+  item_as<TdxBarButton>("ButtonOptions")->SetDown(config->pokaz_opcje);
+  step2_->ButtonOptionsClick(config->pokaz_opcje);
+
+  for (const char* name : {"ButtonSaveXls", "ButtonUpdate", "ButtonMoveToMorvena", "ButtonFindReplace", "ButtonSaveXml"})
+    item(name)->SetEnabled(false);
+  item("ButtonSkipCols")->SetEnabled(false);
+  for (const char* name : expansion_buttons) item(name)->OnClick = [this](TObject* s) { ButtonExpandClick(s); };
+
+  refresh_ribbon();
+  config->okna.restore_main(*this);
+
+  if (config->remember_szablon) {
+    config->apply_template(config->last_used_szablon, step2_.get());
+    step1_->scroll_to_template(config->current_template);
+  } else {
+    config->apply_template(0, step2_.get());
+  }
+
+  Ribbon->SetQuickAccessBelow(config->szybki_dostep_ponizej);
+  Ribbon->SetShowTabGroups(!config->minimalizuj_wstege);
+  set_ribbon_texts();
+
+  hint_controller_ = std::make_unique<THintControler>(Ribbon, tip("TipStandard"));
+  if (Application) {
+    TdxBarScreenTip* standard = tip("TipStandard");
+    Application->HintWindowClass = [standard] { return std::make_unique<TScreenTip>(standard); };
+    Application->reset_hint_window();
+    Application->OnShowHint = [this](std::string& h, bool& can, THintInfo& info) { show_hint(h, can, info); };
+  }
+  set_tip_glyphs();
+
+  data_table_.reset();
+  view_table_.reset();
+  set_page_spin(0, 0);
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+TMainForm::~TMainForm() {
+  PdfConfig* config = pdf_config();
+  if (Application) {
+    Application->OnShowHint = nullptr;
+    Application->HintWindowClass = nullptr;
+    Application->reset_hint_window();
+  }
+  if (Manager) Manager->close_popups();
+  if (config) {
+    config->okna.store_main(*this, "");
+    config->szybki_dostep_ponizej = Ribbon->QuickAccessBelow();
+    config->minimalizuj_wstege = !Ribbon->ShowTabGroups();
+    store_template_visibility(pdf_templates(), config->szablony);
+  }
+  pdf_templates().clear();
+  FormStep1 = nullptr;
+  FormStep2 = nullptr;
+  FormStep3 = nullptr;
+  step1_.reset();
+  step2_.reset();
+  step3_.reset();
+  // The view reads its source table: it goes first.
+  view_table_.reset();
+  data_table_.reset();
+  hint_controller_.reset();
+  loader_.reset();
+  // The estimate settings, the settings (written now), the grid fonts.
+  program_shutdown_windows();
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::create_loader() {
+  loader_ = std::make_unique<KV::PdfToXml>();
+  bind_loader();
+}
+
+void TMainForm::bind_loader() {
+  loader_->OnProgress = [this] { return PdfProgress(); };
+  loader_->OnStartProgress = [this](KV::PdfToXml*) { PdfStartProgress(); };
+  loader_->OnStartLoad = [this](KV::PdfToXml*, int count) { PdfStartLoad(count); };
+  loader_->OnReplaceFont = [this](Pdf_Tree*) { PdfReplaceFont(); };
+}
+
+void TMainForm::build_images() {
+  ImagesSmall = new TcxImageList(this, 16, 16);
+  ImagesLarge = new TcxImageList(this, 32, 32);
+  for (int i = 0; i < 50; ++i) {
+    ImagesSmall->Add(make_icon(i, 16));
+    ImagesLarge->Add(make_icon(i, 32));
+  }
+}
+
+void TMainForm::build_ribbon() {
+  Manager = new TdxBarManager(this);
+  Manager->Name = "Manager";
+  Manager->Images = ImagesSmall;
+  Manager->LargeImages = ImagesLarge;
+  Ribbon = new TdxRibbon(this, Manager);
+  Ribbon->Name = "Ribbon";
+  Ribbon->SetParent(this);
+  Ribbon->SetAlign(TAlign::alTop);
+
+  StatusBar = new TStatusBar(this);
+  StatusBar->Name = "StatusBar";
+  StatusBar->SetParent(this);
+  StatusBar->AddPanel({cp("Wczytany plik: "), 90, TAlignment::taCenter, TStatusPanelBevel::pbLowered, false});
+  StatusBar->AddPanel({"PDF", 40, TAlignment::taCenter, TStatusPanelBevel::pbRaised, true});
+  StatusBar->AddPanel({"", 75, TAlignment::taLeftJustify, TStatusPanelBevel::pbLowered, false});
+
+  for (const Ribbon_Tip_Row& row : ribbon_tips()) {
+    auto* t = new TdxBarScreenTip(this);
+    t->Name = row.name;
+    t->Header = cp(row.header);
+    t->Description = cp(row.description);
+    tips_[row.name] = t;
+  }
+  for (const Ribbon_Tab_Row& row : ribbon_tabs()) {
+    TdxRibbonTab* t = Ribbon->AddTab(cp(row.caption));
+    t->Name = row.name;
+    tabs_.push_back(t);
+  }
+  for (const Ribbon_Bar_Row& row : ribbon_bars()) {
+    auto* b = new TdxBar(this, Manager);
+    b->Name = row.name;
+    b->Caption = cp(row.caption);
+    bars_[row.name] = b;
+    for (TdxRibbonTab* t : tabs_)
+      if (t->Name == row.tab) t->Groups.push_back(b);
+  }
+  BarQuick = new TdxBar(this, Manager);
+  BarQuick->Name = "BarQuick";
+  bars_["BarQuick"] = BarQuick;
+  Ribbon->QuickAccessToolbar = BarQuick;
+  for (const char* name : {"MenuType", "MenuExpand", "MenuFilter", "MenuUndo", "MenuRedo"}) {
+    auto* m = new TdxBarPopupMenu(this, Manager);
+    m->Name = name;
+    menus_[name] = m;
+  }
+  MenuApplication = new TdxBarApplicationMenu(this, Manager);
+  MenuApplication->Name = "MenuApplication";
+  menus_["MenuApplication"] = MenuApplication;
+  MenuApplication->ExtraPane.Header = cp("Ostatnio otwarte dokumenty");
+  MenuApplication->ExtraPane.WidthRatio = 2.2;
+  MenuApplication->OnPopup = [this](TObject* s) { MenuApplicationPopup(s); };
+  MenuApplication->ExtraPane.OnItemClick = [this](TObject*, int index) { LastOpenedClick(index); };
+  Ribbon->ApplicationMenu = MenuApplication;
+
+  for (const Ribbon_Row& row : ribbon_rows()) {
+    TdxBarItem* it = nullptr;
+    bool small_link = false;
+    if (row.kind == Ribbon_Item_Kind::link) {
+      it = Manager->ItemByName(row.name);
+    } else {
+      switch (row.kind) {
+        case Ribbon_Item_Kind::link: break;
+        case Ribbon_Item_Kind::large_button:
+        case Ribbon_Item_Kind::large_item: it = new TdxBarLargeButton(this, Manager); break;
+        case Ribbon_Item_Kind::glyph_button:
+          it = new TdxBarLargeButton(this, Manager);
+          small_link = true;
+          break;
+        case Ribbon_Item_Kind::small_button:
+        case Ribbon_Item_Kind::menu_item: it = new TdxBarButton(this, Manager); break;
+        case Ribbon_Item_Kind::large_check: {
+          auto* b = new TdxBarLargeButton(this, Manager);
+          b->ButtonStyle = TdxBarButtonStyle::bsChecked;
+          it = b;
+          break;
+        }
+        case Ribbon_Item_Kind::drop_down_button: {
+          auto* b = new TdxBarLargeButton(this, Manager);
+          b->ButtonStyle = TdxBarButtonStyle::bsDropDown;
+          it = b;
+          break;
+        }
+        case Ribbon_Item_Kind::sub_item: it = new TdxBarSubItem(this, Manager); break;
+        case Ribbon_Item_Kind::container: it = new TdxBarControlContainerItem(this, Manager); break;
+        case Ribbon_Item_Kind::spin: it = new TdxBarSpinEdit(this, Manager); break;
+        case Ribbon_Item_Kind::label: it = new TdxBarStatic(this, Manager); break;
+        case Ribbon_Item_Kind::progress: it = new TdxBarProgressItem(this, Manager); break;
+      }
+      it->Name = row.name;
+      it->SetCaption(cp(row.caption));
+      it->SetShortCut(row.shortcut);
+      it->Tag = row.tag;
+      it->SetImageIndex(row.small_image);
+      it->SetLargeImageIndex(row.kind == Ribbon_Item_Kind::glyph_button ? -1 : row.large_image);
+      if (*row.tip) it->ScreenTip = tip(row.tip);
+    }
+    if (!it || !*row.place) continue;
+    const std::string_view place = row.place;
+    TdxBarItemLink* link = nullptr;
+    if (TdxBar* b = bar(place)) link = b->ItemLinks.Add(it);
+    else if (place == "MenuApplicationButtons") MenuApplication->Buttons.push_back(it);
+    else if (TdxBarCustomPopupMenu* m = menu(place)) link = m->ItemLinks.Add(it);
+    else if (auto* sub = item_as<TdxBarSubItem>(place)) link = sub->ItemLinks.Add(it);
+    if (!link) continue;
+    link->UserWidth = row.width;
+    link->BeginGroup = row.begin_group;
+    if (small_link) link->SetLarge(false);
+  }
+  for (const Drop_Down_Row& row : drop_downs)
+    item_as<TdxBarButton>(row.button)->DropDownMenu = static_cast<TdxBarPopupMenu*>(menu(row.menu));
+  for (const char* name : {"ButtonMoveUp", "ButtonMoveDown", "ButtonMoveLeft3", "ButtonMoveRight3"})
+    item(name)->SetVisible(false);
+  auto* expand = item_as<TdxBarSpinEdit>("SpinExpand");
+  expand->SetRange(0, 98);
+  expand->SetValue(1);
+  expand->OnChange = [this](TObject* s) { SpinExpandChange(s); };
+  for (const char* name : {"SpinPages", "SpinPageFrom", "SpinPageTo"}) {
+    auto* spin = item_as<TdxBarSpinEdit>(name);
+    spin->SetRange(1, 9999);
+    spin->Width = 55;
+  }
+  item_as<TdxBarButton>("ButtonShowTemplates")->SetDown(true);
+
+  // Handlers of the window itself; each page binds its own when it is made.
+  const auto nav = [this](TObject* s) { ButtonPrevNextClick(s); };
+  for (const char* name : {"ButtonNext1", "ButtonPrev2", "ButtonNext2", "ButtonPrev3"}) item(name)->OnClick = nav;
+  item("ButtonOpen")->OnClick = [this](TObject* s) {
+    if (FormStep1) FormStep1->ButtonOpenClick(s);
+  };
+  item("ButtonClose")->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
+  item("ButtonBreakProgress")->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
+  item("ButtonHelp")->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  item("ButtonExit")->OnClick = [this](TObject*) { Close(); };
+  item("ButtonSkipCols")->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
+  item("ButtonMoveToMorvena")->OnClick = [](TObject*) {};
+  item("ButtonUpdate")->OnClick = [](TObject*) {};
+  item("ButtonShowTemplates")->OnClick = [this](TObject*) {
+    if (FormStep1) FormStep1->show_templates(item_as<TdxBarButton>("ButtonShowTemplates")->Down());
+  };
+  item("ButtonSetupCols")->OnClick = [this](TObject*) { refresh_ribbon(); };
+  item_as<TdxBarSpinEdit>("SpinPages")->OnChange = [this](TObject*) {
+    auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
+    const int page = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
+    PostMessage(this, WM_SHOW_PAGE, page, 0);
+  };
+  menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
+  menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
+  Manager->watch_shortcuts_of(widget());
+}
+
+TdxRibbonTab* TMainForm::tab(int index) const { return tabs_.at(size_t(index)); }
+
+TdxBar* TMainForm::bar(std::string_view name) const {
+  auto it = bars_.find(name);
+  return it == bars_.end() ? nullptr : it->second;
+}
+
+TdxBarItem* TMainForm::item(std::string_view name) const { return Manager ? Manager->ItemByName(name) : nullptr; }
+
+TdxBarScreenTip* TMainForm::tip(std::string_view name) const {
+  auto it = tips_.find(name);
+  return it == tips_.end() ? nullptr : it->second;
+}
+
+TdxBarCustomPopupMenu* TMainForm::menu(std::string_view name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TMainForm::set_ribbon_texts() {
+  const std::pair<const char*, const char*> texts[] = {
+      {"dxSBAR_CUSTOMIZEQAT", "Dostosuj pasek narzędzi Szybki Dostęp"},
+      {"dxSBAR_ADDTOQAT", "Dod&aj do paska narzędzi Szybki dostęp"},
+      {"dxSBAR_REMOVEFROMQAT", "Usuń z paska na&rzędzi Szybki dostęp"},
+      {"dxSBAR_MDICLOSE", "Zamknij okno"},
+      {"dxSBAR_MDIMINIMIZE", "Minimalizuj okno"},
+      {"dxSBAR_MDIRESTORE", "Przywróć okno"},
+      {"dxSBAR_MINIMIZERIBBON", "&Minimalizuj wstążkę"},
+      {"dxSBAR_MOREBUTTONS", "Dostosuj wstążkę"},
+      {"dxSBAR_SHOWBELOWRIBBON", "Umieść pod wstążką"},
+      {"dxSBAR_SHOWABOVERIBBON", "Umieść nad wstążką"},
+  };
+  for (const auto& [name, text] : texts) dx_set_resource_string(name, cp(text));
+}
+
+void TMainForm::set_tip_glyphs() {
+  for (int i = 0; i < Manager->ItemCount(); ++i) {
+    TdxBarItem* it = Manager->Items(i);
+    if (!it->ScreenTip) continue;
+    const QImage* glyph = it->ImageIndex() != -1 ? ImagesSmall->image(it->ImageIndex())
+                                                 : ImagesLarge->image(it->LargeImageIndex());
+    it->ScreenTip->HeaderGlyph = glyph ? *glyph : QImage();
+  }
+}
+
+// --- wizard ------------------------------------------------------------------------------
+void TMainForm::end_busy() {
+  busy = false;
+  if (!close_requested_) return;
+  close_requested_ = false;
+  // Out of the handler that ran the operation: the window goes from the event loop.
+  QTimer::singleShot(0, widget(), [this] { Close(); });
+}
+
+bool TMainForm::CloseQuery() {
+  if (busy) {
+    // Never inside the nested loop of the progress: the operation stops, then we close.
+    cancel = true;
+    close_requested_ = true;
+    return false;
+  }
+  return TSizeForm::CloseQuery();
+}
+
+void TMainForm::ButtonPrevNextClick(TObject* sender) {
+  if (busy) return;
+  busy = true;
+  if (sender == item("ButtonPrev2")) {
+    tab(0)->SetActive(true);
+  } else if (sender == item("ButtonNext1")) {
+    tab(1)->SetVisible(false);
+    tab(2)->SetVisible(false);
+    if (go_to_step2() == Step_Result::finished) tab(1)->SetActive(true);
+    else RibbonTabChanged(Ribbon);  // tabs as they were: the previous table is still there
+  } else if (sender == item("ButtonPrev3")) {
+    tab(1)->SetActive(true);
+  } else if (sender == item("ButtonNext2")) {
+    go_to_step3();
+    tab(2)->SetActive(true);
+  }
+  end_busy();
+}
+
+void TMainForm::show_progress(bool show) {
+  TdxBar* progress = bar("BarProgress");
+  if (progress->Visible == show) return;
+  progress->Visible = show;
+  Ribbon->changed();
+}
+
+Step_Result TMainForm::go_to_step2() {
+  PdfConfig* config = pdf_config();
+  const std::u16string xml = config->data_folder() + u"Vessaro.xml";
+  config->apply_template(config->current_template, step2_.get());
+  if (!config->conversion_pending) {
+    step2_->show_table(view_table_.get());
+    return Step_Result::finished;
+  }
+  show_progress(true);
+  bind_loader();
+  loader_->set_page_range(item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),
+                          item_as<TdxBarSpinEdit>("SpinPageTo")->Value());
+  const std::string xml_utf8 = win::posix_path(xml);
+  const Kv_Status written = loader_->save_xml(xml_utf8);
+  if (cancel) {
+    show_progress(false);
+    return Step_Result::cancelled;
+  }
+  if (!written.ok()) {
+    // The file of an earlier conversion must not be read as this one's.
+    show_progress(false);
+    kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16));
+    return Step_Result::failed;
+  }
+  if (on_xml_written) on_xml_written(xml_utf8);
+
+  // Built into locals: the step-2 page keeps showing the previous table (and the user
+  // may click it while the progress pumps events) until the new one is complete.
+  Pdf_Xml_Tree tree([this] { return PdfProgress(); });
+  const Kv_Status read = tree.load(win::utf16_to_cp1250(xml));
+  if (cancel || !read.ok()) {
+    show_progress(false);  // a failed read was shown by the reader
+    return cancel ? Step_Result::cancelled : Step_Result::failed;
+  }
+  auto new_data = std::make_unique<Data_Table>();
+  const Kv_Status built = new_data->build(tree, [this] { return PdfProgress(); });
+  if (cancel || !built.ok()) {
+    show_progress(false);
+    if (!cancel) kv_ui().message_box(Kv_Box_Kind::error, built.message());
+    return cancel ? Step_Result::cancelled : Step_Result::failed;
+  }
+  auto new_view = std::make_unique<View_Table>();
+  show_progress(false);
+  std::swap(data_table_, new_data);
+  std::swap(view_table_, new_view);
+  step2_->show_table(view_table_.get());
+  // The previous tables go here, after the page has let go of them (view first).
+  new_view.reset();
+  new_data.reset();
+  return Step_Result::finished;
+}
+
+void TMainForm::go_to_step3() {
+  step = 3;
+  step3_->fill();
+}
+
+void TMainForm::PdfStartProgress() {
+  cancel = false;
+  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  const int pages = item_as<TdxBarSpinEdit>("SpinPageTo")->Value() - item_as<TdxBarSpinEdit>("SpinPageFrom")->Value() + 1;
+  bar_item->SetMax(3 * pages);
+  bar_item->SetPosition(0);
+}
+
+void TMainForm::PdfStartLoad(int count) {
+  cancel = false;
+  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  bar_item->SetMax(count);
+  bar_item->SetPosition(0);
+}
+
+bool TMainForm::PdfProgress() {
+  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  bar_item->SetPosition(bar_item->Position() + 1);
+  if (on_progress) on_progress(bar_item->Position());
+  if (Application) Application->ProcessMessages();
+  if (cancel) show_progress(false);
+  return cancel;
+}
+
+void TMainForm::PdfReplaceFont() { ShowReplaceFontDialog(loader_->document()); }
+
+void TMainForm::ButtonBreakProgressClick(TObject*) { cancel = true; }
+
+void TMainForm::ButtonCloseClick(TObject*) {
+  if (busy) return;
+  PdfConfig* config = pdf_config();
+  if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
+  config->source_file.clear();
+  config->table_modified = 0;
+  config->conversion_pending = 0;
+  loader_->open("");
+  set_page_spin(0, 0);
+  set_page_range(9999);
+  loader_->clear_page_range();
+  step1_->clear_preview();
+  tab(0)->SetActive(true);
+  tab(1)->SetVisible(false);
+  tab(2)->SetVisible(false);
+  step = 0;
+  refresh_ribbon();
+}
+
+void TMainForm::refresh_ribbon() {
+  PdfConfig* config = pdf_config();
+  const bool file = !config->source_file.empty();
+  const bool pdf = file && config->conversion_pending;
+  set_caption(config->source_file);
+  item("ButtonClose")->SetEnabled(file);
+  item("ButtonNext1")->SetEnabled(file);
+  if (!pdf)
+    for (const char* name : {"ButtonPrevPage", "ButtonNextPage", "ButtonFirstPage", "ButtonLastPage", "ButtonZoomIn",
+                             "ButtonZoomOut"})
+      item(name)->SetEnabled(false);
+  item("ButtonSetupCols")->SetEnabled(pdf);
+  item("ButtonSkipCols")->SetEnabled(pdf && item_as<TdxBarButton>("ButtonSetupCols")->Down());
+  for (const char* name : {"SpinPages", "SpinPageFrom", "SpinPageTo", "LabelPage", "LabelRange"})
+    item(name)->SetEnabled(pdf);
+  if (file) {
+    StatusBar->SetPanelText(2, win::utf16_to_cp1250(config->source_file));
+    StatusBar->SetPanelText(1, pdf ? "PDF" : "XLS");
+  } else {
+    StatusBar->SetPanelText(1, "");
+    StatusBar->SetPanelText(2, "Wybierz plik...");
+  }
+}
+
+void TMainForm::set_caption(const std::u16string& path) {
+  if (path.empty()) return SetCaption(PROGRAM_NAME);
+  SetCaption(win::utf16_to_cp1250(win::name_of(path)) + " - " + PROGRAM_NAME);
+}
+
+void TMainForm::set_page_spin(int value, int count) {
+  auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
+  spin->SetRange(count != 0 ? 1 : 0, count);
+  spin->SetValue(value);
+  spin->SetSuffix(" / " + std::to_string(count));
+  fit_page_spin();
+}
+
+void TMainForm::fit_page_spin() {
+  auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
+  TdxBar* pages = bar("BarPages");
+  const std::string count = std::to_string(spin->MaxValue());
+  const Link_View* view = Ribbon->view_of(spin);
+  const int link_height = view ? view->Height() : 22;
+  for (int i = 0; i < pages->ItemLinks.Count(); ++i)
+    if (pages->ItemLinks[i]->Item() == spin)
+      pages->ItemLinks[i]->UserWidth = Canvas()->TextWidth(count + " / " + count) + link_height + 4;
+  Ribbon->changed();
+}
+
+void TMainForm::set_page_range(int count) {
+  auto* from = item_as<TdxBarSpinEdit>("SpinPageFrom");
+  auto* to = item_as<TdxBarSpinEdit>("SpinPageTo");
+  from->SetRange(1, count);
+  from->SetValue(1);
+  to->SetRange(1, count);
+  to->SetValue(count);
+}
+
+void TMainForm::dock_page(int index) {
+  TTabForm* pages[] = {step1_.get(), step2_.get(), step3_.get()};
+  for (TTabForm* p : pages)
+    if (p) p->SetVisible(false);
+  if (index < 0 || index > 2 || !pages[index]) return;
+  pages[index]->embed(this, TAlign::alClient, true);
+}
+
+void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
+  for (int i = 0; i < 3; ++i)
+    if (tab(i) == new_tab) dock_page(i);
+}
+
+void TMainForm::RibbonTabChanged(TObject*) {
+  tab(2)->SetVisible(step == 3);
+  tab(1)->SetVisible(step >= 2);
+}
+
+// --- template groups ---------------------------------------------------------------------
+void ButtonsSetup::setup_column(int i, TdxBarButton* bulb, TdxBarSubItem* menu, TMainForm* form) {
+  buttons.at(size_t(i)) = bulb;
+  menus.at(size_t(i)) = menu;
+  bulb->Tag = i;
+  bulb->OnClick = [form](TObject* s) { form->ButtonBulbClick(s); };
+  menu->Tag = i;
+  menu->OnPopup = [form](TObject* s) { form->ButtonMenuPopup(s); };
+  menu->OnCloseUp = [form](TObject* s) { form->ButtonMenuCloseup(s); };
+}
+
+void ButtonsSetup::set_bulbs(const bool flags[8]) {
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i]) buttons[i]->SetImageIndex(flags[i] ? IMAGE_BULB_ON : IMAGE_BULB_OFF);
+}
+
+void TMainForm::setup_template_groups() {
+  for (int g = 0; g < GROUP_COUNT; ++g) {
+    // FIXME: a KV_Panel once the control library has one.
+    auto* panel = new TPanel(this);
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    panel->SetColor(clWhite);
+    panel->SetBounds(0, 0, 120, 20);
+    group_panels_.push_back(panel);
+    item_as<TdxBarControlContainerItem>(group_rows[g].container)->Control = panel;
+    buttons.setup_column(g, item_as<TdxBarButton>(group_rows[g].bulb), item_as<TdxBarSubItem>(group_rows[g].menu), this);
+  }
+}
+
+void TMainForm::rebuild_template_lists() {
+  step1_->layout_templates();
+  step2_->layout_template_panel();
+}
+
+void TMainForm::ButtonBulbClick(TObject* sender) {
+  auto* bulb = dynamic_cast<TdxBarButton*>(sender);
+  if (!bulb) return;
+  bulb->SetImageIndex(bulb->ImageIndex() == IMAGE_BULB_ON ? IMAGE_BULB_OFF : IMAGE_BULB_ON);
+  const bool shown = bulb->ImageIndex() == IMAGE_BULB_ON;
+  Template_List& list = pdf_templates();
+  for (int i = 0; i < list.count(); ++i)
+    if (list.at(i)->group == bulb->Tag) list.at(i)->shown = shown ? 1 : 0;
+  rebuild_template_lists();
+}
+
+void TMainForm::add_menu_section(TPanel* panel, int& y, const std::string& caption) {
+  auto* label = new TLabel(panel);
+  label->SetParent(panel);
+  label->Font()->Name = "Tahoma";
+  label->Font()->Style = fsBold;
+  label->FontChanged();
+  label->SetCaption(caption);
+  label->SetBounds(10, y, label->Width(), label->Height());
+  auto* line = new TPanel(panel);
+  line->Name = "section_line";
+  line->SetParent(panel);
+  line->SetBevelInner(TBevelCut::bvNone);
+  line->SetBevelOuter(TBevelCut::bvLowered);
+  line->SetBounds(10, label->Top() + label->Height(), 100, 2);
+  y = line->Top() + 2 + 2;
+}
+
+TRadioButton* TMainForm::add_template_radio(int index, TPanel* panel, bool checked) {
+  PdfTemplate* t = pdf_templates().at(index);
+  auto* radio = new TRadioButton(panel);
+  radio->SetParent(panel);
+  radio->SetCaption(t->name);
+  radio->Tag = index;
+  radio->SetChecked(checked);
+  radio->SetTabStop(false);
+  radio->OnMouseUp = [this](TObject* s, TMouseButton, TShiftState, int, int) { RadioMouseUp(s); };
+  radio->SetWidth(std::max(radio->Width(), Canvas()->TextWidth(t->name) + 25));
+  return radio;
+}
+
+void TMainForm::add_template_row(int index, TPanel* panel, int& y, TRadioButton* radio) {
+  PdfTemplate* t = pdf_templates().at(index);
+  // FIXME: a flat KV_custom_button with the bulb images once the control library has one.
+  auto* bulb = new TButton(panel);
+  bulb->SetParent(panel);
+  bulb->SetCaption(t->shown ? "*" : "-");
+  bulb->SetBounds(2, y, 20, 20);
+  bulb->Tag = index;
+  bulb->OnClick = [this](TObject* s) { ButtonTemplateClick(s); };
+  radio->SetBounds(bulb->Width() + 6, bulb->Top() + 1, radio->Width(), radio->Height());
+  if (t->group == GROUP_USER) {
+    auto* del = new TButton(panel);
+    del->SetParent(panel);
+    del->SetHint(cp("Usuń szablon|Usuwa szablon własny"));
+    del->SetShowHint(true);
+    del->Tag = index;
+    del->SetBounds(radio->Left() + radio->Width() + 6, bulb->Top(), 20, 20);
+    auto* edit = new TButton(panel);
+    edit->SetParent(panel);
+    edit->SetHint(cp("Edytuj szablon|Umożliwia zmianę parametrów szablonu własnego"));
+    edit->SetShowHint(true);
+    edit->Tag = index;
+    edit->SetBounds(del->Left() + del->Width() + 6, bulb->Top(), 20, 20);
+    panel->SetWidth(edit->Left() + edit->Width() + 5);
+  } else {
+    panel->SetWidth(std::max(radio->Left() + radio->Width() + 5, panel->Width()));
+  }
+  panel->SetHeight(bulb->Top() + bulb->Height() + 2);
+  y = panel->Height();
+  panel->SetCaption("");
+}
+
+void TMainForm::ButtonMenuPopup(TObject* sender) {
+  auto* sub = dynamic_cast<TdxBarSubItem*>(sender);
+  if (!sub || sub->ItemLinks.Count() == 0) return;
+  popup_open = true;
+  const int group = int(sub->Tag);
+  auto* container = dynamic_cast<TdxBarControlContainerItem*>(sub->ItemLinks[0]->Item());
+  auto* panel = container ? dynamic_cast<TPanel*>(container->Control) : nullptr;
+  if (!panel) return;
+  panel->Hide();
+  while (panel->ControlCount() > 0) delete panel->Controls(panel->ControlCount() - 1);
+  panel->SetBounds(0, 0, 120, 20);
+  int y = 5;
+  PdfConfig* config = pdf_config();
+  Template_List& list = pdf_templates();
+  for (const bool bill : {true, false}) {
+    bool section = false;
+    for (int i = 0; i < list.count(); ++i) {
+      PdfTemplate* t = list.at(i);
+      if (t->group != group || (t->bill_of_quantities != 0) != bill) continue;
+      if (!section) add_menu_section(panel, y, bill ? "Przedmiar" : "Kosztorys");
+      section = true;
+      TRadioButton* radio = add_template_radio(i, panel, i == config->current_template);
+      add_template_row(i, panel, y, radio);
+    }
+  }
+  if (group == GROUP_USER) {
+    if (panel->ControlCount() == 0) panel->SetHeight(0);
+    auto* add = new TButton(panel);
+    add->SetParent(panel);
+    add->SetCaption("Dodaj szablon");
+    add->SetHint(cp("Dodaj szablon|Umożliwia zdefiniowanie szablonu własnego"));
+    add->SetShowHint(true);
+    add->SetBounds(2, panel->Height() + 5, panel->Width() - 4, 22);
+    panel->SetHeight(panel->Height() + 30);
+  }
+  if (panel->ControlCount() == 0) {
+    panel->SetCaption("(brak)");
+    panel->SetBounds(0, 0, 120, 20);
+  }
+  for (int i = 0; i < panel->ControlCount(); ++i)
+    if (panel->Controls(i)->Name == "section_line") panel->Controls(i)->SetWidth(panel->Width() - 20);
+  panel->Show();
+}
+
+void TMainForm::ButtonMenuCloseup(TObject*) { popup_open = false; }
+
+void TMainForm::RadioMouseUp(TObject* sender) {
+  // A conversion pumps events: a template chosen meanwhile would change its options.
+  if (busy) return;
+  auto* radio = dynamic_cast<TRadioButton*>(sender);
+  PdfConfig* config = pdf_config();
+  if (!radio) return;
+  PdfTemplate* t = pdf_templates().at(int(radio->Tag));
+  if (!t) return;
+  config->apply_template(int(radio->Tag), step2_.get());
+  if (!t->shown) {
+    t->shown = 1;
+    if (TdxBarButton* bulb = buttons.buttons.at(size_t(std::clamp(t->group, 0, GROUP_COUNT - 1))))
+      bulb->SetImageIndex(IMAGE_BULB_ON);
+    rebuild_template_lists();
+  }
+  step1_->scroll_to_template(int(radio->Tag));
+  if (config->conversion_pending && step > 1) step2_->apply_template(true);
+}
+
+void TMainForm::ButtonTemplateClick(TObject* sender) {
+  auto* button = dynamic_cast<TButton*>(sender);
+  if (!button) return;
+  PdfTemplate* t = pdf_templates().at(int(button->Tag));
+  if (!t) return;
+  t->shown = t->shown ? 0 : 1;
+  button->SetCaption(t->shown ? "*" : "-");
+  rebuild_template_lists();
+}
+
+void TMainForm::MenuFilterPopup(TObject*) { popup_open = true; }
+
+void TMainForm::MenuFilterCloseup(TObject*) {
+  popup_open = false;
+  PostMessage(this, WM_FILTER_CHANGED, 0, 0);
+}
+
+// --- other handlers ----------------------------------------------------------------------
+void TMainForm::ButtonExpandClick(TObject* sender) {
+  auto* it = dynamic_cast<TdxBarItem*>(sender);
+  if (!it) return;
+  switch (it->Tag) {
+    case 1: step3_->expand_to_depth(0); break;
+    case 7: step3_->expand_to_depth(100); break;
+    default: step3_->expand_to_type(int(it->Tag)); break;
+  }
+}
+
+void TMainForm::SpinExpandChange(TObject*) {
+  auto* spin = item_as<TdxBarSpinEdit>("SpinExpand");
+  const int n = spin->Value() - 1;
+  const int deepest = step3_->expand_to_depth(n);
+  if (deepest < n) spin->SetValue(deepest + 1);
+  if (n < 1) spin->SetValue(1);
+}
+
+void TMainForm::ButtonSkipColsClick(TObject*) {
+  loader_->set_skip_cols(!loader_->get_skip_cols());
+  item("ButtonSkipCols")->SetLargeImageIndex(loader_->get_skip_cols() ? IMAGE_SKIP_COLS_ON : IMAGE_SKIP_COLS_OFF);
+  step1_->record("viewer.setup_cols_changed");
+}
+
+void TMainForm::ButtonHelpClick(TObject*) {
+  if (!Application) return;
+  const std::string help = win::folder_of(Application->ExeName) + "Help/Vessaro.chm";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(help, ec)) return;  // no help installed: nothing to open
+  open_with_default_program(win::utf8_to_cp1250(help));
+}
+
+void TMainForm::show_hint(std::string& hint_str, bool& can_show, THintInfo& info) {
+  const std::string hint = info.HintControl ? info.HintControl->Hint() : std::string();
+  can_show = !hint.empty();
+  if (!can_show) return;
+  hint_str = ".";
+  if (TdxBarScreenTip* standard = tip("TipStandard")) {
+    standard->Header = GetShortHint(hint);
+    standard->Description = GetLongHint(hint);
+    // FIXME: the glyph of a KV_custom_button once the control library has one.
+    standard->HeaderGlyph = QImage();
+  }
+}
+
+void TMainForm::MenuApplicationPopup(TObject*) {
+  PdfConfig* config = pdf_config();
+  MenuApplication->ExtraPane.Items.clear();
+  recent_paths_ = config->ostanio_otwarte.items();
+  for (const std::u16string& path : recent_paths_)
+    MenuApplication->ExtraPane.Items.push_back({win::utf16_to_cp1250(path), win::utf16_to_cp1250(win::name_of(path))});
+}
+
+void TMainForm::LastOpenedClick(int index) {
+  if (index < 0 || index >= int(recent_paths_.size())) return;
+  const std::u16string path = recent_paths_[size_t(index)];
+  step1_->open_file(path);
+}
+
+void TMainForm::files_dropped(const std::vector<std::string>& files) {
+  if (files.empty() || busy) return;
+  step1_->open_file(win::utf8_to_utf16(files.front()));
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&) {
+  PdfConfig* config = pdf_config();
+  if (config && !config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
+}
+
+void TMainForm::DoShow() {
+  TSizeForm::DoShow();
+  DragAcceptFiles(true);
+  OnDropFiles = [this](TObject*, const std::vector<std::string>& files) { files_dropped(files); };
+  if (file_to_open.empty()) return;
+  // Like a dropped file, once the window is on the screen.
+  QTimer::singleShot(0, widget(), [this] {
+    const std::u16string path = std::exchange(file_to_open, {});
+    step1_->open_file(path);
+  });
+}
+
+void TMainForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_FILTER_CHANGED: {
+      auto* filter = item("ButtonFilter");
+      const bool active = step2_ && step2_->filter_active;
+      filter->SetLargeImageIndex(active ? IMAGE_FILTER_ON : IMAGE_FILTER);
+      filter->SetCaption(active ? cp("Usuń filtr") : "Filtr");
+      return;
+    }
+    case WM_SHOW_PAGE:
+      step1_->record("viewer.show_page " + std::to_string(message.WParam));
+      return;
+    default:
+      TSizeForm::WndProc(message);
+  }
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The program's one window: the ribbon with the three wizard tabs, the docked pages,
+// the PDF loader, the table of the last conversion and the progress bar with its
+// cancel button. Opening a file, a conversion and a step change run synchronously
+// inside a click; the progress callback lets the user press "Anuluj" meanwhile, and
+// `busy` keeps every other road into them shut until they return.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/buttons_setup.h"
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/vcl/kv_save_dialog.h"
+#include "platform/vcl/vcl_comctrls.h"
+#include "platform/vcl/vcl_radio.h"
+#include "platform/vcl/vcl_stdctrls.h"
+
+namespace KV {
+class PdfToXml;
+}
+class Data_Table;
+class View_Table;
+class THintControler;
+class TFormStep1;
+class TFormStep2;
+class TFormStep3;
+
+// The window's own messages from its pages.
+enum : unsigned {
+  WM_FILTER_CHANGED = 0x0400 + 23,  // WM_USER+23: the step-2 filter changed
+  WM_SHOW_PAGE = 0x0400 + 24,       // WM_USER+24: wParam = the page to show in the preview
+};
+
+// How a conversion ended.
+enum class Step_Result { finished, cancelled, failed };
+
+class TMainForm : public TSizeForm {
+public:
+  explicit TMainForm(vcl::TComponent* owner);
+  ~TMainForm() override;
+
+  // --- wizard --------------------------------------------------------------------------
+  bool busy = false;    // a load, conversion or step change runs
+  bool cancel = false;  // "Anuluj" was pressed during it
+  int step = 0;         // 0 nothing converted (or just opened/closed), 2 table shown, 3 estimate built
+  bool popup_open = false;
+
+  void ButtonPrevNextClick(vcl::TObject* sender);
+  // Step 1 to 2: the pages of the range to text-layout XML, read back, a new table.
+  // The previous table stays (and stays shown) unless the new one is complete.
+  Step_Result go_to_step2();
+  void go_to_step3();
+  void ButtonCloseClick(vcl::TObject* sender);
+  void refresh_ribbon();
+  void set_caption(const std::u16string& path);
+  void set_page_spin(int value, int count);
+  void set_page_range(int count);
+  void show_progress(bool show);
+  // busy := false; a close asked for meanwhile happens now.
+  void end_busy();
+
+  // --- the loader's callbacks ------------------------------------------------------------
+  void PdfStartProgress();
+  void PdfStartLoad(int count);
+  bool PdfProgress();
+  void PdfReplaceFont();
+  void ButtonBreakProgressClick(vcl::TObject* sender);
+
+  KV::PdfToXml& loader() { return *loader_; }
+  Data_Table* data_table() const { return data_table_.get(); }
+  View_Table* view_table() const { return view_table_.get(); }
+
+  // --- ribbon --------------------------------------------------------------------------
+  vcl::TdxBarManager* Manager = nullptr;  // owned as components
+  vcl::TdxRibbon* Ribbon = nullptr;
+  vcl::TcxImageList* ImagesSmall = nullptr;
+  vcl::TcxImageList* ImagesLarge = nullptr;
+  vcl::TdxBarApplicationMenu* MenuApplication = nullptr;
+  vcl::TdxBar* BarQuick = nullptr;
+  vcl::TStatusBar* StatusBar = nullptr;
+  KV_save_dialog* DialogSave = nullptr;
+  vcl::TdxRibbonTab* tab(int index) const;  // 0 "Krok 1", 1 "Krok 2", 2 "Krok 3"
+  vcl::TdxBar* bar(std::string_view name) const;
+  vcl::TdxBarItem* item(std::string_view name) const;
+  template <class Item>
+  Item* item_as(std::string_view name) const {
+    return dynamic_cast<Item*>(item(name));
+  }
+  vcl::TdxBarScreenTip* tip(std::string_view name) const;
+  vcl::TdxBarCustomPopupMenu* menu(std::string_view name) const;
+  // The drop-down panel of template group g (0..7).
+  vcl::TPanel* group_panel(int group) const { return group_panels_.at(size_t(group)); }
+
+  ButtonsSetup buttons;
+  void set_bulbs(const bool flags[8]) { buttons.set_bulbs(flags); }
+  void ButtonBulbClick(vcl::TObject* sender);
+  void ButtonMenuPopup(vcl::TObject* sender);
+  void ButtonMenuCloseup(vcl::TObject* sender);
+  void RadioMouseUp(vcl::TObject* sender);
+  void ButtonTemplateClick(vcl::TObject* sender);
+  void MenuFilterPopup(vcl::TObject* sender);
+  void MenuFilterCloseup(vcl::TObject* sender);
+  void ButtonExpandClick(vcl::TObject* sender);
+  void SpinExpandChange(vcl::TObject* sender);
+  void ButtonSkipColsClick(vcl::TObject* sender);
+  void ButtonHelpClick(vcl::TObject* sender);
+  // The application's show-hint event: every control hint becomes the standard tip.
+  void show_hint(std::string& hint_str, bool& can_show, vcl::THintInfo& info);
+
+  // Recent documents of the application menu.
+  void MenuApplicationPopup(vcl::TObject* sender);
+  void LastOpenedClick(int index);
+
+  // Files dropped on the window (UTF-8 paths): the first one opens.
+  void files_dropped(const std::vector<std::string>& files);
+  // The command line without the program's name (set by the entry point).
+  static std::vector<std::u16string> program_arguments;
+  // A file named on the command line opens once the window shows.
+  std::u16string file_to_open;
+
+  void WndProc(vcl::TMessage& message) override;
+  bool CloseQuery() override;
+  // Tests' hands inside a conversion: after the text-layout file is written (before it
+  // is read back), and at every progress step (with the new position).
+  std::function<void(const std::string& utf8_path)> on_xml_written;
+  std::function<void(int position)> on_progress;
+
+protected:
+  void DoShow() override;
+
+private:
+  void create_loader();
+  void bind_loader();
+  void build_ribbon();
+  void build_images();
+  void setup_template_groups();
+  void set_ribbon_texts();
+  void set_tip_glyphs();
+  void fit_page_spin();
+  void RibbonTabChanging(vcl::TObject* sender, vcl::TdxRibbonTab* new_tab, bool& allow);
+  void RibbonTabChanged(vcl::TObject* sender);
+  void dock_page(int index);
+  void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
+  void add_menu_section(vcl::TPanel* panel, int& y, const std::string& caption);
+  vcl::TRadioButton* add_template_radio(int template_index, vcl::TPanel* panel, bool checked);
+  void add_template_row(int template_index, vcl::TPanel* panel, int& y, vcl::TRadioButton* radio);
+  void rebuild_template_lists();
+
+  std::unique_ptr<TFormStep3> step3_;
+  std::unique_ptr<TFormStep2> step2_;
+  std::unique_ptr<TFormStep1> step1_;
+  std::vector<std::u16string> recent_paths_;  // what the recent pane shows, in order
+  std::unique_ptr<KV::PdfToXml> loader_;
+  std::unique_ptr<Data_Table> data_table_;  // the last complete conversion
+  std::unique_ptr<View_Table> view_table_;  // its view, shown by step 2
+  std::unique_ptr<THintControler> hint_controller_;
+  std::map<std::string, vcl::TdxBar*, std::less<>> bars_;              // owned as components
+  std::map<std::string, vcl::TdxBarScreenTip*, std::less<>> tips_;     // owned as components
+  std::map<std::string, vcl::TdxBarCustomPopupMenu*, std::less<>> menus_;  // owned as components
+  std::vector<vcl::TdxRibbonTab*> tabs_;     // owned by the ribbon
+  std::vector<vcl::TPanel*> group_panels_;   // owned as components
+  bool close_requested_ = false;             // a close came while busy
+};
+
+extern TMainForm* MainForm;
+
+// The command line as the window reads it: an existing ".pdf" file is opened once the
+// window shows; anything else counts as the parameter that shows the Morvena bar.
+struct Command_Line {
+  std::u16string file_to_open;
+  bool has_parameter = false;
+};
+Command_Line read_command_line(const std::vector<std::u16string>& arguments);  // without the program

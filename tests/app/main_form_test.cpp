@@ -1,0 +1,595 @@
+// The main window as the user meets it: the ribbon's items, the tabs along the wizard,
+// the conversion with its progress and "Anuluj", the failures that must leave the
+// previous table in place, the window's own messages and what survives a restart.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_form.h"
+#include "app/program_startup.h"
+#include "app/ribbon_table.h"
+#include "app/wizard_pages.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_to_xml.h"
+#include "platform/win/codepage.h"
+#include "platform/win/path.h"
+#include "recognition/pdf_config.h"
+#include "recognition/pdf_table.h"
+#include "recognition/templates.h"
+#include "recognition/view_table.h"
+#include "support/qt_app.h"
+
+using namespace vcl;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+
+std::u16string source_file(const char* relative) {
+  const char* root = std::getenv("VESSARO_SOURCE_DIR");
+  return win::utf8_to_utf16(std::string(root ? root : "../..") + "/" + relative);
+}
+
+const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages, one ruled table
+
+// A window whose posted messages are kept in the order they arrive.
+class Recording_Main_Form : public TMainForm {
+public:
+  using TMainForm::TMainForm;
+  std::vector<std::pair<unsigned, intptr_t>> posted;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_FILTER_CHANGED || m.Msg == WM_SHOW_PAGE) posted.emplace_back(m.Msg, m.WParam);
+    TMainForm::WndProc(m);
+  }
+};
+
+// The program as it starts: settings of its own (none stored yet), the window shown.
+class Main_Window : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
+    start();
+  }
+  void TearDown() override { stop(); }
+  void start() {
+    ASSERT_TRUE(program_startup_windows());
+    form = new Recording_Main_Form(nullptr);
+    form->Show();
+    Application->ProcessMessages();
+  }
+  void stop() {
+    delete form;
+    form = nullptr;
+  }
+  void open(const char* relative = sample_pdf) { FormStep1->open_file(source_file(relative)); }
+  void click(const char* name) { form->item(name)->Click(); }
+  int active_tab() const {
+    for (int i = 0; i < 3; ++i)
+      if (form->tab(i)->Active()) return i;
+    return -1;
+  }
+  bool progress_shown() const { return form->bar("BarProgress")->Visible; }
+
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope{ui};
+  Recording_Main_Form* form = nullptr;
+};
+
+}  // namespace
+
+// Every item of the ribbon as the user sees it at start, written out by hand from the
+// ribbon's description (never taken from the table the window is built from).
+TEST_F(Main_Window, RibbonItemsAtStart) {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    const char* tip_header;
+    const char* tip_text;
+    bool enabled;
+  };
+  const Row rows[] = {
+      {"ButtonOpen", "Otwórz", "Ctrl+O", "Otwórz", "Otwiera istniejący plik *.pdf", true},
+      {"ButtonNext1", "Następny krok", "", "Następny krok", "Umożliwia przejście do kolejnego kroku", false},
+      {"LabelPage", "Strona:", "", nullptr, nullptr, false},
+      {"ButtonFirstPage", "Pierwsza strona", "Home", "Pierwsza strona", "Wyświetla pierwszą stronę", false},
+      {"ButtonPrevPage", "Poprzednia strona", "PgUp", "Poprzednia strona", "Wyświetla poprzednią stronę", false},
+      {"SpinPages", "", "", nullptr, nullptr, false},
+      {"ButtonNextPage", "Następna strona", "PgDn", "Następna strona", "Wyświetla następną stronę", false},
+      {"ButtonLastPage", "Ostatnia strona", "End", "Ostatnia strona", "Wyświetla ostatnią stronę", false},
+      {"LabelRange", "Zakres:    ", "", "Zakres", "Umożliwia ustawienie zakresu stron do konwersji", false},
+      {"SpinPageFrom", "", "", "Zakres", "Umożliwia ustawienie zakresu stron do konwersji", false},
+      {"SpinPageTo", "-", "", "Zakres", "Umożliwia ustawienie zakresu stron do konwersji", false},
+      {"ButtonZoomOut", "Pomniejsz", "", nullptr, nullptr, false},
+      {"ButtonZoomIn", "Powiększ", "", nullptr, nullptr, false},
+      {"ButtonMorvena", "MORVENA::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonMorvenaTxt", "MORVENA", "", "Szablony MORVENA", "Umożliwia wybór szablonu MORVENA", true},
+      {"ButtonNorma", "Norma::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonNormaTxt", "Norma", "", "Szablony Norma", "Umożliwia wybór szablonu Norma", true},
+      {"ButtonRodos", "Rodos::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonRodosTxt", "Rodos", "", "Szablony Rodos", "Umożliwia wybór szablonu Rodos", true},
+      {"ButtonEdbud", "Edbud::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonEdbudTxt", "Edbud", "", "Szablony Edbud", "Umożliwia wybór szablonu Edbud", true},
+      {"ButtonWinbud", "Winbud::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonWinbudTxt", "Winbud", "", "Szablony Winbud", "Umożliwia wybór szablonu Winbud", true},
+      {"ButtonSeko", "Seko::Żarówka", "", nullptr, nullptr, true},
+      {"ButtonSekoTxt", "Seko", "", nullptr, nullptr, true},
+      {"ButtonOther", "Inne::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonOtherTxt", "Inne", "", "Szablony Inne", "Umożliwia wybór szablonu z grupy Inne", true},
+      {"ButtonUser", "Własne::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      {"ButtonUserTxt", "Własne", "", "Szablony Własne", "Umożliwia dołożenie/usunięcie oraz wybór szablonu własnego", true},
+      {"ButtonShowTemplates", "Pokaż szablony", "", "Pokaż szablony",
+       "Otwiera/zamyka okno podglądu szablonów wg. których rozpoznawany jest wczytany plik pdf.", true},
+      {"ButtonSetupCols", "Ustaw kolumny", "", nullptr, nullptr, false},
+      {"ButtonSkipCols", "Pomiń kolumny z pliku", "", nullptr, nullptr, false},
+      {"LabelWait", "Proszę czekać...", "", nullptr, nullptr, true},
+      {"ProgressBar", "", "", nullptr, nullptr, true},
+      {"ButtonBreakProgress", "Anuluj", "", "Przerwij", "Przerywa wykonywanie czynności", true},
+      {"ButtonPrev2", "Poprzedni krok", "", "Poprzedni krok", "Umożliwia cofnięcie do poprzedniego kroku", true},
+      {"ButtonNext2", "Następny krok", "", "Następny krok", "Umożliwia przejście do kolejnego kroku", true},
+      {"ButtonSaveXls", "Zapisz jako xls", "Ctrl+S", "Zapisz xls", "Umożliwia zapisanie jako plik *.xls", false},
+      {"ButtonType", "Ustaw typ", "", "Ustaw typ", "Umożliwia ustawienie typu wiersza", true},
+      {"ButtonInsertRow", "Wstaw wiersz", "", "Wstaw wiersz", "Wstawia pusty wiersz pod bieżącym", true},
+      {"ButtonDeleteRow", "Usuń wiersz", "", "Usuń wiersz", "Usuwa zaznaczone wiersze", true},
+      {"ButtonInsertCol", "Wstaw kolumnę", "", "Wstaw kolumnę", "Wstawia pustą kolumnę przed bieżącą", true},
+      {"ButtonDeleteCol", "Usuń kolumnę", "", "Usuń kolumnę", "Usuwa bieżącą kolumnę", true},
+      {"ButtonMoveLeft", "Przesuń w lewo", "", "Przesuń w lewo", "Przesuwa bieżącą kolumnę w lewo", true},
+      {"ButtonMoveRight", "Przesuń w prawo", "", "Przesuń w prawo", "Przesuwa bieżącą kolumnę w prawo", true},
+      {"ButtonRecognizeRow", "Rozpoznaj typ wiersza", "", "Rozpoznaj typ wiersza", "Automatycznie ustawia typ wiersza.", true},
+      {"ButtonRecognizeCol", "Rozpoznaj typ kolumny", "", "Rozpoznaj typ kolumny", "Automatycznie ustawia typ kolumny.", true},
+      {"ButtonFindReplace", "Znajdź / Zamień", "Ctrl+F", "Znajdź / Zamień",
+       "Umożliwia znalezienie i zamianę określonego tekstu", false},
+      {"ButtonUndo", "Cofnij", "Ctrl+Z", nullptr, nullptr, true},
+      {"ButtonRedo", "Przywróć", "Ctrl+Y", nullptr, nullptr, true},
+      {"ButtonFilter", "Filtr", "", "Filtr", "Wyświetla wiersze w/g wybranych kryteriów", true},
+      {"ButtonOptions", "Pokaż opcje", "", "Pokaż opcje", "Wyświetla okno opcji zaawansowanych", true},
+      {"ButtonNone", "(brak)", "", nullptr, nullptr, true},
+      {"ButtonChapter", "Rozdział", "", nullptr, nullptr, true},
+      {"ButtonGroup", "Grupa", "", nullptr, nullptr, true},
+      {"ButtonElement", "Element", "", nullptr, nullptr, true},
+      {"ButtonPositionCplx", "Pozycja szczegółowa", "", nullptr, nullptr, true},
+      {"ButtonPositionSmpl", "Pozycja uproszczona", "", nullptr, nullptr, true},
+      {"ButtonAddition", "Dodatek", "", nullptr, nullptr, true},
+      {"ButtonComment", "Komentarz", "", nullptr, nullptr, true},
+      {"ButtonLabour", "Robocizna", "", nullptr, nullptr, true},
+      {"ButtonMaterial", "Materiały", "", nullptr, nullptr, true},
+      {"ButtonEquipment", "Sprzęt", "", nullptr, nullptr, true},
+      {"ButtonMatLab", "Materiały inne (Robocizna)", "", nullptr, nullptr, true},
+      {"ButtonMatMat", "Materiały inne (Materiały)", "", nullptr, nullptr, true},
+      {"ButtonEquLab", "Sprzęt inny (Robocizna)", "", nullptr, nullptr, true},
+      {"ButtonEquEqu", "Sprzęt inny (Sprzęt)", "", nullptr, nullptr, true},
+      {"ButtonWithOverheads", "Razem z narzutami", "", nullptr, nullptr, true},
+      {"ButtonPrev3", "Poprzedni krok", "", "Poprzedni krok", "Umożliwia cofnięcie do poprzedniego kroku", true},
+      {"ButtonSaveXml", "Zapisz jako xml", "Ctrl+S", "Zapisz xml", "Umożliwia zapisanie pliku jako *.xml", false},
+      {"ButtonMoveToMorvena", "Przenieś do Morveny", "", "Przenieś do Morveny",
+       "Zamyka program Vessaro i przenosi dane do programu Morvena", false},
+      {"ButtonMoveUp", "Przesuń w górę", "", nullptr, nullptr, true},
+      {"ButtonMoveDown", "Przesuń w dół", "", nullptr, nullptr, true},
+      {"ButtonMoveLeft3", "Przesuń w lewo", "", nullptr, nullptr, true},
+      {"ButtonMoveRight3", "Przesuń w prawo", "", nullptr, nullptr, true},
+      {"SpinExpand", "Poziom rozwinięcia", "", nullptr, nullptr, true},
+      {"ButtonExpand", "Zwiń wszystkie", "", nullptr, nullptr, true},
+      {"ButtonExpandAll", "Rozwiń wszystkie", "", nullptr, nullptr, true},
+      {"ButtonExpandChapter", "Rozwiń do rozdziałów", "", nullptr, nullptr, true},
+      {"ButtonExpandGroup", "Rozwiń do grup", "", nullptr, nullptr, true},
+      {"ButtonExpandElement", "Rozwiń do elementów", "", nullptr, nullptr, true},
+      {"ButtonExpandPosition", "Rozwiń do pozycji", "", nullptr, nullptr, true},
+      {"ButtonCollapseAll", "Zwiń wszystkie", "", nullptr, nullptr, true},
+      {"ButtonClose", "Zamknij", "Ctrl+Q", "Zamknij dokument", "Zamyka bieżący dokument", false},
+      {"ButtonHelp", "Tematy pomocy", "F1", "Tematy pomocy", "Wyświetla tematy pomocy programu Vessaro", true},
+      {"ButtonUpdate", "Aktualizacja", "", nullptr, nullptr, false},
+      {"ButtonAbout", "O programie", "", "O Programie", "Wyświetla informacje o programie i producencie programu", true},
+      {"ButtonConfig", "Konfiguracja", "Ctrl+K", "Konfiguracja (Ctrl+K)", "Ustawia różne opcje programu", true},
+      {"ButtonExit", "Zakończ", "Alt+F4", "Zakończ", "Kończy pracę z programem Vessaro", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TdxBarItem* it = form->item(row.name);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->Caption(), cp(row.caption));
+    EXPECT_EQ(ShortCutToText(it->ShortCut()), row.shortcut);
+    EXPECT_EQ(it->Enabled(), row.enabled);
+    if (!row.tip_header) {
+      EXPECT_EQ(it->ScreenTip, nullptr);
+      continue;
+    }
+    ASSERT_NE(it->ScreenTip, nullptr);
+    EXPECT_EQ(it->ScreenTip->Header, cp(row.tip_header));
+    EXPECT_EQ(it->ScreenTip->Description, cp(row.tip_text));
+  }
+  // Tags of the row kinds and of the expansion, which their handlers read.
+  const std::pair<const char*, int> tags[] = {
+      {"ButtonNone", 0},          {"ButtonChapter", 1},       {"ButtonGroup", 2},         {"ButtonElement", 3},
+      {"ButtonPositionCplx", 4},  {"ButtonPositionSmpl", 5},  {"ButtonAddition", 6},      {"ButtonComment", 7},
+      {"ButtonLabour", 8},        {"ButtonMaterial", 9},      {"ButtonEquipment", 10},    {"ButtonMatLab", 11},
+      {"ButtonMatMat", 12},       {"ButtonEquLab", 13},       {"ButtonEquEqu", 14},       {"ButtonWithOverheads", 15},
+      {"ButtonType", 1},          {"ButtonExpandAll", 7},     {"ButtonExpandChapter", 2}, {"ButtonExpandGroup", 3},
+      {"ButtonExpandElement", 4}, {"ButtonExpandPosition", 6}, {"ButtonCollapseAll", 1},   {"ButtonExpand", 1},
+  };
+  for (const auto& [name, tag] : tags) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(form->item(name)->Tag, tag);
+  }
+  // Three tabs; thirteen groups; the tips, TipStandard among them, left for the hints.
+  ASSERT_EQ(form->Ribbon->TabCount(), 3);
+  const char* const tab_captions[] = {"Krok 1", "Krok 2", "Krok 3"};
+  const size_t group_counts[] = {6, 4, 3};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(form->tab(i)->Caption(), tab_captions[i]);
+    EXPECT_EQ(form->tab(i)->Groups.size(), group_counts[i]);
+  }
+  ASSERT_NE(form->tip("TipStandard"), nullptr);
+  EXPECT_EQ(form->tip("TipStandard")->Header, "TipStandard");
+  EXPECT_EQ(ribbon_tips().size(), 39u);
+  EXPECT_EQ(form->bar("BarQuick")->ItemLinks.Count(), 2);
+  EXPECT_EQ(form->MenuApplication->ExtraPane.Header, "Ostatnio otwarte dokumenty");
+  EXPECT_EQ(dx_resource_string("dxSBAR_MINIMIZERIBBON"), cp("&Minimalizuj wstążkę"));
+  EXPECT_FALSE(form->bar("BarProgress")->Visible);
+  EXPECT_FALSE(form->bar("BarMoveToMorvena")->Visible) << "started without parameters";
+  EXPECT_EQ(form->Caption(), "Vessaro");
+  EXPECT_EQ(form->StatusBar->Panel(2).Text, "Wybierz plik...");
+}
+
+// The tabs show how far the wizard has come, whatever road led there.
+TEST_F(Main_Window, TabsFollowTheStep) {
+  struct Row {
+    const char* action;
+    int active;
+    bool tab2, tab3;
+    int step;
+  };
+  const Row rows[] = {
+      {"open", 0, false, false, 0},   {"ButtonNext1", 1, true, false, 2}, {"ButtonNext2", 2, true, true, 3},
+      {"ButtonPrev3", 1, true, true, 3}, {"ButtonPrev2", 0, true, true, 3}, {"ButtonNext1", 1, true, false, 2},
+      {"ButtonPrev2", 0, true, false, 2}, {"ButtonClose", 0, false, false, 0}, {"open", 0, false, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.action);
+    if (std::string_view(row.action) == "open") open();
+    else click(row.action);
+    EXPECT_EQ(active_tab(), row.active);
+    EXPECT_EQ(form->tab(1)->Visible(), row.tab2);
+    EXPECT_EQ(form->tab(2)->Visible(), row.tab3);
+    EXPECT_EQ(form->step, row.step);
+  }
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) {
+  open();
+  form->posted.clear();
+  PostMessage(form, WM_SHOW_PAGE, 1);  // what was queued before
+  FormStep2->filter_active = true;
+  PostMessage(form, WM_FILTER_CHANGED);
+  PostMessage(form, WM_SHOW_PAGE, 2);
+  form->set_page_spin(2, 2);
+  Application->ProcessMessages();
+  const std::vector<std::pair<unsigned, intptr_t>> expected = {
+      {WM_SHOW_PAGE, 1}, {WM_FILTER_CHANGED, 0}, {WM_SHOW_PAGE, 2}};
+  EXPECT_EQ(form->posted, expected);
+  EXPECT_EQ(form->item("ButtonFilter")->Caption(), cp("Usuń filtr"));
+  EXPECT_EQ(FormStep1->count("viewer.show_page 2"), 1);
+  // The user's own change does post, clamped to the pages there are.
+  form->set_page_spin(1, 2);
+  form->posted.clear();
+  form->item_as<TdxBarSpinEdit>("SpinPages")->user_changed(7);
+  Application->ProcessMessages();
+  const std::vector<std::pair<unsigned, intptr_t>> users = {{WM_SHOW_PAGE, 2}};
+  EXPECT_EQ(form->posted, users);
+  EXPECT_EQ(form->item_as<TdxBarSpinEdit>("SpinPages")->Suffix(), " / 2");
+}
+
+TEST_F(Main_Window, ADropOfTwoFilesOpensTheFirst) {
+  const std::u16string first = source_file(sample_pdf);
+  const std::u16string second = source_file("tests/e2e/fixtures/chapters.pdf");
+  form->files_dropped({win::utf16_to_utf8(first), win::utf16_to_utf8(second)});
+  EXPECT_EQ(pdf_config()->source_file, first);
+  EXPECT_EQ(form->loader().page_count(), 2);
+  EXPECT_EQ(form->Caption(), "kosztorys.pdf - Vessaro");
+  EXPECT_EQ(form->StatusBar->Panel(1).Text, "PDF");
+}
+
+TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
+  open();
+  click("ButtonNext1");
+  Data_Table* first_table = form->data_table();
+  View_Table* first_view = form->view_table();
+  ASSERT_NE(first_table, nullptr);
+  ASSERT_EQ(FormStep2->shown_table(), first_view);
+  click("ButtonPrev2");
+
+  // The page's template drop-down is open while the conversion runs.
+  form->ButtonMenuPopup(form->item("ButtonRodosTxt"));
+  TRadioButton* other = nullptr;
+  TPanel* panel = form->group_panel(GROUP_RODOS);
+  for (int i = 0; i < panel->ControlCount(); ++i)
+    if (auto* r = dynamic_cast<TRadioButton*>(panel->Controls(i)); r && r->Tag != pdf_config()->current_template)
+      other = r;
+  ASSERT_NE(other, nullptr);
+  const int template_before = pdf_config()->current_template;
+
+  const int pages = 2;
+  bool pressed = false;
+  form->on_progress = [&](int position) {
+    // Writing and reading take one step per page; the table build comes after them.
+    if (position <= 2 * pages || pressed) return;
+    form->RadioMouseUp(other);
+    form->ButtonPrevNextClick(form->item("ButtonNext1"));  // a second road in: shut
+    form->item("ButtonBreakProgress")->Click();
+    pressed = true;
+  };
+  click("ButtonNext1");
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(form->data_table(), first_table);
+  EXPECT_EQ(form->view_table(), first_view);
+  EXPECT_EQ(FormStep2->shown_table(), first_view);
+  EXPECT_EQ(FormStep2->count("show_table"), 1);
+  EXPECT_EQ(active_tab(), 0);
+  EXPECT_TRUE(form->tab(1)->Visible()) << "the previous table can still be reached";
+  EXPECT_FALSE(progress_shown());
+  EXPECT_FALSE(form->busy);
+  EXPECT_EQ(pdf_config()->current_template, template_before);
+  EXPECT_TRUE(ui.dialogs.empty());
+
+  form->on_progress = nullptr;
+  click("ButtonNext1");
+  EXPECT_NE(form->data_table(), first_table);
+  EXPECT_EQ(FormStep2->shown_table(), form->view_table());
+  EXPECT_EQ(active_tab(), 1);
+}
+
+TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
+  struct Row {
+    const char* name;
+    bool break_the_file;    // the written file is spoilt before it is read back
+    bool block_the_write;   // the file cannot be replaced
+    size_t dialogs, boxes;  // messages: the reader's, the window's own
+  };
+  const Row rows[] = {
+      {"the text-layout file cannot be read", true, false, 1, 0},
+      {"the text-layout file cannot be written", false, true, 0, 1},
+  };
+  open();
+  click("ButtonNext1");
+  click("ButtonPrev2");
+  Data_Table* previous = form->data_table();
+  const fs::path xml = fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui.dialogs.clear();
+    ui.boxes.clear();
+    form->on_xml_written = [&](const std::string& path) {
+      if (row.break_the_file) std::ofstream(path) << "<pdf2xml pages=";
+    };
+    if (row.block_the_write) {
+      // Even root cannot put a file over a folder that holds something.
+      fs::remove(xml);
+      fs::create_directories(xml / "kept");
+    }
+    click("ButtonNext1");
+    EXPECT_EQ(ui.dialogs.size(), row.dialogs);
+    EXPECT_EQ(ui.boxes.size(), row.boxes);
+    if (row.boxes) EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku. Plik może być używany przez inny program."));
+    EXPECT_EQ(form->data_table(), previous);
+    EXPECT_EQ(active_tab(), 0);
+    EXPECT_FALSE(progress_shown());
+    EXPECT_FALSE(form->busy);
+    fs::remove_all(xml);
+  }
+}
+
+TEST_F(Main_Window, OpeningBadFiles) {
+  struct Row {
+    const char* name;
+    std::u16string path;
+    int message;  // 0: none
+  };
+  const fs::path folder = fs::path(win::posix_path(pdf_config()->data_folder()));
+  std::ofstream(folder / "notes.txt") << "text";
+  std::ofstream(folder / "broken.pdf") << "%PDF-1.4 nothing";
+  const Row rows[] = {
+      {"not a .pdf", win::utf8_to_utf16((folder / "notes.txt").string()), 17},
+      {"no such file", win::utf8_to_utf16((folder / "missing.pdf").string()), 17},
+      {"not a PDF inside", win::utf8_to_utf16((folder / "broken.pdf").string()), 17},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui.dialogs.clear();
+    FormStep1->open_file(row.path);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_NE(ui.dialogs[0].text.find(win::utf16_to_cp1250(row.path)), std::string::npos);
+    EXPECT_EQ(pdf_config()->conversion_pending, 0);
+    EXPECT_FALSE(form->item("ButtonNext1")->Enabled()) << "nothing was opened";
+    EXPECT_FALSE(progress_shown());
+    EXPECT_FALSE(form->busy);
+  }
+  // A load stopped by "Anuluj": no message, nothing loaded.
+  ui.dialogs.clear();
+  form->on_progress = [&](int) { form->ButtonBreakProgressClick(nullptr); };
+  open();
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_EQ(pdf_config()->conversion_pending, 0);
+  EXPECT_EQ(form->loader().page_count(), 0);
+  EXPECT_FALSE(form->cancel);
+}
+
+TEST_F(Main_Window, EdgeCases) {
+  // A one-page range: three steps of progress.
+  open();
+  form->set_page_range(2);
+  form->item_as<TdxBarSpinEdit>("SpinPageFrom")->SetValue(2);
+  form->PdfStartProgress();
+  EXPECT_EQ(form->item_as<TdxBarProgressItem>("ProgressBar")->Max(), 3);
+
+  // Closing puts the open file at the head of the recent files, once.
+  KV_config_list& recent = pdf_config()->ostanio_otwarte;
+  click("ButtonClose");
+  ASSERT_EQ(recent.Count(), 1);
+  EXPECT_EQ(recent[0], source_file(sample_pdf));
+  click("ButtonClose");
+  EXPECT_EQ(recent.Count(), 1) << "closing with no file changes nothing";
+  open();
+  EXPECT_EQ(recent.Count(), 0) << "the open file is not among the recent ones";
+  click("ButtonClose");
+  open("tests/e2e/fixtures/chapters.pdf");
+  click("ButtonClose");
+  ASSERT_EQ(recent.Count(), 2);
+  EXPECT_EQ(recent[0], source_file("tests/e2e/fixtures/chapters.pdf"));
+
+  // The recent pane lists them by name and opens the full path.
+  form->MenuApplicationPopup(nullptr);
+  ASSERT_EQ(form->MenuApplication->ExtraPane.Items.size(), 2u);
+  EXPECT_EQ(form->MenuApplication->ExtraPane.Items[1].DisplayText, "kosztorys.pdf");
+  form->LastOpenedClick(1);
+  EXPECT_EQ(pdf_config()->source_file, source_file(sample_pdf));
+  EXPECT_EQ(form->Caption(), "kosztorys.pdf - Vessaro");
+
+  // Help: nothing happens when there is no help file beside the program.
+  int opened = 0;
+  const auto previous = set_shell_open_hook([&](const std::string&) { return ++opened, true; });
+  click("ButtonHelp");
+  EXPECT_EQ(opened, 0);
+  set_shell_open_hook(previous);
+
+  // The command line: an existing PDF opens, anything else is the parameter.
+  struct Line_Row {
+    const char* name;
+    std::vector<std::u16string> args;
+    std::u16string file;
+    bool parameter;
+  };
+  const std::u16string pdf = source_file(sample_pdf);
+  const Line_Row lines[] = {
+      {"nothing", {}, u"", false},
+      {"an existing pdf", {pdf}, pdf, false},
+      {"a missing pdf", {u"/nowhere/x.pdf"}, u"", true},
+      {"a word", {u"/m"}, u"", true},
+      {"a pdf and a word", {pdf, u"/m"}, pdf, true},
+  };
+  for (const Line_Row& row : lines) {
+    SCOPED_TRACE(row.name);
+    const Command_Line line = read_command_line(row.args);
+    EXPECT_EQ(line.file_to_open, row.file);
+    EXPECT_EQ(line.has_parameter, row.parameter);
+  }
+}
+
+TEST_F(Main_Window, ShortcutsActOnlyForReachableEnabledItems) {
+  int saves = 0;
+  form->item("ButtonSaveXml")->OnClick = [&](TObject*) { ++saves; };
+  form->item("ButtonSaveXml")->SetEnabled(true);
+  int firsts = 0;
+  form->item("ButtonFirstPage")->OnClick = [&](TObject*) { ++firsts; };
+  form->item("ButtonFirstPage")->SetEnabled(true);
+  const int ctrl_s = ShortCut('S', ssCtrl), home = ShortCut(VK_HOME, 0);
+
+  EXPECT_FALSE(form->Manager->execute_shortcut(ctrl_s)) << "Krok 3 is not the active tab";
+  EXPECT_TRUE(form->Manager->execute_shortcut(home));
+  EXPECT_EQ(firsts, 1);
+  form->tab(2)->SetVisible(true);
+  form->tab(2)->SetActive(true);
+  EXPECT_TRUE(form->Manager->execute_shortcut(ctrl_s));
+  EXPECT_EQ(saves, 1) << "the enabled one of the two Ctrl+S items answers";
+  EXPECT_FALSE(form->Manager->execute_shortcut(home)) << "Home belongs to the grid on other tabs";
+  // Application-menu items answer from any tab.
+  int closes = 0;
+  form->item("ButtonClose")->SetEnabled(true);
+  form->item("ButtonClose")->OnClick = [&](TObject*) { ++closes; };
+  EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut('Q', ssCtrl)));
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Main_Window, ControlHintsBecomeTheStandardTip) {
+  struct Row {
+    const char* name;
+    const char* hint;
+    const char* header;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"short and long", "Usuń szablon|Usuwa szablon własny", "Usuń szablon", "Usuwa szablon własny"},
+      {"without a bar", "Dodaj", "Dodaj", "Dodaj"},
+  };
+  TButton button(form);
+  button.SetParent(form);
+  button.SetShowHint(true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    button.SetHint(cp(row.hint));
+    Application->ActivateHint(&button, {100, 100});
+    ASSERT_NE(Application->hint_window(), nullptr);
+    EXPECT_TRUE(Application->hint_window()->IsHintShown());
+    EXPECT_EQ(form->tip("TipStandard")->Header, cp(row.header));
+    EXPECT_EQ(form->tip("TipStandard")->Description, cp(row.text));
+  }
+  THintWindow* window = Application->hint_window();
+  Application->CancelHint();
+  EXPECT_FALSE(window->IsHintShown());
+  Application->ActivateHint(&button, {100, 100});
+  EXPECT_EQ(Application->hint_window(), window) << "one window, reused";
+  Application->CancelHint();
+}
+
+TEST_F(Main_Window, TemplateGroupsAndTheirDropDowns) {
+  // A group without templates says so; the user's group offers only "Dodaj szablon".
+  form->ButtonMenuPopup(form->item("ButtonUserTxt"));
+  TPanel* user = form->group_panel(GROUP_USER);
+  ASSERT_EQ(user->ControlCount(), 1);
+  EXPECT_EQ(user->Controls(0)->Caption(), "Dodaj szablon");
+  EXPECT_TRUE(form->popup_open);
+  form->ButtonMenuCloseup(form->item("ButtonUserTxt"));
+  EXPECT_FALSE(form->popup_open);
+
+  // Choosing a hidden template in its drop-down shows it and lights its group's bulb.
+  TdxBarButton* bulb = form->buttons.buttons[GROUP_RODOS];
+  form->ButtonBulbClick(bulb);
+  EXPECT_EQ(bulb->ImageIndex(), IMAGE_BULB_OFF);
+  Template_List& list = pdf_templates();
+  for (int i = 0; i < list.count(); ++i)
+    if (list.at(i)->group == GROUP_RODOS) EXPECT_FALSE(list.at(i)->shown);
+  form->ButtonMenuPopup(form->item("ButtonRodosTxt"));
+  TPanel* rodos = form->group_panel(GROUP_RODOS);
+  TRadioButton* radio = nullptr;
+  for (int i = 0; i < rodos->ControlCount() && !radio; ++i) radio = dynamic_cast<TRadioButton*>(rodos->Controls(i));
+  ASSERT_NE(radio, nullptr);
+  form->RadioMouseUp(radio);
+  EXPECT_EQ(pdf_config()->current_template, int(radio->Tag));
+  EXPECT_TRUE(list.at(int(radio->Tag))->shown);
+  EXPECT_EQ(bulb->ImageIndex(), IMAGE_BULB_ON);
+}
+
+TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
+  // Moved by the window system, not by code: Left and Top must follow all the same.
+  const int start_left = form->Left();
+  form->widget()->move(140, 90);
+  Application->ProcessMessages();
+  const int left = form->Left(), top = form->Top();
+  ASSERT_NE(left, start_left);
+  form->SetBounds(left, top, 900, 600);
+  form->Ribbon->SetQuickAccessBelow(true);
+  form->Ribbon->SetShowTabGroups(false);
+  stop();
+  start();
+  EXPECT_EQ(form->Left(), left);
+  EXPECT_EQ(form->Top(), top);
+  EXPECT_EQ(form->Width(), 900);
+  EXPECT_TRUE(form->Ribbon->QuickAccessBelow());
+  EXPECT_FALSE(form->Ribbon->ShowTabGroups());
+}
+
+// VESSARO_PNG_DIR set: the window with the sample open is written there to look at.
+TEST_F(Main_Window, Picture) {
+  open();
+  form->set_page_spin(1, 2);
+  Application->ProcessMessages();
+  const QImage image = form->widget()->grab().toImage();
+  EXPECT_EQ(image.width(), form->Width());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) image.save(QString(dir) + "/main-window.png");
+}
