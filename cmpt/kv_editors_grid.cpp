@@ -55,7 +55,7 @@ void KV_editors_grid::set_editor(int col, TWinControl* control) {
   editors_[size_t(col)] = editor;
   if (!editor) return;
   editor->grid_ = this;
-  control->SetParent(this);
+  control->SetParent(editor->sits_beside_grid() && Parent() ? Parent() : this);
   control->WantAllKeys = true;  // Tab, Enter and Escape reach it, not the form
   // Flat in its cell: no 3-D border.
   if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetCtl3D(false);
@@ -136,7 +136,12 @@ TRect KV_editors_grid::editor_rect(int col, int row) { return CellRect(col, row)
 
 void KV_editors_grid::set_editor_rect(int col, int, TRect r, long) {
   KV_grid_editor* editor = col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
-  if (editor) editor->editor_control()->SetBounds(r.left, r.top, r.Width(), r.Height());
+  if (!editor) return;
+  if (editor->sits_beside_grid() && editor->editor_control()->Parent() != this) {
+    r = Bounds(r.left + Left(), r.top + Top(), r.Width() + 1, r.Height() + 1);
+    editor->set_editor_item_height(r.Height() - 6);
+  }
+  editor->editor_control()->SetBounds(r.left, r.top, r.Width(), r.Height());
 }
 
 void KV_editors_grid::place_editor() {
@@ -151,8 +156,8 @@ void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
   const Grid_Cell cell = edit_.cell();
   const Editor_Kind kind = edit_.kind();
   KV_grid_editor* editor = cell.col < int(editors_.size()) ? editors_[size_t(cell.col)] : nullptr;
-  const Exit_Move move = edit_.finish(exit_key, shift);
-  if (move == Exit_Move::stay_in_editor) {
+  const Exit_Move move = exit_key == 0 ? (edit_.cancel(), Exit_Move::stay_in_editor) : edit_.finish(exit_key, shift);
+  if (move == Exit_Move::stay_in_editor && exit_key != 0) {
     in_exit_ = false;
     return;
   }

@@ -25,6 +25,9 @@ public:
   virtual void set_editor_font(const vcl::TFont& font, int margin) = 0;
   virtual bool right_aligned() const { return false; }  // a number edit
   virtual int line_count() const { return 1; }          // a multi-line edit
+  // A combo box sits on the grid's parent over its cell, its field as high as the cell.
+  virtual bool sits_beside_grid() const { return false; }
+  virtual void set_editor_item_height(int height) { (void)height; }
 
   KV_editors_grid* bound_grid() const { return grid_; }
   // The edit control calls this from its KeyDown: true when the key left the editor
@@ -72,7 +75,8 @@ public:
   bool is_editing() const { return edit_.editing(); }
   // Starts editing the current cell; false when the cell may not be edited.
   bool start_editing(Edit_Trigger trigger, char typed = 0);
-  // The editor was left with this key: editing ends and the cursor moves on.
+  // The editor was left with this key: editing ends and the cursor moves on. Key 0:
+  // editing ends (a choice made with the mouse) and the cursor stays.
   void editor_exit(uint16_t exit_key, vcl::TShiftState shift);
   // The editor lost the focus without an exit key: editing ends, the cursor stays.
   void editor_left(KV_grid_editor* editor);

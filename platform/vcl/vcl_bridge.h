@@ -91,7 +91,7 @@ protected:
       case Key_Outcome::replaced: {
         QKeyEvent changed = key_event_for_character(out.replacement, e->modifiers());
         Base::keyPressEvent(&changed);
-        e->setAccepted(changed.isAccepted());
+        e->accept();  // as below: the parent must not run the pipeline for it again
         return;
       }
       case Key_Outcome::pass: break;
