@@ -184,8 +184,12 @@ void TPanel::auto_size_to_children() {
   }
   bottom = std::max(bottom, stacked);
   const int extra_w = Width() - inner.Width(), extra_h = Height() - inner.Height();
+  const int w = right > 0 ? right + extra_w : Width(), h = bottom > 0 ? bottom + extra_h : Height();
+  if (w == Width() && h == Height()) return;
   auto_sizing_ = true;
-  SetBounds(Left(), Top(), right > 0 ? right + extra_w : Width(), bottom > 0 ? bottom + extra_h : Height());
+  SetBounds(Left(), Top(), w, h);
+  // The alignment in progress saw the old size; the aligned children follow the new one.
+  TCustomControl::AlignControls(AdjustedClientRect());
   auto_sizing_ = false;
 }
 
