@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -140,6 +141,14 @@ protected:
   void mouseMoveEvent(QMouseEvent* e) override {
     Base::mouseMoveEvent(e);
     if (control) control->qt_mouse_move(*e);
+  }
+  void enterEvent(QEnterEvent* e) override {
+    Base::enterEvent(e);
+    if (control) control->Perform(CM_MOUSEENTER);
+  }
+  void leaveEvent(QEvent* e) override {
+    Base::leaveEvent(e);
+    if (control) control->Perform(CM_MOUSELEAVE);
   }
   void wheelEvent(QWheelEvent* e) override {
     if (control && control->qt_mouse_wheel(*e)) return e->accept();

@@ -1,8 +1,12 @@
 #pragma once
 // TObject, TPersistent and TComponent: the owner of a component deletes it; a component
-// deleted first leaves its owner's list. Name and Tag as the forms use them. TStrings:
-// the list of lines every string list of the layer shares (TStringList, a memo's Lines,
-// the items of a combo or list box).
+// deleted first leaves its owner's list. Name and Tag as the forms use them. A component
+// that keeps a pointer to another asks to be told of its end (FreeNotification); the
+// request goes both ways, so whichever dies first leaves the other nothing dangling.
+// Forms built in code bracket their building with BeginLoading/EndLoading: Loaded then
+// runs once for every component, as after reading a form resource. TStrings: the list of
+// lines every string list of the layer shares (TStringList, a memo's Lines, the items of
+// a combo or list box).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +27,8 @@ public:
 
 class TPersistent : public TObject {};
 
+enum class TOperation { opInsert, opRemove };
+
 class TComponent : public TPersistent {
 public:
   explicit TComponent(TComponent* owner);
@@ -40,15 +46,34 @@ public:
   void DestroyComponents();
   bool IsDestroying() const { return destroying_; }
 
+  // component's destruction is told to this one through Notification(component, opRemove).
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
+  // True between BeginLoading and EndLoading (csLoading).
+  bool Loading() const { return loading_; }
+  // Marks this component and everything it owns as being loaded.
+  void BeginLoading();
+  // Ends loading: Loaded for the owned components (theirs first), then for this one.
+  void EndLoading();
+
   std::string Name;   // ASCII
   intptr_t Tag = 0;
 
 protected:
+  virtual void Notification(TComponent* component, TOperation operation) {
+    (void)component;
+    (void)operation;
+  }
+  // After loading; the inherited version ends the loading state.
+  virtual void Loaded() { loading_ = false; }
   bool destroying_ = false;
 
 private:
   TComponent* owner_ = nullptr;            // not owned
   std::vector<TComponent*> components_;    // owned
+  std::vector<TComponent*> free_notifies_; // not owned: told of each other's end
+  bool loading_ = false;
 };
 
 // An ordered list of Windows-1250 lines with an object pointer each. A subclass keeps

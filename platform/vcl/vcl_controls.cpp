@@ -170,9 +170,18 @@ Qt::CursorShape cursor_shape(TCursor c) {
   }
 }
 
+// --- TSizeConstraints ----------------------------------------------------------------
+void TSizeConstraints::apply(int& width, int& height) const {
+  if (max_width_ > 0) width = std::min(width, max_width_);
+  if (max_height_ > 0) height = std::min(height, max_height_);
+  width = std::max(width, min_width_);
+  height = std::max(height, min_height_);
+}
+
 // --- TControl ------------------------------------------------------------------------
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
   widget_->hide();
+  constraints_.OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
   font_.OnChange = [this](TObject*) {
     if (!following_parent_font_) parent_font_ = false;
     Perform(CM_FONTCHANGED);
@@ -210,6 +219,7 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  constraints_.apply(width, height);
   width = std::max(0, width);
   height = std::max(0, height);
   const bool sized = width != width_ || height != height_;
@@ -372,6 +382,8 @@ void TControl::WndProc(TMessage& m) {
     case WM_SIZE: Resize(); return;
     case CM_INVALIDATE: widget_->update(); return;
     case CM_FONTCHANGED: apply_font(); return;
+    case CM_MOUSEENTER: MouseEnter(); return;
+    case CM_MOUSELEAVE: MouseLeave(); return;
     case WM_NCPAINT:
       if (m.WParam == 0) widget_->update();  // asked by hand: the next paint draws the frame
       return;
@@ -395,6 +407,12 @@ void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
 }
 void TControl::MouseMove(TShiftState s, int x, int y) {
   if (OnMouseMove) OnMouseMove(this, s, x, y);
+}
+void TControl::MouseEnter() {
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave() {
+  if (OnMouseLeave) OnMouseLeave(this);
 }
 void TControl::Resize() {
   if (OnResize) OnResize(this);
@@ -543,7 +561,9 @@ void TWinControl::AlignControls(TRect r) {
     });
     return list;
   };
+  // Places c; its constraints may change the size it was offered.
   auto place = [](TControl* c, int l, int t, int w, int h) {
+    c->constraints_.apply(w, h);
     c->left_ = l;
     c->top_ = t;
     const bool sized = w != c->width_ || h != c->height_;
@@ -557,7 +577,9 @@ void TWinControl::AlignControls(TRect r) {
     r.top += c->Height();
   }
   for (TControl* c : take(TAlign::alBottom)) {
-    place(c, r.left, r.bottom - c->Height(), r.Width(), c->Height());
+    int h = c->Height(), w = r.Width();
+    c->constraints_.apply(w, h);
+    place(c, r.left, r.bottom - h, r.Width(), h);
     r.bottom -= c->Height();
   }
   for (TControl* c : take(TAlign::alLeft)) {
@@ -565,7 +587,9 @@ void TWinControl::AlignControls(TRect r) {
     r.left += c->Width();
   }
   for (TControl* c : take(TAlign::alRight)) {
-    place(c, r.right - c->Width(), r.top, c->Width(), r.Height());
+    int w = c->Width(), h = r.Height();
+    c->constraints_.apply(w, h);
+    place(c, r.right - w, r.top, w, r.Height());
     r.right -= c->Width();
   }
   for (TControl* c : take(TAlign::alClient)) place(c, r.left, r.top, r.Width(), r.Height());

@@ -20,12 +20,14 @@
 //    ssDouble and MouseUp, without a second Click; DblClick for the left button only.
 //  - Align: top, bottom, left, right, then client, in the parent's client area less its
 //    borders, whenever the parent is resized or a child's alignment, size or visibility
-//    changes.
+//    changes. Constraints hold in every SetBounds and every alignment.
+//  - the mouse coming over a control and leaving it: CM_MOUSEENTER, CM_MOUSELEAVE.
 // The messages named in vcl_types.h go through WndProc, whose inherited version is
 // their default handling. A control without a parent is never shown. Deleting a
 // windowed control deletes its child controls; deleting a component deletes what it
 // owns.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +50,32 @@ class TPopupMenu;
 enum class TCursor : int { crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
                            crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crDrag = -12,
                            crHandPoint = -21, crSizeAll = -22 };
+
+// The smallest and largest size a control may take (0: no limit). Every change applies
+// at once to the control's size.
+class TSizeConstraints : public TPersistent {
+public:
+  int MinWidth() const { return min_width_; }
+  int MinHeight() const { return min_height_; }
+  int MaxWidth() const { return max_width_; }
+  int MaxHeight() const { return max_height_; }
+  void SetMinWidth(int v) { set(min_width_, v); }
+  void SetMinHeight(int v) { set(min_height_, v); }
+  void SetMaxWidth(int v) { set(max_width_, v); }
+  void SetMaxHeight(int v) { set(max_height_, v); }
+  // width and height brought inside the limits (a maximum below the minimum loses).
+  void apply(int& width, int& height) const;
+  TNotifyEvent OnChange;
+
+private:
+  void set(int& field, int v) {
+    v = std::max(0, v);
+    if (v == field) return;
+    field = v;
+    if (OnChange) OnChange(this);
+  }
+  int min_width_ = 0, min_height_ = 0, max_width_ = 0, max_height_ = 0;
+};
 
 class TControl : public TComponent {
 public:
@@ -76,6 +104,8 @@ public:
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);
+  TSizeConstraints* Constraints() { return &constraints_; }
+  const TSizeConstraints* Constraints() const { return &constraints_; }
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);
@@ -137,6 +167,9 @@ public:
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  // The mouse came over the control, or left it (CM_MOUSEENTER, CM_MOUSELEAVE).
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
   QWidget* widget() const { return widget_; }
 
@@ -157,6 +190,9 @@ protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // The defaults of CM_MOUSEENTER and CM_MOUSELEAVE: OnMouseEnter, OnMouseLeave.
+  virtual void MouseEnter();
+  virtual void MouseLeave();
   virtual void Resize();
   // Hooks for subclasses that show font or colour on their own widget.
   virtual void apply_font();
@@ -185,6 +221,7 @@ private:
   TColor color_ = clBtnFace;
   TFont font_;
   TCursor cursor_ = TCursor::crDefault;
+  TSizeConstraints constraints_;
   std::string caption_, hint_;
   TPopupMenu* popup_menu_ = nullptr;  // not owned
 };

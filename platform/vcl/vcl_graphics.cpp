@@ -442,6 +442,14 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   p.get()->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
+  Painter_Scope p(*this);
+  if (!p.get()) return;
+  p.use_pen();
+  p.use_brush();
+  p.get()->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), w / 2.0, h / 2.0);
+}
+
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   Painter_Scope p(*this);
   if (!p.get() || points.empty()) return;
@@ -750,10 +758,11 @@ void TBitmap::SetSize(int width, int height) {
   height = std::max(0, height);
   if (width == Width() && height == Height() && !image_.isNull()) return;
   canvas_.release_painter();
-  QImage next(width, height, QImage::Format_RGB32);
+  QImage next(width, height, image_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   next.fill(Qt::white);
   if (!image_.isNull()) {
     QPainter p(&next);
+    p.setCompositionMode(QPainter::CompositionMode_Source);  // alpha kept as it was
     p.drawImage(0, 0, image_);
   }
   image_ = std::move(next);
@@ -770,7 +779,18 @@ void TBitmap::Assign(const TBitmap& other) {
 
 void TBitmap::Assign(const QImage& image) {
   canvas_.release_painter();
-  image_ = image.convertToFormat(QImage::Format_RGB32);
+  image_ = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  canvas_.set_device(&image_);
+}
+
+TPixelFormat TBitmap::PixelFormat() const {
+  return image_.hasAlphaChannel() ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+  if (format == PixelFormat()) return;
+  canvas_.release_painter();
+  image_ = image_.convertToFormat(format == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   canvas_.set_device(&image_);
 }
 

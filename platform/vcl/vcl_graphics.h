@@ -214,6 +214,8 @@ public:
   void FillRect(const TRect& r);
   void FrameRect(const TRect& r);
   void Ellipse(int x1, int y1, int x2, int y2);
+  // A rectangle with corners rounded by ellipses of w x h.
+  void RoundRect(int x1, int y1, int x2, int y2, int w, int h);
   void Polygon(const std::vector<TPoint>& points);
   void Polyline(const std::vector<TPoint>& points);
   void TextOut(int x, int y, std::string_view text);
@@ -266,6 +268,9 @@ private:
   std::unique_ptr<Font_Cache> fonts_;
 };
 
+// pf24bit: opaque pixels; pf32bit: pixels with their alpha, drawn blended.
+enum class TPixelFormat { pf24bit, pf32bit };
+
 class TBitmap : public TPersistent {
 public:
   TBitmap();
@@ -273,12 +278,17 @@ public:
 
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
-  void SetSize(int width, int height);  // new area is white
+  // New area is white (opaque); the pixel format stays.
+  void SetSize(int width, int height);
+  TPixelFormat PixelFormat() const;
+  // To pf32bit the pixels stay opaque; to pf24bit their alpha is dropped.
+  void SetPixelFormat(TPixelFormat format);
   void SetWidth(int width) { SetSize(width, Height()); }
   void SetHeight(int height) { SetSize(Width(), height); }
   bool Empty() const { return image_.isNull() || image_.width() == 0; }
   TCanvas* Canvas() { return &canvas_; }
   void Assign(const TBitmap& other);
+  // An image with an alpha channel gives a pf32bit bitmap, any other pf24bit.
   void Assign(const QImage& image);
   [[nodiscard]] Kv_Status LoadFromFile(std::string_view cp1250_path);
   // PNG or BMP by extension, written whole.

@@ -6,9 +6,6 @@ namespace vcl {
 
 namespace {
 
-// Pixels that are not drawn when the picture is put on a canvas through a bitmap.
-constexpr TColor transparent_key = RGB(255, 0, 254);
-
 QImage greyed(const QImage& source) {
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < out.height(); ++y) {
@@ -35,6 +32,7 @@ void TImageList::SetSize(int width, int height) {
 int TImageList::add_pieces(const QImage& source, const QImage* mask, const QColor* key) {
   if (source.isNull() || source.width() == 0) return -1;
   const int first = Count();
+  const bool keep_alpha = source.hasAlphaChannel();
   const int pieces = std::max(1, source.width() / width_);
   for (int i = 0; i < pieces; ++i) {
     QImage piece(width_, height_, QImage::Format_ARGB32);
@@ -46,7 +44,9 @@ int TImageList::add_pieces(const QImage& source, const QImage* mask, const QColo
         bool clear = false;
         if (mask && sx < mask->width() && y < mask->height()) clear = qGray(mask->pixel(sx, y)) > 127;
         if (key) clear = c.rgb() == key->rgb();
-        if (!clear) piece.setPixelColor(x, y, QColor(c.red(), c.green(), c.blue()));
+        // A 32-bit picture without a mask brings its own alpha.
+        const int alpha = !mask && !key && keep_alpha ? c.alpha() : 255;
+        if (!clear) piece.setPixelColor(x, y, QColor(c.red(), c.green(), c.blue(), alpha));
       }
     }
     images_.push_back(piece);
@@ -77,23 +77,8 @@ QImage TImageList::image(int index, bool enabled) const {
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) const {
   const QImage picture = image(index, enabled);
   if (!canvas || picture.isNull()) return;
-  // Through a bitmap with a key colour: the canvas draws bitmaps, not alpha images.
-  QImage keyed(picture.size(), QImage::Format_RGB32);
-  keyed.fill(to_qcolor(transparent_key));
-  {
-    QPainter p(&keyed);
-    QImage solid = picture;
-    for (int yy = 0; yy < solid.height(); ++yy) {
-      auto* line = reinterpret_cast<QRgb*>(solid.scanLine(yy));
-      for (int xx = 0; xx < solid.width(); ++xx)
-        line[xx] = qAlpha(line[xx]) < 128 ? qRgba(0, 0, 0, 0) : qRgb(qRed(line[xx]), qGreen(line[xx]), qBlue(line[xx]));
-    }
-    p.drawImage(0, 0, solid);
-  }
-  TBitmap bitmap;
-  bitmap.Assign(keyed);
-  bitmap.Transparent = true;
-  bitmap.TransparentColor = transparent_key;
+  TBitmap bitmap;  // a 32-bit bitmap: the canvas blends it by its alpha
+  bitmap.Assign(picture);
   canvas->Draw(x, y, bitmap);
 }
 

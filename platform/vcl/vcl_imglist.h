@@ -19,7 +19,8 @@ public:
   void SetSize(int width, int height);
   int Count() const { return int(images_.size()); }
 
-  // White mask pixels make the picture transparent there; without a mask it is opaque.
+  // White mask pixels make the picture transparent there; without a mask it is opaque,
+  // unless the bitmap is a 32-bit one, whose alpha the picture keeps.
   // Returns the index of the first picture added, -1 when the bitmap is empty.
   int Add(const TBitmap& image, const TBitmap* mask = nullptr);
   // Pixels of mask_color are transparent; clDefault takes the bottom-left pixel's colour.
@@ -27,8 +28,8 @@ public:
   void Delete(int index);
   void Clear() { images_.clear(); }
 
-  // Draws the picture with its transparency; a disabled one greyed. An index out of
-  // range draws nothing.
+  // Draws the picture blended by its alpha; a disabled one greyed (alpha kept). An
+  // index out of range draws nothing.
   void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true) const;
   // The picture on white.
   void GetBitmap(int index, TBitmap& bitmap) const;

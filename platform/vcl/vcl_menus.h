@@ -26,6 +26,9 @@ public:
   bool RadioItem = false;
   int ShortCut = 0;
   int ImageIndex = -1;  // picture of the menu's Images shown beside the caption; -1 none
+  int GroupIndex = 0;   // radio items of one group
+  bool Default = false; // the item shown in bold, chosen by a double click
+  std::string Hint;     // Windows-1250
   TNotifyEvent OnClick;
 
   // The sub-items (owned by this item).

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_forms.h"
 
 namespace vcl {
@@ -146,32 +147,75 @@ TRect TPanel::AdjustedClientRect() const {
   return r;
 }
 
+void TPanel::SetAutoSize(bool auto_size) {
+  if (auto_size == auto_size_) return;
+  auto_size_ = auto_size;
+  if (auto_size_) Realign();
+}
+
+void TPanel::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  Invalidate();
+}
+
+void TPanel::AlignControls(TRect client) {
+  TCustomControl::AlignControls(client);
+  if (auto_size_) auto_size_to_children();
+}
+
+void TPanel::auto_size_to_children() {
+  if (auto_sizing_ || ControlCount() == 0) return;
+  const TRect inner = AdjustedClientRect();
+  int right = 0, bottom = 0;
+  bool any = false;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    any = true;
+    const TAlign a = c->Align();
+    // An aligned child follows the panel along its edge; only its depth counts.
+    if (a != TAlign::alTop && a != TAlign::alBottom && a != TAlign::alClient) right = std::max(right, c->Left() + c->Width() - inner.left);
+    if (a != TAlign::alLeft && a != TAlign::alRight && a != TAlign::alClient) bottom = std::max(bottom, c->Top() + c->Height() - inner.top);
+  }
+  if (!any) return;
+  int stacked = 0;  // the aligned children along the top and bottom sit one below the other
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = Controls(i);
+    if (c->Visible() && (c->Align() == TAlign::alTop || c->Align() == TAlign::alBottom)) stacked += c->Height();
+  }
+  bottom = std::max(bottom, stacked);
+  const int extra_w = Width() - inner.Width(), extra_h = Height() - inner.Height();
+  const int w = right > 0 ? right + extra_w : Width(), h = bottom > 0 ? bottom + extra_h : Height();
+  if (w == Width() && h == Height()) return;
+  auto_sizing_ = true;
+  SetBounds(Left(), Top(), w, h);
+  // The alignment in progress saw the old size; the aligned children follow the new one.
+  TCustomControl::AlignControls(AdjustedClientRect());
+  auto_sizing_ = false;
+}
+
 void TPanel::Paint() {
   TRect r = ClientRect();
-  Canvas()->FillRect(r);
-  auto frame = [&](TBevelCut cut) {
+  auto bevel = [&](TBevelCut cut) {
     if (cut == TBevelCut::bvNone) return;
-    const TColor hi = cut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
-    const TColor lo = cut == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
-    for (int i = 0; i < bevel_width_; ++i) {
-      if (cut != TBevelCut::bvSpace) {
-        Canvas()->Pen.Color = hi;
-        Canvas()->MoveTo(r.left, r.bottom - 1);
-        Canvas()->LineTo(r.left, r.top);
-        Canvas()->LineTo(r.right, r.top);
-        Canvas()->Pen.Color = lo;
-        Canvas()->MoveTo(r.right - 1, r.top);
-        Canvas()->LineTo(r.right - 1, r.bottom - 1);
-        Canvas()->LineTo(r.left - 1, r.bottom - 1);
-      }
-      r.left++;
-      r.top++;
-      r.right--;
-      r.bottom--;
+    if (cut == TBevelCut::bvSpace) {
+      r = Rect(r.left + bevel_width_, r.top + bevel_width_, r.right - bevel_width_, r.bottom - bevel_width_);
+      return;
     }
+    const bool lowered = cut == TBevelCut::bvLowered;
+    Frame3D(Canvas(), r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow, bevel_width_);
   };
-  frame(bevel_outer_);
-  frame(bevel_inner_);
+  bevel(bevel_outer_);
+  const TColor face = EffectiveColor();
+  if (!transparent_) Frame3D(Canvas(), r, face, face, BorderWidth());
+  else r = Rect(r.left + BorderWidth(), r.top + BorderWidth(), r.right - BorderWidth(), r.bottom - BorderWidth());
+  bevel(bevel_inner_);
+  if (!transparent_) {
+    Canvas()->Brush.Color = face;
+    Canvas()->Brush.Style = TBrushStyle::bsSolid;
+    Canvas()->FillRect(r);
+  }
   if (Caption().empty()) return;
   unsigned flags = DT_SINGLELINE | DT_VCENTER;
   if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;

@@ -57,13 +57,29 @@ public:
   void SetBevelWidth(int width);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
+  // Fits the panel round its children after every alignment (aligned children count
+  // only across their edge), keeping its border, bevels and BorderWidth.
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool auto_size);
+  // Transparent: the panel leaves its background unpainted, the parent shows through.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
   bool FullRepaint = true;
+  bool Locked = false;  // kept for the forms; nothing reads it
   TRect AdjustedClientRect() const override;
 
 protected:
+  // Outer bevel, BorderWidth in Color, inner bevel; the inside filled with Color
+  // unless Transparent, then the caption.
   void Paint() override;
+  void AlignControls(TRect client) override;
+  // The size that holds the children (the present one without children).
+  void auto_size_to_children();
 
 private:
+  bool auto_size_ = false;
+  bool transparent_ = false;
+  bool auto_sizing_ = false;
   TBevelCut bevel_outer_ = TBevelCut::bvRaised;
   TBevelCut bevel_inner_ = TBevelCut::bvNone;
   int bevel_width_ = 1;
