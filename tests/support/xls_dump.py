@@ -5,7 +5,7 @@ formatting) and prints what the tests look at, one "key<TAB>value" line each:
   log            what xlrd had to say (absent when it said nothing worth noting)
   ole            the file's streams
   sheet          rows columns
-  cell:R:C       type value                      (R, C from 0)
+  cell:R:C       type value                      (R, C from 0; CR, LF as \\r, \\n)
   xf:R:C         h=.. v=.. wrap=.. fmt=..
   font:R:C       name height weight italic strike rrggbb
   fill:R:C       pattern rrggbb
@@ -73,7 +73,7 @@ def main():
 
     def cell(r, c):
         v = sh.cell(r, c)
-        value = repr(v.value) if v.ctype == xlrd.XL_CELL_NUMBER else v.value
+        value = repr(v.value) if v.ctype == xlrd.XL_CELL_NUMBER else v.value.replace("\r", "\\r").replace("\n", "\\n")
         out.append(("cell:%d:%d" % (r, c), "%s %s" % (TYPES.get(v.ctype, v.ctype), value)))
         return v
 
