@@ -233,8 +233,8 @@ Kv_Status write_grid_xls(KV_column_grid& grid, std::string_view cp1250_path) {
       else sheet.set_string(col, out_row, win::cp1250_to_utf16(text), format);
       if (out_row == 0) sheet.set_col_width_px(col, grid.ColWidths(pos));
       if (col == 0) sheet.set_row_height_px(out_row, grid.RowHeights(row));  // -1: hidden
-      if ((cell.cell_state & cs_merged_right) && pos != grid.ColCount() - 1)
-        sheet.merge(col, out_row, col + 1, out_row);  // neighbours' runs join into one area
+      // With a visible neighbour only; neighbours' runs join into one area.
+      if ((cell.cell_state & cs_merged_right) && c + 1 < cells.size()) sheet.merge(col, out_row, col + 1, out_row);
     }
     ++out_row;
   }

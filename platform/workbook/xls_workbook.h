@@ -69,8 +69,9 @@ class XlsWorkbook;
 
 class Xls_Sheet {
 public:
-  // Each setter returns false, storing nothing, for a cell outside the sheet. A cell set
-  // again takes the later value.
+  // Each setter returns false, storing nothing, for a cell outside the sheet (and for a
+  // number that is not finite). A cell set again takes the later value. A text past
+  // 32,767 characters, the most a cell holds, is cut there.
   bool set_string(int col, int row, std::u16string_view text, const Xls_Format& format = {});
   bool set_number(int col, int row, double value, const Xls_Format& format = {});
   // Widths and heights in screen pixels (96 dpi) of the default font; a negative height

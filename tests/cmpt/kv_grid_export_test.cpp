@@ -261,6 +261,18 @@ TEST(Grid_Export, WorkbookAsAnOutsideReaderSeesIt) {
   }
 }
 
+TEST(Grid_Export, LastVisibleCellMergesNothing) {
+  Sample_Grid sample;
+  sample.grid->setColHidden(4, true);  // "też" at position 3 is now the last one shown
+  Temp_Dir dir;
+  ASSERT_TRUE(sample.grid->export_to_xls(dir.file("tabela.xls")));
+  const auto d = dump_workbook(dir.file("tabela.xls"));
+  ASSERT_EQ(d.exit_code, 0) << d["output"];
+  EXPECT_EQ(d["sheet"], "5 3");
+  EXPECT_EQ(d["merge:0"], "2 2 1 2");
+  EXPECT_FALSE(d.has("merge:1"));
+}
+
 TEST(Grid_Export, WorkbookFromTheHandler) {
   Sample_Grid sample;
   sample.grid->OnExportXLS = [](TObject*, xls::XlsWorkbook& book) { book.sheet().set_number(2, 3, 7.5); };
