@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 
 #include "support/temp_dir.h"
 
