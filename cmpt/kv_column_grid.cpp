@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "cmpt/kv_grid_export.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_winhelp.h"
 #include "platform/vcl/vcl_inifile.h"
@@ -554,7 +555,7 @@ void KV_column_grid::button_click(TObject* sender) {
   const auto it = std::find(items_.begin(), items_.end(), sender);
   switch (it == items_.end() ? -1 : int(it - items_.begin())) {
     case 0: execute_dialog(); break;
-    case 1: break;  // the export needs SaveDialog, which this program never assigns
+    case 1: export_grid_from_menu(*this); break;  // only with a SaveDialog, which this program never assigns
     case 2:
       DontUpdateView();
       OneLineList = !OneLineList;

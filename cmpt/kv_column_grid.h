@@ -15,8 +15,11 @@
 namespace vcl {
 class TPopupMenu;
 class TMenuItem;
-class KV_save_dialog;
 }  // namespace vcl
+namespace xls {
+class XlsWorkbook;
+}
+class KV_save_dialog;
 class Cols_Dialog_Model;
 
 struct INIT_GRID {
@@ -55,7 +58,7 @@ public:
   static KV_FONT* DefPrntHdrFtrFont;  // not owned
   static bool PrintGrid;
   static bool ExportGrid;
-  static vcl::KV_save_dialog* SaveDialog;  // not owned; none in this program
+  static KV_save_dialog* SaveDialog;  // not owned; none in this program
 
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;
@@ -106,6 +109,17 @@ public:
   bool setColumnsFromData(const GridColumnsData& data);
   // How often writing the layout failed (reported to the user once per grid).
   int layout_write_failures() const { return write_failures_; }
+
+  // Export (kv_grid_export.cpp): the file is written whole or not at all. A failure is
+  // shown to the user ("grid.cant_write_file", or the refusal of a grid too large for a
+  // sheet) and answers false. With a handler assigned, it fills the lines (Windows-1250,
+  // without line ends) or the workbook and the grid writes only the result.
+  bool export_to_csv(const std::string& FileName);
+  bool export_to_xls(const std::string& FileName);
+  std::function<void(vcl::TObject* sender, std::vector<std::string>& lines)> OnExportCSV;
+  std::function<void(vcl::TObject* sender, xls::XlsWorkbook& book)> OnExportXLS;
+  // Palette entries 24 to 39 of book take the scheme's usual colours.
+  static void make_excel_palette(xls::XlsWorkbook& book);
 
   // The grid's own menu (column dialog, export, one-line list, print).
   vcl::TPopupMenu* grid_menu() const { return menu_; }
