@@ -18,7 +18,6 @@ KV_FONT* KV_column_grid::DefPrntHdrFtrFont = nullptr;
 bool KV_column_grid::PrintGrid = true;
 bool KV_column_grid::ExportGrid = true;
 KV_save_dialog* KV_column_grid::SaveDialog = nullptr;
-std::function<void(Cols_Dialog_Model&)> KV_column_grid::dialog_hook;
 
 namespace {
 

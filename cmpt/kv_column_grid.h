@@ -114,9 +114,8 @@ public:
   void button_click(vcl::TObject* sender);
   bool get_menu_cols_visible() const;
   void set_menu_cols_visible(bool visible);
-  // The column dialog (modal); a test may answer it through this hook instead.
+  // The column dialog (modal).
   void execute_dialog();
-  static std::function<void(Cols_Dialog_Model& dialog)> dialog_hook;
 
 protected:
   void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "kv/kvtxlib/smp_tree.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_inifile.h"
+#include "platform/vcl/vcl_listview.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/win/codepage.h"
@@ -444,6 +446,107 @@ TEST(Column_Dialog, WithoutAnAlignColumnBothBoxesAreOff) {
   EXPECT_FALSE(d.lock_box.enabled);
   EXPECT_EQ(d.add_up_box.caption, "Doliczaj kolumny");
   EXPECT_EQ(d.lock_box.caption, "Zablokuj kolumny");
+}
+
+// The real dialog, answered inside its modal loop as a user would: mouse on the list's
+// check pictures and the buttons, then "Zamknij".
+struct Dialog_Script {
+  std::function<void(Tdlg_cols&)> answer;
+  TCustomForm::Modal_Hook previous;
+  int shown = 0;
+  explicit Dialog_Script(std::function<void(Tdlg_cols&)> a) : answer(std::move(a)) {
+    previous = TCustomForm::set_modal_hook([this](TCustomForm& form) {
+      ++shown;
+      auto& dialog = dynamic_cast<Tdlg_cols&>(form);
+      answer(dialog);
+      QTest::mouseClick(dialog.btn_ok->widget(), Qt::LeftButton);
+    });
+  }
+  ~Dialog_Script() { TCustomForm::set_modal_hook(previous); }
+};
+
+void click_state_picture(Tdlg_cols& d, int item) {
+  const TRect r = d.list->StateIconRect(item);
+  QTest::mouseClick(d.list->widget(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
+}
+
+void save_png(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) w->grab().toImage().save(QString(dir) + "/" + name);
+}
+
+TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
+  Scheme_Scope scheme;
+  Ini_Folder folder;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\nd\xB3ugi", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false},
+                        {"Cena", "", 60, false}};
+  INIT_GRID init = three_column_init(4);
+  g->init_grid(&init, cols);
+  std::vector<std::string> names;
+  std::vector<int> states;
+  Dialog_Script script([&](Tdlg_cols& d) {
+    EXPECT_EQ(d.Caption(), "Wybierz kolumny");
+    EXPECT_EQ(d.btn_dolicz->Caption(), "Dolicz kolumn\xEA Ilo\x9C\xE6");
+    EXPECT_TRUE(d.btn_dolicz->Checked());
+    for (int i = 0; i < d.list->ItemCount(); ++i) {
+      names.push_back(d.list->Item(i)->SubItems.at(0));
+      states.push_back(d.list->Item(i)->StateIndex);
+    }
+    save_png(d.widget(), "cols_dialog.png");
+    click_state_picture(d, 3);  // "Cena" hides at once
+    EXPECT_TRUE(g->getColHidden(3));
+    EXPECT_EQ(d.list->Item(3)->StateIndex, 0);
+    click_state_picture(d, 0);  // greyed: stays
+    EXPECT_FALSE(g->getColHidden(0));
+    EXPECT_EQ(d.list->Item(0)->StateIndex, 3);
+    // A press on one picture released on another toggles nothing.
+    const TRect a = d.list->StateIconRect(1), b = d.list->StateIconRect(3);
+    QTest::mousePress(d.list->widget(), Qt::LeftButton, {}, QPoint(a.left + 5, a.top + 5));
+    QTest::mouseRelease(d.list->widget(), Qt::LeftButton, {}, QPoint(b.left + 5, b.top + 5));
+    EXPECT_FALSE(g->getColHidden(1));
+    EXPECT_TRUE(g->getColHidden(3));
+    // "Cena" one up: the grid swaps the columns, the list follows, the moved row stays selected.
+    d.list->SetItemIndex(3);
+    QTest::mouseClick(d.btn_move_up->widget(), Qt::LeftButton);
+    EXPECT_EQ(g->get_col_id(2), 3);
+    EXPECT_EQ(d.list->Item(2)->SubItems.at(0), "Cena");
+    EXPECT_EQ(d.list->Item(2)->StateIndex, 0);
+    EXPECT_EQ(d.list->ItemIndex(), 2);
+    d.list->SetItemIndex(1);
+    QTest::mouseClick(d.btn_move_up->widget(), Qt::LeftButton);  // never into position 0
+    EXPECT_EQ(g->get_col_id(1), 1);
+    save_png(d.widget(), "cols_dialog_changed.png");
+    QTest::mouseClick(d.btn_dolicz->widget(), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_FALSE(d.btn_dolicz->Checked());
+  });
+  g->button_click(g->menu_item(0));
+  EXPECT_EQ(script.shown, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"Zaznaczenie", "Opis d\xB3ugi", "Ilo\x9C\xE6", "Cena"}));
+  EXPECT_EQ(states, (std::vector<int>{3, 1, 3, 1}));
+  EXPECT_EQ(g->getAlignColId(), -1);
+  // The layout written at closing already holds the unchecked box.
+  EXPECT_NE(folder.text().find("Test=-1, 0,"), std::string::npos) << folder.text();
+}
+
+TEST(Column_Dialog, DefaultsButtonRestoresGridAndList) {
+  Scheme_Scope scheme;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  const INIT_GRID init = three_column_init();
+  g->init_grid(&init, three_columns);
+  g->setColHidden(1, true);
+  g->exchange_cols(1, 2, true);
+  Dialog_Script script([&](Tdlg_cols& d) {
+    EXPECT_EQ(d.list->Item(1)->StateIndex, 3);  // the align column, greyed
+    EXPECT_EQ(d.list->Item(2)->StateIndex, 0);  // "Opis", hidden
+    QTest::mouseClick(d.btn_default->widget(), Qt::LeftButton);
+    EXPECT_EQ(d.list->Item(1)->SubItems.at(0), "Opis");
+    EXPECT_EQ(d.list->Item(1)->StateIndex, 1);
+  });
+  g->execute_dialog();
+  EXPECT_EQ(g->get_col_id(1), 1);
+  EXPECT_FALSE(g->getColHidden(1));
 }
 
 // --- tree grid ------------------------------------------------------------------------
