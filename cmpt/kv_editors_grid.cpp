@@ -16,6 +16,10 @@ bool KV_grid_editor::key_down(uint16_t& key, TShiftState shift) {
   return true;
 }
 
+void KV_grid_editor::key_press(char& key) {
+  if (grid_ && key == '\r') key = 0;
+}
+
 void KV_grid_editor::do_exit() {
   if (grid_) grid_->CheckFinishEditing();
 }

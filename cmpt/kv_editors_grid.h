@@ -37,6 +37,9 @@ public:
   // The edit control calls this from its KeyDown: true when the key left the editor
   // (Enter, Tab, Escape, Up, Down) and must not be handled by the control itself.
   bool key_down(uint16_t& key, vcl::TShiftState shift);
+  // The edit control calls this from its KeyPress: Enter, which left the editor in
+  // key_down, types nothing.
+  void key_press(char& key);
   // The edit control calls this when it loses the focus while it edits a cell (a click
   // elsewhere): editing ends where it is.
   void do_exit();

@@ -458,18 +458,25 @@ void KV_std_grid::DblClick() {
 }
 
 void KV_std_grid::KeyDown(uint16_t& key, TShiftState shift) {
-  if (ArrowsChangeRow && !(shift & (ssShift | ssCtrl | ssAlt))) {
-    if (key == VK_RIGHT && Col() == ColCount() - 1 && Row() < RowCount() - 1) {
-      SetRow(Row() + 1);
-      SetCol(FixedCols());
-      key = 0;
-      return;
-    }
-    if (key == VK_LEFT && Col() == FixedCols() && Row() > FixedRows()) {
-      SetRow(Row() - 1);
-      SetCol(ColCount() - 1);
-      key = 0;
-      return;
+  if (ArrowsChangeRow && !(shift & (ssShift | ssCtrl | ssAlt)) && (key == VK_RIGHT || key == VK_LEFT)) {
+    // Past the row's last shown cell the cursor wraps to the next shown row, in one move
+    // that SelectCell may refuse as a whole.
+    const int step = key == VK_RIGHT ? 1 : -1;
+    auto shown = [](int from, int step, int lo, int hi, auto hidden) {
+      for (int i = from; i >= lo && i <= hi; i += step)
+        if (!hidden(i)) return i;
+      return -1;
+    };
+    auto col_hidden = [this](int c) { return IsColHidden(c); };
+    auto row_hidden = [this](int r) { return IsRowHidden(r); };
+    if (shown(Col() + step, step, FixedCols(), ColCount() - 1, col_hidden) < 0) {
+      const int row = shown(Row() + step, step, FixedRows(), RowCount() - 1, row_hidden);
+      const int col = shown(step > 0 ? FixedCols() : ColCount() - 1, step, FixedCols(), ColCount() - 1, col_hidden);
+      if (row >= 0 && col >= 0) {
+        FocusCell(col, row, true);
+        key = 0;
+        return;
+      }
     }
   }
   if (key == 'A' && (shift & ssCtrl) && !(shift & ssAlt) && use_checks_) {
