@@ -187,10 +187,43 @@ int KV_column_grid::remembered_width(int id) const {
   return id >= 0 && id < int(widths_.size()) ? widths_[size_t(id)] : -1;
 }
 
+void KV_column_grid::setAlignColId(int id) {
+  align_col_id_ = id;
+  SetAlignColNumber(id >= 0 ? get_col_nr(id) : id);
+}
+
+void KV_column_grid::recalc_align_col_size(int width) {
+  if (align_col_id_ != -2) return KV_editors_grid::recalc_align_col_size(width);
+  // The columns marked Align share what the others leave, the last one the remainder.
+  int taken = 0;
+  std::vector<int> shared;
+  for (int p = 0; p < ColCount(); ++p) {
+    if (IsColHidden(p)) continue;
+    taken += GridLineWidth();
+    const int id = get_col_id(p);
+    if (id >= 0 && id < int(Columns.size()) && Columns[size_t(id)].Align) shared.push_back(p);
+    else taken += ColWidths(p);
+  }
+  if (shared.empty()) return;
+  const int k = int(shared.size());
+  const int each = std::max((width - taken) / k, AlignColMinWidth);
+  const int last = std::max(width - taken - (k - 1) * each, AlignColMinWidth);
+  for (int i = 0; i < k; ++i) {
+    const int w = i + 1 < k ? each : last;
+    if (ColWidths(shared[size_t(i)]) != w) SetColWidths(shared[size_t(i)], w);
+  }
+}
+
 void KV_column_grid::set_width(int id, int width) {
   const int pos = get_col_nr(id);
   if (pos < 0 || id >= int(widths_.size())) return;
   widths_[size_t(id)] = width;
+  if (id == align_col_id_) {
+    // The align column's own width is the narrowest it gets; it takes what is left.
+    AlignColMinWidth = width;
+    update_cols_rows_sizes(-1);
+    return;
+  }
   if (ColWidths(pos) >= 0) SetColWidths(pos, width);
 }
 
@@ -274,6 +307,8 @@ void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
   View_Suspension suspend(*this);
   const int sort_id = get_col_id(SortColNumber);
   const bool locked = getAlignColFixed();
+  const int align = align_col_id_;
+  setAlignColId(-1);
   const int a = pos_to_id_[size_t(pos1)], b = pos_to_id_[size_t(pos2)];
   pos_to_id_[size_t(pos1)] = b;
   pos_to_id_[size_t(pos2)] = a;
@@ -293,6 +328,12 @@ void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
     in_widths_changed_ = false;
   }
   if (sort_id >= 0) SortColNumber = get_col_nr(sort_id);
+  if (align >= 0) {
+    in_widths_changed_ = true;
+    SetColWidths(get_col_nr(align), AlignColMinWidth);
+    in_widths_changed_ = false;
+  }
+  setAlignColId(align);
   apply_locked_cols();
   if (locked) setAlignColFixed(true);
   Invalidate();
@@ -310,10 +351,12 @@ void KV_column_grid::ColumnMoved(int from, int to) {
     id_to_pos_[size_t(b)] = k;
   }
   if (SortColNumber == from) SortColNumber = to;
+  if (align_col_id_ >= 0) set_align_col_number(get_col_nr(align_col_id_), true);
 }
 
 void KV_column_grid::set_to_default() {
   View_Suspension suspend(*this);
+  setAlignColId(-1);
   std::vector<TWinControl*> by_id(static_cast<size_t>(ColCount()), nullptr);
   for (int p = 0; p < ColCount(); ++p) by_id[size_t(get_col_id(p))] = get_editor(p);
   for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);
@@ -369,6 +412,7 @@ bool KV_column_grid::setColumnsFromData(const GridColumnsData& data) {
   const auto maps = layout_column_maps(data, pos_to_id_);
   if (!maps) return false;
   View_Suspension suspend(*this);
+  setAlignColId(-1);
   std::vector<TWinControl*> editors(static_cast<size_t>(ColCount()));
   for (int p = 0; p < ColCount(); ++p) editors[size_t(p)] = get_editor(p);
   for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);

@@ -389,6 +389,63 @@ TEST(Column_Grid, NoIniNameOrIdNeverTouchesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(folder.ini));
 }
 
+// Width the shown columns other than pos take, with one grid line each, plus pos's line.
+int others_width(const KV_column_grid& g, int pos) {
+  int w = g.GridLineWidth();
+  for (int p = 0; p < g.ColCount(); ++p)
+    if (p != pos && g.ColWidths(p) >= 0) w += g.ColWidths(p) + g.GridLineWidth();
+  return w;
+}
+
+TEST(Column_Grid, AlignColumnTakesTheRemainingWidthButNotLessThanItsOwn) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  KV_column_grid& g = *f.grid;
+  const INIT_GRID init = three_column_init();
+  g.init_grid(&init, three_columns);
+  const int client = g.ClientWidth();
+  EXPECT_EQ(g.AlignColMinWidth, 60);
+  EXPECT_EQ(g.ColWidths(2), client - others_width(g, 2));
+  g.setColHidden(1, true);  // the hidden column's room goes to the align column
+  EXPECT_EQ(g.ColWidths(2), client - others_width(g, 2));
+  g.setColHidden(1, false);
+  g.exchange_cols(1, 2, true);  // the align column moves with its id
+  EXPECT_EQ(g.AlignColNumber(), 1);
+  EXPECT_EQ(g.ColWidths(1), client - others_width(g, 1));
+  EXPECT_EQ(g.ColWidths(2), 80);
+  g.set_width(2, 500);  // wider than the client: it keeps its own width
+  EXPECT_EQ(g.ColWidths(1), 500);
+  EXPECT_TRUE(g.align_col_at_min());
+  g.AutoSize = true;
+  g.UpdateView();
+  int rows = 0;
+  for (int r = 0; r < g.RowCount(); ++r) rows += g.RowHeights(r) + g.GridLineWidth();
+  EXPECT_EQ(g.Height(), rows + 2 + 17) << "rows, two pixels and the horizontal bar";
+  g.set_width(2, 40);
+  EXPECT_FALSE(g.align_col_at_min());
+  EXPECT_EQ(g.Height(), rows + 2);
+}
+
+TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  KV_column_grid& g = *f.grid;
+  const GRID_COLUMN cols[] = {{"", "", 30, false}, {"a", "", 50, false}, {"b", "", 50, false}, {"c", "", 70, false}};
+  INIT_GRID init = three_column_init(4);
+  init.align_col_id = -2;
+  std::strcpy(init.id, "");
+  g.init_grid(&init, cols);
+  g.Columns[1].Align = g.Columns[3].Align = true;
+  g.SetBounds(0, 0, 303, 200);
+  Application->ProcessMessages();
+  const int left = g.ClientWidth() - 30 - 50 - 4;  // four grid lines
+  ASSERT_EQ(left % 2, 1);
+  EXPECT_EQ(g.ColWidths(0), 30);
+  EXPECT_EQ(g.ColWidths(2), 50);
+  EXPECT_EQ(g.ColWidths(1), left / 2);
+  EXPECT_EQ(g.ColWidths(3), left / 2 + 1) << "the last one takes the remainder";
+}
+
 TEST(Column_Grid, MenuAndOneLineSwitch) {
   Scheme_Scope scheme;
   KV_column_grid::PrintGrid = false;
