@@ -6,6 +6,7 @@
 
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_winhelp.h"
+#include "kv/kvtxlib/ui/kv_look.h"
 #include "platform/vcl/vcl_inifile.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/win/codepage.h"
@@ -38,9 +39,49 @@ private:
   bool was_valid_;
 };
 
+// The look of a column grid when its form is restyled: the scheme's colours on the grid,
+// its header element and its line colour (the Blue scheme is the program's).
+bool apply_column_grid_look(TControl* control, const Kv_Look_Context& ctx) {
+  auto* g = static_cast<KV_column_grid*>(control);
+  KV_FONT* fonts = g->font_table() ? g->font_table() : KV_std_grid::DefFontTable;
+  TEXT_ELEM* elems = g->text_elem_table() ? g->text_elem_table() : KV_std_grid::DefTextElemTable;
+  g->set_tables(fonts, elems);
+  const bool valid = g->view_valid();
+  g->DontUpdateView();
+  g->Font()->Color = ctx.element_text_color(9);
+  g->SetParentColor(false);
+  g->SetColor(0xFAF1E9);
+  g->LineColor = 0xE3B28D;
+  g->Colors.set_color(kci_border_hi, clWhite);
+  g->Colors.set_color(kci_border_lo, 0xE3B28D);
+  g->Colors.set_color(kci_gradient_hi, 0xFAF1E9);
+  g->Colors.set_color(kci_gradient_lo, 0xFFDBBF);
+  if (elems) {
+    // The table is the one the grids share: every grid shows the change.
+    elems[1].text_color = 0x8B4215;
+    elems[1].back_color = g->Color();
+    elems[8].back_color = g->Color();
+    g->Colors.set_gradient_colors(elems[4].back_color, elems[3].back_color);
+  }
+  g->LineColorOn = true;
+  g->FastRedraw = true;
+  if (valid) g->UpdateView();
+  return true;
+}
+
+void register_column_grid_look() {
+  static const bool registered = [] {
+    kv_register_look_rule({[](TControl* c) { return dynamic_cast<KV_column_grid*>(c) != nullptr; },
+                           apply_column_grid_look});
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
+  register_column_grid_look();
   SetBorderStyle(TBorderStyle::bsNone);
   LineColor = clBtnShadow;
   set_col_count(ColCount());

@@ -14,6 +14,7 @@
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/smp_tree.h"
+#include "kv/kvtxlib/ui/kv_look.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_inifile.h"
 #include "platform/vcl/vcl_listview.h"
@@ -444,6 +445,26 @@ TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
   EXPECT_EQ(g.ColWidths(2), 50);
   EXPECT_EQ(g.ColWidths(1), left / 2);
   EXPECT_EQ(g.ColWidths(3), left / 2 + 1) << "the last one takes the remainder";
+}
+
+TEST(Column_Grid, RestyledFormGivesTheGridTheSchemeColours) {
+  Scheme_Scope scheme;
+  std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  g->SetParent(&form);
+  g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
+  Kv_Look_Params params;
+  app_look_hook(&form, false, params);
+  EXPECT_EQ(g->Color(), TColor(0xFAF1E9));
+  EXPECT_EQ(g->LineColor, TColor(0xE3B28D));
+  EXPECT_TRUE(g->LineColorOn);
+  EXPECT_EQ(g->Colors.GradientLo(), TColor(0xFFDBBF));
+  EXPECT_EQ(g->Colors.BorderHi(), clWhite);
+  EXPECT_EQ(elems[1].text_color, TColor(0x8B4215));
+  EXPECT_EQ(elems[1].back_color, TColor(0xFAF1E9));
+  EXPECT_EQ(elems[8].back_color, TColor(0xFAF1E9));
+  EXPECT_EQ(g->text_elem_table(), elems.data());
 }
 
 TEST(Column_Grid, MenuAndOneLineSwitch) {
