@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/ui/kv_forms.h"
+#include "platform/vcl/vcl_stdctrls.h"
+
+namespace vcl {
+class TImageList;
+class TListView;
+class TListItem;
+}  // namespace vcl
 class KV_column_grid;
 
 struct Cols_Dialog_Item {
@@ -43,4 +51,60 @@ public:
 private:
   KV_column_grid* grid_;  // not owned
   std::vector<Cols_Dialog_Item> items_;
+};
+
+// A 28 x 28 button showing one picture of an image list, raised, sunk while pressed.
+class Cols_Glyph_Button : public vcl::TCustomControl {
+public:
+  Cols_Glyph_Button(vcl::TComponent* owner, vcl::TImageList* images, int image_index);
+
+protected:
+  void Paint() override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+
+private:
+  vcl::TImageList* images_;  // not owned: the dialog's
+  int image_index_;
+  bool pressed_ = false;
+};
+
+// The modal form over the model: the list of columns with their check pictures (a press
+// and release on the same picture toggles), the two boxes under it, the buttons that
+// move the selected column and restore the defaults, and "Zamknij".
+class Tdlg_cols : public TSizeForm {
+public:
+  Tdlg_cols(vcl::TComponent* owner, KV_column_grid* grid);
+  ~Tdlg_cols() override;
+
+  Cols_Dialog_Model& model() { return model_; }
+  // Fills the list and both boxes from the model.
+  void load_cols_to_list();
+  // Takes the boxes into the model and closes it (the grid writes its layout).
+  void apply_and_close();
+  // The list row's position in the list (the selected one: list->ItemIndex()).
+  void move_selected(bool up);
+
+  void DoShow() override;
+
+  vcl::TListView* list;
+  vcl::TPanel* pnl_check;
+  vcl::TCheckBox* btn_dolicz;
+  vcl::TCheckBox* check_fixed;
+  vcl::TPanel* pnl_top;
+  Cols_Glyph_Button* btn_move_up;
+  Cols_Glyph_Button* btn_move_down;
+  Cols_Glyph_Button* btn_default;
+  vcl::TPanel* pnl_bottom;
+  vcl::TButton* btn_ok;
+  vcl::TImageList* images_checks;  // unchecked, checked, the same two greyed
+  vcl::TImageList* images_cols;    // defaults, up, down
+
+private:
+  void list_mouse_down(vcl::TMouseButton button, int x, int y);
+  void list_mouse_up(vcl::TMouseButton button, int x, int y);
+  void show_lock_box();
+  Cols_Dialog_Model model_;
+  vcl::TListItem* pressed_item_ = nullptr;  // not owned: the list's
+  bool loading_ = false;
 };

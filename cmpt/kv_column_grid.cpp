@@ -7,6 +7,7 @@
 #include "cmpt/kv_grid_export.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_winhelp.h"
+#include "kv/kvtxlib/ui/kv_look.h"
 #include "platform/vcl/vcl_inifile.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/win/codepage.h"
@@ -19,7 +20,6 @@ KV_FONT* KV_column_grid::DefPrntHdrFtrFont = nullptr;
 bool KV_column_grid::PrintGrid = true;
 bool KV_column_grid::ExportGrid = true;
 KV_save_dialog* KV_column_grid::SaveDialog = nullptr;
-std::function<void(Cols_Dialog_Model&)> KV_column_grid::dialog_hook;
 
 namespace {
 
@@ -40,9 +40,49 @@ private:
   bool was_valid_;
 };
 
+// The look of a column grid when its form is restyled: the scheme's colours on the grid,
+// its header element and its line colour (the Blue scheme is the program's).
+bool apply_column_grid_look(TControl* control, const Kv_Look_Context& ctx) {
+  auto* g = static_cast<KV_column_grid*>(control);
+  KV_FONT* fonts = g->font_table() ? g->font_table() : KV_std_grid::DefFontTable;
+  TEXT_ELEM* elems = g->text_elem_table() ? g->text_elem_table() : KV_std_grid::DefTextElemTable;
+  g->set_tables(fonts, elems);
+  const bool valid = g->view_valid();
+  g->DontUpdateView();
+  g->Font()->Color = ctx.element_text_color(9);
+  g->SetParentColor(false);
+  g->SetColor(0xFAF1E9);
+  g->LineColor = 0xE3B28D;
+  g->Colors.set_color(kci_border_hi, clWhite);
+  g->Colors.set_color(kci_border_lo, 0xE3B28D);
+  g->Colors.set_color(kci_gradient_hi, 0xFAF1E9);
+  g->Colors.set_color(kci_gradient_lo, 0xFFDBBF);
+  if (elems) {
+    // The table is the one the grids share: every grid shows the change.
+    elems[1].text_color = 0x8B4215;
+    elems[1].back_color = g->Color();
+    elems[8].back_color = g->Color();
+    g->Colors.set_gradient_colors(elems[4].back_color, elems[3].back_color);
+  }
+  g->LineColorOn = true;
+  g->FastRedraw = true;
+  if (valid) g->UpdateView();
+  return true;
+}
+
+void register_column_grid_look() {
+  static const bool registered = [] {
+    kv_register_look_rule({[](TControl* c) { return dynamic_cast<KV_column_grid*>(c) != nullptr; },
+                           apply_column_grid_look});
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
+  register_column_grid_look();
   SetBorderStyle(TBorderStyle::bsNone);
   LineColor = clBtnShadow;
   set_col_count(ColCount());
@@ -189,10 +229,43 @@ int KV_column_grid::remembered_width(int id) const {
   return id >= 0 && id < int(widths_.size()) ? widths_[size_t(id)] : -1;
 }
 
+void KV_column_grid::setAlignColId(int id) {
+  align_col_id_ = id;
+  SetAlignColNumber(id >= 0 ? get_col_nr(id) : id);
+}
+
+void KV_column_grid::recalc_align_col_size(int width) {
+  if (align_col_id_ != -2) return KV_editors_grid::recalc_align_col_size(width);
+  // The columns marked Align share what the others leave, the last one the remainder.
+  int taken = 0;
+  std::vector<int> shared;
+  for (int p = 0; p < ColCount(); ++p) {
+    if (IsColHidden(p)) continue;
+    taken += GridLineWidth();
+    const int id = get_col_id(p);
+    if (id >= 0 && id < int(Columns.size()) && Columns[size_t(id)].Align) shared.push_back(p);
+    else taken += ColWidths(p);
+  }
+  if (shared.empty()) return;
+  const int k = int(shared.size());
+  const int each = std::max((width - taken) / k, AlignColMinWidth);
+  const int last = std::max(width - taken - (k - 1) * each, AlignColMinWidth);
+  for (int i = 0; i < k; ++i) {
+    const int w = i + 1 < k ? each : last;
+    if (ColWidths(shared[size_t(i)]) != w) SetColWidths(shared[size_t(i)], w);
+  }
+}
+
 void KV_column_grid::set_width(int id, int width) {
   const int pos = get_col_nr(id);
   if (pos < 0 || id >= int(widths_.size())) return;
   widths_[size_t(id)] = width;
+  if (id == align_col_id_) {
+    // The align column's own width is the narrowest it gets; it takes what is left.
+    AlignColMinWidth = width;
+    update_cols_rows_sizes(-1);
+    return;
+  }
   if (ColWidths(pos) >= 0) SetColWidths(pos, width);
 }
 
@@ -276,6 +349,8 @@ void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
   View_Suspension suspend(*this);
   const int sort_id = get_col_id(SortColNumber);
   const bool locked = getAlignColFixed();
+  const int align = align_col_id_;
+  setAlignColId(-1);
   const int a = pos_to_id_[size_t(pos1)], b = pos_to_id_[size_t(pos2)];
   pos_to_id_[size_t(pos1)] = b;
   pos_to_id_[size_t(pos2)] = a;
@@ -295,6 +370,12 @@ void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
     in_widths_changed_ = false;
   }
   if (sort_id >= 0) SortColNumber = get_col_nr(sort_id);
+  if (align >= 0) {
+    in_widths_changed_ = true;
+    SetColWidths(get_col_nr(align), AlignColMinWidth);
+    in_widths_changed_ = false;
+  }
+  setAlignColId(align);
   apply_locked_cols();
   if (locked) setAlignColFixed(true);
   Invalidate();
@@ -312,10 +393,12 @@ void KV_column_grid::ColumnMoved(int from, int to) {
     id_to_pos_[size_t(b)] = k;
   }
   if (SortColNumber == from) SortColNumber = to;
+  if (align_col_id_ >= 0) set_align_col_number(get_col_nr(align_col_id_), true);
 }
 
 void KV_column_grid::set_to_default() {
   View_Suspension suspend(*this);
+  setAlignColId(-1);
   std::vector<TWinControl*> by_id(static_cast<size_t>(ColCount()), nullptr);
   for (int p = 0; p < ColCount(); ++p) by_id[size_t(get_col_id(p))] = get_editor(p);
   for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);
@@ -371,6 +454,7 @@ bool KV_column_grid::setColumnsFromData(const GridColumnsData& data) {
   const auto maps = layout_column_maps(data, pos_to_id_);
   if (!maps) return false;
   View_Suspension suspend(*this);
+  setAlignColId(-1);
   std::vector<TWinControl*> editors(static_cast<size_t>(ColCount()));
   for (int p = 0; p < ColCount(); ++p) editors[size_t(p)] = get_editor(p);
   for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);

@@ -90,7 +90,8 @@ public:
   bool getColHidden(int id) const;
   void setColHidden(int id, bool hidden);
   int getAlignColId() const { return align_col_id_; }
-  void setAlignColId(int id) { align_col_id_ = id; }
+  // -1 none, -2 the columns marked Align share the remaining width.
+  void setAlignColId(int id);
   bool getAlignColFixed() const;
   void setAlignColFixed(bool on);
   int get_fixed_cols() const { return locked_cols_; }
@@ -128,9 +129,8 @@ public:
   void button_click(vcl::TObject* sender);
   bool get_menu_cols_visible() const;
   void set_menu_cols_visible(bool visible);
-  // The column dialog (modal); a test may answer it through this hook instead.
+  // The column dialog (modal).
   void execute_dialog();
-  static std::function<void(Cols_Dialog_Model& dialog)> dialog_hook;
 
 protected:
   void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,
@@ -144,6 +144,7 @@ protected:
   void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
                        long cell_type) override;
   void ColWidthsChanged() override;
+  void recalc_align_col_size(int width) override;
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void ColumnMoved(int from_index, int to_index) override;

@@ -125,6 +125,8 @@ bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
   const int margin = font_table() ? font_table()[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width / 2 : 0;
   editor->set_editor_font(font, margin);
   set_editor_rect(col, row, editor_rect(col, row), state);
+  saved_menu_ = PopupMenu();
+  SetPopupMenu(nullptr);  // the editor's own menu while it is open
   editor->editor_control()->Show();
   check_row_height(row, true, true);
   if (Focused() || (GetParentForm(this) && GetParentForm(this)->Visible())) editor->editor_control()->SetFocus();
@@ -135,13 +137,17 @@ bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
 TRect KV_editors_grid::editor_rect(int col, int row) { return CellRect(col, row); }
 
 void KV_editors_grid::set_editor_rect(int col, int, TRect r, long) {
-  KV_grid_editor* editor = col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
+  KV_grid_editor* editor = column_editor(col);
   if (!editor) return;
-  if (editor->sits_beside_grid() && editor->editor_control()->Parent() != this) {
-    r = Bounds(r.left + Left(), r.top + Top(), r.Width() + 1, r.Height() + 1);
+  TWinControl* control = editor->editor_control();
+  if (editor->sits_beside_grid() && control->Parent() != this) {
+    // In the parent's coordinates, one pixel wider and higher to cover the grid lines.
+    control->SetBounds(r.left + Left() + (Width() - ClientWidth()) / 2, r.top + Top() + (Height() - ClientHeight()) / 2,
+                       r.Width() + 1, r.Height() + 1);
     editor->set_editor_item_height(r.Height() - 6);
+    return;
   }
-  editor->editor_control()->SetBounds(r.left, r.top, r.Width(), r.Height());
+  control->SetBounds(r.left, r.top, r.Width(), r.Height());
 }
 
 void KV_editors_grid::place_editor() {
@@ -162,8 +168,7 @@ void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
     return;
   }
   if (kind == Editor_Kind::column_editor && editor) {
-    if (UseCells) set_cells(cell.col, cell.row, editor->editor_text());
-    editor->editor_control()->Hide();
+    close_column_editor(editor, cell);
   } else {
     SetEditorMode(false);
   }
@@ -180,16 +185,65 @@ void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
 }
 
 void KV_editors_grid::editor_left(KV_grid_editor* editor) {
-  if (!edit_.editing() || in_exit_ || edit_.kind() != Editor_Kind::column_editor) return;
+  // The focus went elsewhere (a click on another control): editing ends where it is and
+  // the focus stays where the user put it.
+  if (in_exit_ || open_editor() != editor) return;
   const Grid_Cell cell = edit_.cell();
-  if (cell.col >= int(editors_.size()) || editors_[size_t(cell.col)] != editor) return;
   in_exit_ = true;
   edit_.cancel();
-  if (UseCells) set_cells(cell.col, cell.row, editor->editor_text());
-  editor->editor_control()->Hide();
+  close_column_editor(editor, cell);
   check_row_height(cell.row, true, true);
   Invalidate();
   in_exit_ = false;
+}
+
+KV_grid_editor* KV_editors_grid::open_editor() const {
+  if (!edit_.editing() || edit_.kind() != Editor_Kind::column_editor) return nullptr;
+  KV_grid_editor* editor = column_editor(edit_.cell().col);
+  return editor && editor->editor_control()->Visible() ? editor : nullptr;
+}
+
+void KV_editors_grid::close_column_editor(KV_grid_editor* editor, Grid_Cell cell) {
+  if (UseCells) set_cells(cell.col, cell.row, editor->editor_text());
+  editor->editor_control()->Hide();
+  SetPopupMenu(saved_menu_);
+  saved_menu_ = nullptr;
+}
+
+bool KV_editors_grid::CheckFinishEditing() {
+  KV_grid_editor* editor = open_editor();
+  if (!editor || in_exit_) return true;
+  if (!editor->exit_allowed()) return false;
+  const Grid_Cell cell = edit_.cell();
+  edit_.cancel();
+  close_column_editor(editor, cell);
+  check_row_height(cell.row, true, true);
+  Invalidate();
+  if (CanFocus()) SetFocus();
+  return true;
+}
+
+bool KV_editors_grid::SelectCell(int col, int row) {
+  if (!CheckFinishEditing()) return false;
+  return KV_std_grid::SelectCell(col, row);
+}
+
+void KV_editors_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (!CheckFinishEditing()) return;
+  KV_std_grid::MouseDown(button, shift, x, y);
+}
+
+bool KV_editors_grid::DoMouseWheel(TShiftState shift, int delta, TPoint pos) {
+  if (open_editor()) return true;  // the rows stay while a cell is edited
+  return KV_std_grid::DoMouseWheel(shift, delta, pos);
+}
+
+int KV_editors_grid::calculate_cell_height(int font_index, TRect& rect, int min_lines, int col, int row, long cell_type,
+                                           long cell_state, const std::string& text, long text_format) {
+  if (KV_grid_editor* editor = open_editor(); editor && edit_.cell() == Grid_Cell{col, row})
+    min_lines = std::max(min_lines, editor->line_count());
+  return KV_std_grid::calculate_cell_height(font_index, rect, min_lines, col, row, cell_type, cell_state, text,
+                                            text_format);
 }
 
 bool KV_editors_grid::can_select_cell(int col, int row) {

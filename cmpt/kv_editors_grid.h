@@ -25,9 +25,13 @@ public:
   virtual void set_editor_font(const vcl::TFont& font, int margin) = 0;
   virtual bool right_aligned() const { return false; }  // a number edit
   virtual int line_count() const { return 1; }          // a multi-line edit
-  // A combo box sits on the grid's parent over its cell, its field as high as the cell.
+  // A combo box sits on the grid's parent over its cell (its list must not be clipped by
+  // the grid) and takes the cell's height less its frame as the height of its items.
   virtual bool sits_beside_grid() const { return false; }
   virtual void set_editor_item_height(int height) { (void)height; }
+  // The editor's own check before it lets go of the focus (a number that does not
+  // read, say); false keeps it open and the grid where it is.
+  virtual bool exit_allowed() { return true; }
 
   KV_editors_grid* bound_grid() const { return grid_; }
   // The edit control calls this from its KeyDown: true when the key left the editor
@@ -80,6 +84,9 @@ public:
   void editor_exit(uint16_t exit_key, vcl::TShiftState shift);
   // The editor lost the focus without an exit key: editing ends, the cursor stays.
   void editor_left(KV_grid_editor* editor);
+  // Before the cursor moves or a mouse press is handled: an open column editor is
+  // closed (its text kept); false when the editor refused to close.
+  bool CheckFinishEditing();
   virtual vcl::TRect editor_rect(int col, int row);
 
 protected:
@@ -89,6 +96,11 @@ protected:
   void KeyPress(char& key) override;
   void DblClick() override;
   void TopLeftChanged() override;
+  bool SelectCell(int col, int row) override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  bool DoMouseWheel(vcl::TShiftState shift, int delta, vcl::TPoint pos) override;
+  int calculate_cell_height(int font_index, vcl::TRect& rect, int min_lines, int col, int row, long cell_type,
+                            long cell_state, const std::string& text, long text_format) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   bool CanEditShow() override;
@@ -102,6 +114,14 @@ protected:
 
 private:
   void place_editor();
+  KV_grid_editor* column_editor(int col) const {
+    return col >= 0 && col < int(editors_.size()) ? editors_[size_t(col)] : nullptr;
+  }
+  // The column editor being shown, or null.
+  KV_grid_editor* open_editor() const;
+  // Hides the column editor, keeps its text and gives the grid its menu back.
+  void close_column_editor(KV_grid_editor* editor, Grid_Cell cell);
+  vcl::TPopupMenu* saved_menu_ = nullptr;  // not owned: the grid's menu while an editor is open
   std::vector<KV_grid_editor*> editors_;  // by position; not owned (the form owns the controls)
   Grid_Edit_State edit_;
   bool in_exit_ = false;

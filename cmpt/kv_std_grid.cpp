@@ -6,6 +6,11 @@
 
 using namespace vcl;
 
+namespace {
+// The height of a horizontal scroll bar, as the window system draws it.
+constexpr int kv_horizontal_bar_height = 17;
+}  // namespace
+
 KV_FONT* KV_std_grid::DefFontTable = nullptr;
 TEXT_ELEM* KV_std_grid::DefTextElemTable = nullptr;
 
@@ -110,6 +115,7 @@ void KV_std_grid::SizeChanged(int old_cols, int old_rows) {
   TStringGrid::SizeChanged(old_cols, old_rows);
   // The bits follow RowCount whatever FixedCols is; rows that go lose their marks.
   checks_.set_row_count(RowCount());
+  if (data_valid_) update_cols_rows_sizes(-1);
 }
 
 // --- cells ----------------------------------------------------------------------------
@@ -401,8 +407,72 @@ void KV_std_grid::UpdateView(int from_row, int to_row) {
     range_from_ = from_row;
     range_to_ = to_row;
   }
-  check_visible_rows_height();
+  update_cols_rows_sizes(-1);
   Invalidate();
+}
+
+void KV_std_grid::set_align_col_number(int col, bool keep_min_width) {
+  align_col_number_ = col;
+  if (col > -1 && !keep_min_width) AlignColMinWidth = ColWidths(col);
+  update_cols_rows_sizes(-1);
+}
+
+void KV_std_grid::recalc_align_col_size(int width) {
+  const int align = align_col_number_;
+  if (align < 0 || align >= ColCount() || IsColHidden(align)) return;
+  // Shown columns take their width and one grid line; hidden ones take nothing.
+  int taken = GridLineWidth();
+  for (int c = 0; c < ColCount(); ++c)
+    if (c != align && !IsColHidden(c)) taken += ColWidths(c) + GridLineWidth();
+  int w = width - taken;
+  align_at_min_ = w < AlignColMinWidth;
+  if (align_at_min_) w = AlignColMinWidth;
+  if (ColWidths(align) != w) SetColWidths(align, w);
+}
+
+void KV_std_grid::update_cols_rows_sizes(int width) {
+  if (recalculating_) return;
+  recalculating_ = true;
+  const bool valid = data_valid_;
+  data_valid_ = false;  // widths set here are no user's change
+  recalc_align_col_size(width < 0 ? ClientWidth() : width);
+  data_valid_ = valid;
+  if (AutoSize) check_all_rows_height();
+  else check_visible_rows_height();
+  recalculating_ = false;
+}
+
+void KV_std_grid::check_all_rows_height() {
+  if (measuring_all_ || RowCount() == 0 || !data_valid_) return;
+  measuring_all_ = true;
+  const int from = range_from_ >= 0 && range_from_ < RowCount() ? range_from_ : 0;
+  const int to = range_to_ >= 0 && range_to_ <= RowCount() ? range_to_ : RowCount();
+  int sum = 0;
+  for (int r = from; r < to; ++r) {
+    const int h = AutoRowHeight ? check_row_height(r, true, true) : RowHeights(r);
+    if (RowHeights(r) >= 0) sum += h + GridLineWidth();
+  }
+  if (AutoSize) {
+    // Room for the horizontal bar when the columns are wider than the client.
+    const int bar = align_at_min_ && ScrollBars() != vcl::TScrollStyle::ssNone &&
+                            ScrollBars() != vcl::TScrollStyle::ssVertical
+                        ? kv_horizontal_bar_height
+                        : 0;
+    if (Height() != sum + 2 + bar) SetHeight(sum + 2 + bar);
+  } else {
+    Invalidate();
+  }
+  measuring_all_ = false;
+}
+
+void KV_std_grid::qt_resized(int width, int height) {
+  TStringGrid::qt_resized(width, height);
+  if (data_valid_ && repaint_) update_cols_rows_sizes(-1);
+}
+
+void KV_std_grid::ColWidthsChanged() {
+  TStringGrid::ColWidthsChanged();
+  if (data_valid_) update_cols_rows_sizes(-1);
 }
 
 void KV_std_grid::TopLeftChanged() {
@@ -458,18 +528,25 @@ void KV_std_grid::DblClick() {
 }
 
 void KV_std_grid::KeyDown(uint16_t& key, TShiftState shift) {
-  if (ArrowsChangeRow && !(shift & (ssShift | ssCtrl | ssAlt))) {
-    if (key == VK_RIGHT && Col() == ColCount() - 1 && Row() < RowCount() - 1) {
-      SetRow(Row() + 1);
-      SetCol(FixedCols());
-      key = 0;
-      return;
-    }
-    if (key == VK_LEFT && Col() == FixedCols() && Row() > FixedRows()) {
-      SetRow(Row() - 1);
-      SetCol(ColCount() - 1);
-      key = 0;
-      return;
+  if (ArrowsChangeRow && !(shift & (ssShift | ssCtrl | ssAlt)) && (key == VK_RIGHT || key == VK_LEFT)) {
+    // Past the row's last shown cell the cursor wraps to the next shown row, in one move
+    // that SelectCell may refuse as a whole.
+    const int step = key == VK_RIGHT ? 1 : -1;
+    auto shown = [](int from, int step, int lo, int hi, auto hidden) {
+      for (int i = from; i >= lo && i <= hi; i += step)
+        if (!hidden(i)) return i;
+      return -1;
+    };
+    auto col_hidden = [this](int c) { return IsColHidden(c); };
+    auto row_hidden = [this](int r) { return IsRowHidden(r); };
+    if (shown(Col() + step, step, FixedCols(), ColCount() - 1, col_hidden) < 0) {
+      const int row = shown(Row() + step, step, FixedRows(), RowCount() - 1, row_hidden);
+      const int col = shown(step > 0 ? FixedCols() : ColCount() - 1, step, FixedCols(), ColCount() - 1, col_hidden);
+      if (row >= 0 && col >= 0) {
+        FocusCell(col, row, true);
+        key = 0;
+        return;
+      }
     }
   }
   if (key == 'A' && (shift & ssCtrl) && !(shift & ssAlt) && use_checks_) {

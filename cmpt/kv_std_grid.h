@@ -78,6 +78,17 @@ public:
   bool ArrowsChangeRow = true;
   bool OneLineList = false;
   bool FastRedraw = false;
+  // The column that takes the width the others leave (-1 none). Setting a column makes
+  // its present width the narrowest it may get.
+  int AlignColNumber() const { return align_col_number_; }
+  void SetAlignColNumber(int col) { set_align_col_number(col, false); }
+  // The same keeping AlignColMinWidth (the column only moved).
+  void set_align_col_number(int col, bool keep_min_width);
+  int AlignColMinWidth = 0;
+  // The align column could not get the remaining width and kept its minimum.
+  bool align_col_at_min() const { return align_at_min_; }
+  // The control's height follows the sum of its row heights.
+  bool AutoSize = false;
   bool Drawing() const { return drawing_; }
   bool Metering() const { return metering_ > 0; }
   void set_line_color(vcl::TColor color) { LineColor = color; Invalidate(); }
@@ -148,12 +159,19 @@ public:
   }
   bool CanRepaint() const { return repaint_; }
   virtual int check_row_height(int row, bool apply, bool all_cols);
+  // Every row of the stored range measured and applied; with AutoSize the height follows.
+  void check_all_rows_height();
+  // The align column for the width (-1: the client width), then the rows' heights.
+  void update_cols_rows_sizes(int width);
+  virtual void recalc_align_col_size(int width);
+  void qt_resized(int width, int height) override;
   int extra_cell_height() const { return 4; }
 
 protected:
   void Paint() override;
   void DrawCell(int col, int row, const vcl::TRect& rect, vcl::TGridDrawState state) override;
   void SizeChanged(int old_col_count, int old_row_count) override;
+  void ColWidthsChanged() override;
   void TopLeftChanged() override;
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
@@ -193,6 +211,10 @@ private:
   bool drawing_ = false;
   int metering_ = 0;
   bool measuring_rows_ = false;
+  bool measuring_all_ = false;
+  bool recalculating_ = false;
+  int align_col_number_ = -1;
+  bool align_at_min_ = false;
   int press_row_ = -1;
   vcl::TPoint last_mouse_;
   int row_at_press_ = -1;

@@ -92,7 +92,9 @@ protected:
       case Key_Outcome::replaced: {
         QKeyEvent changed = key_event_for_character(out.replacement, e->modifiers());
         Base::keyPressEvent(&changed);
-        e->accept();  // as below: the parent must not run the pipeline for it again
+        // As for a passed key: the pipeline ran here, the parent must not run it again
+        // (a Tab an edit ignores would move a grid's cell after the edit left it).
+        e->accept();
         return;
       }
       case Key_Outcome::pass: break;

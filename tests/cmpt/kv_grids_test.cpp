@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,8 +14,10 @@
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/smp_tree.h"
+#include "kv/kvtxlib/ui/kv_look.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_inifile.h"
+#include "platform/vcl/vcl_listview.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/win/codepage.h"
@@ -387,6 +390,83 @@ TEST(Column_Grid, NoIniNameOrIdNeverTouchesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(folder.ini));
 }
 
+// Width the shown columns other than pos take, with one grid line each, plus pos's line.
+int others_width(const KV_column_grid& g, int pos) {
+  int w = g.GridLineWidth();
+  for (int p = 0; p < g.ColCount(); ++p)
+    if (p != pos && g.ColWidths(p) >= 0) w += g.ColWidths(p) + g.GridLineWidth();
+  return w;
+}
+
+TEST(Column_Grid, AlignColumnTakesTheRemainingWidthButNotLessThanItsOwn) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  KV_column_grid& g = *f.grid;
+  const INIT_GRID init = three_column_init();
+  g.init_grid(&init, three_columns);
+  const int client = g.ClientWidth();
+  EXPECT_EQ(g.AlignColMinWidth, 60);
+  EXPECT_EQ(g.ColWidths(2), client - others_width(g, 2));
+  g.setColHidden(1, true);  // the hidden column's room goes to the align column
+  EXPECT_EQ(g.ColWidths(2), client - others_width(g, 2));
+  g.setColHidden(1, false);
+  g.exchange_cols(1, 2, true);  // the align column moves with its id
+  EXPECT_EQ(g.AlignColNumber(), 1);
+  EXPECT_EQ(g.ColWidths(1), client - others_width(g, 1));
+  EXPECT_EQ(g.ColWidths(2), 80);
+  g.set_width(2, 500);  // wider than the client: it keeps its own width
+  EXPECT_EQ(g.ColWidths(1), 500);
+  EXPECT_TRUE(g.align_col_at_min());
+  g.AutoSize = true;
+  g.UpdateView();
+  int rows = 0;
+  for (int r = 0; r < g.RowCount(); ++r) rows += g.RowHeights(r) + g.GridLineWidth();
+  EXPECT_EQ(g.Height(), rows + 2 + 17) << "rows, two pixels and the horizontal bar";
+  g.set_width(2, 40);
+  EXPECT_FALSE(g.align_col_at_min());
+  EXPECT_EQ(g.Height(), rows + 2);
+}
+
+TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  KV_column_grid& g = *f.grid;
+  const GRID_COLUMN cols[] = {{"", "", 30, false}, {"a", "", 50, false}, {"b", "", 50, false}, {"c", "", 70, false}};
+  INIT_GRID init = three_column_init(4);
+  init.align_col_id = -2;
+  std::strcpy(init.id, "");
+  g.init_grid(&init, cols);
+  g.Columns[1].Align = g.Columns[3].Align = true;
+  g.SetBounds(0, 0, 303, 200);
+  Application->ProcessMessages();
+  const int left = g.ClientWidth() - 30 - 50 - 4;  // four grid lines
+  ASSERT_EQ(left % 2, 1);
+  EXPECT_EQ(g.ColWidths(0), 30);
+  EXPECT_EQ(g.ColWidths(2), 50);
+  EXPECT_EQ(g.ColWidths(1), left / 2);
+  EXPECT_EQ(g.ColWidths(3), left / 2 + 1) << "the last one takes the remainder";
+}
+
+TEST(Column_Grid, RestyledFormGivesTheGridTheSchemeColours) {
+  Scheme_Scope scheme;
+  std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  g->SetParent(&form);
+  g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
+  Kv_Look_Params params;
+  app_look_hook(&form, false, params);
+  EXPECT_EQ(g->Color(), TColor(0xFAF1E9));
+  EXPECT_EQ(g->LineColor, TColor(0xE3B28D));
+  EXPECT_TRUE(g->LineColorOn);
+  EXPECT_EQ(g->Colors.GradientLo(), TColor(0xFFDBBF));
+  EXPECT_EQ(g->Colors.BorderHi(), clWhite);
+  EXPECT_EQ(elems[1].text_color, TColor(0x8B4215));
+  EXPECT_EQ(elems[1].back_color, TColor(0xFAF1E9));
+  EXPECT_EQ(elems[8].back_color, TColor(0xFAF1E9));
+  EXPECT_EQ(g->text_elem_table(), elems.data());
+}
+
 TEST(Column_Grid, MenuAndOneLineSwitch) {
   Scheme_Scope scheme;
   KV_column_grid::PrintGrid = false;
@@ -444,6 +524,107 @@ TEST(Column_Dialog, WithoutAnAlignColumnBothBoxesAreOff) {
   EXPECT_FALSE(d.lock_box.enabled);
   EXPECT_EQ(d.add_up_box.caption, "Doliczaj kolumny");
   EXPECT_EQ(d.lock_box.caption, "Zablokuj kolumny");
+}
+
+// The real dialog, answered inside its modal loop as a user would: mouse on the list's
+// check pictures and the buttons, then "Zamknij".
+struct Dialog_Script {
+  std::function<void(Tdlg_cols&)> answer;
+  TCustomForm::Modal_Hook previous;
+  int shown = 0;
+  explicit Dialog_Script(std::function<void(Tdlg_cols&)> a) : answer(std::move(a)) {
+    previous = TCustomForm::set_modal_hook([this](TCustomForm& form) {
+      ++shown;
+      auto& dialog = dynamic_cast<Tdlg_cols&>(form);
+      answer(dialog);
+      QTest::mouseClick(dialog.btn_ok->widget(), Qt::LeftButton);
+    });
+  }
+  ~Dialog_Script() { TCustomForm::set_modal_hook(previous); }
+};
+
+void click_state_picture(Tdlg_cols& d, int item) {
+  const TRect r = d.list->StateIconRect(item);
+  QTest::mouseClick(d.list->widget(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
+}
+
+void save_png(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) w->grab().toImage().save(QString(dir) + "/" + name);
+}
+
+TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
+  Scheme_Scope scheme;
+  Ini_Folder folder;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\nd\xB3ugi", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false},
+                        {"Cena", "", 60, false}};
+  INIT_GRID init = three_column_init(4);
+  g->init_grid(&init, cols);
+  std::vector<std::string> names;
+  std::vector<int> states;
+  Dialog_Script script([&](Tdlg_cols& d) {
+    EXPECT_EQ(d.Caption(), "Wybierz kolumny");
+    EXPECT_EQ(d.btn_dolicz->Caption(), "Dolicz kolumn\xEA Ilo\x9C\xE6");
+    EXPECT_TRUE(d.btn_dolicz->Checked());
+    for (int i = 0; i < d.list->ItemCount(); ++i) {
+      names.push_back(d.list->Item(i)->SubItems.at(0));
+      states.push_back(d.list->Item(i)->StateIndex);
+    }
+    save_png(d.widget(), "cols_dialog.png");
+    click_state_picture(d, 3);  // "Cena" hides at once
+    EXPECT_TRUE(g->getColHidden(3));
+    EXPECT_EQ(d.list->Item(3)->StateIndex, 0);
+    click_state_picture(d, 0);  // greyed: stays
+    EXPECT_FALSE(g->getColHidden(0));
+    EXPECT_EQ(d.list->Item(0)->StateIndex, 3);
+    // A press on one picture released on another toggles nothing.
+    const TRect a = d.list->StateIconRect(1), b = d.list->StateIconRect(3);
+    QTest::mousePress(d.list->widget(), Qt::LeftButton, {}, QPoint(a.left + 5, a.top + 5));
+    QTest::mouseRelease(d.list->widget(), Qt::LeftButton, {}, QPoint(b.left + 5, b.top + 5));
+    EXPECT_FALSE(g->getColHidden(1));
+    EXPECT_TRUE(g->getColHidden(3));
+    // "Cena" one up: the grid swaps the columns, the list follows, the moved row stays selected.
+    d.list->SetItemIndex(3);
+    QTest::mouseClick(d.btn_move_up->widget(), Qt::LeftButton);
+    EXPECT_EQ(g->get_col_id(2), 3);
+    EXPECT_EQ(d.list->Item(2)->SubItems.at(0), "Cena");
+    EXPECT_EQ(d.list->Item(2)->StateIndex, 0);
+    EXPECT_EQ(d.list->ItemIndex(), 2);
+    d.list->SetItemIndex(1);
+    QTest::mouseClick(d.btn_move_up->widget(), Qt::LeftButton);  // never into position 0
+    EXPECT_EQ(g->get_col_id(1), 1);
+    save_png(d.widget(), "cols_dialog_changed.png");
+    QTest::mouseClick(d.btn_dolicz->widget(), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_FALSE(d.btn_dolicz->Checked());
+  });
+  g->button_click(g->menu_item(0));
+  EXPECT_EQ(script.shown, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"Zaznaczenie", "Opis d\xB3ugi", "Ilo\x9C\xE6", "Cena"}));
+  EXPECT_EQ(states, (std::vector<int>{3, 1, 3, 1}));
+  EXPECT_EQ(g->getAlignColId(), -1);
+  // The layout written at closing already holds the unchecked box.
+  EXPECT_NE(folder.text().find("Test=-1, 0,"), std::string::npos) << folder.text();
+}
+
+TEST(Column_Dialog, DefaultsButtonRestoresGridAndList) {
+  Scheme_Scope scheme;
+  TForm form(nullptr);
+  auto* g = new KV_column_grid(&form);
+  const INIT_GRID init = three_column_init();
+  g->init_grid(&init, three_columns);
+  g->setColHidden(1, true);
+  g->exchange_cols(1, 2, true);
+  Dialog_Script script([&](Tdlg_cols& d) {
+    EXPECT_EQ(d.list->Item(1)->StateIndex, 3);  // the align column, greyed
+    EXPECT_EQ(d.list->Item(2)->StateIndex, 0);  // "Opis", hidden
+    QTest::mouseClick(d.btn_default->widget(), Qt::LeftButton);
+    EXPECT_EQ(d.list->Item(1)->SubItems.at(0), "Opis");
+    EXPECT_EQ(d.list->Item(1)->StateIndex, 1);
+  });
+  g->execute_dialog();
+  EXPECT_EQ(g->get_col_id(1), 1);
+  EXPECT_FALSE(g->getColHidden(1));
 }
 
 // --- tree grid ------------------------------------------------------------------------
