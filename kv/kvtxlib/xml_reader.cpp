@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,30 @@ public:
     return false;
   }
 
+  // The run of bytes from here on that plain[] admits (a table that admits no CR or LF,
+  // so only the column moves).
+  std::string_view take_run(const bool* plain) {
+    const char* start = pos_;
+    while (pos_ < end_ && plain[static_cast<unsigned char>(*pos_)]) ++pos_;
+    column_ += static_cast<int>(pos_ - start);
+    return {start, static_cast<size_t>(pos_ - start)};
+  }
+
+  // Passes over everything before the next c (or the end), counting lines and columns as
+  // get() would.
+  void skip_to(char c) {
+    const char* stop = static_cast<const char*>(std::memchr(pos_, c, static_cast<size_t>(end_ - pos_)));
+    if (stop == nullptr) stop = end_;
+    const char* line_start = pos_;
+    for (const char* lf = pos_; (lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(stop - lf)))) != nullptr; ++lf) {
+      ++line_;
+      column_ = 0;
+      line_start = lf + 1;
+    }
+    column_ += static_cast<int>((stop - line_start) - std::count(line_start, stop, '\r'));
+    pos_ = stop;
+  }
+
   int line() const { return line_; }
   int column() const { return column_; }
 
@@ -54,6 +79,7 @@ private:
 class Text_Collector {
 public:
   void add(char c) { raw_.push_back(c); }
+  void add(std::string_view run) { raw_.append(run); }
   void add_code_point(char32_t code) {
     converted_ += xml_convert_input(raw_);
     raw_.clear();
@@ -62,10 +88,16 @@ public:
     converted_ += xml_utf8_to_cp1250(utf8);
   }
   bool empty() const { return raw_.empty() && converted_.empty(); }
-  std::string take() {
-    std::string text = converted_ + xml_convert_input(raw_);
+  // The Windows-1250 text into out (whose room is reused), and the collector empties.
+  const std::string& take_into(std::string& out) {
+    out.assign(converted_);
+    if (is_ascii(raw_)) {
+      out.append(raw_);  // every encoding reads ASCII as it stands
+    } else {
+      out.append(xml_convert_input(raw_));
+    }
     clear();
-    return text;
+    return out;
   }
   void clear() {
     raw_.clear();
@@ -73,6 +105,12 @@ public:
   }
 
 private:
+  static bool is_ascii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char ch : text) any |= static_cast<unsigned char>(ch);
+    return any < 0x80;
+  }
+
   std::string raw_;        // document bytes not converted yet
   std::string converted_;  // Windows-1250 text before raw_
 };
@@ -91,6 +129,30 @@ bool equals_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Bytes that a state only appends (or passes over), read as whole runs. None admits CR
+// or LF, which move the line.
+struct Plain_Tables {
+  bool content[256] = {};     // text after its first character
+  bool value[256] = {};       // attribute value
+  bool tag_name[256] = {};    // a name that does not start with '!'
+  bool attr_name[256] = {};
+  bool close_name[256] = {};
+
+  Plain_Tables() {
+    for (int c = 0; c < 256; ++c) {
+      const bool line = c == '\r' || c == '\n';
+      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+      content[c] = !line && c != '<' && c != '&' && c != 0;
+      value[c] = !line && c != '"' && c != '\'' && c != '&' && c != '\t' && c != 0;
+      tag_name[c] = !space && c != '>' && c != '/' && c != '?';
+      attr_name[c] = !space && c != '=' && c != '"' && c != '\'' && c != '<' && c != '>' && c != '/' && c != '?';
+      close_name[c] = !line && c != '>';
+    }
+  }
+};
+
+const Plain_Tables plain_tables;
+
 constexpr size_t max_entity_name = 32;  // longer than any entity or reference we decode
 
 class Xml_Parser {
@@ -100,7 +162,11 @@ public:
 
   void run() {
     unsigned char c;
-    while (!done_ && reader_.get(c)) step(c);
+    while (!done_) {
+      take_plain_run();
+      if (!reader_.get(c)) break;
+      step(c);
+    }
     if (!done_) fail("Missing end tag near line %d, column %d\n");
   }
 
@@ -138,6 +204,33 @@ private:
     throw Xml_Exception(message, reader_.line(), reader_.column());
   }
 
+  // What step() would do byte by byte where a state only collects or passes over bytes.
+  void take_plain_run() {
+    switch (state_) {
+      case State::before_element:
+      case State::after_child:
+        reader_.skip_to('<');
+        return;
+      case State::content:
+        if (!text_.empty()) text_.add(reader_.take_run(plain_tables.content));  // leading blanks are past
+        return;
+      case State::attr_value:
+        value_.add(reader_.take_run(plain_tables.value));
+        return;
+      case State::tag_name:
+        if (name_[0] != '!') name_.append(reader_.take_run(plain_tables.tag_name));
+        return;
+      case State::attr_name:
+        attr_name_.append(reader_.take_run(plain_tables.attr_name));
+        return;
+      case State::close_tag:
+        name_.append(reader_.take_run(plain_tables.close_name));
+        return;
+      default:
+        return;
+    }
+  }
+
   [[noreturn]] void fail_unexpected() { fail("Unexpected character near line %d, column %d\n"); }
 
   Xml_Tree_Node* attr_target() const { return in_pi_ ? pi_node_.get() : current_; }
@@ -167,7 +260,7 @@ private:
 
   void commit_text() {
     if (current_ != nullptr && state_before_child_ == State::content && !text_.empty()) {
-      current_->set_text_cp1250(text_.take().c_str());
+      current_->set_text_cp1250(text_.take_into(scratch_).c_str());
     }
     text_.clear();
   }
@@ -414,7 +507,7 @@ private:
 
       case State::attr_value:
         if (c == static_cast<unsigned char>(quote_)) {
-          attr_target()->add_attr_cp1250(attr_name_.c_str(), value_.take().c_str());
+          attr_target()->add_attr_cp1250(attr_name_.c_str(), value_.take_into(scratch_).c_str());
           state_ = State::attrs;
           return;
         }
@@ -530,6 +623,7 @@ private:
   char quote_ = '"';
   Text_Collector text_;
   Text_Collector value_;
+  std::string scratch_;                        // a text or value on its way into the tree
 };
 
 // Keeps the tree's count from being adjusted node by node while the parse links nodes;
@@ -552,17 +646,22 @@ bool read_whole_file(const std::string& posix_path, std::string& bytes) {
   struct stat info;
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   bytes.clear();
-  char block[65536];
+  // Read straight into the string, sized by the file; a file that grows meanwhile is
+  // still read to its end.
+  size_t filled = 0;
+  if (ok) bytes.resize(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
   while (ok) {
-    const ssize_t got = ::read(fd, block, sizeof block);
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    bytes.append(block, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
   }
+  bytes.resize(ok ? filled : 0);
   ::close(fd);
   return ok;
 }

@@ -1,5 +1,6 @@
 #include "kv/kvtxlib/xml_tree.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,15 +11,6 @@
 #include "kv/kvtxlib/xml_encoding.h"
 
 namespace {
-
-// Heap copy for the attribute records (malloc, freed by the node with free).
-char* copy_text(std::string_view text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy == nullptr) throw std::bad_alloc();
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = 0;
-  return copy;
-}
 
 const char* skip_c_space(const char* s) {
   while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
@@ -181,37 +173,55 @@ void Xml_Tree_Node::add_attr_cp1250(const char* name, const char* value) {
   append_attr(name, value != nullptr ? value : "");
 }
 
+size_t Xml_Tree_Node::store_attr_text(std::string_view text) {
+  const size_t need = text.size() + 1;
+  if (attr_text_capacity_ - attr_text_used_ < need) {
+    size_t capacity = std::max<size_t>(attr_text_capacity_ * 2, 64);
+    if (capacity - attr_text_used_ < need) capacity = attr_text_used_ + need;
+    const uintptr_t old_base = reinterpret_cast<uintptr_t>(attr_text_);
+    char* block = static_cast<char*>(std::realloc(attr_text_, capacity));
+    if (block == nullptr) throw std::bad_alloc();
+    // The records point into the block, which may have moved.
+    for (uint32_t i = 0; i < attributes_.count(); ++i) {
+      ATTRIB* a = attributes_[i];
+      a->value = block + (reinterpret_cast<uintptr_t>(a->value) - old_base);
+      if (a->name != nullptr) a->name = block + (reinterpret_cast<uintptr_t>(a->name) - old_base);
+    }
+    attr_text_ = block;
+    attr_text_capacity_ = capacity;
+  }
+  const size_t offset = attr_text_used_;
+  if (!text.empty()) std::memcpy(attr_text_ + offset, text.data(), text.size());
+  attr_text_[offset + text.size()] = 0;
+  attr_text_used_ += need;
+  return offset;
+}
+
 void Xml_Tree_Node::append_attr(const char* name, std::string_view value) {
   if (name == nullptr) name = "";
   ATTRIB a{};
   a.id = names_ != nullptr ? names_->id_of(name) : -1;
-  a.value = copy_text(value);
-  if (a.id < 0) {
-    try {
-      a.name = copy_text(name);
-    } catch (...) {
-      std::free(a.value);
-      throw;
-    }
+  // Room in the records first, so that a failure leaves the node as it was (texts
+  // stored before a failure would only be waste in the block).
+  if (attributes_.count() >= attributes_.capacity()) {
+    attributes_.grow(attributes_.count() ? 2 * attributes_.count() : attributes_.step());
   }
-  try {
-    attributes_.add(a);
-  } catch (...) {
-    std::free(a.name);
-    std::free(a.value);
-    throw;
-  }
+  const size_t value_offset = store_attr_text(value);
+  const size_t name_offset = a.id < 0 ? store_attr_text(name) : 0;
+  a.value = attr_text_ + value_offset;
+  if (a.id < 0) a.name = attr_text_ + name_offset;
+  attributes_.add(a);
 }
 
 void Xml_Tree_Node::clear() {
   kept_name_.clear();
   text_.clear();
   has_text_ = false;
-  for (uint32_t i = 0; i < attributes_.count(); ++i) {
-    std::free(attributes_[i]->name);
-    std::free(attributes_[i]->value);
-  }
   attributes_.set_count(0);
+  std::free(attr_text_);
+  attr_text_ = nullptr;
+  attr_text_used_ = 0;
+  attr_text_capacity_ = 0;
   tag_ = XML_TAG_UNKNOWN;
 }
 

@@ -18,11 +18,12 @@ class Xml_Tree;
 constexpr int XML_TAG_UNKNOWN = -1;  // the name is not in the table; the node keeps it
 constexpr int XML_TAG_CDATA = -2;    // a CDATA section; its text is the node's text
 
-// One attribute, in document order. The node that holds it owns both texts.
+// One attribute, in document order. The node that holds it owns both texts; they stay
+// valid until the node adds another attribute or is cleared.
 struct ATTRIB {
-  char* name;     // heap copy of the name only when id is -1, else NULL
+  char* name;     // copy of the name only when id is -1, else NULL
   int32_t id;     // index in the name table, -1 when the table lacks the name
-  char* value;    // heap copy, Windows-1250
+  char* value;    // copy, Windows-1250
 };
 
 class Xml_Tree_Node : public Smp_Node {
@@ -90,13 +91,20 @@ public:
 
 private:
   void append_attr(const char* name, std::string_view value);
+  // Copies text with its terminating zero into attr_text_; returns its offset there.
+  size_t store_attr_text(std::string_view text);
 
   const Xml_Name_Map* names_ = nullptr;  // not owned
   int32_t tag_ = XML_TAG_UNKNOWN;
   KvStr kept_name_;                       // set only while tag_ is -1
   KvStr text_;
   bool has_text_ = false;
-  Dptr_vct<ATTRIB> attributes_{1};        // growth step 1; texts owned by this node
+  Dptr_vct<ATTRIB> attributes_{6};        // a text of the text layout has six
+  // Every attribute text of the node in one block, so a node costs one allocation for
+  // them rather than one per text; the records point into it.
+  char* attr_text_ = nullptr;
+  size_t attr_text_used_ = 0;
+  size_t attr_text_capacity_ = 0;
 };
 
 class Xml_Tree : public Smp_Tree {
