@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -84,9 +85,12 @@ void TOpenDialog::read_qt_dialog(const QFileDialog& dialog) {
 }
 
 std::optional<std::string> TOpenDialog::run_qt_dialog() {
-  const QString dir = to_qpath(InitialDir.empty() ? FileName : InitialDir + "/" + FileName);
-  QFileDialog dialog(nullptr, to_qstring(Title), dir);
+  const QFileInfo start(to_qpath(InitialDir.empty() ? FileName : InitialDir + "/" + FileName));
+  // Opened on the folder, the name typed in at once: opened on the file itself, the
+  // dialog selects it only once the folder has been read, over what the user typed.
+  QFileDialog dialog(nullptr, to_qstring(Title), start.isDir() ? start.filePath() : start.path());
   prepare_qt_dialog(dialog);
+  if (!start.isDir() && !FileName.empty()) dialog.selectFile(start.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   read_qt_dialog(dialog);
   return to_cp1250(dialog.selectedFiles().first());

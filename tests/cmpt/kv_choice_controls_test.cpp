@@ -635,8 +635,13 @@ TEST(Choice_Editors_In_Grid, AComboSitsOnTheGridsParentOverItsCell) {
   QTest::keyClick(g.grid->widget(), Qt::Key_Return);
   ASSERT_TRUE(g.grid->is_editing());
   const TRect cell = g.grid->CellRect(1, 1);
-  EXPECT_EQ(combo->BoundsRect(), Bounds(cell.left + 20, cell.top + 30, cell.Width() + 1, cell.Height() + 1));
-  EXPECT_EQ(combo->ComboHeight(), cell.Height() + 1 - 6);
+  // Over the cell as the user sees it: the grid's place in the holder and its border.
+  const int border = (g.grid->Width() - g.grid->ClientWidth()) / 2;
+  // One pixel wider than the cell to cover its grid line; the height is the combo's own.
+  EXPECT_EQ(combo->Left(), cell.left + 20 + border);
+  EXPECT_EQ(combo->Top(), cell.top + 30 + border);
+  EXPECT_EQ(combo->Width(), cell.Width() + 1);
+  EXPECT_EQ(combo->ComboHeight(), cell.Height() - 6);
   EXPECT_EQ(combo->Text(), "Pozycja 101");
   EXPECT_TRUE(combo->Focused());
 }

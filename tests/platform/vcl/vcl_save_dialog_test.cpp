@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -108,7 +109,9 @@ TEST(Vcl_SaveDialog, TheCheckBoxShowsAndKeepsTheOpenAfterwardsChoice) {
   when_dialog_opens([&](QFileDialog& d) {
     box_checked = d.findChild<QCheckBox*>(QStringLiteral("open_afterwards"))->isChecked();
     d.selectNameFilter(QStringLiteral("Arkusz kalkulacyjny Excel (*.xls)"));
-    d.selectFile(QStringLiteral("drugi"));
+    // Typed over the name the dialog offers (the last one chosen).
+    if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(QStringLiteral("drugi"));
+    else d.selectFile(QStringLiteral("drugi"));
     QMetaObject::invokeMethod(&d, "accept");
   });
   ASSERT_TRUE(dialog.Execute());
