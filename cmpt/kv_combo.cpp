@@ -1,17 +1,15 @@
 #include "cmpt/kv_combo.h"
 
+#include "cmpt/kv_edit_text.h"
 #include "kv/kvtxlib/kv_winhelp.h"
 
 using namespace vcl;
 
 bool kv_overwrite_typing(std::string& text, int& caret, int sel_length, char key) {
-  if (static_cast<unsigned char>(key) < 32 || caret < 0 || size_t(caret) >= text.size()) return false;
-  if (static_cast<unsigned char>(text[size_t(caret)]) < 32) return false;
-  const size_t p = size_t(caret);
-  const size_t removed = std::min(text.size() - p - 1, size_t(std::max(0, sel_length - 1)));
-  text.erase(p + 1, removed);
-  text[p] = key;
-  caret = int(p) + 1;
+  auto typed = overwrite_typing(text, caret, sel_length, key);
+  if (!typed) return false;
+  text = std::move(typed->text);
+  caret = typed->caret;
   return true;
 }
 
