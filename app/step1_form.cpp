@@ -1,25 +1,16 @@
-#include "app/wizard_pages.h"
+#include "app/step1_form.h"
 
 #include "app/main_form.h"
 #include "kv/kvtxlib/kv_messages.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
+#include "recognition/pdf_config.h"
 
 using namespace vcl;
 
 TFormStep1* FormStep1 = nullptr;
-TFormStep2* FormStep2 = nullptr;
-TFormStep3* FormStep3 = nullptr;
 
-int Page_Calls::count(std::string_view prefix) const {
-  int n = 0;
-  for (const std::string& c : calls_)
-    if (std::string_view(c).starts_with(prefix)) ++n;
-  return n;
-}
-
-// --- step 1 ----------------------------------------------------------------------------
 TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
   Name = "FormStep1";
   SetColor(clWindow);
@@ -114,21 +105,3 @@ void TFormStep1::clear_preview() {
 void TFormStep1::show_templates(bool show) { record(show ? "templates shown" : "templates hidden"); }
 void TFormStep1::scroll_to_template(int index) { record("scroll_to_template " + std::to_string(index)); }
 void TFormStep1::layout_templates() { record("layout_templates"); }
-
-// --- step 2 ----------------------------------------------------------------------------
-TFormStep2::TFormStep2(TComponent* owner) : TTabForm(owner) {
-  Name = "FormStep2";
-  SetColor(clWindow);
-}
-
-void TFormStep2::show_table(View_Table* table) {
-  table_ = table;
-  record("show_table");
-  if (MainForm) MainForm->step = 2;
-}
-
-// --- step 3 ----------------------------------------------------------------------------
-TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
-  Name = "FormStep3";
-  SetColor(clWindow);
-}
