@@ -30,6 +30,18 @@ void Step2_Columns::set_column_checked(int c, bool checked) {
   if (inside(c)) columns_[static_cast<size_t>(c)].checked = checked;
 }
 
+void Step2_Columns::set_column_hidden(int c, bool hidden) {
+  if (inside(c)) columns_[static_cast<size_t>(c)].hidden = hidden;
+}
+
+void Step2_Columns::restore(const State& s) {
+  columns_ = s.columns;
+  stretch_column_ = s.stretch_column;
+  stretch_min_width_ = s.stretch_min_width;
+  cols_hidden = s.cols_hidden;
+  rebuild_roles();
+}
+
 void Step2_Columns::resize(int grid_columns) {
   if (grid_columns != count()) columns_.resize(static_cast<size_t>(grid_columns));
 }

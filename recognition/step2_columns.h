@@ -33,6 +33,7 @@ public:
     bool checked = true;       // ticked for use: its check box in header row 0
     int width = STEP2_UNTYPED_WIDTH;  // pixels; kept while the column is hidden
     bool hidden = false;
+    bool operator==(const Column&) const = default;
   };
 
   // role_table is the column-role table the page writes and every recognition pass of
@@ -70,6 +71,19 @@ public:
   // fill without full (the recognition runs again under the new roles). Does nothing
   // before a fill.
   void recognize_columns(const Recognition_Context& ctx);
+
+  // Everything the columns hold, for undo to put back (the role table follows).
+  struct State {
+    std::vector<Column> columns;
+    int stretch_column = -1;
+    int stretch_min_width = 0;
+    bool cols_hidden = true;
+    bool operator==(const State&) const = default;
+  };
+  State state() const { return {columns_, stretch_column_, stretch_min_width_, cols_hidden}; }
+  void restore(const State& s);
+  // Hides or shows a grid column keeping its width (nothing outside the grid).
+  void set_column_hidden(int c, bool hidden);
 
   // What the conversion into an estimate reads, from the current state.
   Type_Positions type_positions() const;
