@@ -38,6 +38,10 @@ public:
   // root set again.
   virtual void refill_keep_scroll() = 0;
 
+  // "Rozpoznaj typ kolumny" as the page runs it, recording nothing: every column whose
+  // printout header names a type gets it, then a refill under the new roles.
+  virtual void recognize_columns() = 0;
+
   // --- template and options ---------------------------------------------------------
   // Index in the template list of the current template.
   virtual int template_index() const = 0;

@@ -249,12 +249,19 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new Bridge<QCheckBo
   bridge->control = this;
   box_ = bridge;
   WantArrows = false;
-  QObject::connect(box_, &QCheckBox::toggled, box_, [this](bool) { Click(); });
+  QObject::connect(box_, &QCheckBox::toggled, box_, [this](bool) {
+    if (!updating_) Click();
+  });
   SetBounds(0, 0, 97, 17);
 }
 
 bool TCheckBox::Checked() const { return box_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
+void TCheckBox::SetCheckedWithoutClick(bool checked) {
+  updating_ = true;
+  box_->setChecked(checked);
+  updating_ = false;
+}
 void TCheckBox::caption_changed() { box_->setText(to_qstring(Caption())); }
 
 // --- TCustomEdit ---------------------------------------------------------------------

@@ -108,6 +108,9 @@ public:
   bool Checked() const;
   // Changing the state fires OnClick, as a click would.
   void SetChecked(bool checked);
+  // Changes the state and runs no OnClick: a state put back from elsewhere (an undo)
+  // must not run the handler that records a new change.
+  void SetCheckedWithoutClick(bool checked);
   TAlignment Alignment = TAlignment::taRightJustify;
 
 protected:
