@@ -9,12 +9,15 @@
 #include "app/program_startup.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
+#include "app/undo_history.h"
+#include "app/undo_target.h"
 #include "app/wizard_pages.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_hint.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/vcl/vcl_dialogs.h"
+#include "platform/vcl/vcl_scroll.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
@@ -188,6 +191,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
     Application->OnShowHint = [this](std::string& h, bool& can, THintInfo& info) { show_hint(h, can, info); };
   }
   set_tip_glyphs();
+  bind_undo_history();
 
   data_table_.reset();
   view_table_.reset();
@@ -210,6 +214,7 @@ TMainForm::~TMainForm() {
     store_template_visibility(pdf_templates(), config->szablony);
   }
   pdf_templates().clear();
+  undo_.reset();  // the actions keep the page's boxes
   FormStep1 = nullptr;
   FormStep2 = nullptr;
   FormStep3 = nullptr;
@@ -224,6 +229,20 @@ TMainForm::~TMainForm() {
   // The estimate settings, the settings (written now), the grid fonts.
   program_shutdown_windows();
   if (MainForm == this) MainForm = nullptr;
+}
+
+// FIXME: the history's buttons get the small images (34 undo, 35 redo) once the window
+// keeps them in an image list the control library draws from.
+void TMainForm::bind_undo_history() {
+  undo_ = std::make_unique<UndoRedoPdf>(item("ButtonUndo"), item("ButtonRedo"), this, nullptr, Manager);
+  // The step-2 page takes part once it offers what the actions need.
+  undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
+  item("ButtonUndo")->OnClick = [this](TObject*) { undo_->UndoStep(); };
+  item("ButtonRedo")->OnClick = [this](TObject*) { undo_->RedoStep(); };
+  menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
+  menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
+  item_as<TdxBarControlContainerItem>("ContainerUndo")->Control = undo_->undo_list();
+  item_as<TdxBarControlContainerItem>("ContainerRedo")->Control = undo_->redo_list();
 }
 
 void TMainForm::create_loader() {
@@ -496,6 +515,8 @@ Step_Result TMainForm::go_to_step2() {
     step2_->show_table(view_table_.get());
     return Step_Result::finished;
   }
+  // The actions keep places in the table that this conversion replaces.
+  undo_->ClearAll();
   show_progress(true);
   bind_loader();
   loader_->set_page_range(item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),

@@ -23,6 +23,7 @@ class PdfToXml;
 class Data_Table;
 class View_Table;
 class THintControler;
+class UndoRedoPdf;
 class TFormStep1;
 class TFormStep2;
 class TFormStep3;
@@ -71,6 +72,9 @@ public:
   KV::PdfToXml& loader() { return *loader_; }
   Data_Table* data_table() const { return data_table_.get(); }
   View_Table* view_table() const { return view_table_.get(); }
+  // Every change of the step-2 table is pushed here; emptied when a conversion starts
+  // and when a user template is changed or deleted.
+  UndoRedoPdf& undo_history() { return *undo_; }
 
   // --- ribbon --------------------------------------------------------------------------
   vcl::TdxBarManager* Manager = nullptr;  // owned as components
@@ -132,6 +136,7 @@ protected:
 
 private:
   void create_loader();
+  void bind_undo_history();
   void bind_loader();
   void build_ribbon();
   void build_images();
@@ -156,6 +161,7 @@ private:
   std::unique_ptr<Data_Table> data_table_;  // the last complete conversion
   std::unique_ptr<View_Table> view_table_;  // its view, shown by step 2
   std::unique_ptr<THintControler> hint_controller_;
+  std::unique_ptr<UndoRedoPdf> undo_;  // its lists and buttons go before the window's controls
   std::map<std::string, vcl::TdxBar*, std::less<>> bars_;              // owned as components
   std::map<std::string, vcl::TdxBarScreenTip*, std::less<>> tips_;     // owned as components
   std::map<std::string, vcl::TdxBarCustomPopupMenu*, std::less<>> menus_;  // owned as components

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -89,6 +90,26 @@ TEST(Vcl_Events, UnassignedEventsAreSkippedAndSenderComesFirst) {
   EXPECT_FALSE(static_cast<bool>(form.OnShow));
   box->SetChecked(false);
   EXPECT_EQ(seen, box);
+}
+
+// A state put back from elsewhere (an undo) runs no click handler, which would record a
+// new change; the program's own SetChecked and the user's click still run it.
+TEST(Vcl_Events, ACheckBoxSetWithoutClickRunsNoOnClick) {
+  TForm form(nullptr);
+  auto* box = new TCheckBox(&form);
+  box->SetParent(&form);
+  form.Show();
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  box->SetCheckedWithoutClick(true);
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(clicks, 0);
+  box->SetCheckedWithoutClick(true);  // unchanged
+  box->SetChecked(false);
+  EXPECT_EQ(clicks, 1);
+  static_cast<QCheckBox*>(box->widget())->click();  // as the user clicks it
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST(Vcl_Messages, PostedMessagesArriveInOrderThroughWndProc) {

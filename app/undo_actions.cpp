@@ -1,0 +1,340 @@
+#include "app/undo_actions.h"
+
+#include "app/undo_target.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "recognition/view_table.h"
+
+namespace {
+
+// A new empty row at place i among the view's rows: before the row now there, at the
+// end when there is none. Its data row takes the same place in the source, so that a
+// refill keeps the row where it stands. NULL without a source.
+View_Row* insert_row_at(View_Table& view, int i) {
+  if (View_Row* before = view.row_at(i)) return view.insert_row(before);
+  View_Row* last = view.row_at(view.row_count() - 1);
+  View_Row* row = view.insert_row(last);  // NULL last: the table is empty
+  if (row == nullptr || last == nullptr) return row;
+  last->insert_after(row);
+  Data_Row* data = row->rows.empty() ? nullptr : row->rows.front();
+  Data_Row* tail = view.source ? view.source->first_row() : nullptr;
+  while (tail && tail->next_row()) tail = tail->next_row();
+  if (data && tail && tail != data) tail->insert_after(data);
+  return row;
+}
+
+}  // namespace
+
+// ---- Page_Image -----------------------------------------------------------------
+
+Page_Image::Page_Image(Step2_Undo_Target& page) : columns_(page.columns().state()) {
+  if (const View_Table* view = page.view()) table_ = std::make_unique<Table_Image>(*view);
+}
+
+void Page_Image::restore(Step2_Undo_Target& page) const {
+  View_Table* view = page.view();
+  if (table_ && view) table_->restore(*view);
+  // After the table: the roles follow the view's column order.
+  page.columns().restore(columns_);
+  page.rows_changed();
+  page.columns_changed();
+}
+
+// ---- UndoText -------------------------------------------------------------------
+
+UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text)
+    : UndoText(page, row, position, std::move(new_text), "Edycja: ") {}
+
+UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text,
+                   std::string_view caption_start)
+    : page_(page),
+      row_(page.view() ? page.view()->row_index(&row) : 0),
+      position_(position),
+      old_text_(row.get_text(position)),
+      new_text_(std::move(new_text)) {
+  caption = std::string(caption_start) + new_text_;
+}
+
+void UndoText::write(const std::string& text, bool redraw) {
+  View_Table* view = page_.view();
+  View_Row* row = view ? view->row_at(row_) : nullptr;
+  if (row == nullptr) return;
+  row->set_text(position_, text);
+  if (redraw) page_.repaint_grid();
+}
+
+// The old text goes back through the edit rule, into the fragments the row shows now:
+// copies of the data rows laid back would leave the view showing fragments that no data
+// row holds any more, and the next edit of the cell would vanish at the next refill.
+void UndoText::Undo(bool redraw) { write(old_text_, redraw); }
+void UndoText::Redo(bool redraw) { write(new_text_, redraw); }
+
+UndoReplace::UndoReplace(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text)
+    : UndoText(page, row, position, std::move(new_text), "Zamie\xF1: ") {}
+
+// ---- UndoMultiText and its kin -----------------------------------------------------
+
+UndoMultiText::UndoMultiText(Step2_Undo_Target& page, std::string text)
+    : UndoMultiText(page, text, "Edycja wielu: " + text) {}
+
+UndoMultiText::UndoMultiText(Step2_Undo_Target& page, std::string text, std::string caption_text)
+    : page_(page), text_(std::move(text)) {
+  caption = std::move(caption_text);
+}
+
+void UndoMultiText::add_part(const View_Row& row, int position, std::string new_text) {
+  parts_.push_back(std::make_unique<UndoText>(page_, row, position, std::move(new_text)));
+}
+
+void UndoMultiText::undo_parts() {
+  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) (*it)->Undo(false);
+}
+
+void UndoMultiText::redo_parts() {
+  for (auto& part : parts_) part->Redo(false);
+}
+
+void UndoMultiText::Undo(bool) {
+  undo_parts();
+  page_.repaint_grid();
+}
+
+void UndoMultiText::Redo(bool) {
+  redo_parts();
+  page_.repaint_grid();
+}
+
+UndoReplaceAll::UndoReplaceAll(Step2_Undo_Target& page, std::string text)
+    : UndoMultiText(page, text, "Zamie\xF1 wszystkie: " + text) {}
+
+UndoExtractText::UndoExtractText(Step2_Undo_Target& page, std::string text)
+    : UndoMultiText(page, text, "Zaawansowane wyodr\xEA" "bnianie tekstu: " + text) {}
+
+Pdf_Undo_Move_Cells::Pdf_Undo_Move_Cells(Step2_Undo_Target& page)
+    : UndoMultiText(page, {}, "Przenie\x9C kom\xF3rki") {}
+
+Pdf_Undo_Delete_Col::Pdf_Undo_Delete_Col(Step2_Undo_Target& page, int grid_column)
+    : UndoMultiText(page, {}, "Usu\xF1 kolumn\xEA"), column_(grid_column), before_(page) {}
+
+// The refill after the emptying changed the table beyond the column: the table and the
+// columns as they were come back whole.
+void Pdf_Undo_Delete_Col::Undo(bool) { before_.restore(page_); }
+
+void Pdf_Undo_Delete_Col::Redo(bool) {
+  redo_parts();
+  page_.columns().set_column_hidden(column_, true);
+  page_.refill_keep_scroll();
+}
+
+// ---- template and options -----------------------------------------------------------
+
+UndoChangeTemplate::UndoChangeTemplate(Step2_Undo_Target& page, int new_index, std::string_view new_name)
+    : page_(page),
+      old_index_(page.template_index()),
+      new_index_(new_index),
+      options_before_(page.option_bytes()),
+      before_(page) {
+  caption = "Zmie\xF1 szablon na " + std::string(new_name);
+}
+
+void UndoChangeTemplate::Undo(bool) {
+  page_.apply_template(old_index_);
+  page_.option_bytes() = options_before_;
+  page_.load_options();
+  before_.restore(page_);
+}
+
+void UndoChangeTemplate::Redo(bool) { page_.apply_template(new_index_); }
+
+UndoChangeOption::UndoChangeOption(Step2_Undo_Target& page, vcl::TCheckBox& box)
+    : page_(page), box_(box), before_(page) {
+  caption = "Zmie\xF1 opcje " + box.Caption();
+}
+
+void UndoChangeOption::flip() {
+  box_.SetCheckedWithoutClick(!box_.Checked());
+  const auto option = static_cast<size_t>(box_.Tag);
+  if (option < page_.option_bytes().size()) page_.option_bytes()[option] = box_.Checked() ? 1 : 0;
+}
+
+void UndoChangeOption::Undo(bool) {
+  flip();
+  before_.restore(page_);
+}
+
+void UndoChangeOption::Redo(bool) {
+  flip();
+  page_.fill_grid(false);
+}
+
+UndoHideCol::UndoHideCol(Step2_Undo_Target& page, vcl::TCheckBox& box)
+    : page_(page), box_(box), before_(page.columns().state()) {
+  caption = "Zmie\xF1 opcje " + box.Caption();
+  before_.cols_hidden = !box.Checked();  // the click has changed the box already
+}
+
+// The toggle keeps the page's setting in step; the columns' own hidden states, which a
+// toggle back cannot tell from the unticked columns' ones, come back as they were.
+void UndoHideCol::Undo(bool) {
+  box_.SetCheckedWithoutClick(!box_.Checked());
+  page_.toggle_hidden_columns();
+  page_.columns().restore(before_);
+  page_.columns_changed();
+}
+
+void UndoHideCol::Redo(bool) {
+  box_.SetCheckedWithoutClick(!box_.Checked());
+  page_.toggle_hidden_columns();
+}
+
+Pdf_Undo_Filter::Pdf_Undo_Filter(Step2_Undo_Target& page, vcl::TCheckBox& box) : page_(page), box_(box) {
+  caption = "Zmie\xF1 filtr: " + box.Caption();
+  if (const View_Table* view = page.view()) {
+    int i = 0;
+    for (const View_Row* r = view->first_root(); r; r = r->next_row(), ++i)
+      if (r->checked) checked_rows_.push_back(i);
+  }
+}
+
+void Pdf_Undo_Filter::flip() {
+  box_.SetCheckedWithoutClick(!box_.Checked());
+  page_.apply_filter();
+  page_.filter_changed();
+}
+
+void Pdf_Undo_Filter::Undo(bool) {
+  flip();
+  if (const View_Table* view = page_.view()) {
+    for (int i : checked_rows_)
+      if (View_Row* r = view->row_at(i)) r->checked = 1;
+    if (!checked_rows_.empty()) page_.repaint_grid();
+  }
+}
+
+void Pdf_Undo_Filter::Redo(bool) { flip(); }
+
+// ---- columns ------------------------------------------------------------------------
+
+UndoSwapCols::UndoSwapCols(Step2_Undo_Target& page, int grid_column_a, int grid_column_b)
+    : page_(page), a_(grid_column_a), b_(grid_column_b) {
+  caption = "Przesu\xF1 kolumn\xEA";
+}
+
+void UndoSwapCols::Undo(bool) {
+  if (page_.columns().swap_columns(b_, a_)) page_.columns_changed();
+}
+
+void UndoSwapCols::Redo(bool) {
+  if (page_.columns().swap_columns(a_, b_)) page_.columns_changed();
+}
+
+UndoInsertCol::UndoInsertCol(Step2_Undo_Target& page, int position) : page_(page), position_(position) {
+  caption = "Wstaw kolumn\xEA";
+}
+
+void UndoInsertCol::Undo(bool) { page_.delete_column(position_); }
+void UndoInsertCol::Redo(bool) { page_.insert_column(position_); }
+
+Pdf_Undo_Set_Col_Type::Pdf_Undo_Set_Col_Type(Step2_Undo_Target& page, int grid_column, int type)
+    : page_(page), column_(grid_column), type_(type), before_(page.columns().state()) {
+  caption = "Ustaw typ kolumny";
+}
+
+// The whole column state comes back: giving "Opis" away also changed another column's
+// width.
+void Pdf_Undo_Set_Col_Type::Undo(bool) {
+  page_.columns().restore(before_);
+  page_.columns_changed();
+}
+
+void Pdf_Undo_Set_Col_Type::Redo(bool) {
+  page_.columns().set_column_type(column_, type_);
+  page_.columns_changed();
+}
+
+Pdf_Undo_Check_Col::Pdf_Undo_Check_Col(Step2_Undo_Target& page, int grid_column)
+    : page_(page), column_(grid_column) {
+  caption = "Zaznacz/odznacz kolumn\xEA";
+}
+
+void Pdf_Undo_Check_Col::Undo(bool) { page_.toggle_column_check(column_); }
+void Pdf_Undo_Check_Col::Redo(bool) { page_.toggle_column_check(column_); }
+
+// ---- rows ---------------------------------------------------------------------------
+
+UndoDeleteRow::UndoDeleteRow(Step2_Undo_Target& page, const View_Row& row)
+    : page_(page), row_(page.view() ? page.view()->row_index(&row) : 0) {
+  caption = "Usu\xF1 wiersz";
+  if (const View_Table* view = page.view())
+    for (int p = 0; p < view->col_count(); ++p) texts_.push_back(row.get_text(p));
+}
+
+void UndoDeleteRow::Undo(bool redraw) {
+  View_Table* view = page_.view();
+  View_Row* row = view ? insert_row_at(*view, row_) : nullptr;
+  if (row == nullptr) return;
+  for (int p = 0; p < static_cast<int>(texts_.size()); ++p) row->set_text(p, texts_[static_cast<size_t>(p)]);
+  row->rebuild_texts();
+  if (redraw) page_.rows_changed();
+}
+
+void UndoDeleteRow::Redo(bool redraw) {
+  View_Table* view = page_.view();
+  if (view == nullptr) return;
+  view->delete_row(view->row_at(row_));
+  if (redraw) page_.rows_changed();
+}
+
+UndoMultiDeleteRow::UndoMultiDeleteRow(Step2_Undo_Target& page) : page_(page) {
+  caption = "Usu\xF1 wiele wierszy";
+}
+
+void UndoMultiDeleteRow::delete_rows(const std::vector<View_Row*>& rows) {
+  View_Table* view = page_.view();
+  if (view == nullptr) return;
+  for (View_Row* row : rows) {
+    if (row == nullptr || row->owner() != view) continue;
+    parts_.push_back(std::make_unique<UndoDeleteRow>(page_, *row));
+    view->delete_row(row);
+  }
+}
+
+void UndoMultiDeleteRow::Undo(bool) {
+  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) (*it)->Undo(false);
+  page_.rows_changed();
+}
+
+void UndoMultiDeleteRow::Redo(bool) {
+  for (auto& part : parts_) part->Redo(false);
+  page_.rows_changed();
+}
+
+Pdf_Undo_Insert_Row::Pdf_Undo_Insert_Row(Step2_Undo_Target& page, const View_Row& inserted)
+    : page_(page), row_(page.view() ? page.view()->row_index(&inserted) : 0) {
+  caption = "Wstaw wiersz";
+}
+
+void Pdf_Undo_Insert_Row::Undo(bool) {
+  if (View_Table* view = page_.view()) view->delete_row(view->row_at(row_));
+  page_.rows_changed();
+}
+
+void Pdf_Undo_Insert_Row::Redo(bool) {
+  if (View_Table* view = page_.view()) insert_row_at(*view, row_);
+  page_.rows_changed();
+}
+
+// ---- recognition ----------------------------------------------------------------------
+
+Pdf_Undo_Row_Type::Pdf_Undo_Row_Type(Step2_Undo_Target& page) : page_(page), before_(page) {
+  caption = "Rozpoznaj typ wiersza";
+}
+
+void Pdf_Undo_Row_Type::Undo(bool) { before_.restore(page_); }
+void Pdf_Undo_Row_Type::Redo(bool) { page_.fill_grid(false); }
+
+Pdf_Undo_Col_Type::Pdf_Undo_Col_Type(Step2_Undo_Target& page) : page_(page), before_(page) {
+  caption = "Rozpoznaj typ kolumny";
+}
+
+void Pdf_Undo_Col_Type::Undo(bool) { before_.restore(page_); }
+void Pdf_Undo_Col_Type::Redo(bool) { page_.recognize_columns(); }

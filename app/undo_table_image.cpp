@@ -1,0 +1,162 @@
+#include "app/undo_table_image.h"
+
+#include <unordered_map>
+
+namespace {
+
+std::unique_ptr<Data_Row> copy_of(const Data_Row& row) {
+  auto copy = std::make_unique<Data_Row>(row.cell_count());
+  copy->assign(row);
+  copy->kind_hint = row.kind_hint;
+  copy->in_resources = row.in_resources;
+  copy->checked = row.checked;
+  return copy;
+}
+
+struct Cell_Place {
+  int row;
+  int col;
+};
+
+}  // namespace
+
+Table_Image::~Table_Image() = default;
+
+Table_Image::Table_Image(const View_Table& view) {
+  std::unordered_map<const Data_Row*, int> row_number;
+  std::unordered_map<const Data_Cell*, Cell_Place> cell_place;
+  if (const Data_Table* source = view.source) {
+    has_source_ = true;
+    source_col_count_ = source->col_count();
+    for (int c = 0; c < source_col_count_; ++c) source_col_types_.push_back(source->get_col_type(c));
+    for (const Data_Row* d = source->first_row(); d; d = d->next_row()) {
+      const int n = static_cast<int>(data_rows_.size());
+      row_number[d] = n;
+      for (int c = 0; c < d->cell_count(); ++c)
+        if (const Data_Cell* cell = d->cell(c)) cell_place[cell] = {n, c};
+      data_rows_.push_back(copy_of(*d));
+    }
+  }
+
+  std::unordered_map<const Pdf_Text*, int> orphan_number;
+  auto reference = [&](const Pdf_Text* f) {
+    Fragment_Ref ref;
+    if (auto it = cell_place.find(f->owner); it != cell_place.end() && f->owner->holds(f)) {
+      ref.row = it->second.row;
+      ref.col = it->second.col;
+      ref.index = f->owner->index_of(f);
+      return ref;
+    }
+    // Kept apart, once however many cells show it.
+    auto [it, added] = orphan_number.emplace(f, static_cast<int>(orphans_.size()));
+    if (added) {
+      auto cell = std::make_unique<Data_Cell>();
+      cell->add_fragment(std::make_unique<Pdf_Text>(cell.get(), *f));
+      orphans_.push_back(std::move(cell));
+    }
+    ref.index = it->second;
+    return ref;
+  };
+
+  for (const View_Row* r = view.first_root(); r; r = r->next_row()) {
+    Row_Copy copy;
+    for (const Data_Row* d : r->rows) {
+      auto it = row_number.find(d);
+      if (it != row_number.end()) copy.data_rows.push_back(it->second);
+    }
+    copy.cells.resize(static_cast<size_t>(r->cell_count()));
+    for (int c = 0; c < r->cell_count(); ++c) {
+      const View_Cell* vc = r->cell(c);
+      if (vc == nullptr) continue;
+      Cell_Copy& cell = copy.cells[static_cast<size_t>(c)];
+      cell.present = true;
+      cell.span = vc->span;
+      for (const Pdf_Text* f : vc->fragments()) cell.fragments.push_back(reference(f));
+    }
+    copy.flags = r->flags;
+    copy.resource = r->resource;
+    copy.value = r->value;
+    copy.kind_hint = r->kind_hint;
+    copy.inserted = r->inserted;
+    copy.in_resources = r->in_resources;
+    copy.checked = r->checked;
+    copy.hidden = r->hidden;
+    view_rows_.push_back(std::move(copy));
+  }
+
+  for (int p = 0; p < view.column_record_count(); ++p) {
+    Column_Copy col;
+    if (const Pdf_Column* c = view.column(p)) col = {true, c->index, c->visible};
+    columns_.push_back(col);
+  }
+  col_count_ = view.col_count();
+  roles_ = view.roles;
+  tag_ = view.tag;
+  flag_ = view.flag;
+  errors_ = view.errors;
+  any_attributes_ = view.any_attributes;
+  skip_duplicates_ = view.skip_duplicates;
+}
+
+void Table_Image::restore(View_Table& view) const {
+  view.clear();  // first: the view rows show fragments of the source's cells
+  std::vector<Data_Row*> rows;
+  if (Data_Table* source = view.source; source && has_source_) {
+    source->clear();
+    source->set_col_count(0);
+    source->set_col_count(source_col_count_);
+    for (int c = 0; c < source_col_count_; ++c) source->set_col_type(c, source_col_types_[static_cast<size_t>(c)]);
+    rows.reserve(data_rows_.size());
+    for (const auto& d : data_rows_) rows.push_back(static_cast<Data_Row*>(source->append_row(copy_of(*d))));
+  }
+  std::vector<Pdf_Text*> orphans;
+  orphans.reserve(orphans_.size());
+  for (const auto& kept : orphans_) {
+    Data_Cell* cell = view.add_owned_cell();
+    orphans.push_back(cell->add_fragment(std::make_unique<Pdf_Text>(cell, *kept->fragment(0))));
+  }
+
+  view.clear_columns();
+  view.set_col_count(col_count_);
+  for (int p = 0; p < static_cast<int>(columns_.size()); ++p) {
+    const Column_Copy& col = columns_[static_cast<size_t>(p)];
+    view.set_column_index(p, col.present ? col.index : p);
+    view.set_column_visible(p, col.present ? col.visible : true);
+  }
+  view.roles = roles_;
+  view.tag = tag_;
+  view.flag = flag_;
+  view.errors = errors_;
+  view.any_attributes = any_attributes_;
+  view.skip_duplicates = skip_duplicates_;
+
+  auto fragment = [&](const Fragment_Ref& ref) -> Pdf_Text* {
+    if (ref.row < 0) return orphans[static_cast<size_t>(ref.index)];
+    if (ref.row >= static_cast<int>(rows.size())) return nullptr;
+    const Data_Cell* cell = rows[static_cast<size_t>(ref.row)]->cell(ref.col);
+    return cell ? cell->fragment(ref.index) : nullptr;
+  };
+  for (const Row_Copy& copy : view_rows_) {
+    View_Row* r = view.add_row();
+    r->set_cell_count(static_cast<int>(copy.cells.size()));
+    for (int n : copy.data_rows)
+      if (n < static_cast<int>(rows.size())) r->rows.push_back(rows[static_cast<size_t>(n)]);
+    for (int c = 0; c < static_cast<int>(copy.cells.size()); ++c) {
+      const Cell_Copy& cell = copy.cells[static_cast<size_t>(c)];
+      if (!cell.present) continue;
+      View_Cell* vc = r->cell_create(c);
+      vc->span = cell.span;
+      for (const Fragment_Ref& ref : cell.fragments)
+        if (Pdf_Text* f = fragment(ref)) vc->insert_fragment(vc->fragment_count(), f);
+      vc->rebuild_text();
+    }
+    r->flags = copy.flags;
+    r->resource = copy.resource;
+    r->value = copy.value;
+    r->kind_hint = copy.kind_hint;
+    r->inserted = copy.inserted;
+    r->in_resources = copy.in_resources;
+    r->checked = copy.checked;
+    r->hidden = copy.hidden;
+  }
+}

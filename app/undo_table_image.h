@@ -1,0 +1,73 @@
+#pragma once
+// A copy of the whole step-2 table (the source's data rows, the view rows and which
+// fragments each view cell shows), taken before a change that runs the recognition
+// again. The recognition rebuilds the view rows and changes the source in place, so
+// such a change is not taken back by running it once more under the old settings: the
+// copy is put back instead, cell for cell.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recognition/view_table.h"
+
+class Table_Image {
+public:
+  // Copies view and its source (when it has one).
+  explicit Table_Image(const View_Table& view);
+  Table_Image(const Table_Image&) = delete;
+  Table_Image& operator=(const Table_Image&) = delete;
+  ~Table_Image();
+
+  // Replaces the rows of view and of its source by fresh copies of the kept ones, and
+  // the view's columns and roles by the kept ones. Every row object of both tables is
+  // new afterwards; the image stays as it is and can be put back again.
+  void restore(View_Table& view) const;
+
+private:
+  // Where a shown fragment lives: fragment `index` of the cell in column `col` of kept
+  // data row `row`; row -1: kept fragment `index` of orphans_ (a fragment no data row
+  // of the source holds, such as a computed norm's).
+  struct Fragment_Ref {
+    int row = -1;
+    int col = 0;
+    int index = 0;
+  };
+  struct Cell_Copy {
+    bool present = false;
+    std::int32_t span = 0;
+    std::vector<Fragment_Ref> fragments;
+  };
+  struct Row_Copy {
+    std::vector<int> data_rows;   // indices into data_rows_
+    std::vector<Cell_Copy> cells; // by slot
+    View_Row_Flags flags;
+    std::uint8_t resource = 0;
+    std::string value;
+    std::int32_t kind_hint = -1;
+    std::uint8_t inserted = 0;
+    std::uint8_t in_resources = 0;
+    std::uint8_t checked = 0;
+    std::uint8_t hidden = 0;
+  };
+  struct Column_Copy {
+    bool present = false;
+    std::int32_t index = 0;
+    bool visible = true;
+  };
+
+  std::vector<std::unique_ptr<Data_Row>> data_rows_;  // the source's rows in order; owned
+  std::vector<std::unique_ptr<Data_Cell>> orphans_;   // one fragment each; owned
+  std::vector<Row_Copy> view_rows_;
+  std::vector<Column_Copy> columns_;                  // by display position
+  std::vector<std::int32_t> source_col_types_;
+  int source_col_count_ = 0;
+  bool has_source_ = false;
+  int col_count_ = 0;
+  std::array<std::int32_t, ROLE_COUNT> roles_{};
+  std::string tag_;
+  std::uint8_t flag_ = 0;
+  std::uint8_t errors_ = 0;
+  std::uint8_t any_attributes_ = 0;
+  bool skip_duplicates_ = false;
+};
