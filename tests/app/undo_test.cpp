@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "app/undo_target.h"
 #include "cmpt/kv_custom_button.h"
 #include "platform/ribbon/ribbon_items.h"
+#include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_scroll.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "recognition/recognize.h"
@@ -52,7 +54,7 @@ public:
     hide_box.SetCheckedWithoutClick(true);
     filter_box.SetCaption(cp("Pozycje"));
     filter_box.SetCheckedWithoutClick(true);
-    apply_template(template_index);
+    select_template(template_index);
   }
 
   // --- Step2_Undo_Target
@@ -66,7 +68,7 @@ public:
   void refill_keep_scroll() override { fill_grid(false); }
   void recognize_columns() override { columns_.recognize_columns(context()); }
   int template_index() const override { return template_; }
-  void apply_template(int index) override {
+  void select_template(int index) override {
     template_ = index;
     options = list.at(index)->options;
     load_options();
@@ -228,7 +230,7 @@ const std::vector<Round_Trip>& round_trips() {
        }},
       {"template changed", "Zmień szablon na Standard", [](Fake_Page& p) -> std::unique_ptr<UndoItem> {
          auto a = std::make_unique<UndoChangeTemplate>(p, TEMPLATE_STANDARD, p.list.at(TEMPLATE_STANDARD)->name);
-         p.apply_template(TEMPLATE_STANDARD);
+         p.select_template(TEMPLATE_STANDARD);
          return a;
        },
        TEMPLATE_RODOS,
@@ -372,7 +374,7 @@ TEST(UndoActions, EditsSurviveARefillInBetween) {
        }},
       {"template change", [](Fake_Page& p) -> std::unique_ptr<UndoItem> {
          auto a = std::make_unique<UndoChangeTemplate>(p, TEMPLATE_STANDARD, p.list.at(TEMPLATE_STANDARD)->name);
-         p.apply_template(TEMPLATE_STANDARD);
+         p.select_template(TEMPLATE_STANDARD);
          return a;
        }},
   };
@@ -475,22 +477,38 @@ TEST_F(History, ALongCaptionIsShortenedAndWholeInTheHint) {
   }
 }
 
+// The drop-down lists as a user meets them: shown on the window, clicked with the mouse.
 TEST_F(History, AListButtonStepsUpToItsAction) {
-  for (const char* t : {"a", "b", "c", "d"}) push_edit(1, t);
-  ASSERT_EQ(buttons(history.undo_list()).size(), 4u);
-  KV_custom_button* third = buttons(history.undo_list())[2];  // "b"
-  third->OnClick(third);
-  EXPECT_EQ(history.current(), 0);
+  TForm window(nullptr);
+  window.SetBounds(0, 0, 300, 700);
+  UndoRedoPdf lists(&undo_button, &redo_button, &window, nullptr, &manager);
+  lists.set_page(&page);
+  for (const char* t : {"a", "b", "c", "d"}) lists.PushUndo(edit(page, 1, page.view_table.find_column(18), t));
+  window.Show();
+  auto click = [&](TScrollBox* list, int k) {
+    list->SetVisible(true);
+    KV_custom_button* b = buttons(list).at(static_cast<size_t>(k));
+    QTest::mouseClick(b->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(b->Width() / 2, b->Height() / 2));
+    list->SetVisible(false);
+  };
+  lists.ShowUndoList();
+  ASSERT_EQ(buttons(lists.undo_list()).size(), 4u);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+    lists.undo_list()->SetVisible(true);
+    lists.undo_list()->widget()->grab().save(QString(dir) + "/undo-list.png");
+  }
+  click(lists.undo_list(), 2);  // the third from the top: "b"
+  EXPECT_EQ(lists.current(), 0);
   EXPECT_EQ(description(1), "a");
-  EXPECT_EQ(texts(history.redo_list()), (std::vector<std::string>{"Edycja: b", "Edycja: c", "Edycja: d"}));
+  EXPECT_EQ(texts(lists.redo_list()), (std::vector<std::string>{"Edycja: b", "Edycja: c", "Edycja: d"}));
 
-  KV_custom_button* first = buttons(history.redo_list())[0];
-  first->OnClick(first);
-  EXPECT_EQ(history.current(), 1);
+  lists.ShowRedoList();
+  click(lists.redo_list(), 0);
+  EXPECT_EQ(lists.current(), 1);
   EXPECT_EQ(description(1), "b");
 
   // Hovering the second redo button marks the buttons a click would redo.
-  std::vector<KV_custom_button*> redo = buttons(history.redo_list());
+  std::vector<KV_custom_button*> redo = buttons(lists.redo_list());
   redo[1]->OnMouseEnter(redo[1]);
   EXPECT_TRUE(redo[0]->Selected());
   EXPECT_TRUE(redo[1]->Selected());
