@@ -137,13 +137,13 @@ UndoChangeTemplate::UndoChangeTemplate(Step2_Undo_Target& page, int new_index, s
 }
 
 void UndoChangeTemplate::Undo(bool) {
-  page_.select_template(old_index_);
+  page_.apply_template(old_index_);
   page_.option_bytes() = options_before_;
   page_.load_options();
   before_.restore(page_);
 }
 
-void UndoChangeTemplate::Redo(bool) { page_.select_template(new_index_); }
+void UndoChangeTemplate::Redo(bool) { page_.apply_template(new_index_); }
 
 UndoChangeOption::UndoChangeOption(Step2_Undo_Target& page, vcl::TCheckBox& box)
     : page_(page), box_(box), before_(page) {

@@ -47,7 +47,7 @@ public:
   virtual int template_index() const = 0;
   // Checks the template's radio button and applies it as a click would, recording
   // nothing: the template becomes current, its options are loaded, a full refill.
-  virtual void select_template(int index) = 0;
+  virtual void apply_template(int index) = 0;
   // The 19 option bytes of the current template, as the recognition reads them.
   virtual Template_Options& option_bytes() = 0;
   // Ticks every option check box from its option byte, running no click handler.

@@ -54,7 +54,7 @@ public:
     hide_box.SetCheckedWithoutClick(true);
     filter_box.SetCaption(cp("Pozycje"));
     filter_box.SetCheckedWithoutClick(true);
-    select_template(template_index);
+    apply_template(template_index);
   }
 
   // --- Step2_Undo_Target
@@ -68,7 +68,7 @@ public:
   void refill_keep_scroll() override { fill_grid(false); }
   void recognize_columns() override { columns_.recognize_columns(context()); }
   int template_index() const override { return template_; }
-  void select_template(int index) override {
+  void apply_template(int index) override {
     template_ = index;
     options = list.at(index)->options;
     load_options();
@@ -230,7 +230,7 @@ const std::vector<Round_Trip>& round_trips() {
        }},
       {"template changed", "Zmień szablon na Standard", [](Fake_Page& p) -> std::unique_ptr<UndoItem> {
          auto a = std::make_unique<UndoChangeTemplate>(p, TEMPLATE_STANDARD, p.list.at(TEMPLATE_STANDARD)->name);
-         p.select_template(TEMPLATE_STANDARD);
+         p.apply_template(TEMPLATE_STANDARD);
          return a;
        },
        TEMPLATE_RODOS,
@@ -374,7 +374,7 @@ TEST(UndoActions, EditsSurviveARefillInBetween) {
        }},
       {"template change", [](Fake_Page& p) -> std::unique_ptr<UndoItem> {
          auto a = std::make_unique<UndoChangeTemplate>(p, TEMPLATE_STANDARD, p.list.at(TEMPLATE_STANDARD)->name);
-         p.select_template(TEMPLATE_STANDARD);
+         p.apply_template(TEMPLATE_STANDARD);
          return a;
        }},
   };
