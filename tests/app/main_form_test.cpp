@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/program_startup.h"
 #include "app/ribbon_table.h"
+#include "app/undo_history.h"
 #include "app/wizard_pages.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
@@ -145,8 +146,9 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
       {"ButtonRecognizeCol", "Rozpoznaj typ kolumny", "", "Rozpoznaj typ kolumny", "Automatycznie ustawia typ kolumny.", true},
       {"ButtonFindReplace", "Znajdź / Zamień", "Ctrl+F", "Znajdź / Zamień",
        "Umożliwia znalezienie i zamianę określonego tekstu", false},
-      {"ButtonUndo", "Cofnij", "Ctrl+Z", nullptr, nullptr, true},
-      {"ButtonRedo", "Przywróć", "Ctrl+Y", nullptr, nullptr, true},
+      // Nothing to undo or redo yet: the history disables both.
+      {"ButtonUndo", "Cofnij", "Ctrl+Z", nullptr, nullptr, false},
+      {"ButtonRedo", "Przywróć", "Ctrl+Y", nullptr, nullptr, false},
       {"ButtonFilter", "Filtr", "", "Filtr", "Wyświetla wiersze w/g wybranych kryteriów", true},
       {"ButtonOptions", "Pokaż opcje", "", "Pokaż opcje", "Wyświetla okno opcji zaawansowanych", true},
       {"ButtonNone", "(brak)", "", nullptr, nullptr, true},
@@ -260,6 +262,21 @@ TEST_F(Main_Window, TabsFollowTheStep) {
   }
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The undo history keeps places in the table: a conversion that replaces the table
+// empties it.
+TEST_F(Main_Window, AConversionEmptiesTheUndoHistory) {
+  struct Nothing : UndoItem {
+    void Undo(bool) override {}
+    void Redo(bool) override {}
+  };
+  open();
+  form->undo_history().PushUndo(std::make_unique<Nothing>());
+  EXPECT_TRUE(form->item("ButtonUndo")->Enabled());
+  click("ButtonNext1");
+  EXPECT_EQ(form->undo_history().count(), 0);
+  EXPECT_FALSE(form->item("ButtonUndo")->Enabled());
 }
 
 TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) {
