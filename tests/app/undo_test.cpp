@@ -399,11 +399,15 @@ TEST(UndoActions, EditsSurviveARefillInBetween) {
     second->Redo(true);
     EXPECT_EQ(page.state(), refilled);
 
-    // An edit after the refill's undo reaches the source: the next refill keeps it.
+    // Edits after the refill's undo and after an edit's undo reach the source: the next
+    // refill keeps them.
     second->Undo(true);
     auto third = edit(page, 3, opis, "Zasypka");
+    first->Undo(true);
+    auto fourth = edit(page, 2, opis, "Wykop szeroki");
     page.fill_grid(false);
     EXPECT_NE(page.state().find("Zasypka"), std::string::npos);
+    EXPECT_NE(page.state().find("Wykop szeroki"), std::string::npos);
   }
 }
 
