@@ -382,8 +382,16 @@ void TControl::WndProc(TMessage& m) {
     case WM_SIZE: Resize(); return;
     case CM_INVALIDATE: widget_->update(); return;
     case CM_FONTCHANGED: apply_font(); return;
-    case CM_MOUSEENTER: MouseEnter(); return;
-    case CM_MOUSELEAVE: MouseLeave(); return;
+    case CM_MOUSEENTER:
+      mouse_entered_ = true;
+      MouseEnter();
+      return;
+    case CM_MOUSELEAVE:
+      // Qt's leave and the one a message hook synthesises may both come: the first counts.
+      if (!mouse_entered_) return;
+      mouse_entered_ = false;
+      MouseLeave();
+      return;
     case WM_NCPAINT:
       if (m.WParam == 0) widget_->update();  // asked by hand: the next paint draws the frame
       return;

@@ -167,7 +167,8 @@ public:
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
-  // The mouse came over the control, or left it (CM_MOUSEENTER, CM_MOUSELEAVE).
+  // The mouse came over the control, or left it (CM_MOUSEENTER, CM_MOUSELEAVE). A
+  // leave runs once per enter: a second one before the next enter is ignored.
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 
@@ -218,6 +219,7 @@ private:
   bool parent_font_ = true;
   bool following_parent_font_ = false;
   bool mouse_down_inside_ = false;
+  bool mouse_entered_ = false;  // CM_MOUSEENTER came and no CM_MOUSELEAVE since
   TColor color_ = clBtnFace;
   TFont font_;
   TCursor cursor_ = TCursor::crDefault;

@@ -153,10 +153,11 @@ bool TFont::operator==(const TFont& o) const {
 
 void TPen::Assign(const TPen& o) {
   dashes = o.dashes;
-  if (Color == o.Color && Width == o.Width && Style == o.Style) return;
+  if (Color == o.Color && Width == o.Width && Style == o.Style && EndCap == o.EndCap) return;
   Color.set_quietly(o.Color);
   Width.set_quietly(o.Width);
   Style.set_quietly(o.Style);
+  EndCap.set_quietly(o.EndCap);
   Changed();
 }
 
@@ -345,7 +346,7 @@ public:
     }
     QPen pen(to_qcolor(canvas_.Pen.Color));
     pen.setWidth(std::max(1, canvas_.Pen.Width.get()));
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(canvas_.Pen.EndCap == TPenEndCap::pecSquare ? Qt::SquareCap : Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (!canvas_.Pen.dashes.empty()) {
       pen.setDashPattern(QList<qreal>(canvas_.Pen.dashes.begin(), canvas_.Pen.dashes.end()));

@@ -123,6 +123,9 @@ private:
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// The ends of a line: flat at its end points (the cosmetic pen's), or squared off half
+// the pen's width beyond them, so that the wide lines of a frame close at its corners.
+enum class TPenEndCap { pecFlat, pecSquare };
 enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TPen : public TGraphicsObject {
@@ -131,6 +134,7 @@ public:
   Graphics_Property<TColor> Color{this, clBlack};
   Graphics_Property<int> Width{this, 1};
   Graphics_Property<TPenStyle> Style{this, TPenStyle::psSolid};
+  Graphics_Property<TPenEndCap> EndCap{this, TPenEndCap::pecFlat};
   // A user dash pattern in pen widths (on, off, ...); empty: by Style. Read by each
   // drawing call; changing it tells nobody.
   std::vector<double> dashes;

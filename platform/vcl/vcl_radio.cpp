@@ -15,6 +15,21 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, new Bridge<QR
   WantArrows = false;
   QObject::connect(button_, &QRadioButton::clicked, button_, [this](bool) { SetChecked(true); });
   SetBounds(0, 0, 113, 17);
+  SetTabStop(false);
+}
+
+void TRadioButton::SetAutoSize(bool auto_size) {
+  auto_size_ = auto_size;
+  fit_width();
+}
+
+void TRadioButton::fit_width() {
+  if (auto_size_) SetWidth(button_->sizeHint().width());
+}
+
+void TRadioButton::apply_font() {
+  TWinControl::apply_font();
+  fit_width();
 }
 
 void TRadioButton::SetChecked(bool checked) {
@@ -29,6 +44,9 @@ void TRadioButton::SetChecked(bool checked) {
   Click();
 }
 
-void TRadioButton::caption_changed() { button_->setText(to_qstring(Caption())); }
+void TRadioButton::caption_changed() {
+  button_->setText(to_qstring(Caption()));
+  fit_width();
+}
 
 }  // namespace vcl

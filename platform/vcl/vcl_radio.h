@@ -1,7 +1,8 @@
 #pragma once
 // TRadioButton: a round check of which at most one per parent is checked. Setting
 // Checked (from code or by a click) unchecks the others of the parent and fires
-// OnClick when the button becomes checked.
+// OnClick when the button becomes checked. A radio button is no tab stop (the focus
+// reaches a group of them by a click); with AutoSize its width fits the caption.
 #include "platform/vcl/vcl_controls.h"
 
 class QRadioButton;
@@ -13,13 +14,19 @@ public:
   explicit TRadioButton(TComponent* owner);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
+  // The width follows the caption and the font: the round check, its gap and the text.
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool auto_size);
 
 protected:
   void caption_changed() override;
+  void apply_font() override;
 
 private:
   QRadioButton* button_;  // not owned: the control's widget
+  void fit_width();
   bool checked_ = false;
+  bool auto_size_ = false;
 };
 
 }  // namespace vcl

@@ -175,3 +175,25 @@ TEST(Radio_Button, OnePerParentIsChecked) {
   b.SetChecked(false);
   EXPECT_FALSE(b.Checked());
 }
+
+// Tab passes a radio button by; with AutoSize a long caption, or a larger font, widens it
+// so that the caption is never cut, and a short one narrows it.
+TEST(Radio_Button, IsNoTabStopAndAutoSizeFitsTheCaption) {
+  TForm form(nullptr);
+  TRadioButton radio(&form);
+  radio.SetParent(&form);
+  EXPECT_FALSE(radio.TabStop());
+  radio.SetCaption("Kosztorys");
+  const int fixed = radio.Width();
+  radio.SetCaption("Kosztorys inwestorski z nakladami, dlugi");
+  EXPECT_EQ(radio.Width(), fixed) << "without AutoSize the width stays";
+  radio.SetAutoSize(true);
+  const int long_caption = radio.Width();
+  EXPECT_GT(long_caption, fixed);
+  radio.SetCaption("Rodos");
+  const int short_caption = radio.Width();
+  EXPECT_LT(short_caption, long_caption);
+  EXPECT_GT(short_caption, 20) << "the round check and the text";
+  radio.Font()->Size = 16;
+  EXPECT_GT(radio.Width(), short_caption);
+}

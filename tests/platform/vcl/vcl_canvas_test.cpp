@@ -320,3 +320,39 @@ TEST(Vcl_Canvas, BackgroundModeAndDisabledTextAndSymbolSigns) {
   TCanvas tahoma;
   EXPECT_EQ(tahoma.text_for_font("\xD6"), QString::fromUtf8("\xC3\x96"));  // Ö in any other font
 }
+
+// Two wide lines meeting at a corner, as a frame of single lines draws them: a flat end
+// stops at the end point and leaves the corner's outer pixels open; a square end
+// reaches half the width beyond it and closes the corner.
+TEST(Vcl_Canvas, SquareEndedWideLinesCloseTheCornerThatFlatEndsLeaveOpen) {
+  struct Row {
+    const char* name;
+    TPenEndCap cap;
+    bool corner_painted;
+    bool beyond_end_painted;
+  };
+  const Row rows[] = {{"flat", TPenEndCap::pecFlat, false, false}, {"square", TPenEndCap::pecSquare, true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBitmap bmp;
+    bmp.SetSize(20, 20);
+    TCanvas* c = bmp.Canvas();
+    c->Pen.Color = clRed;
+    c->Pen.Width = 3;
+    c->Pen.EndCap = row.cap;
+    c->MoveTo(5, 5);
+    c->LineTo(15, 5);
+    c->MoveTo(5, 5);
+    c->LineTo(5, 15);
+    EXPECT_EQ(c->Pixel(10, 4), clRed);  // three pixels across
+    EXPECT_EQ(c->Pixel(10, 6), clRed);
+    EXPECT_EQ(c->Pixel(4, 4) == clRed, row.corner_painted);
+    EXPECT_EQ(c->Pixel(16, 5) == clRed, row.beyond_end_painted);
+    EXPECT_EQ(c->Pixel(18, 5), clWhite);
+  }
+  TPen copy;
+  TPen square;
+  square.EndCap = TPenEndCap::pecSquare;
+  copy.Assign(square);
+  EXPECT_EQ(copy.EndCap, TPenEndCap::pecSquare);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QWheelEvent>
@@ -157,4 +158,41 @@ TEST(Message_Hook, AWheelPassedUpToTheParentsCountsOnce) {
                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   TMessage msg;
   EXPECT_FALSE(message_for_event(m.form.widget(), &up, msg));
+}
+
+// A hook synthesises the leave of the control it last saw under the mouse; Qt's own
+// leave may come before or after it. OnMouseLeave runs once for every enter.
+TEST(Message_Hook, MouseLeaveRunsOncePerEnterWhicheverLeaveComesFirst) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> events;  // "enter", "qt leave", "hook leave"
+    int leaves;
+  };
+  const Row rows[] = {
+      {"Qt's leave first", {"enter", "qt leave", "hook leave"}, 1},
+      {"the hook's first", {"enter", "hook leave", "qt leave"}, 1},
+      {"no enter, no leave", {"hook leave", "qt leave"}, 0},
+      {"each enter its leave", {"enter", "hook leave", "enter", "qt leave", "hook leave"}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TForm form(nullptr);
+    TPanel panel(&form);
+    panel.SetParent(&form);
+    int leaves = 0;
+    panel.OnMouseLeave = [&](TObject*) { ++leaves; };
+    for (const char* e : row.events) {
+      const std::string_view event = e;
+      if (event == "enter") {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), panel.widget()->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(panel.widget(), &enter);
+      } else if (event == "qt leave") {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(panel.widget(), &leave);
+      } else {
+        panel.Perform(CM_MOUSELEAVE);
+      }
+    }
+    EXPECT_EQ(leaves, row.leaves);
+  }
 }
