@@ -347,7 +347,7 @@ TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
   EXPECT_EQ(form->data_table(), first_table);
   EXPECT_EQ(form->view_table(), first_view);
   EXPECT_EQ(FormStep2->shown_table(), first_view);
-  EXPECT_EQ(FormStep2->count("show_table"), 1);
+  EXPECT_EQ(FormStep2->Grid->root(), first_view->first_root()) << "the page still shows the first table's rows";
   EXPECT_EQ(active_tab(), 0);
   EXPECT_TRUE(form->tab(1)->Visible()) << "the previous table can still be reached";
   EXPECT_FALSE(progress_shown());
