@@ -73,13 +73,14 @@ TFormStep2::TFormStep2(TComponent* owner) : TTabForm(owner), columns_(column_rol
       ButtonOptionsClick(main->item_as<TdxBarButton>("ButtonOptions")->Down());
     };
     main->item("ButtonFilter")->OnClick = [this](TObject* s) { btn_filtr_click(s); };
+    main->item("ButtonRecognizeCol")->OnClick = [this](TObject*) { recognize_columns(); };
     main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
   }
 }
 
 TFormStep2::~TFormStep2() {
   Timer->SetEnabled(false);
-  if (Application && Application->OnMessage && Showing()) Application->OnMessage = nullptr;
+  if (Application && hook_installed_) Application->OnMessage = nullptr;
   // The templates outlive the page in the tests: their radio slot lets go of ours.
   Template_List& list = pdf_templates();
   for (int i = 0; i < list.count(); ++i) {
@@ -521,6 +522,10 @@ void TFormStep2::apply_template(bool) {
 
 // --- filling --------------------------------------------------------------------------------
 void TFormStep2::show_table(View_Table* table) {
+  // The rows of the table shown so far may be gone already: the grid lets go of them
+  // before anything repaints.
+  view_ = nullptr;
+  Grid->set_root(nullptr);
   layout_template_panel();
   if (PdfConfig* config = pdf_config())
     if (PdfTemplate* t = pdf_templates().at(config->current_template))
@@ -598,8 +603,8 @@ void TFormStep2::toggle_hidden_columns() {
   const bool hidden = !(config ? config->cols_hidden : columns_.cols_hidden);
   if (config) config->cols_hidden = hidden;
   columns_.cols_hidden = hidden;
-  // Shown again, an unticked column takes the width it had.
-  if (columns_.count() > 0) columns_.layout_columns(false);
+  for (int c = 1; c < columns_.count(); ++c)
+    if (!columns_.column(c).checked) columns_.set_column_hidden(c, hidden);
   show_columns();
   Grid->UpdateView(-1, -1);
 }
@@ -642,11 +647,7 @@ void TFormStep2::btn_filtr_click(TObject*) {
     if (MainForm) MainForm->item_as<TdxBarButton>("ButtonFilter")->DropDown();
     return;
   }
-  for (TCheckBox* box : filter_boxes) {
-    auto click = std::move(box->OnClick);  // one refilter for the six
-    box->SetChecked(true);
-    box->OnClick = std::move(click);
-  }
+  for (TCheckBox* box : filter_boxes) box->SetCheckedWithoutClick(true);  // one refilter for the six
   apply_filter();
   if (TMainForm* main = MainForm) {
     TdxBarItem* button = main->item("ButtonFilter");
@@ -924,14 +925,17 @@ void TFormStep2::draw_row_frame(TCanvas* canvas, int col, const TRect& rect) {
 // --- shown and hidden -----------------------------------------------------------------------
 void TFormStep2::DoShow() {
   TTabForm::DoShow();
-  if (Application)
+  if (Application) {
     Application->OnMessage = [this](TMessage& m, bool& handled) { app_message(m, handled); };
+    hook_installed_ = true;
+  }
   if (MainForm) MainForm->item("ButtonFindReplace")->SetEnabled(true);
 }
 
 void TFormStep2::DoHide() {
   TTabForm::DoHide();
-  if (Application) Application->OnMessage = nullptr;
+  if (Application && hook_installed_) Application->OnMessage = nullptr;
+  hook_installed_ = false;
   set_mouse_control(nullptr);
   if (MainForm) {
     MainForm->item("ButtonFindReplace")->SetEnabled(false);

@@ -190,6 +190,7 @@ private:
   vcl::TControl* info_control_ = nullptr;  // not owned: the control whose hint PanelInfo shows
   vcl::TControl* mouse_control_ = nullptr; // not owned: the control under the last mouse move
   vcl::TPoint mouse_pos_{0, 0};
+  bool hook_installed_ = false;  // Application->OnMessage is the page's app_message
   std::vector<vcl::TControl*> group_decor_;  // labels and lines of the template panel; owned as components
   std::vector<vcl::TRadioButton*> radios_;   // by template index; owned as components
 };

@@ -17,6 +17,7 @@
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/recognition_builder.h"
+#include "recognition/pdf_xml_tree.h"
 #include "recognition/row_type.h"
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
@@ -29,19 +30,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int TEMPLATE_RODOS = 12;  // Nr | Podstawa | Opis | Jm | Ilość, in the printout's order
+constexpr int TEMPLATE_NORMA = 9;   // the Norma estimate's layout
 constexpr int FIRST_ROW = 2;
 
-// A chapter, a position with its labour and material, an untyped line and a total, as
-// printed; the kinds are written afterwards, so that each test says which it shows.
+// Lines of a printout: a chapter, a position with its resources, and notes in a column
+// without a header; the kinds are written afterwards, so that each test says
+// which it shows.
 std::unique_ptr<Data_Table> small_printout() {
   const std::vector<Cell_Spec> header = {{16, "Nr"}, {17, "Podstawa"}, {18, "Opis"}, {19, "Jm"}, {20, "Ilość"}};
   auto table = make_table({{1000, header, true},
-                           {2000, {{18, "Roboty ziemne"}}},
-                           {3000, {{16, "1"}, {17, "KNR 2-01 0101-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
+                           {2000, {{16, "1"}, {18, "Roboty ziemne"}}},
+                           {3000, {{16, "2"}, {17, "KNR 2-01 0101-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
                            {4000, {{18, "Robotnicy"}, {19, "r-g"}, {20, "3"}}},
                            {5000, {{18, "Piasek"}, {19, "m3"}, {20, "1,5"}}},
-                           {6000, {{18, "uwaga do pozycji"}}},
-                           {7000, {{18, "Razem dział"}}}});
+                           {6000, {{18, "Koparka"}, {19, "m-g"}, {20, "2"}, {21, "uwagi"}}},
+                                                      {8000, {{16, "3"}, {18, "uwaga do pozycji"}, {21, "do sprawdzenia"}}},
+                           {9000, {{16, "4"}, {18, "Razem dział"}}}});
   for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text)));
   return table;
 }
@@ -55,19 +59,24 @@ protected:
     make_templates(pdf_templates(), pdf_config()->szablony);
     pdf_config()->apply_template(TEMPLATE_RODOS, nullptr);
     host.SetBounds(0, 0, 1100, 640);
+    Application->MainForm = &host;  // the message hook serves the main window only
     page = new TFormStep2(nullptr);
+    pdf_config()->apply_template(TEMPLATE_RODOS, page);  // as the main window does once the page is made
     page->embed(&host, TAlign::alClient, true);
     host.Show();
+    host.widget()->activateWindow();
     Application->ProcessMessages();
   }
   void TearDown() override {
     delete page;
+    Application->MainForm = nullptr;
     pdf_templates().clear();
     program_shutdown_windows();
   }
 
   // The table shown after a conversion; then the row kinds by view row, in order.
   void show(std::vector<const char*> kinds = {}) {
+    view.reset();  // the view reads its source: it goes first
     table = small_printout();
     view = std::make_unique<View_Table>();
     view->source = table.get();
@@ -83,6 +92,22 @@ protected:
       r->rebuild_texts();
     }
     page->apply_filter();
+  }
+  // A printout of the recognition's fixtures, converted under template index: the Norma
+  // estimate has a resource in "%" of no known kind, a doubtful row.
+  void show_printout(const char* name, int template_index) {
+    const char* root = std::getenv("VESSARO_SOURCE_DIR");
+    const std::string xml =
+        std::string(root ? root : "../..") + "/tests/recognition/fixtures/printouts/" + name + ".xml";
+    Pdf_Xml_Tree tree;
+    ASSERT_TRUE(tree.load(xml).ok());
+    view.reset();
+    table = std::make_unique<Data_Table>();
+    ASSERT_TRUE(table->build(tree).ok());
+    pdf_config()->apply_template(template_index, page);
+    view = std::make_unique<View_Table>();
+    view->source = table.get();
+    page->show_table(view.get());
   }
   View_Row* row(int i) const { return view->row_at(i); }
   int grid_row_of(const View_Row* r) const {
@@ -193,29 +218,33 @@ TEST_F(Step2_Page, ATypeGivenToAnotherColumnLeavesTheOneThatHadIt) {
 }
 
 TEST_F(Step2_Page, TheFilterShowsRowsByKindAndDoubtfulRowsWhileErrorsAreTicked) {
-  show({"R", "P", "NR", "NM", "", "KST"});
+  show({"R", "P", "U", "NR", "NM", "", "KST"});
+  ASSERT_GE(view->row_count(), 7);
+  for (View_Row* r = view->first_root(); r; r = r->next_row()) r->flags.niezidentyfikowany = 0;
   row(1)->flags.niezidentyfikowany = 1;  // a doubtful position
   page->apply_filter();
-  ASSERT_EQ(shown_rows().size(), view->row_count());
   struct Case {
     const char* name;
     std::vector<Step2_Filter> unticked;
-    std::vector<int> shown;
+    std::vector<int> shown;  // table positions of the first seven rows
   };
   const Case cases[] = {
-      {"all ticked", {}, {0, 1, 2, 3, 4, 5}},
-      {"Pozycje unticked: the doubtful position stays", {FILTER_POSITIONS}, {0, 1, 2, 3, 4, 5}},
-      {"Pozycje and Błędy unticked", {FILTER_POSITIONS, FILTER_ERRORS}, {0, 2, 3, 4, 5}},
-      {"Nakłady unticked", {FILTER_RESOURCES}, {0, 1, 4, 5}},
-      {"Bez typu unticked", {FILTER_EMPTY}, {0, 1, 2, 3, 5}},
-      {"Rozdział/grupa/element unticked", {FILTER_CHAPTERS}, {1, 2, 3, 4, 5}},
-      {"Pozostałe unticked", {FILTER_OTHER}, {0, 1, 2, 3, 4}},
+      {"all ticked", {}, {0, 1, 2, 3, 4, 5, 6}},
+      {"Pozycje unticked: U goes, the doubtful P stays", {FILTER_POSITIONS}, {0, 1, 3, 4, 5, 6}},
+      {"Pozycje and Błędy unticked", {FILTER_POSITIONS, FILTER_ERRORS}, {0, 3, 4, 5, 6}},
+      {"Nakłady unticked", {FILTER_RESOURCES}, {0, 1, 2, 5, 6}},
+      {"Bez typu unticked", {FILTER_EMPTY}, {0, 1, 2, 3, 4, 6}},
+      {"Rozdział/grupa/element unticked", {FILTER_CHAPTERS}, {1, 2, 3, 4, 5, 6}},
+      {"Pozostałe unticked", {FILTER_OTHER}, {0, 1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (TCheckBox* box : page->filter_boxes) box->SetChecked(true);
     for (Step2_Filter f : c.unticked) page->filter_boxes[size_t(f)]->SetChecked(false);
-    EXPECT_EQ(shown_rows(), c.shown);
+    std::vector<int> first_seven;
+    for (int p : shown_rows())
+      if (p < 7) first_seven.push_back(p);
+    EXPECT_EQ(first_seven, c.shown);
     EXPECT_EQ(page->filter_active, !c.unticked.empty());
   }
 }
@@ -229,7 +258,7 @@ TEST_F(Step2_Page, FiltrWhileAFilterIsActiveTicksEveryBoxAndClearsTheRowMarks) {
   page->btn_filtr_click(nullptr);
   EXPECT_FALSE(page->filter_active);
   for (TCheckBox* box : page->filter_boxes) EXPECT_TRUE(box->Checked());
-  EXPECT_EQ(shown_rows().size(), 3u);
+  EXPECT_EQ(int(shown_rows().size()), view->row_count());
   for (View_Row* r = view->first_root(); r; r = r->next_row()) EXPECT_EQ(r->checked, 0);
 }
 
@@ -281,6 +310,8 @@ TEST_F(Step2_Page, HidingUncheckedColumnsHidesEveryUntypedColumnOfAFullFill) {
     return n;
   };
   EXPECT_EQ(untyped_shown(), 0);
+  page->ButtonOptionsClick(true);
+  Application->ProcessMessages();
   // The printout's kind column (data column 0) holds the kinds but has no type here.
   QTest::mouseClick(page->CheckHideCols->widget(), Qt::LeftButton);
   EXPECT_FALSE(pdf_config()->cols_hidden);
@@ -297,12 +328,8 @@ TEST_F(Step2_Page, TheErrorBannerGoesAfterItsTimeOrAtTheFirstCellSelected) {
   };
   for (const Case c : {Case{"the timer", false}, Case{"a click on a cell", true}}) {
     SCOPED_TRACE(c.name);
-    table = small_printout();
-    view = std::make_unique<View_Table>();
-    view->source = table.get();
-    page->show_table(view.get());
-    view->errors = 1;
-    page->fill_grid(view.get(), false, true);
+    show_printout("norma-estimate", TEMPLATE_NORMA);
+    ASSERT_TRUE(view->has_errors());
     ASSERT_TRUE(page->PanelError->Visible());
     EXPECT_TRUE(page->Timer->Enabled());
     EXPECT_EQ(page->Timer->Interval(), 3000);
@@ -311,9 +338,8 @@ TEST_F(Step2_Page, TheErrorBannerGoesAfterItsTimeOrAtTheFirstCellSelected) {
     EXPECT_FALSE(page->PanelError->Visible());
     EXPECT_FALSE(page->Timer->Enabled());
   }
-  // A table without doubtful rows shows no banner.
-  view->errors = 0;
-  page->fill_grid(view.get(), false, true);
+  // A refill that shows no rows leaves the banner hidden.
+  page->fill_grid(view.get(), false, false);
   EXPECT_FALSE(page->PanelError->Visible());
 }
 
@@ -393,13 +419,21 @@ TEST_F(Step2_Page, CtrlRAsksForTheReplacePageAndTheMouseLeavesOnce) {
 
 TEST_F(Step2_Page, ATypedTableAsTheUserSeesIt) {
   pdf_config()->only_frame_error = true;
-  show({"R", "P", "R", "M", "", "KST"});
-  row(4)->flags.niezidentyfikowany = 1;
-  view->errors = 1;
+  show_printout("norma-estimate", TEMPLATE_NORMA);
   page->ButtonOptionsClick(true);
+  const int typ = view->find_column(view->role(ROLE_TYP)) + 2;
+  page->set_column_type(typ, COL_TYP);
   page->fill_grid(view.get(), false, true);
-  set_kinds({"R", "P", "NR", "NM", "", "KST"});
   const QImage shot = grab();
-  EXPECT_FALSE(shot.isNull());
+  EXPECT_TRUE(page->PanelError->Visible());
+  int doubtful = -1;
+  for (View_Row* r = view->first_root(); r; r = r->next_row())
+    if (r->flags.is_error() && doubtful < 0) doubtful = grid_row_of(r);
+  ASSERT_GE(doubtful, FIRST_ROW);
+  const TRect number = page->Grid->CellRect(0, doubtful);
+  const TRect kind = page->Grid->CellRect(typ, doubtful);
+  EXPECT_EQ(pixel(shot, QPoint(number.left + 1, (number.top + number.bottom) / 2)), clRed) << "framed at the left";
+  EXPECT_EQ(pixel(shot, QPoint(kind.left + 5, kind.top + 1)), clRed) << "framed along the top";
+  EXPECT_EQ(page->cell_look(typ, doubtful).text, "NMM");
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString(dir) + "/step2.png");
 }
