@@ -28,6 +28,13 @@ constexpr int GROUP_COUNT = 8;         // template groups, "MORVENA" to "Własne
 const char* const template_group_names[GROUP_COUNT] = {"MORVENA", "Norma", "Rodos", "Edbud",
                                                        "Winbud",  "Seko",  "Inne",  "Własne"};
 
+// "Ustaw typ" and the sixteen kind buttons of its drop-down.
+const char* const row_kind_buttons[] = {
+    "ButtonType",   "ButtonNone",      "ButtonChapter",  "ButtonGroup",  "ButtonElement",  "ButtonPositionCplx",
+    "ButtonPositionSmpl", "ButtonAddition", "ButtonComment", "ButtonLabour", "ButtonMaterial", "ButtonEquipment",
+    "ButtonMatLab", "ButtonMatMat",    "ButtonEquLab",   "ButtonEquEqu", "ButtonWithOverheads",
+};
+
 // The step-2 radio button of a template, as the settings switch it on.
 class Radio_Control : public Template_Control {
 public:
@@ -74,6 +81,7 @@ TFormStep2::TFormStep2(TComponent* owner) : TTabForm(owner), columns_(column_rol
     };
     main->item("ButtonFilter")->OnClick = [this](TObject* s) { btn_filtr_click(s); };
     main->item("ButtonRecognizeCol")->OnClick = [this](TObject*) { recognize_columns(); };
+    for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
     main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
   }
 }
@@ -674,6 +682,38 @@ void TFormStep2::grid_click_head(TObject*, int col, int row) {
   // The check box of a data column in header row 0.
   if (row != 0 || col < 1 || col >= columns_.count()) return;
   toggle_column_check(col);
+}
+
+// --- row kinds from the ribbon -------------------------------------------------------------
+void TFormStep2::ButtonTypeClick(TObject* sender) {
+  auto* button = dynamic_cast<TdxBarItem*>(sender);
+  if (!button) return;
+  set_row_kind(int(button->Tag));
+  TMainForm* main = MainForm;
+  if (!main || button == main->item("ButtonType")) return;
+  TdxBarItem* repeat = main->item("ButtonType");
+  repeat->SetLargeImageIndex(button->LargeImageIndex());
+  repeat->Tag = button->Tag;
+  repeat->SetCaption(button->Caption());
+}
+
+void TFormStep2::set_row_kind(int kind) {
+  const int data_column = column_role_table()[COL_TYP];
+  if (!view_ || !Grid->root() || data_column < 0) return;
+  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
+  const std::string code = row_type_code(kind);
+  // FIXME: pushed as one "Edycja wielu" action (one "UndoText" for the current row) once
+  // the history has its action classes.
+  bool any_checked = false;
+  for (int g = FIRST_ROW; g < Grid->RowCount(); ++g) {
+    View_Row* r = row_at(g);
+    if (!r || !r->checked) continue;
+    any_checked = true;
+    r->set_cell_text(data_column, code);
+  }
+  if (!any_checked)
+    if (View_Row* r = row_at(Grid->Row())) r->set_cell_text(data_column, code);
+  Grid->Invalidate();
 }
 
 // --- what the undo actions reach ------------------------------------------------------------

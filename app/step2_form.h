@@ -151,6 +151,11 @@ public:
   void GridSelectCell(vcl::TObject* sender, int col, int row, bool& can_select);
   void show_info_hint(vcl::TObject* sender);
   void grid_click_head(vcl::TObject* sender, int col, int row);
+  // "Ustaw typ" and its sixteen kind buttons (Tag = the row kind): the kind's code into
+  // every checked row, or else the current row; a kind button becomes what "Ustaw typ"
+  // repeats. Nothing without rows or without a row-kind column.
+  void ButtonTypeClick(vcl::TObject* sender);
+  void set_row_kind(int kind);
 
 protected:
   void DoShow() override;
