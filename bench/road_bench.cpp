@@ -4,9 +4,10 @@
 //
 // Two parts. The Google Benchmark part repeats the road inside this process (warm heap)
 // and pdftotext. The paired part then runs the road once per fresh process of its own,
-// as vessaro-batch does, alternating with pdftotext: each stage's time and peak memory,
-// the whole road against our own extraction (the road's first stage, in the same
-// process), against pdftotext, and the road process's peak memory, as medians.
+// as vessaro-batch does, alternating with pdftotext: each stage's time, processor time,
+// page faults and peak memory, the whole road against our own extraction (the road's
+// first stage, in the same process), against pdftotext, and the road process's peak
+// memory, as medians.
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 7).
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -66,9 +68,27 @@ bool reset_peak_rss() {
   return ok;
 }
 
-// Time and peak memory of each stage of one road.
+// The process's processor time (user and system) in seconds and its minor page faults so
+// far. On a busy machine the processor time moves less than the wall clock, and on this
+// machine's virtual memory every first touch of a page is dear: both show what a mend
+// changes where the wall clock is lost in the noise.
+double cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+long minor_faults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Time, processor time, page faults and peak memory of each stage of one road.
 struct Stage_Figures {
   std::array<double, ROAD_STAGE_COUNT> seconds{};
+  std::array<double, ROAD_STAGE_COUNT> cpu_seconds{};
+  std::array<long, ROAD_STAGE_COUNT> faults{};
   std::array<long, ROAD_STAGE_COUNT> peak_kib{};
 };
 
@@ -80,10 +100,14 @@ public:
     const auto i = static_cast<size_t>(s);
     if (begins) {
       if (with_memory_) reset_peak_rss();
+      cpu_started_ = cpu_seconds();
+      faults_started_ = minor_faults();
       started_ = Clock::now();
       return;
     }
     figures.seconds[i] += std::chrono::duration<double>(Clock::now() - started_).count();
+    figures.cpu_seconds[i] += cpu_seconds() - cpu_started_;
+    figures.faults[i] += minor_faults() - faults_started_;
     if (with_memory_) figures.peak_kib[i] = peak_rss_kib();
   }
 
@@ -92,6 +116,8 @@ public:
 private:
   bool with_memory_;
   Clock::time_point started_;
+  double cpu_started_ = 0;
+  long faults_started_ = 0;
 };
 
 // --- In this process ---------------------------------------------------------------------
@@ -144,7 +170,8 @@ BENCHMARK(BM_PdftotextBboxLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 
 // --- One road per process ----------------------------------------------------------------
 
-// The child: one road, then "<seconds> <peak KiB>" per stage and the whole road's seconds.
+// The child: one road, then "<seconds> <processor seconds> <faults> <peak KiB>" per stage
+// and the whole road's seconds, processor seconds and faults.
 int run_one_road(const char* pdf, const char* out, const char* data) {
   prepare_heap_for_road();  // as vessaro-batch does
   Kv_Scripted_Ui ui;
@@ -152,16 +179,21 @@ int run_one_road(const char* pdf, const char* out, const char* data) {
   Road_Options options = road_options(data);
   Stage_Clock stage_clock(true);
   options.on_stage = std::ref(stage_clock);
+  const double cpu_started = cpu_seconds();
+  const long faults_started = minor_faults();
   const auto started = Clock::now();
   const Road_Result r = convert_pdf_to_wte(pdf, out, options);
   const double whole = std::chrono::duration<double>(Clock::now() - started).count();
+  const double whole_cpu = cpu_seconds() - cpu_started;
+  const long whole_faults = minor_faults() - faults_started;
   if (!r.ok()) {
     std::fprintf(stderr, "road failed: %s\n", r.message.c_str());
     return 1;
   }
-  for (int i = 0; i < ROAD_STAGE_COUNT; ++i)
-    std::printf("%.6f %ld ", stage_clock.figures.seconds[size_t(i)], stage_clock.figures.peak_kib[size_t(i)]);
-  std::printf("%.6f\n", whole);
+  const Stage_Figures& f = stage_clock.figures;
+  for (size_t i = 0; i < ROAD_STAGE_COUNT; ++i)
+    std::printf("%.6f %.6f %ld %ld ", f.seconds[i], f.cpu_seconds[i], f.faults[i], f.peak_kib[i]);
+  std::printf("%.6f %.6f %ld\n", whole, whole_cpu, whole_faults);
   return 0;
 }
 
@@ -232,8 +264,10 @@ void paired_runs(const char* self) {
   const std::vector<std::string> theirs = {"pdftotext", "-q", "-bbox-layout", large_pdf(),
                                            bench_support::folder() + "paired.html"};
 
-  std::array<std::vector<double>, ROAD_STAGE_COUNT> stage_s, stage_mib;
-  std::vector<double> whole, process_wall, rss_mib, pdftotext_s, to_extraction, to_pdftotext;
+  constexpr size_t per_stage = 4;  // seconds, processor seconds, faults, peak KiB
+  std::array<std::vector<double>, ROAD_STAGE_COUNT> stage_s, stage_cpu, stage_faults, stage_mib;
+  std::vector<double> whole, whole_cpu, whole_faults, process_wall, rss_mib, pdftotext_s, to_extraction,
+      cpu_to_extraction, to_pdftotext;
   const double load_before = load_average();
   for (int i = 0; i < runs; ++i) {
     const Child_Run ours = run_child(road);
@@ -245,18 +279,24 @@ void paired_runs(const char* self) {
       fields.push_back(v);
       p = end;
     }
-    if (!ours.ok || fields.size() != size_t(2 * ROAD_STAGE_COUNT + 1)) {
+    if (!ours.ok || fields.size() != per_stage * ROAD_STAGE_COUNT + 3) {
       std::printf("paired run %d: the road failed\n", i + 1);
       return;
     }
-    for (int s = 0; s < ROAD_STAGE_COUNT; ++s) {
-      stage_s[size_t(s)].push_back(fields[size_t(2 * s)]);
-      stage_mib[size_t(s)].push_back(fields[size_t(2 * s + 1)] / 1024.0);
+    for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s) {
+      stage_s[s].push_back(fields[per_stage * s]);
+      stage_cpu[s].push_back(fields[per_stage * s + 1]);
+      stage_faults[s].push_back(fields[per_stage * s + 2]);
+      stage_mib[s].push_back(fields[per_stage * s + 3] / 1024.0);
     }
-    whole.push_back(fields.back());
+    const size_t tail = per_stage * ROAD_STAGE_COUNT;
+    whole.push_back(fields[tail]);
+    whole_cpu.push_back(fields[tail + 1]);
+    whole_faults.push_back(fields[tail + 2]);
     process_wall.push_back(ours.wall);
     rss_mib.push_back(double(ours.max_rss_kib) / 1024.0);
-    to_extraction.push_back(fields.back() / fields[0]);
+    to_extraction.push_back(fields[tail] / fields[0]);
+    cpu_to_extraction.push_back(fields[tail + 1] / fields[1]);
     if (!with_pdftotext) continue;
     const Child_Run pdftotext = run_child(theirs);
     if (!pdftotext.ok) continue;
@@ -267,15 +307,17 @@ void paired_runs(const char* self) {
 
   std::printf("\nOne road per process, %d paired runs (medians; load average %.1f before, %.1f after):\n", runs,
               load_before, load_after);
-  std::printf("  %-12s %9s %12s\n", "stage", "ms", "peak MiB");
-  for (int s = 0; s < ROAD_STAGE_COUNT; ++s)
-    std::printf("  %-12s %9.1f %12.1f\n", stage_names[s], median(stage_s[size_t(s)]) * 1000.0,
-                median(stage_mib[size_t(s)]));
-  std::printf("  %-12s %9.1f %12.1f   (process: %.1f ms start to exit)\n", "whole road", median(whole) * 1000.0,
-              median(rss_mib), median(process_wall) * 1000.0);
+  std::printf("  %-12s %9s %9s %9s %12s\n", "stage", "ms", "cpu ms", "faults", "peak MiB");
+  for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s)
+    std::printf("  %-12s %9.1f %9.1f %9.0f %12.1f\n", stage_names[s], median(stage_s[s]) * 1000.0,
+                median(stage_cpu[s]) * 1000.0, median(stage_faults[s]), median(stage_mib[s]));
+  std::printf("  %-12s %9.1f %9.1f %9.0f %12.1f   (process: %.1f ms start to exit)\n", "whole road",
+              median(whole) * 1000.0, median(whole_cpu) * 1000.0, median(whole_faults), median(rss_mib),
+              median(process_wall) * 1000.0);
   if (!pdftotext_s.empty())
-    std::printf("  %-12s %9.1f                (pdftotext -bbox-layout, start to exit)\n", "pdftotext",
-                median(pdftotext_s) * 1000.0);
+    std::printf("  %-12s %9.1f                                    (pdftotext -bbox-layout, start to exit)\n",
+                "pdftotext", median(pdftotext_s) * 1000.0);
+  std::printf("whole road / our extraction, processor time: %.2fx\n", median(cpu_to_extraction));
   std::printf("whole road / our extraction: %.2fx (aim: at most 2x)\n", median(to_extraction));
   if (!to_pdftotext.empty())
     std::printf("whole road / pdftotext -bbox-layout (processes): %.2fx\n", median(to_pdftotext));

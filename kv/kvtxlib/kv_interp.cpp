@@ -482,12 +482,11 @@ double KV_simp_intprt::eval_name() {
 // ---------------------------------------------------------------------------- entries
 
 bool evaluate_expression(const char* text, double* out) {
-  try {
-    KV_simp_interpret in(nullptr, "{}");
-    return in.evaluate(text, out);
-  } catch (...) {
-    return false;  // the engine could not even be built
-  }
+  // On the stack: the import evaluates every number cell, and the engine is too large for
+  // the allocator's quick path, so a heap engine per call cost more than the evaluation.
+  // Building it allocates nothing and evaluating never throws.
+  KV_simp_intprt engine(nullptr, "{}");
+  return engine.evaluate(text, out);
 }
 
 bool check_expression(const char* text) {

@@ -1,9 +1,11 @@
 #include "platform/win/uuid.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -31,14 +33,26 @@ bool read_urandom(uint8_t* out, size_t n) {
   return got == n;
 }
 
+// Bumped in every forked child, so a pool knows its block was made before the fork.
+std::atomic<unsigned> fork_generation{0};
+
+void note_fork_in_child() { fork_generation.fetch_add(1, std::memory_order_relaxed); }
+
+unsigned current_fork_generation() {
+  static const bool watching = ::pthread_atfork(nullptr, nullptr, note_fork_in_child) == 0;
+  // Without the handler the process id is the only way to tell a child.
+  return watching ? fork_generation.load(std::memory_order_relaxed) : static_cast<unsigned>(::getpid());
+}
+
 // An estimate gives every node an id, thousands per conversion: the random bytes come
 // from the kernel a block at a time, not one device open per id. A forked child makes
-// its own block, so parent and child never share ids.
+// its own block, so parent and child never share ids; the fork is noticed by a counter
+// its handler bumps, not by asking the kernel for the process id at every id.
 class Random_Pool {
 public:
   bool take(uint8_t* out, size_t n) {
     if (n > sizeof block_) return false;
-    if (owner_ != ::getpid() || used_ + n > sizeof block_) {
+    if (generation_ != current_fork_generation() || used_ + n > sizeof block_) {
       if (!refill()) return false;
     }
     std::memcpy(out, block_ + used_, n);
@@ -56,14 +70,14 @@ private:
       if (r <= 0) return false;
       got += size_t(r);
     }
-    owner_ = ::getpid();
+    generation_ = current_fork_generation();
     used_ = 0;
     return true;
   }
 
   uint8_t block_[4096];
   size_t used_ = sizeof block_;
-  pid_t owner_ = 0;
+  unsigned generation_ = 0;
 };
 
 bool read_random_pool(uint8_t* out, size_t n) {

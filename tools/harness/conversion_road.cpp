@@ -127,23 +127,30 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
 
   Stage_Marks stages(options);
   stages.begin(Road_Stage::extraction);
-  KV::PdfToXml loader;
-  loader.picture_folder = (data / "img").string() + "/";
-  if (!loader.open(input)) return failed(Road_Failure::pdf_unreadable, loader.open_status().message());
-  if (options.first_page != -1) loader.set_page_range(options.first_page, options.last_page);
+  auto loader = std::make_unique<KV::PdfToXml>();
+  loader->picture_folder = (data / "img").string() + "/";
+  if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
+  if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
 
   const std::string xml = (data / "Vessaro.xml").string();
-  if (auto st = loader.save_xml(xml); !st.ok())
+  if (auto st = loader->save_xml(xml); !st.ok())
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
   stages.end(Road_Stage::extraction);
+  // Each layer is let go as soon as the next one is made from it: the later stages then
+  // build in memory the process already has, instead of touching fresh pages on top of
+  // everything kept.
+  const int page_count = loader->page_count();
+  loader.reset();
   stages.begin(Road_Stage::xml_read);
-  Pdf_Xml_Tree tree;
-  if (auto st = tree.load(win::utf8_to_cp1250(xml)); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  auto tree = std::make_unique<Pdf_Xml_Tree>();
+  if (auto st = tree->load(win::utf8_to_cp1250(xml)); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
   stages.end(Road_Stage::xml_read);
   stages.begin(Road_Stage::table_build);
   Data_Table table;
-  if (auto st = table.build(tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  if (auto st = table.build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
   stages.end(Road_Stage::table_build);
+  const std::string why_no_rows = why_no_table_rows(*tree);  // asked for only when nothing is recognised
+  tree.reset();
 
   stages.begin(Road_Stage::recognition);
   Windowless_Step2 step2(data.string());
@@ -160,7 +167,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   rows_to_estimate(step2.view, root, choices);
   // An empty estimate would only hide that nothing was recognised.
   if (root->first_child_node() == nullptr) {
-    std::string why = why_no_table_rows(tree);
+    std::string why = why_no_rows;
     // The row-kind column is always there; a printout column must be typed too.
     bool untyped = true;
     for (int t = 0; t < COL_TYPE_COUNT; ++t)
@@ -199,6 +206,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   stages.end(Road_Stage::write);
 
   Road_Result r;
-  r.page_count = loader.page_count();
+  r.page_count = page_count;
   return r;
 }
