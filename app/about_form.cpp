@@ -53,7 +53,7 @@ Tdlg_winieta_pdf::Tdlg_winieta_pdf(TComponent* owner) : TSizeForm(owner) {
   lbl_telefon = add_label("lbl_telefon", 190, 304, "tel. 000 000 000", -12, false);
   lbl_http = add_label("lbl_http", 420, 260, "www.example.com", -12, true);
   lbl_http_data = add_label("lbl_http_data", 420, 280, "dane.example.com", -12, true);
-  lbl_email = add_label("lbl_email", 420, 300, "e-mail: biuro@example.com", -12, true);
+  lbl_email = add_label("lbl_email", 420, 300, "biuro@example.com", -12, true);
   lbl_http->OnClick = [this](TObject* s) { linki_click(s); };
   lbl_http_data->OnClick = [this](TObject* s) { linki_click(s); };
   lbl_email->OnClick = [this](TObject* s) { email_click(s); };

@@ -16,15 +16,13 @@ constexpr TColor inner_colour = RGB(0, 0, 200);
 constexpr TColor corner_colour = RGB(0, 160, 0);
 
 // A 22 x 22 picture: a 2-pixel border, a different top-left corner pixel, a plain inside.
-TBitmap bordered_picture() {
-  TBitmap b;
+void draw_bordered(TBitmap& b) {
   b.SetSize(22, 22);
   b.Canvas()->Brush.Color = border_colour;
   b.Canvas()->FillRect(Rect(0, 0, 22, 22));
   b.Canvas()->Brush.Color = inner_colour;
   b.Canvas()->FillRect(Rect(2, 2, 20, 20));
   b.Canvas()->SetPixel(0, 0, corner_colour);
-  return b;
 }
 
 TColor pixel(const TBitmap& b, int x, int y) { return from_qcolor(b.image().pixelColor(x, y)) & 0xFFFFFF; }
@@ -39,7 +37,8 @@ TEST(TdxSkinnedRect, StretchesTheMiddleAndKeepsTheBorders) {
     int width, height;
   };
   const Case cases[] = {{"wider and taller", 40, 30}, {"same size", 22, 22}, {"smaller", 10, 8}};
-  const TBitmap source = bordered_picture();
+  TBitmap source;
+  draw_bordered(source);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TdxSkinnedRect face;
@@ -63,7 +62,8 @@ TEST(TdxSkinnedRect, StretchesTheMiddleAndKeepsTheBorders) {
 }
 
 TEST(TdxSkinnedRect, DrawsAtItsAlphaAndTinySizesStayWhole) {
-  const TBitmap source = bordered_picture();
+  TBitmap source;
+  draw_bordered(source);
   TdxSkinnedRect face;
   face.LoadFromBitmap(source, Rect(0, 0, 22, 22), Rect(2, 2, 2, 2));
   face.Alpha = 127;
