@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/about_form.h"
 #include "app/program_startup.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
+#include "app/skin_form.h"
 #include "app/undo_history.h"
 #include "app/undo_target.h"
 #include "app/wizard_pages.h"
@@ -130,6 +132,10 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
 
   build_images();
   build_ribbon();
+  // The buttons of every page paint through the skin, in the ribbon's scheme.
+  skin_ = std::make_unique<TFormSkin>(nullptr);
+  skin_->set_ribbon(Ribbon);
+  skin_->apply_skin(this);
   step = 0;
   setup_template_groups();
 
@@ -399,6 +405,7 @@ void TMainForm::build_ribbon() {
   item("ButtonClose")->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
   item("ButtonBreakProgress")->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
   item("ButtonHelp")->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  item("ButtonAbout")->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
   item("ButtonExit")->OnClick = [this](TObject*) { Close(); };
   item("ButtonSkipCols")->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
   item("ButtonMoveToMorvena")->OnClick = [](TObject*) {};
@@ -800,6 +807,8 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
   auto* sub = dynamic_cast<TdxBarSubItem*>(sender);
   if (!sub || sub->ItemLinks.Count() == 0) return;
   popup_open = true;
+  // The buttons inside the drop-down are drawn plainly until it closes.
+  KV_custom_button::m_draw_normal = nullptr;
   const int group = int(sub->Tag);
   auto* container = dynamic_cast<TdxBarControlContainerItem*>(sub->ItemLinks[0]->Item());
   auto* panel = container ? dynamic_cast<TPanel*>(container->Control) : nullptr;
@@ -840,7 +849,10 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
   panel->Show();
 }
 
-void TMainForm::ButtonMenuCloseup(TObject*) { popup_open = false; }
+void TMainForm::ButtonMenuCloseup(TObject*) {
+  popup_open = false;
+  if (skin_) KV_custom_button::m_draw_normal = skin_->bound(&TFormSkin::draw_normal);
+}
 
 void TMainForm::RadioMouseUp(TObject* sender) {
   // A conversion pumps events: a template chosen meanwhile would change its options.
@@ -901,6 +913,11 @@ void TMainForm::ButtonSkipColsClick(TObject*) {
   loader_->set_skip_cols(!loader_->get_skip_cols());
   item("ButtonSkipCols")->SetLargeImageIndex(loader_->get_skip_cols() ? IMAGE_SKIP_COLS_ON : IMAGE_SKIP_COLS_OFF);
   step1_->record("viewer.setup_cols_changed");
+}
+
+void TMainForm::ButtonAboutClick(TObject*) {
+  Tdlg_winieta_pdf about(nullptr);
+  about.ShowModal();
 }
 
 void TMainForm::ButtonHelpClick(TObject*) {

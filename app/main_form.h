@@ -27,6 +27,7 @@ class UndoRedoPdf;
 class TFormStep1;
 class TFormStep2;
 class TFormStep3;
+class TFormSkin;
 
 // The window's own messages from its pages.
 enum : unsigned {
@@ -110,6 +111,9 @@ public:
   void SpinExpandChange(vcl::TObject* sender);
   void ButtonSkipColsClick(vcl::TObject* sender);
   void ButtonHelpClick(vcl::TObject* sender);
+  // The About box, shown modally.
+  void ButtonAboutClick(vcl::TObject* sender);
+  TFormSkin* skin() const { return skin_.get(); }
   // The application's show-hint event: every control hint becomes the standard tip.
   void show_hint(std::string& hint_str, bool& can_show, vcl::THintInfo& info);
 
@@ -153,6 +157,8 @@ private:
   void add_template_row(int template_index, vcl::TPanel* panel, int& y, vcl::TRadioButton* radio);
   void rebuild_template_lists();
 
+  // Declared first, so it goes after every page whose buttons paint through it.
+  std::unique_ptr<TFormSkin> skin_;
   std::unique_ptr<TFormStep3> step3_;
   std::unique_ptr<TFormStep2> step2_;
   std::unique_ptr<TFormStep1> step1_;

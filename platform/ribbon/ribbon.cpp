@@ -108,7 +108,7 @@ void TdxRibbonTab::SetActive(bool active) {
 
 TdxRibbon::TdxRibbon(TComponent* owner, TdxBarManager* manager)
     : TCustomControl(owner), manager_(manager), colors_(Ribbon_Colors::of("Blue")),
-      tip_timer_(std::make_unique<QTimer>()) {
+      color_scheme_(std::make_unique<TdxCustomRibbonSkin>(scheme_)), tip_timer_(std::make_unique<QTimer>()) {
   SetBounds(0, 0, 600, TAB_ROW_HEIGHT + GROUP_AREA);
   SetColor(to_tcolor(colors_.background));
   SetTabStop(false);
@@ -156,6 +156,7 @@ void TdxRibbon::SetActiveTab(TdxRibbonTab* tab) {
 void TdxRibbon::SetColorSchemeName(std::string_view name) {
   scheme_ = name;
   colors_ = Ribbon_Colors::of(name);
+  color_scheme_ = std::make_unique<TdxCustomRibbonSkin>(name);
   SetColor(to_tcolor(colors_.background));
   for (auto& [link, view] : views_) {
     view->colors = colors_;

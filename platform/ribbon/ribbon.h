@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ribbon/ribbon_items.h"
+#include "platform/ribbon/ribbon_skin.h"
 #include "platform/ribbon/ribbon_views.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_menus.h"
@@ -88,6 +89,9 @@ public:
 
   const std::string& ColorSchemeName() const { return scheme_; }
   void SetColorSchemeName(std::string_view name);
+  // The painter of the scheme, for controls that take the ribbon's look; owned by the
+  // ribbon and replaced when the scheme changes.
+  TdxCustomRibbonSkin* ColorScheme() const { return color_scheme_.get(); }
   // False: minimised, only the tab row shows.
   bool ShowTabGroups() const { return show_groups_; }
   void SetShowTabGroups(bool show);
@@ -154,6 +158,7 @@ private:
   TdxRibbonTab* active_ = nullptr;
   std::string scheme_ = "Blue";
   Ribbon_Colors colors_;
+  std::unique_ptr<TdxCustomRibbonSkin> color_scheme_;
   bool show_groups_ = true;
   bool qat_below_ = false;
   bool laying_out_ = false;

@@ -908,6 +908,8 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner, new Bridge
   bridge->control = this;
   bridge->paints_itself = true;
   widget_->setFocusPolicy(Qt::NoFocus);
+  // Mouse moves arrive with no button pressed too (hover looks, split buttons' parts).
+  widget_->setMouseTracking(true);
   click_on_mouse_up_ = true;
 }
 

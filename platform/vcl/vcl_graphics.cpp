@@ -502,11 +502,18 @@ int TCanvas::TextWidth(std::string_view text) const { return metrics().horizonta
 
 int TCanvas::TextHeight(std::string_view) const { return metrics().height(); }
 
-void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap, uint8_t opacity) {
+  if (bitmap.Empty() || opacity == 0) return;
   const QImage& source = bitmap.image();
   Painter_Scope p(*this);
   if (!p.get()) return;
+  const qreal before = p.get()->opacity();
+  p.get()->setOpacity(before * opacity / 255.0);
+  struct Opacity_Back {
+    QPainter* painter;
+    qreal opacity;
+    ~Opacity_Back() { painter->setOpacity(opacity); }
+  } back{p.get(), before};
   if (!bitmap.Transparent) {
     p.get()->drawImage(x, y, source);
     return;

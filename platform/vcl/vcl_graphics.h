@@ -226,7 +226,8 @@ public:
   void TextRect(const TRect& r, int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
-  void Draw(int x, int y, const TBitmap& bitmap);
+  // Draws the bitmap blended over what is there at opacity (255 opaque, 0 nothing).
+  void Draw(int x, int y, const TBitmap& bitmap, uint8_t opacity = 255);
   void StretchDraw(const TRect& r, const TBitmap& bitmap);
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);

@@ -356,3 +356,48 @@ TEST(Vcl_Canvas, SquareEndedWideLinesCloseTheCornerThatFlatEndsLeaveOpen) {
   copy.Assign(square);
   EXPECT_EQ(copy.EndCap, TPenEndCap::pecSquare);
 }
+
+TEST(Vcl_Canvas, BitmapsDrawBlendedAtTheirOpacity) {
+  // A blue square drawn over white: the channels move from white towards blue by the
+  // opacity; a transparent bitmap keeps its key colour out at any opacity.
+  struct Case {
+    const char* name;
+    uint8_t opacity;
+    bool transparent;
+    int red_green;  // expected red and green of the square's centre
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"opaque", 255, false, 0, 0},
+      {"half", 127, false, 128, 2},
+      {"nothing", 0, false, 255, 0},
+      {"half, transparent", 127, true, 128, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap square;
+    square.SetSize(4, 4);
+    square.Canvas()->Brush.Color = clBlue;
+    square.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    square.Canvas()->SetPixel(0, 3, clRed);  // the key colour of a transparent bitmap
+    square.Transparent = c.transparent;
+    TBitmap target;
+    target.SetSize(10, 10);
+    target.Canvas()->Draw(3, 3, square, c.opacity);
+    const TColor centre = target.Canvas()->Pixel(5, 5);
+    EXPECT_NEAR(int(centre & 0xFF), c.red_green, c.tolerance);
+    EXPECT_NEAR(int((centre >> 8) & 0xFF), c.red_green, c.tolerance);
+    EXPECT_EQ(int((centre >> 16) & 0xFF), 255);
+    if (c.transparent) EXPECT_EQ(target.Canvas()->Pixel(3, 6), clWhite);
+    EXPECT_EQ(target.Canvas()->Pixel(2, 2), clWhite);  // nothing outside the square
+  }
+  // The opacity belongs to the one call: the next opaque drawing is opaque again.
+  TBitmap square, target;
+  square.SetSize(2, 2);
+  square.Canvas()->Brush.Color = clBlue;
+  square.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  target.SetSize(6, 6);
+  target.Canvas()->Draw(0, 0, square, 60);
+  target.Canvas()->Draw(3, 3, square);
+  EXPECT_EQ(target.Canvas()->Pixel(4, 4), clBlue);
+}
