@@ -537,6 +537,22 @@ TRect TWinControl::AdjustedClientRect() const {
   return r;
 }
 
+TPoint children_extent(const TWinControl& parent) {
+  const TRect inner = parent.AdjustedClientRect();
+  int right = 0, bottom = 0, stacked = 0;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    const TAlign a = c->Align();
+    if (a != TAlign::alTop && a != TAlign::alBottom && a != TAlign::alClient)
+      right = std::max(right, c->Left() + c->Width() - inner.left);
+    if (a != TAlign::alLeft && a != TAlign::alRight && a != TAlign::alClient)
+      bottom = std::max(bottom, c->Top() + c->Height() - inner.top);
+    if (a == TAlign::alTop || a == TAlign::alBottom) stacked += c->Height();
+  }
+  return {right, std::max(bottom, stacked)};
+}
+
 void TWinControl::Realign() {
   if (align_lock_ > 0 || aligning_ || destroying_) return;
   aligning_ = true;
