@@ -75,6 +75,7 @@ TFormDefTemplate::TFormDefTemplate(TComponent* owner, Template_Pages* pages) : T
   EditName->OnChange = [this](TObject*) { EditNameChange(); };
 
   GroupColumns = group("Kolumny", 118, 255);
+  loading_ = true;  // the edits are made one by one: no marks until all are there
   Template_List& list = pdf_templates();
   PdfConfig* config = pdf_config();
   const PdfTemplate* current = config ? list.at(config->current_template) : nullptr;
@@ -87,7 +88,9 @@ TFormDefTemplate::TFormDefTemplate(TComponent* owner, Template_Pages* pages) : T
     label->SetAlignment(TAlignment::taRightJustify);
     label->SetLayout(TTextLayout::tlCenter);
     label->SetCaption(std::string(col_type_caption(i)) + ":");
-    label->SetBounds(15 + side, top, 95, 25);
+    // Right-aligned up to the edit; wider to the left than the layout's 95 pixels, for
+    // "Cena / Wart. jedn.:" in our font.
+    label->SetBounds(2 + side, top, 108, 25);
     column_labels[size_t(i)] = label;
     auto* edit = new KV_number_edit(this);
     edit->SetParent(GroupColumns);
@@ -98,6 +101,7 @@ TFormDefTemplate::TFormDefTemplate(TComponent* owner, Template_Pages* pages) : T
     column_edits[size_t(i)] = edit;
     set_number(i, current ? std::max(0, current->column_map[size_t(i)] - 15) : 0);
   }
+  loading_ = false;
   ButtonClear = new TButton(this);
   ButtonClear->SetParent(GroupColumns);
   ButtonClear->SetCaption(cp("Wyczyść"));
@@ -390,8 +394,9 @@ int TFormDefTemplate::save_from_step2(const Step2_Columns& columns, Template_Pag
   }
   t->options = config->opcje;
   store_in_settings(*t);
+  // An overwritten template's picture follows its new columns too.
+  make_user_picture(*t);
   if (fresh) {
-    make_user_picture(*t);
     if (pages_) pages_->template_added(t->id);
     config->apply_template(t->id, page, list);
   }

@@ -50,14 +50,14 @@ Tfrm_pdf_config::Tfrm_pdf_config(TComponent* owner, const TcxImageList* small_im
     label->SetBevelOuter(TBevelCut::bvLowered);
     label->SetAlignment(TAlignment::taLeftJustify);
     label->SetColor(clWindow);
-    label->SetBounds(200, top, 420, 26);
+    label->SetBounds(200, top, 396, 26);
     labels[size_t(row)] = label;
     auto* b = new KV_custom_button(this);
     b->SetParent(group_folders);
     b->set_image_list(&images_);
     b->set_image_index(image_choose);
     b->SetHint(cp("Wybierz folder|Umożliwia wybór folderu"));
-    b->SetBounds(626, top, 26, 26);
+    b->SetBounds(602, top, 26, 26);
     b->Tag = row;
     b->OnClick = [this](TObject* s) { btn_click(s); };
     choose[size_t(row)] = b;
@@ -67,7 +67,7 @@ Tfrm_pdf_config::Tfrm_pdf_config(TComponent* owner, const TcxImageList* small_im
     o->set_image_index(image_show);
     o->SetCaption(cp("Pokaż"));
     o->SetHint(cp("Pokaż folder|Pokazuje dany folder w Eksploratorze Windows"));
-    o->SetBounds(656, top, 46, 26);
+    o->SetBounds(632, top, 72, 26);
     o->Tag = row;
     o->OnClick = [this](TObject* s) { btn_open_click(s); };
     show[size_t(row)] = o;

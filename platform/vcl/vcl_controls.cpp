@@ -181,6 +181,9 @@ void TSizeConstraints::apply(int& width, int& height) const {
 // --- TControl ------------------------------------------------------------------------
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
   widget_->hide();
+  // The mouse moving over a control is reported with no button held too (hints that
+  // follow the mouse, hover looks).
+  widget_->setMouseTracking(true);
   constraints_.OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
   font_.OnChange = [this](TObject*) {
     if (!following_parent_font_) parent_font_ = false;

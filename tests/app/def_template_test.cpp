@@ -3,7 +3,9 @@
 // what of the user's templates comes back after the settings were written and read again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -12,6 +14,9 @@
 #include <set>
 
 #include "app/def_template_form.h"
+#include "app/main_form.h"
+#include "app/pdf_config_form.h"
+#include "app/wizard_pages.h"
 #include "app/program_startup.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/codepage.h"
@@ -97,8 +102,11 @@ protected:
     return dynamic_cast<KV_standard_edit*>(edit)->get_color(kv_color_norm_bkgr);
   }
   static void click(TControl* c) { QTest::mouseClick(c->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
-  static void type_into(TWinControl* edit, const char* text) {
+  // As the user does: into the edit, over what it shows.
+  static void type_into(KV_standard_edit* edit, const char* text) {
     edit->SetFocus();
+    edit->SetSelStart(0);
+    edit->SetSelLength(int(edit->Text().size()));
     QTest::keyClicks(edit->widget(), QString::fromUtf8(text));
   }
 
@@ -174,7 +182,6 @@ TEST_F(Template_Dialog, DefiningTypedByTheUser) {
     click(dialog->ButtonOk);
     QTest::qWait(20);
     refused_while_marked = dialog->IsModal() && dialog->ModalResult() == mrNone;
-    QTest::keyClick(dialog->column_edits[COL_OPIS]->widget(), Qt::Key_Backspace);
     type_into(dialog->column_edits[COL_OPIS], "2");
     EXPECT_EQ(mark_of(dialog->column_edits[COL_NR]), MARK_NONE);
     if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
@@ -202,23 +209,24 @@ TEST_F(Template_Dialog, DefiningTypedByTheUser) {
 TEST_F(Template_Dialog, StoringANewTemplate) {
   struct Case {
     const char* name;
+    const char* template_name;
     int parent;
     std::map<int, const char*> numbers;
     bool bill_of_quantities;
     bool rodos_naklad;
   };
   const Case cases[] = {
-      {"only the description, in column 3", -1, {{COL_OPIS, "3"}}, true, false},
-      {"a Rodos estimate with its Norma column", TEMPLATE_RODOS_KOSZTORYS, {{COL_OPIS, "3"}, {COL_NORMA, "5"}}, false,
-       true},
-      {"a Rodos estimate without one", TEMPLATE_RODOS_KOSZTORYS, {{COL_OPIS, "3"}}, true, false},
+      {"only the description, in column 3", "Sam opis", -1, {{COL_OPIS, "3"}}, true, false},
+      {"a Rodos estimate with its Norma column", "Rodos z normą", TEMPLATE_RODOS_KOSZTORYS,
+       {{COL_OPIS, "3"}, {COL_NORMA, "5"}}, false, true},
+      {"a Rodos estimate without one", "Rodos bez normy", TEMPLATE_RODOS_KOSZTORYS, {{COL_OPIS, "3"}}, true, false},
   };
   ASSERT_TRUE(pdf_templates().at(TEMPLATE_RODOS_KOSZTORYS)->sub_groups->is_rodos_naklad);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialog->prepare_new(c.parent);
     set_numbers(c.numbers);
-    dialog->EditName->SetText(c.name);
+    dialog->EditName->SetText(cp(c.template_name));
     for (TCheckBox* box : dialog->option_boxes) box->SetChecked(box->Tag == OPT_SKIP_HEADER);
     ASSERT_TRUE(dialog->validate());
     const int index = dialog->store();
@@ -228,7 +236,7 @@ TEST_F(Template_Dialog, StoringANewTemplate) {
     EXPECT_EQ(t->bill_of_quantities, c.bill_of_quantities ? 1 : 0);
     EXPECT_EQ(t->sub_groups->is_rodos_naklad, c.rodos_naklad);
     const Cfg_Szablon_Item& item = config->szablony.item(index - FIRST_USER_TEMPLATE_ID);
-    EXPECT_EQ(item.caption, c.name);
+    EXPECT_EQ(item.caption, cp(c.template_name));
     for (int k = 0; k < COL_TYPE_COUNT; ++k) {
       SCOPED_TRACE("column type " + std::to_string(k));
       const auto numbered = c.numbers.find(k);
@@ -345,4 +353,78 @@ TEST_F(Template_Dialog, SamplePictureShowsThePrintedColumnsInOrder) {
     return right - from;
   };
   EXPECT_GT(ink_right(181, 360), ink_right(1, 180));
+}
+
+// The window's road to the dialog: "Dodaj szablon" and the edit button of the group
+// "Własne" open it, and what it defines becomes the current template.
+TEST(Template_Dialog_In_The_Window, AddedAndChangedFromTheGroupDropDown) {
+  fs::remove_all(fs::path(win::posix_path(program_data_folder())));
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope{ui};
+  ASSERT_TRUE(program_startup_windows());
+  auto* form = new TMainForm(nullptr);
+  form->Show();
+  auto button_in_user_group = [&](const std::string& hint_start) -> TControl* {
+    form->ButtonMenuPopup(form->item("ButtonUserTxt"));
+    TPanel* panel = form->group_panel(GROUP_USER);
+    for (int i = 0; i < panel->ControlCount(); ++i)
+      if (panel->Controls(i)->Hint().rfind(hint_start, 0) == 0) return panel->Controls(i);
+    return nullptr;
+  };
+  std::string typed_name;
+  auto previous = TCustomForm::set_modal_hook([&](TCustomForm& shown) {
+    auto* dialog = dynamic_cast<TFormDefTemplate*>(&shown);
+    ASSERT_NE(dialog, nullptr);
+    dialog->EditName->SetText(typed_name);
+    dialog->btn_wyczysc_click();
+    dialog->column_edits[COL_OPIS]->SetText("2");
+    dialog->btn_ok_click();
+  });
+  typed_name = cp("Mój");
+  TControl* add = button_in_user_group("Dodaj szablon");
+  ASSERT_NE(add, nullptr);
+  add->Click();
+  const int index = FIRST_USER_TEMPLATE_ID;
+  ASSERT_EQ(pdf_templates().count(), index + 1);
+  EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój"));
+  EXPECT_EQ(pdf_config()->current_template, index);
+  EXPECT_GT(FormStep1->count("layout_templates"), 0);
+
+  typed_name = cp("Mój drugi");
+  TControl* edit = button_in_user_group("Edytuj szablon");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Tag, index);
+  edit->Click();
+  EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój drugi"));
+  EXPECT_EQ(pdf_config()->szablony.item(0).caption, cp("Mój drugi"));
+
+  bool settings_shown = false;
+  TCustomForm::set_modal_hook([&](TCustomForm& shown) {
+    settings_shown = dynamic_cast<Tfrm_pdf_config*>(&shown) != nullptr;
+    if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+      shown.widget()->grab().toImage().save(QString(dir) + "/pdf_config_dialog_of_the_window.png");
+    shown.SetModalResult(mrCancel);
+  });
+  form->item("ButtonConfig")->Click();
+  EXPECT_TRUE(settings_shown);
+  TCustomForm::set_modal_hook(std::move(previous));
+  delete form;
+}
+
+// The mouse over an option shows its description under the options; over the group's
+// empty space the description goes.
+TEST_F(Template_Dialog, OptionDescriptionFollowsTheMouse) {
+  auto hover = [](TControl* c, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, c->widget()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c->widget(), &e);
+  };
+  dialog->prepare_new(0);
+  dialog->Show();
+  TCheckBox* box = dialog->option_boxes.at(1);
+  hover(box, QPoint(5, 5));
+  EXPECT_TRUE(dialog->PanelInfo->Visible());
+  EXPECT_EQ(dialog->LabelHint->Caption(), recognition_options()[size_t(box->Tag)].description);
+  EXPECT_EQ(dialog->LabelInfo->Font()->Style, TFontStyles(fsBold));
+  hover(dialog->GroupOptions, QPoint(dialog->GroupOptions->Width() - 5, 8));
+  EXPECT_FALSE(dialog->PanelInfo->Visible());
 }

@@ -11,6 +11,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_pager.h"
 #include "platform/vcl/vcl_stdctrls.h"
+#include "platform/win/codepage.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -45,8 +46,8 @@ struct Two_Pages {
   }
   TForm form{nullptr};
   TPager* pager = new TPager(&form);
-  TPagerPage* find = new TPagerPage(&form, pager, "Znajdź");
-  TPagerPage* replace = new TPagerPage(&form, pager, "Zamień");
+  TPagerPage* find = new TPagerPage(&form, pager, win::utf8_to_cp1250("Znajdź"));
+  TPagerPage* replace = new TPagerPage(&form, pager, win::utf8_to_cp1250("Zamień"));
   TPanel* shared = new TPanel(&form);
   int changes = 0;
 };
