@@ -966,7 +966,8 @@ void TMainForm::ButtonModifyClick(TObject* sender) {
     step1_->scroll_to_template(index);
     apply_defined_template(*config, index, step);
   }
-  // FIXME: the undo history is cleared here once the window has one.
+  // The edits recorded were made under the template as it was.
+  if (undo_) undo_->ClearAll();
 }
 
 void TMainForm::show_hint(std::string& hint_str, bool& can_show, THintInfo& info) {
