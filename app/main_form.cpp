@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/about_form.h"
+#include "app/def_template_form.h"
+#include "app/pdf_config_form.h"
 #include "app/program_startup.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
@@ -206,6 +208,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+  template_dialog_.reset();  // its placement goes into the settings
   PdfConfig* config = pdf_config();
   if (Application) {
     Application->OnShowHint = nullptr;
@@ -406,6 +409,7 @@ void TMainForm::build_ribbon() {
   item("ButtonBreakProgress")->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
   item("ButtonHelp")->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
   item("ButtonAbout")->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
+  item("ButtonConfig")->OnClick = [this](TObject* s) { ButtonConfigClick(s); };
   item("ButtonExit")->OnClick = [this](TObject*) { Close(); };
   item("ButtonSkipCols")->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
   item("ButtonMoveToMorvena")->OnClick = [](TObject*) {};
@@ -793,6 +797,7 @@ void TMainForm::add_template_row(int index, TPanel* panel, int& y, TRadioButton*
     edit->SetHint(cp("Edytuj szablon|Umożliwia zmianę parametrów szablonu własnego"));
     edit->SetShowHint(true);
     edit->Tag = index;
+    edit->OnClick = [this](TObject* s) { ButtonModifyClick(s); };
     edit->SetBounds(del->Left() + del->Width() + 6, bulb->Top(), 20, 20);
     panel->SetWidth(edit->Left() + edit->Width() + 5);
   } else {
@@ -837,6 +842,7 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
     add->SetCaption("Dodaj szablon");
     add->SetHint(cp("Dodaj szablon|Umożliwia zdefiniowanie szablonu własnego"));
     add->SetShowHint(true);
+    add->OnClick = [this](TObject* s) { ButtonAddTemplateClick(s); };
     add->SetBounds(2, panel->Height() + 5, panel->Width() - 4, 22);
     panel->SetHeight(panel->Height() + 30);
   }
@@ -926,6 +932,59 @@ void TMainForm::ButtonHelpClick(TObject*) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(help, ec)) return;  // no help installed: nothing to open
   open_with_default_program(win::utf8_to_cp1250(help));
+}
+
+namespace {
+// A template just defined or changed becomes current: through the step-2 page's own
+// command once a table is shown, else straight into the settings.
+void apply_defined_template(PdfConfig& config, int index, int step) {
+  if (config.conversion_pending && step > 1 && FormStep2) {
+    PdfTemplate* t = pdf_templates().at(index);
+    if (t && t->controls[TEMPLATE_STEP2_RADIO]) t->controls[TEMPLATE_STEP2_RADIO]->set_checked(true);
+    FormStep2->apply_template(true);
+    return;
+  }
+  config.apply_template(index, FormStep2);
+}
+}  // namespace
+
+void TMainForm::ButtonConfigClick(TObject*) {
+  Tfrm_pdf_config dialog(nullptr, ImagesSmall);
+  dialog.ShowModal();
+}
+
+TFormDefTemplate& TMainForm::template_dialog() {
+  if (!template_dialog_) {
+    template_pages_ = std::make_unique<Wizard_Template_Pages>();
+    template_dialog_ = std::make_unique<TFormDefTemplate>(nullptr, template_pages_.get());
+  }
+  return *template_dialog_;
+}
+
+void TMainForm::ButtonAddTemplateClick(TObject*) {
+  PdfConfig* config = pdf_config();
+  if (busy || !config) return;
+  if (Manager) Manager->close_popups();
+  int index = config->current_template;
+  if (!template_dialog().define_new(index)) return;
+  rebuild_template_lists();
+  step1_->scroll_to_template(index);
+  apply_defined_template(*config, index, step);
+}
+
+void TMainForm::ButtonModifyClick(TObject* sender) {
+  PdfConfig* config = pdf_config();
+  auto* button = dynamic_cast<TControl*>(sender);
+  if (busy || !config || !button) return;
+  const int index = int(button->Tag);
+  if (Manager) Manager->close_popups();
+  if (template_dialog().modify(index)) {
+    rebuild_template_lists();
+    step1_->scroll_to_template(index);
+    apply_defined_template(*config, index, step);
+  }
+  // The edits recorded were made under the template as it was.
+  if (undo_) undo_->ClearAll();
 }
 
 void TMainForm::show_hint(std::string& hint_str, bool& can_show, THintInfo& info) {

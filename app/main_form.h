@@ -28,6 +28,8 @@ class TFormStep1;
 class TFormStep2;
 class TFormStep3;
 class TFormSkin;
+class TFormDefTemplate;
+class Wizard_Template_Pages;
 
 // The window's own messages from its pages.
 enum : unsigned {
@@ -114,6 +116,14 @@ public:
   // The About box, shown modally.
   void ButtonAboutClick(vcl::TObject* sender);
   TFormSkin* skin() const { return skin_.get(); }
+  // "Konfiguracja": the settings dialog, made, shown modally and freed.
+  void ButtonConfigClick(vcl::TObject* sender);
+  // "Dodaj szablon" and the edit button of a user template (sender's Tag: its index).
+  void ButtonAddTemplateClick(vcl::TObject* sender);
+  void ButtonModifyClick(vcl::TObject* sender);
+  // The template-definition dialog, made at its first use; it keeps the user
+  // templates' sample pictures.
+  TFormDefTemplate& template_dialog();
   // The application's show-hint event: every control hint becomes the standard tip.
   void show_hint(std::string& hint_str, bool& can_show, vcl::THintInfo& info);
 
@@ -168,6 +178,8 @@ private:
   std::unique_ptr<View_Table> view_table_;  // its view, shown by step 2
   std::unique_ptr<THintControler> hint_controller_;
   std::unique_ptr<UndoRedoPdf> undo_;  // its lists and buttons go before the window's controls
+  std::unique_ptr<Wizard_Template_Pages> template_pages_;
+  std::unique_ptr<TFormDefTemplate> template_dialog_;
   std::map<std::string, vcl::TdxBar*, std::less<>> bars_;              // owned as components
   std::map<std::string, vcl::TdxBarScreenTip*, std::less<>> tips_;     // owned as components
   std::map<std::string, vcl::TdxBarCustomPopupMenu*, std::less<>> menus_;  // owned as components

@@ -142,7 +142,11 @@ protected:
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     Base::mouseMoveEvent(e);
-    if (control) control->qt_mouse_move(*e);
+    if (!control) return;
+    control->qt_mouse_move(*e);
+    // The move is the control's alone: a button that ignores it must not hand it on to
+    // the control's parent.
+    e->accept();
   }
   void enterEvent(QEnterEvent* e) override {
     Base::enterEvent(e);

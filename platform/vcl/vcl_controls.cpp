@@ -181,6 +181,9 @@ void TSizeConstraints::apply(int& width, int& height) const {
 // --- TControl ------------------------------------------------------------------------
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
   widget_->hide();
+  // The mouse moving over a control is reported with no button held too (hints that
+  // follow the mouse, hover looks).
+  widget_->setMouseTracking(true);
   constraints_.OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
   font_.OnChange = [this](TObject*) {
     if (!following_parent_font_) parent_font_ = false;
@@ -543,6 +546,22 @@ TRect TWinControl::AdjustedClientRect() const {
   r.right -= border_width_;
   r.bottom -= border_width_;
   return r;
+}
+
+TPoint children_extent(const TWinControl& parent) {
+  const TRect inner = parent.AdjustedClientRect();
+  int right = 0, bottom = 0, stacked = 0;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    const TAlign a = c->Align();
+    if (a != TAlign::alTop && a != TAlign::alBottom && a != TAlign::alClient)
+      right = std::max(right, c->Left() + c->Width() - inner.left);
+    if (a != TAlign::alLeft && a != TAlign::alRight && a != TAlign::alClient)
+      bottom = std::max(bottom, c->Top() + c->Height() - inner.top);
+    if (a == TAlign::alTop || a == TAlign::alBottom) stacked += c->Height();
+  }
+  return {right, std::max(bottom, stacked)};
 }
 
 void TWinControl::Realign() {

@@ -377,6 +377,12 @@ protected:
   TCanvas canvas_;
 };
 
+// How far parent's visible children reach, from the top left of its AdjustedClientRect:
+// x the right edge, y the bottom edge. A child aligned to an edge follows the parent
+// along that edge, so only its depth counts; children aligned to the top and bottom
+// count one below the other; a client-aligned child does not count. {0, 0}: nothing.
+TPoint children_extent(const TWinControl& parent);
+
 // The nearest form up the parent chain (the control itself when it is one), or null;
 // with top_form, the form of the window (the last form up the chain).
 TCustomForm* GetParentForm(const TControl* control, bool top_form = false);

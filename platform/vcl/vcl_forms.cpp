@@ -152,6 +152,7 @@ void TCustomForm::SetVisible(bool visible) {
   if (Parent()) return TWinControl::SetVisible(visible);
   // A window's visibility is that of its widget; the show and hide events run the
   // form's handlers.
+  if (visible && auto_size_) fit_to_children();
   TControl::SetVisible(visible);
   if (visible) {
     if (!placed_) place_on_screen();
@@ -165,6 +166,29 @@ void TCustomForm::SetVisible(bool visible) {
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
   TWinControl::SetBounds(left, top, width, height);
   if (!Parent()) widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TCustomForm::SetAutoSize(bool auto_size) {
+  auto_size_ = auto_size;
+  if (auto_size_) fit_to_children();
+}
+
+void TCustomForm::AlignControls(TRect client) {
+  TWinControl::AlignControls(client);
+  if (auto_size_) fit_to_children();
+}
+
+void TCustomForm::fit_to_children() {
+  if (auto_sizing_) return;
+  const TPoint extent = children_extent(*this);
+  const int extra_w = Width() - AdjustedClientRect().Width(), extra_h = Height() - AdjustedClientRect().Height();
+  const int w = extent.x > 0 ? extent.x + extra_w : Width(), h = extent.y > 0 ? extent.y + extra_h : Height();
+  if (w == Width() && h == Height()) return;
+  auto_sizing_ = true;
+  SetBounds(Left(), Top(), w, h);
+  // The alignment that asked saw the old size; the aligned children follow the new one.
+  TWinControl::AlignControls(AdjustedClientRect());
+  auto_sizing_ = false;
 }
 
 void TCustomForm::SetPosition(TPosition position) {

@@ -40,6 +40,10 @@ public:
   void SetWindowState(TWindowState state);
   bool KeyPreview = false;
   bool Scaled = false;
+  // The client area fits the visible children (children_extent): at once, whenever the
+  // children are aligned, and when the window is shown.
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool auto_size);
   // The control that has (or, while the window is hidden, will get) the focus.
   TWinControl* ActiveControl() const { return active_control_; }
   // Moves the focus there when the control can take it; null forgets the control.
@@ -92,10 +96,14 @@ public:
 protected:
   void apply_color() override;
   void caption_changed() override;
+  void AlignControls(TRect client) override;
 
 private:
   friend class TControl;
   friend class TWinControl;
+  void fit_to_children();
+  bool auto_size_ = false;
+  bool auto_sizing_ = false;
   // The focus has arrived at control, a control of this window: OnExit of the control
   // that had it, then OnEnter of the one that has it now, unless the exit kept it.
   void focus_arrived(TWinControl* control);

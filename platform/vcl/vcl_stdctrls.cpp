@@ -167,24 +167,8 @@ void TPanel::AlignControls(TRect client) {
 void TPanel::auto_size_to_children() {
   if (auto_sizing_ || ControlCount() == 0) return;
   const TRect inner = AdjustedClientRect();
-  int right = 0, bottom = 0;
-  bool any = false;
-  for (int i = 0; i < ControlCount(); ++i) {
-    const TControl* c = Controls(i);
-    if (!c->Visible()) continue;
-    any = true;
-    const TAlign a = c->Align();
-    // An aligned child follows the panel along its edge; only its depth counts.
-    if (a != TAlign::alTop && a != TAlign::alBottom && a != TAlign::alClient) right = std::max(right, c->Left() + c->Width() - inner.left);
-    if (a != TAlign::alLeft && a != TAlign::alRight && a != TAlign::alClient) bottom = std::max(bottom, c->Top() + c->Height() - inner.top);
-  }
-  if (!any) return;
-  int stacked = 0;  // the aligned children along the top and bottom sit one below the other
-  for (int i = 0; i < ControlCount(); ++i) {
-    const TControl* c = Controls(i);
-    if (c->Visible() && (c->Align() == TAlign::alTop || c->Align() == TAlign::alBottom)) stacked += c->Height();
-  }
-  bottom = std::max(bottom, stacked);
+  const TPoint extent = children_extent(*this);
+  const int right = extent.x, bottom = extent.y;
   const int extra_w = Width() - inner.Width(), extra_h = Height() - inner.Height();
   const int w = right > 0 ? right + extra_w : Width(), h = bottom > 0 ? bottom + extra_h : Height();
   if (w == Width() && h == Height()) return;
