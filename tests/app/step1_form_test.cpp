@@ -18,6 +18,7 @@
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
+#include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/vcl/vcl_dialogs.h"
@@ -380,6 +381,39 @@ TEST_F(Step1, DeletingUserTemplatesKeepsTheCurrentOne) {
     EXPECT_EQ(pdf_templates().at(current)->id, current);
     EXPECT_TRUE(FormStep1->template_button(current)->Checked());
   }
+}
+
+// The drop-down of "Własne" as the user works it: flat buttons with their pictures, the
+// delete button's picture in its hint, the delete button deleting.
+TEST_F(Step1, TheUserGroupsDropDownDeletesByItsFlatButton) {
+  restart_with_user_templates({"Moj szablon"});
+  const int user = template_index("Moj szablon");
+  form->ButtonMenuPopup(form->item("ButtonUserTxt"));
+  KV_Panel* panel = form->group_panel(GROUP_USER);
+  KV_custom_button* del = nullptr;
+  KV_custom_button* add = nullptr;
+  for (int i = 0; i < panel->ControlCount(); ++i) {
+    auto* b = dynamic_cast<KV_custom_button*>(panel->Controls(i));
+    if (!b) continue;
+    if (GetShortHint(b->Hint()) == cp("Usuń szablon")) del = b;
+    if (b->Caption() == "Dodaj szablon") add = b;
+  }
+  ASSERT_NE(del, nullptr);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(int(del->Tag), user);
+  EXPECT_NE(del->ImageList(), nullptr);
+  EXPECT_GT(panel->Width(), del->Left() + del->Width());
+  keep_png(panel->widget()->grab().toImage(), "user-drop-down.png");
+
+  Application->ActivateHint(del, {100, 100});
+  EXPECT_FALSE(form->tip("TipStandard")->HeaderGlyph.isNull()) << "the button's picture heads its hint";
+  Application->CancelHint();
+
+  del->Click();
+  EXPECT_EQ(template_index("Moj szablon"), -1);
+  EXPECT_EQ(pdf_config()->szablony.Count(), 0);
+  EXPECT_FALSE(form->buttons.buttons[GROUP_USER]->Enabled());
+  form->ButtonMenuCloseup(form->item("ButtonUserTxt"));
 }
 
 // --- the sample pop-up -------------------------------------------------------------------
