@@ -178,6 +178,40 @@ TEST_F(Step1, ColumnSetUpFollowsItsRibbonButton) {
   EXPECT_FALSE(enabled("ButtonSkipCols"));
 }
 
+// A column marker set on the page reaches the conversion's text-layout file on every
+// page, and is gone from it once deleted.
+TEST_F(Step1, MarkersLeftOnThePagesAreTheLinesTheConversionWrites) {
+  open();
+  click("ButtonSetupCols");
+  const fs::path xml = fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml";
+  // The user's lines run from the page's top to its bottom: x1 = x2, y1 = 0.
+  const auto user_columns = [&] {
+    std::ifstream in(xml);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t at = text.find("<line x1=\""); at != std::string::npos; at = text.find("<line x1=\"", at + 1)) {
+      const size_t x1 = at + 10, end = text.find('"', x1);
+      const std::string x = text.substr(x1, end - x1);
+      const std::string rest = "\" y1=\"0.0000\" x2=\"" + x + "\"";
+      if (text.compare(end, rest.size(), rest) == 0) ++n;
+    }
+    return n;
+  };
+  TFormViewPdf& v = viewer();
+  v.BoxColsMouseDown(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
+  v.BoxColsMouseUp(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
+  click("ButtonNext1");
+  ASSERT_EQ(form->step, 2);
+  EXPECT_EQ(user_columns(), 2) << "one line on each of the two pages";
+
+  click("ButtonPrev2");
+  v.BoxColsMouseDown(v.BoxCols, TMouseButton::mbRight, 0, 300, 5);
+  v.BoxColsMouseUp(v.BoxCols, TMouseButton::mbRight, 0, 300, 5);
+  EXPECT_TRUE(v.col_positions().empty());
+  click("ButtonNext1");
+  EXPECT_EQ(user_columns(), 0);
+}
+
 TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
   struct Row {
     const char* name;
