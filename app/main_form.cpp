@@ -16,6 +16,8 @@
 #include "app/undo_history.h"
 #include "app/undo_target.h"
 #include "app/wizard_pages.h"
+#include "cmpt/kv_custom_button.h"
+#include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_hint.h"
@@ -43,6 +45,7 @@ std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
 constexpr int GROUP_COUNT = 8;
 constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = 9;
 constexpr int IMAGE_SKIP_COLS_OFF = 39, IMAGE_SKIP_COLS_ON = 38;
+constexpr int IMAGE_DELETE = 5, IMAGE_ADD_TEMPLATE = 19, IMAGE_EDIT = 25;
 
 // The drop-down buttons and their menus.
 struct Drop_Down_Row {
@@ -269,9 +272,13 @@ void TMainForm::bind_loader() {
 void TMainForm::build_images() {
   ImagesSmall = new TcxImageList(this, 16, 16);
   ImagesLarge = new TcxImageList(this, 32, 32);
+  ImagesButtons = new TImageList(this, 16, 16);
   for (int i = 0; i < 50; ++i) {
     ImagesSmall->Add(make_icon(i, 16));
     ImagesLarge->Add(make_icon(i, 32));
+    TBitmap small;
+    small.Assign(make_icon(i, 16));
+    ImagesButtons->Add(small);
   }
 }
 
@@ -382,7 +389,12 @@ void TMainForm::build_ribbon() {
     if (!link) continue;
     link->UserWidth = row.width;
     link->BeginGroup = row.begin_group;
-    if (small_link) link->SetLarge(false);
+    link->ButtonGroupMember = row.in_row_before;
+    if (small_link) {
+      // The bulbs: the picture alone, the group's name is on the drop-down beside it.
+      link->SetLarge(false);
+      link->GlyphOnly = true;
+    }
   }
   for (const Drop_Down_Row& row : drop_downs)
     item_as<TdxBarButton>(row.button)->DropDownMenu = static_cast<TdxBarPopupMenu*>(menu(row.menu));
@@ -416,12 +428,6 @@ void TMainForm::build_ribbon() {
   item("ButtonUpdate")->OnClick = [](TObject*) {};
   item("ButtonShowTemplates")->OnClick = [this](TObject*) {
     if (FormStep1) FormStep1->show_templates(item_as<TdxBarButton>("ButtonShowTemplates")->Down());
-  };
-  item("ButtonSetupCols")->OnClick = [this](TObject*) { refresh_ribbon(); };
-  item_as<TdxBarSpinEdit>("SpinPages")->OnChange = [this](TObject*) {
-    auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
-    const int page = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
-    PostMessage(this, WM_SHOW_PAGE, page, 0);
   };
   menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
   menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
@@ -718,8 +724,7 @@ void ButtonsSetup::set_bulbs(const bool flags[8]) {
 
 void TMainForm::setup_template_groups() {
   for (int g = 0; g < GROUP_COUNT; ++g) {
-    // FIXME: a KV_Panel once the control library has one.
-    auto* panel = new TPanel(this);
+    auto* panel = new KV_Panel(this);
     panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetColor(clWhite);
     panel->SetBounds(0, 0, 120, 20);
@@ -745,7 +750,7 @@ void TMainForm::ButtonBulbClick(TObject* sender) {
   rebuild_template_lists();
 }
 
-void TMainForm::add_menu_section(TPanel* panel, int& y, const std::string& caption) {
+void TMainForm::add_menu_section(KV_Panel* panel, int& y, const std::string& caption) {
   auto* label = new TLabel(panel);
   label->SetParent(panel);
   label->Font()->Name = "Tahoma";
@@ -753,7 +758,7 @@ void TMainForm::add_menu_section(TPanel* panel, int& y, const std::string& capti
   label->FontChanged();
   label->SetCaption(caption);
   label->SetBounds(10, y, label->Width(), label->Height());
-  auto* line = new TPanel(panel);
+  auto* line = new KV_Panel(panel);
   line->Name = "section_line";
   line->SetParent(panel);
   line->SetBevelInner(TBevelCut::bvNone);
@@ -762,7 +767,7 @@ void TMainForm::add_menu_section(TPanel* panel, int& y, const std::string& capti
   y = line->Top() + 2 + 2;
 }
 
-TRadioButton* TMainForm::add_template_radio(int index, TPanel* panel, bool checked) {
+TRadioButton* TMainForm::add_template_radio(int index, KV_Panel* panel, bool checked) {
   PdfTemplate* t = pdf_templates().at(index);
   auto* radio = new TRadioButton(panel);
   radio->SetParent(panel);
@@ -775,30 +780,38 @@ TRadioButton* TMainForm::add_template_radio(int index, TPanel* panel, bool check
   return radio;
 }
 
-void TMainForm::add_template_row(int index, TPanel* panel, int& y, TRadioButton* radio) {
+KV_custom_button* TMainForm::add_flat_button(KV_Panel* panel, int image, int left, int top, int tag,
+                                             const char* hint_utf8) {
+  auto* b = new KV_custom_button(panel);
+  b->SetParent(panel);
+  b->SetFlat(true);
+  b->set_image_list(ImagesButtons);
+  b->set_image_index(image);
+  b->SetBounds(left, top, 20, 20);
+  b->Tag = tag;
+  if (hint_utf8) {
+    b->SetHint(cp(hint_utf8));
+    b->SetShowHint(true);
+  }
+  return b;
+}
+
+void TMainForm::add_template_row(int index, KV_Panel* panel, int& y, TRadioButton* radio) {
   PdfTemplate* t = pdf_templates().at(index);
-  // FIXME: a flat KV_custom_button with the bulb images once the control library has one.
-  auto* bulb = new TButton(panel);
-  bulb->SetParent(panel);
-  bulb->SetCaption(t->shown ? "*" : "-");
-  bulb->SetBounds(2, y, 20, 20);
-  bulb->Tag = index;
+  KV_custom_button* bulb = add_flat_button(panel, t->shown ? IMAGE_BULB_ON : IMAGE_BULB_OFF, 2, y, index, nullptr);
   bulb->OnClick = [this](TObject* s) { ButtonTemplateClick(s); };
   radio->SetBounds(bulb->Width() + 6, bulb->Top() + 1, radio->Width(), radio->Height());
   if (t->group == GROUP_USER) {
-    auto* del = new TButton(panel);
-    del->SetParent(panel);
-    del->SetHint(cp("Usuń szablon|Usuwa szablon własny"));
-    del->SetShowHint(true);
-    del->Tag = index;
-    del->SetBounds(radio->Left() + radio->Width() + 6, bulb->Top(), 20, 20);
-    auto* edit = new TButton(panel);
-    edit->SetParent(panel);
-    edit->SetHint(cp("Edytuj szablon|Umożliwia zmianę parametrów szablonu własnego"));
-    edit->SetShowHint(true);
-    edit->Tag = index;
-    edit->OnClick = [this](TObject* s) { ButtonModifyClick(s); };
-    edit->SetBounds(del->Left() + del->Width() + 6, bulb->Top(), 20, 20);
+    KV_custom_button* del = add_flat_button(panel, IMAGE_DELETE, radio->Left() + radio->Width() + 6, bulb->Top(), index,
+                                            "Usuń szablon|Usuwa szablon własny");
+    del->OnClick = [this](TObject* s) {
+      if (FormStep1) FormStep1->ButtonDeleteClick(s);
+    };
+    KV_custom_button* edit = add_flat_button(panel, IMAGE_EDIT, del->Left() + del->Width() + 6, bulb->Top(), index,
+                                             "Edytuj szablon|Umożliwia zmianę parametrów szablonu własnego");
+    edit->OnClick = [this](TObject* s) {
+      if (FormStep1) FormStep1->ButtonModifyClick(s);
+    };
     panel->SetWidth(edit->Left() + edit->Width() + 5);
   } else {
     panel->SetWidth(std::max(radio->Left() + radio->Width() + 5, panel->Width()));
@@ -812,11 +825,11 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
   auto* sub = dynamic_cast<TdxBarSubItem*>(sender);
   if (!sub || sub->ItemLinks.Count() == 0) return;
   popup_open = true;
-  // The buttons inside the drop-down are drawn plainly until it closes.
-  KV_custom_button::m_draw_normal = nullptr;
+  // The buttons inside the drop-down are drawn plainly, without the skin's face.
+  if (KV_custom_button::m_draw_normal) skin_normal_painter_ = std::exchange(KV_custom_button::m_draw_normal, nullptr);
   const int group = int(sub->Tag);
   auto* container = dynamic_cast<TdxBarControlContainerItem*>(sub->ItemLinks[0]->Item());
-  auto* panel = container ? dynamic_cast<TPanel*>(container->Control) : nullptr;
+  auto* panel = container ? dynamic_cast<KV_Panel*>(container->Control) : nullptr;
   if (!panel) return;
   panel->Hide();
   while (panel->ControlCount() > 0) delete panel->Controls(panel->ControlCount() - 1);
@@ -837,13 +850,13 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
   }
   if (group == GROUP_USER) {
     if (panel->ControlCount() == 0) panel->SetHeight(0);
-    auto* add = new TButton(panel);
-    add->SetParent(panel);
+    KV_custom_button* add = add_flat_button(panel, IMAGE_ADD_TEMPLATE, 2, panel->Height() + 5, 0,
+                                            "Dodaj szablon|Umożliwia zdefiniowanie szablonu własnego");
     add->SetCaption("Dodaj szablon");
-    add->SetHint(cp("Dodaj szablon|Umożliwia zdefiniowanie szablonu własnego"));
-    add->SetShowHint(true);
-    add->OnClick = [this](TObject* s) { ButtonAddTemplateClick(s); };
-    add->SetBounds(2, panel->Height() + 5, panel->Width() - 4, 22);
+    add->SetBounds(2, add->Top(), panel->Width() - 4, 22);
+    add->OnClick = [this](TObject* s) {
+      if (FormStep1) FormStep1->ButtonAddTemplateClick(s);
+    };
     panel->SetHeight(panel->Height() + 30);
   }
   if (panel->ControlCount() == 0) {
@@ -857,7 +870,7 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
 
 void TMainForm::ButtonMenuCloseup(TObject*) {
   popup_open = false;
-  if (skin_) KV_custom_button::m_draw_normal = skin_->bound(&TFormSkin::draw_normal);
+  if (skin_normal_painter_) KV_custom_button::m_draw_normal = std::exchange(skin_normal_painter_, nullptr);
 }
 
 void TMainForm::RadioMouseUp(TObject* sender) {
@@ -880,12 +893,12 @@ void TMainForm::RadioMouseUp(TObject* sender) {
 }
 
 void TMainForm::ButtonTemplateClick(TObject* sender) {
-  auto* button = dynamic_cast<TButton*>(sender);
+  auto* button = dynamic_cast<KV_custom_button*>(sender);
   if (!button) return;
   PdfTemplate* t = pdf_templates().at(int(button->Tag));
   if (!t) return;
   t->shown = t->shown ? 0 : 1;
-  button->SetCaption(t->shown ? "*" : "-");
+  button->set_image_index(t->shown ? IMAGE_BULB_ON : IMAGE_BULB_OFF);
   rebuild_template_lists();
 }
 
@@ -918,7 +931,7 @@ void TMainForm::SpinExpandChange(TObject*) {
 void TMainForm::ButtonSkipColsClick(TObject*) {
   loader_->set_skip_cols(!loader_->get_skip_cols());
   item("ButtonSkipCols")->SetLargeImageIndex(loader_->get_skip_cols() ? IMAGE_SKIP_COLS_ON : IMAGE_SKIP_COLS_OFF);
-  step1_->record("viewer.setup_cols_changed");
+  if (TFormViewPdf* viewer = step1_->page_view()) viewer->setup_cols_changed();
 }
 
 void TMainForm::ButtonAboutClick(TObject*) {
@@ -995,8 +1008,8 @@ void TMainForm::show_hint(std::string& hint_str, bool& can_show, THintInfo& info
   if (TdxBarScreenTip* standard = tip("TipStandard")) {
     standard->Header = GetShortHint(hint);
     standard->Description = GetLongHint(hint);
-    // FIXME: the glyph of a KV_custom_button once the control library has one.
-    standard->HeaderGlyph = QImage();
+    auto* button = dynamic_cast<KV_custom_button*>(info.HintControl);
+    standard->HeaderGlyph = button && button->ImageList() ? button->ImageList()->image(button->ImageIndex()) : QImage();
   }
 }
 
@@ -1046,7 +1059,7 @@ void TMainForm::WndProc(TMessage& message) {
       return;
     }
     case WM_SHOW_PAGE:
-      step1_->record("viewer.show_page " + std::to_string(message.WParam));
+      step1_->show_page(int(message.WParam));
       return;
     default:
       TSizeForm::WndProc(message);

@@ -4,16 +4,19 @@
 // cancel button. Opening a file, a conversion and a step change run synchronously
 // inside a click; the progress callback lets the user press "Anuluj" meanwhile, and
 // `busy` keeps every other road into them shut until they return.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/buttons_setup.h"
+#include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/vcl/kv_save_dialog.h"
 #include "platform/vcl/vcl_comctrls.h"
+#include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_radio.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
@@ -24,6 +27,7 @@ class Data_Table;
 class View_Table;
 class THintControler;
 class UndoRedoPdf;
+class KV_custom_button;
 class TFormStep1;
 class TFormStep2;
 class TFormStep3;
@@ -84,6 +88,7 @@ public:
   vcl::TdxRibbon* Ribbon = nullptr;
   vcl::TcxImageList* ImagesSmall = nullptr;
   vcl::TcxImageList* ImagesLarge = nullptr;
+  vcl::TImageList* ImagesButtons = nullptr;  // ImagesSmall's pictures for the drop-downs' own buttons
   vcl::TdxBarApplicationMenu* MenuApplication = nullptr;
   vcl::TdxBar* BarQuick = nullptr;
   vcl::TStatusBar* StatusBar = nullptr;
@@ -98,7 +103,7 @@ public:
   vcl::TdxBarScreenTip* tip(std::string_view name) const;
   vcl::TdxBarCustomPopupMenu* menu(std::string_view name) const;
   // The drop-down panel of template group g (0..7).
-  vcl::TPanel* group_panel(int group) const { return group_panels_.at(size_t(group)); }
+  KV_Panel* group_panel(int group) const { return group_panels_.at(size_t(group)); }
 
   ButtonsSetup buttons;
   void set_bulbs(const bool flags[8]) { buttons.set_bulbs(flags); }
@@ -162,9 +167,10 @@ private:
   void RibbonTabChanged(vcl::TObject* sender);
   void dock_page(int index);
   void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
-  void add_menu_section(vcl::TPanel* panel, int& y, const std::string& caption);
-  vcl::TRadioButton* add_template_radio(int template_index, vcl::TPanel* panel, bool checked);
-  void add_template_row(int template_index, vcl::TPanel* panel, int& y, vcl::TRadioButton* radio);
+  void add_menu_section(KV_Panel* panel, int& y, const std::string& caption);
+  vcl::TRadioButton* add_template_radio(int template_index, KV_Panel* panel, bool checked);
+  void add_template_row(int template_index, KV_Panel* panel, int& y, vcl::TRadioButton* radio);
+  KV_custom_button* add_flat_button(KV_Panel* panel, int image, int left, int top, int tag, const char* hint_utf8);
   void rebuild_template_lists();
 
   // Declared first, so it goes after every page whose buttons paint through it.
@@ -184,7 +190,8 @@ private:
   std::map<std::string, vcl::TdxBarScreenTip*, std::less<>> tips_;     // owned as components
   std::map<std::string, vcl::TdxBarCustomPopupMenu*, std::less<>> menus_;  // owned as components
   std::vector<vcl::TdxRibbonTab*> tabs_;     // owned by the ribbon
-  std::vector<vcl::TPanel*> group_panels_;   // owned as components
+  std::vector<KV_Panel*> group_panels_;      // owned as components
+  std::function<void(KV_custom_button*, vcl::TCanvas*)> skin_normal_painter_;  // set aside while a drop-down is open
   bool close_requested_ = false;             // a close came while busy
 };
 

@@ -35,6 +35,7 @@ struct Ribbon_Row {
   bool begin_group = false;  // a new column of small buttons, a separator in a menu
   int large_image = -1;
   int small_image = -1;
+  bool in_row_before = false;  // a small link in the same row as the link before it
 };
 
 struct Ribbon_Bar_Row {

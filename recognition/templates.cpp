@@ -175,6 +175,13 @@ PdfTemplate* Template_List::add(std::unique_ptr<PdfTemplate> t) {
   return items_.back().get();
 }
 
+std::unique_ptr<PdfTemplate> Template_List::take(int i) {
+  if (i < 0 || i >= count()) return nullptr;
+  std::unique_ptr<PdfTemplate> t = std::move(items_[static_cast<size_t>(i)]);
+  items_.erase(items_.begin() + i);
+  return t;
+}
+
 Template_List& pdf_templates() {
   static Template_List list;
   return list;

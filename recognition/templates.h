@@ -117,6 +117,8 @@ public:
   // NULL for an index out of range.
   PdfTemplate* at(int i) const;
   PdfTemplate* add(std::unique_ptr<PdfTemplate> t);
+  // Takes template i out of the list (later ones move down a place); null out of range.
+  std::unique_ptr<PdfTemplate> take(int i);
   void clear() { items_.clear(); }
 
 private:

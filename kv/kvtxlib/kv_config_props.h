@@ -60,6 +60,10 @@ public:
     return *items_.back();
   }
   Item& Add() { return add_item(); }
+  // Deletes item index (later ones move down a place); an index out of range is ignored.
+  void Delete(int index) {
+    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+  }
   void Clear() override { items_.clear(); }
 
 private:

@@ -221,11 +221,15 @@ void TdxRibbon::hook_view(Link_View* view) {
 
 int TdxRibbon::layout_group(TdxBar& bar, int left, int top) {
   int x = left + 3;
-  int row = 0;            // small rows used in the current column
-  int column_width = 0;   // of the current column of small links
+  int column_width = 0;  // of the current column of small links
+  // The rows of the current column; a row holds more than one view in a button group.
+  std::vector<std::vector<Link_View*>> rows;
   const auto close_column = [&] {
-    if (row > 0) x += column_width + 2;
-    row = 0;
+    // A link alone in its row stretches to the column's width.
+    for (const auto& row : rows)
+      if (row.size() == 1 && row[0]->style() == Link_View::Style::small) row[0]->SetWidth(column_width);
+    if (!rows.empty()) x += column_width + 2;
+    rows.clear();
     column_width = 0;
   };
   for (int i = 0; i < bar.ItemLinks.Count(); ++i) {
@@ -241,16 +245,19 @@ int TdxRibbon::layout_group(TdxBar& bar, int left, int top) {
       x += size.x + 2;
       continue;
     }
-    if (row == SMALL_ROWS) close_column();
-    Link_View* v = view_for(link, Link_View::Style::small);
+    Link_View* v = view_for(link, link->GlyphOnly ? Link_View::Style::glyph : Link_View::Style::small);
     const TPoint size = v->preferred_size();
-    v->SetBounds(x, top + row * SMALL_ROW, size.x, SMALL_ROW);
-    // A column is as wide as its widest link; the others stretch to it.
-    column_width = std::max(column_width, size.x);
-    for (Link_View* other : shown_)
-      if (other->Left() == x && other->style() == Link_View::Style::small) other->SetWidth(column_width);
+    if (link->ButtonGroupMember && !rows.empty()) {
+      const Link_View* before = rows.back().back();
+      v->SetBounds(before->Left() + before->Width(), before->Top(), size.x, SMALL_ROW);
+    } else {
+      if (int(rows.size()) == SMALL_ROWS) close_column();
+      v->SetBounds(x, top + int(rows.size()) * SMALL_ROW, size.x, SMALL_ROW);
+      rows.emplace_back();
+    }
+    rows.back().push_back(v);
+    column_width = std::max(column_width, v->Left() + v->Width() - x);
     shown_.push_back(v);
-    ++row;
   }
   close_column();
   TCanvas measure;

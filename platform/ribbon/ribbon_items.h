@@ -68,6 +68,10 @@ public:
   TdxBarItem* Item() const { return item_; }
   bool BeginGroup = false;  // starts a new column in a group, a separator in a menu
   int UserWidth = 0;        // pixels; 0: the item's own width
+  // In a group: a small link that stands in the row of the link before it (a button
+  // group), and a small link that shows its picture alone, without its caption.
+  bool ButtonGroupMember = false;
+  bool GlyphOnly = false;
   // Large (image over caption) or small (image beside caption); by default as the item.
   void SetLarge(bool large) { large_ = large ? 1 : 0; }
   bool Large() const;

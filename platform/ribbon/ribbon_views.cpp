@@ -165,7 +165,8 @@ TPoint Link_View::measure(const TdxBarItemLink& link, Style style) {
     }
     case Style::small:
       if (dynamic_cast<const TdxBarStatic*>(&item)) return {text + 6, SMALL_HEIGHT};
-      return {3 + 16 + (text ? 4 + text : 0) + (arrow ? ARROW + 3 : 0) + 4, SMALL_HEIGHT};
+      // A link without a picture gives its caption the picture's place too.
+      return {(image_of(item, false) ? 3 + 16 + (text ? 4 : 0) : 3) + text + (arrow ? ARROW + 3 : 0) + 4, SMALL_HEIGHT};
     case Style::glyph: return {22, 22};
     case Style::menu_row: {
       const std::string keys = ShortCutToText(item.ShortCut());
@@ -266,8 +267,10 @@ void Link_View::paint(QPainter& p) {
         p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignVCenter, caption);
         break;
       }
-      draw_image(p, image_of(it, false), QRect(3, 3, 16, 16), enabled);
-      if (!caption.isEmpty()) p.drawText(QRect(23, 0, Width() - 23, Height()), Qt::AlignVCenter, caption);
+      const QImage* image = image_of(it, false);
+      draw_image(p, image, QRect(3, 3, 16, 16), enabled);
+      const int text_left = image ? 23 : 3;
+      if (!caption.isEmpty()) p.drawText(QRect(text_left, 0, Width() - text_left, Height()), Qt::AlignVCenter, caption);
       if (has_drop_arrow()) {
         if (arrow_width() && (hot_ || pressed_)) {
           p.setPen(colors.pressed.darker(115));

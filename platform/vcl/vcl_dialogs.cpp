@@ -84,7 +84,7 @@ void TOpenDialog::read_qt_dialog(const QFileDialog& dialog) {
   if (chosen >= 0) FilterIndex = chosen + 1;
 }
 
-std::optional<std::string> TOpenDialog::run_qt_dialog() {
+std::optional<std::u16string> TOpenDialog::run_qt_dialog() {
   const QFileInfo start(to_qpath(InitialDir.empty() ? FileName : InitialDir + "/" + FileName));
   // Opened on the folder, the name typed in at once: opened on the file itself, the
   // dialog selects it only once the folder has been read, over what the user typed.
@@ -93,18 +93,27 @@ std::optional<std::string> TOpenDialog::run_qt_dialog() {
   if (!start.isDir() && !FileName.empty()) dialog.selectFile(start.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   read_qt_dialog(dialog);
-  return to_cp1250(dialog.selectedFiles().first());
+  return dialog.selectedFiles().first().toStdU16String();
 }
 
 bool TOpenDialog::Execute() {
-  std::optional<std::string> chosen = dialog_hook() ? dialog_hook()(kind_, this) : run_qt_dialog();
+  std::optional<std::u16string> chosen;
+  if (dialog_hook()) {
+    // The tests' answers are Windows-1250, as FileName.
+    if (std::optional<std::string> answer = dialog_hook()(kind_, this))
+      chosen = to_qstring(*answer).toStdU16String();
+  } else {
+    chosen = run_qt_dialog();
+  }
   if (!chosen) return false;
-  FileName = *chosen;
-  if (!has_extension(FileName)) {
+  QString name = QString::fromStdU16String(*chosen);
+  if (!has_extension(to_cp1250(name))) {
     std::string ext = filter_extension(Filter, FilterIndex);
     if (ext.empty()) ext = DefaultExt;
-    if (!ext.empty()) FileName += "." + ext;
+    if (!ext.empty()) name += QLatin1Char('.') + to_qstring(ext);
   }
+  FileNameW = name.toStdU16String();
+  FileName = to_cp1250(name);
   return true;
 }
 

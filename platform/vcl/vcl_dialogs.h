@@ -23,6 +23,9 @@ public:
   // without extension gets that of the chosen filter ("*.xls"), else DefaultExt.
   virtual bool Execute();
   std::string FileName, InitialDir, DefaultExt, Title;
+  // The chosen file as the file system names it: FileName loses the letters that
+  // Windows-1250 has not, so a file is opened by this one.
+  std::u16string FileNameW;
   std::string Filter;  // "Description|*.pdf|..."
   // The filter shown first, from 1 (0 counts as 1); after Execute the one chosen.
   int FilterIndex = 1;
@@ -33,7 +36,7 @@ protected:
   virtual void prepare_qt_dialog(QFileDialog& dialog);
   virtual void read_qt_dialog(const QFileDialog& dialog);
   // Shows the dialog and gives the chosen path.
-  std::optional<std::string> run_qt_dialog();
+  std::optional<std::u16string> run_qt_dialog();
   File_Dialog_Kind kind_ = File_Dialog_Kind::open;
 };
 

@@ -664,28 +664,6 @@ void TCustomMemo::apply_color() {
   memo_->setAutoFillBackground(true);
 }
 
-// --- TImage --------------------------------------------------------------------------
-TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
-  SetParentColor(true);
-  SetBounds(0, 0, 105, 105);
-}
-
-void TImage::PictureChanged() {
-  if (AutoSize && !picture_.Empty()) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
-  Invalidate();
-}
-
-void TImage::Paint() {
-  if (picture_.Empty()) return;
-  if (Stretch) return Canvas()->StretchDraw(ClientRect(), picture_);
-  int x = 0, y = 0;
-  if (Center) {
-    x = (Width() - picture_.Width()) / 2;
-    y = (Height() - picture_.Height()) / 2;
-  }
-  Canvas()->Draw(x, y, picture_);
-}
-
 // --- TProgressBar --------------------------------------------------------------------
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner, new Bridge<QProgressBar>(nullptr)) {
   auto* bridge = static_cast<Bridge<QProgressBar>*>(widget_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_image.h"  // TImage, once declared here
 #include "platform/vcl/vcl_strings.h"
 
 class QPushButton;
@@ -298,24 +299,6 @@ private:
 class TMemo : public TCustomMemo {
 public:
   explicit TMemo(TComponent* owner) : TCustomMemo(owner) {}
-};
-
-class TImage : public TGraphicControl {
-public:
-  explicit TImage(TComponent* owner);
-  TBitmap* Picture() { return &picture_; }
-  // Call after changing the picture.
-  void PictureChanged();
-  bool AutoSize = false;
-  bool Stretch = false;
-  bool Center = false;
-  bool Transparent = false;
-
-protected:
-  void Paint() override;
-
-private:
-  TBitmap picture_;
 };
 
 class TPaintBox : public TGraphicControl {

@@ -123,7 +123,8 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
       {"ButtonSekoTxt", "Seko", "", nullptr, nullptr, true},
       {"ButtonOther", "Inne::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
       {"ButtonOtherTxt", "Inne", "", "Szablony Inne", "Umożliwia wybór szablonu z grupy Inne", true},
-      {"ButtonUser", "Własne::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", true},
+      // Enabled only once a user template is stored; there is none at the first start.
+      {"ButtonUser", "Własne::Żarówka", "", "Pokaż/ukryj", "Pokazuje bądź ukrywa szablony w panelu wyboru szablonów", false},
       {"ButtonUserTxt", "Własne", "", "Szablony Własne", "Umożliwia dołożenie/usunięcie oraz wybór szablonu własnego", true},
       {"ButtonShowTemplates", "Pokaż szablony", "", "Pokaż szablony",
        "Otwiera/zamyka okno podglądu szablonów wg. których rozpoznawany jest wczytany plik pdf.", true},

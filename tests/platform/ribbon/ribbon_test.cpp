@@ -119,6 +119,35 @@ TEST(Ribbon_Layout, SmallLinksStackInColumnsOfThree) {
   EXPECT_EQ(w.ribbon->view_of(small[0])->Width(), w.ribbon->view_of(small[2])->Width());
 }
 
+// A picture-only link with the link beside it in one row: the bulbs of the template
+// groups, each before its drop-down.
+TEST(Ribbon_Layout, ButtonGroupsShareARowAndAPictureOnlyLinkTakesItsPictureWidth) {
+  Ribbon_Window w;
+  auto* bulb1 = w.item<TdxBarLargeButton>("Bulb1", "Pierwsza::Zarowka", &w.group1);
+  auto* menu1 = w.item<TdxBarSubItem>("Menu1", "Pierwsza", &w.group1);
+  auto* bulb2 = w.item<TdxBarLargeButton>("Bulb2", "Druga::Zarowka", &w.group1);
+  auto* menu2 = w.item<TdxBarSubItem>("Menu2", "Druga z dluga nazwa", &w.group1);
+  auto* alone = w.item<TdxBarButton>("Alone", "X", &w.group1);
+  for (TdxBarItem* b : {bulb1, bulb2}) b->SetImageIndex(0);
+  for (int i : {0, 2}) {
+    w.group1.ItemLinks[i]->SetLarge(false);
+    w.group1.ItemLinks[i]->GlyphOnly = true;
+  }
+  for (int i : {1, 3}) w.group1.ItemLinks[i]->ButtonGroupMember = true;
+  w.ribbon->changed();
+  const auto view = [&](TdxBarItem* i) { return w.ribbon->view_of(i); };
+  EXPECT_EQ(view(bulb1)->style(), Link_View::Style::glyph);
+  EXPECT_EQ(view(bulb1)->Width(), 22);
+  EXPECT_EQ(view(menu1)->Top(), view(bulb1)->Top());
+  EXPECT_EQ(view(menu1)->Left(), view(bulb1)->Left() + view(bulb1)->Width());
+  EXPECT_GT(view(bulb2)->Top(), view(bulb1)->Top()) << "the next group is the next row";
+  EXPECT_EQ(view(bulb2)->Left(), view(bulb1)->Left());
+  EXPECT_EQ(view(menu1)->Width(), view(menu1)->preferred_size().x) << "a member keeps its own width";
+  EXPECT_EQ(view(alone)->Left(), view(bulb1)->Left());
+  EXPECT_EQ(view(alone)->Width(), view(menu2)->Left() + view(menu2)->Width() - view(bulb2)->Left())
+      << "a link alone in its row stretches to the column";
+}
+
 TEST(Ribbon_Tabs, ChangingAsksFirstAndAHiddenTabCanBeActive) {
   Ribbon_Window w;
   auto* a = w.item<TdxBarButton>("A", "A", &w.group1);
