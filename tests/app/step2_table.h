@@ -1,5 +1,6 @@
 #pragma once
 // A small step-2 table for the tests of step 3: one view column per column type.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +16,8 @@
 using Cells = std::vector<std::pair<int, std::string>>;
 
 struct Step2_Table {
-  explicit Step2_Table(const std::vector<Cells>& rows) {
+  // Rows whose index is in nested go below the row before them (a view row's children).
+  explicit Step2_Table(const std::vector<Cells>& rows, const std::vector<size_t>& nested = {}) {
     data.set_col_count(COL_TYPE_COUNT);
     for (const Cells& cells : rows) {
       auto d = std::make_unique<Data_Row>(COL_TYPE_COUNT);
@@ -25,8 +27,12 @@ struct Step2_Table {
     }
     view.source = &data;
     view.set_col_count(COL_TYPE_COUNT);
-    for (Data_Row* d = data.first_row(); d; d = d->next_row()) {
-      View_Row* r = view.add_row();
+    View_Row* last_root = nullptr;
+    size_t i = 0;
+    for (Data_Row* d = data.first_row(); d; d = d->next_row(), ++i) {
+      const bool below = last_root && std::find(nested.begin(), nested.end(), i) != nested.end();
+      View_Row* r = below ? last_root->add_child(std::make_unique<View_Row>(COL_TYPE_COUNT)) : view.add_row();
+      if (!below) last_root = r;
       r->add_data_row(d);
       r->rebuild_texts();
     }

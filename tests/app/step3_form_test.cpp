@@ -3,6 +3,9 @@
 // its dialog, its failures and the open-afterwards box.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -239,6 +242,39 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
     EXPECT_NE(format & DT_WORDBREAK, 0);
     EXPECT_EQ(format & DT_SINGLELINE, 0);
   }
+}
+
+// The header row is centred and may wrap; the current row is marked.
+TEST_F(Step3, HeaderAndCurrentRowWords) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  TRect rect{};
+  long state = 0, type = 0, format = DT_SINGLELINE, flags = df_all;
+  std::string text = "Nr";
+  FormStep3->GridSetData(&grid(), S3_NR, 0, rect, state, type, text, format, flags, false, nullptr);
+  EXPECT_EQ(format, long(DT_VCENTER));
+  EXPECT_EQ(text, "Nr");
+  grid().SetRow(2);
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    state = 0;
+    FormStep3->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false, grid().get_node(row));
+    EXPECT_EQ((state & cs_highlighted) != 0, row == 2);
+    EXPECT_EQ(state & cs_selected, 0) << "the grid has no row marks";
+  }
+}
+
+// A right click on the grid opens the ribbon's pop-up of the page.
+TEST_F(Step3, TheContextMenuIsTheRibbonsPopup) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  ASSERT_EQ(form->Manager->open_popup_window(), nullptr);
+  QWidget* target = grid().widget();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(200, 60), target->mapToGlobal(QPoint(200, 60)));
+  QApplication::sendEvent(target, &click);
+  EXPECT_NE(form->Manager->open_popup_window(), nullptr);
+  form->Manager->close_popups();
 }
 
 // The indicators of a position, in the locale's decimal separator, parted by a blank in

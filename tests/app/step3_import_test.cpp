@@ -157,6 +157,7 @@ TEST(Step3_Import, RowsCarriedAndEmptyTopLevelNodesRemoved) {
     std::vector<Cells> rows;
     std::vector<int> missing;
     const char* expected;  // the tree: type letters in pre-order, children in brackets
+    std::vector<size_t> nested = {};
   };
   const Row rows[] = {
       {"unknown kind code skipped",
@@ -173,10 +174,11 @@ TEST(Step3_Import, RowsCarriedAndEmptyTopLevelNodesRemoved) {
        "R[G]R[E[P]]"},
       {"empty element at the top goes", {element, {{COL_TYP, "E"}, {COL_OPIS, "pusty"}}}, {}, ""},
       {"no rows at all", {}, {}, ""},
+      {"rows below a row are not visited", {element, position_row({})}, {}, "", {1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Step2_Table table(r.rows);
+    Step2_Table table(r.rows, r.nested);
     Built_Estimate e(table, table.rows(r.missing));
     std::function<std::string(const Base_Node*)> shape = [&](const Base_Node* parent) {
       std::string s;
