@@ -17,6 +17,7 @@
 #include "app/main_form.h"
 #include "app/program_startup.h"
 #include "app/step2_table.h"
+#include "app/undo_history.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_tree_grid.h"
 #include "estimate/estimate_nodes.h"
@@ -515,6 +516,16 @@ TEST_F(Step3, ARevisedStep2TableIsBuiltAgainOnEntry) {
   form->tab(2)->SetActive(true);
   EXPECT_EQ(FormStep3->count("fill"), built + 1);
   EXPECT_EQ(FormStep3->built_revision, form->step2_revision);
+
+  // An edit pushed into the history counts as a change of the table.
+  struct Nothing_Done : UndoItem {
+    void Undo(bool) override {}
+    void Redo(bool) override {}
+  };
+  form->tab(1)->SetActive(true);
+  form->undo_history().PushUndo(std::make_unique<Nothing_Done>());
+  form->tab(2)->SetActive(true);
+  EXPECT_EQ(FormStep3->count("fill"), built + 2);
 }
 
 // With no edits, the page saves what the windowless road writes for the same PDF and
