@@ -530,6 +530,7 @@ Step_Result TMainForm::go_to_step2() {
   config->apply_template(config->current_template, step2_.get());
   if (!config->conversion_pending) {
     step2_->show_table(view_table_.get());
+    ++step2_revision;
     return Step_Result::finished;
   }
   // The actions keep places in the table that this conversion replaces.
@@ -572,6 +573,7 @@ Step_Result TMainForm::go_to_step2() {
   std::swap(data_table_, new_data);
   std::swap(view_table_, new_view);
   step2_->show_table(view_table_.get());
+  ++step2_revision;
   // The previous tables go here, after the page has let go of them (view first).
   new_view.reset();
   new_data.reset();
@@ -581,6 +583,7 @@ Step_Result TMainForm::go_to_step2() {
 void TMainForm::go_to_step3() {
   step = 3;
   step3_->fill();
+  step3_->built_revision = step2_revision;
 }
 
 void TMainForm::PdfStartProgress() {
@@ -697,6 +700,9 @@ void TMainForm::dock_page(int index) {
 }
 
 void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
+  // A tab "Krok 3" left visible after a step back must not show (and save) an estimate
+  // of a table that has changed since.
+  if (new_tab == tab(2) && step == 3 && step3_->built_revision != step2_revision) go_to_step3();
   for (int i = 0; i < 3; ++i)
     if (tab(i) == new_tab) dock_page(i);
 }
@@ -913,11 +919,10 @@ void TMainForm::MenuFilterCloseup(TObject*) {
 void TMainForm::ButtonExpandClick(TObject* sender) {
   auto* it = dynamic_cast<TdxBarItem*>(sender);
   if (!it) return;
-  switch (it->Tag) {
-    case 1: step3_->expand_to_depth(0); break;
-    case 7: step3_->expand_to_depth(100); break;
-    default: step3_->expand_to_type(int(it->Tag)); break;
-  }
+  // By the item: the Tag of "Rozwiń wszystkie" is no node type.
+  if (it == item("ButtonExpand") || it == item("ButtonCollapseAll")) step3_->expand_to_depth(0);
+  else if (it == item("ButtonExpandAll")) step3_->expand_to_depth(100);
+  else step3_->expand_to_type(int(it->Tag));
 }
 
 void TMainForm::SpinExpandChange(TObject*) {

@@ -53,6 +53,9 @@ public:
   bool busy = false;    // a load, conversion or step change runs
   bool cancel = false;  // "Anuluj" was pressed during it
   int step = 0;         // 0 nothing converted (or just opened/closed), 2 table shown, 3 estimate built
+  // Raised by every change of the step-2 table (a new table, an edit, its undo or redo):
+  // step 3 builds its estimate again when it is entered after one.
+  long step2_revision = 0;
   bool popup_open = false;
 
   void ButtonPrevNextClick(vcl::TObject* sender);

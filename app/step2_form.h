@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/step2_estimate.h"
 #include "app/undo_target.h"
 #include "cmpt/kv_panel.h"
 #include "cmpt/kv_tree_grid.h"
@@ -71,6 +72,12 @@ public:
   void update_look() override;
 
   // What the main window and the conversion read.
+  // What step 3 builds its estimate from: the shown table, the typed, ticked and shown
+  // columns' positions and "Zachowaj oryginalne podstawy".
+  Step2_Rows estimate_rows() const {
+    return {view_, columns_.type_positions(), CheckKeepBase && CheckKeepBase->Checked()};
+  }
+  void build_estimate(Koszt_Node* root, bool expanded) const { build_step2_estimate(estimate_rows(), root, expanded); }
   bool filter_active = false;
   const Step2_Columns& columns() const { return columns_; }
 

@@ -515,3 +515,10 @@ std::map<std::int64_t, Koszt_Repository::Koszt_Reference>& koszt_repository() {
   static std::map<std::int64_t, Koszt_Repository::Koszt_Reference> repository;
   return repository;
 }
+
+void set_estimate_date(Koszt_Node* root, const char* yymmdd) {
+  if (!root) return;
+  root->set_date(yymmdd);
+  for (Base_Node* c = root->first_child_node(); c; c = c->next_node())
+    if (c->typ == NT_ROZDZ) static_cast<Rozdz_Node*>(c)->set_date(yymmdd);
+}

@@ -250,3 +250,6 @@ struct Koszt_Reference {
 };
 }  // namespace Koszt_Repository
 std::map<std::int64_t, Koszt_Repository::Koszt_Reference>& koszt_repository();
+
+// Gives the estimate and each of its chapters the date ("yymmdd") it was made on.
+void set_estimate_date(Koszt_Node* root, const char* yymmdd);

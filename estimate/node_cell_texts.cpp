@@ -224,6 +224,19 @@ void node_cell_krotnosc(const Base_Node* node, long& state, long& cell_type, std
   set_editable(state);
 }
 
+const std::array<const char*, 4> wte_resource_captions = {
+    " Robocizna ",
+    " Materia\xB3y ",                   // " Materiały "
+    " Sprz\xEAt ",                      // " Sprzęt "
+    " Razem z narzutami (bez VAT) ",
+};
+
+const char* simplified_resource_caption(int kind) {
+  static const int kind_map[5] = {0, 1, 3, 2, 0};
+  if (kind < 0 || kind > 4) return "";
+  return wte_resource_captions[size_t(kind_map[kind])];
+}
+
 std::string node_basis_text(const Base_Node* node, bool long_form) {
   const Elpz_Node* p = as_position(node);
   if (!p) return {};

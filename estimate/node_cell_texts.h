@@ -30,6 +30,13 @@ void node_cell_price(const Base_Node* node, long& state, std::string& text, long
 void resource_price_text(const Naklad_Node* node, long& state, std::string& text, long& format, bool final_price);
 void node_cell_krotnosc(const Base_Node* node, long& state, long& cell_type, std::string& text, long& format,
                         bool texts);
+// The resource captions of the exchange format, blanks included: labour, materials,
+// equipment, total with overheads (without VAT).
+extern const std::array<const char*, 4> wte_resource_captions;
+// The "Opis robót" text of a simplified position's resource of kind 0..4 (Naklad_Kind),
+// through the grid's kind map [0, 1, 3, 2, 0]: equipment (2) reads the fourth caption
+// and other resources (3) the third. "" for another kind.
+const char* simplified_resource_caption(int kind);
 // The "Podstawa" text of a node; empty for nodes without a catalogue basis.
 std::string node_basis_text(const Base_Node* node, bool long_form);
 

@@ -13,4 +13,5 @@ public:
 
 protected:
   void prepare_qt_dialog(QFileDialog& dialog) override;
+  void read_hook_answers() override { OpenAfterwards = vcl::answer_check_box(this, OpenAfterwards); }
 };

@@ -16,6 +16,10 @@ File_Dialog_Hook& dialog_hook() {
   static File_Dialog_Hook hook;
   return hook;
 }
+Check_Box_Hook& check_box_hook() {
+  static Check_Box_Hook hook;
+  return hook;
+}
 Shell_Open_Hook& shell_hook() {
   static Shell_Open_Hook hook;
   return hook;
@@ -36,6 +40,16 @@ File_Dialog_Hook set_file_dialog_hook(File_Dialog_Hook hook) {
   File_Dialog_Hook previous = std::move(dialog_hook());
   dialog_hook() = std::move(hook);
   return previous;
+}
+
+Check_Box_Hook set_check_box_hook(Check_Box_Hook hook) {
+  Check_Box_Hook previous = std::move(check_box_hook());
+  check_box_hook() = std::move(hook);
+  return previous;
+}
+
+bool answer_check_box(const TOpenDialog* dialog, bool shown) {
+  return check_box_hook() ? check_box_hook()(dialog, shown) : shown;
 }
 
 Shell_Open_Hook set_shell_open_hook(Shell_Open_Hook hook) {
@@ -98,7 +112,8 @@ std::optional<std::u16string> TOpenDialog::run_qt_dialog() {
 
 bool TOpenDialog::Execute() {
   std::optional<std::u16string> chosen;
-  if (dialog_hook()) {
+  const bool hooked = bool(dialog_hook());
+  if (hooked) {
     // The tests' answers are Windows-1250, as FileName.
     if (std::optional<std::string> answer = dialog_hook()(kind_, this))
       chosen = to_qstring(*answer).toStdU16String();
@@ -106,6 +121,7 @@ bool TOpenDialog::Execute() {
     chosen = run_qt_dialog();
   }
   if (!chosen) return false;
+  if (hooked) read_hook_answers();
   QString name = QString::fromStdU16String(*chosen);
   if (!has_extension(to_cp1250(name))) {
     std::string ext = filter_extension(Filter, FilterIndex);

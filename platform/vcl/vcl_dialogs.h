@@ -35,6 +35,8 @@ protected:
   // The dialog on the screen: made ready before it shows, read after a choice.
   virtual void prepare_qt_dialog(QFileDialog& dialog);
   virtual void read_qt_dialog(const QFileDialog& dialog);
+  // A test's hook chose a file: the dialog's own controls take the hook's answers too.
+  virtual void read_hook_answers() {}
   // Shows the dialog and gives the chosen path.
   std::optional<std::u16string> run_qt_dialog();
   File_Dialog_Kind kind_ = File_Dialog_Kind::open;
@@ -51,6 +53,12 @@ bool SelectDirectory(std::string_view caption, std::string_view root, std::strin
 // The answer to a file dialog: the chosen path, or nullopt for cancel.
 using File_Dialog_Hook = std::function<std::optional<std::string>(File_Dialog_Kind kind, const TOpenDialog* dialog)>;
 File_Dialog_Hook set_file_dialog_hook(File_Dialog_Hook hook);
+// The answer to a file dialog's check box, asked once the file dialog hook chose a file:
+// given the state the box was shown in, the state the user left it in. Without this hook
+// the box stays as it was shown.
+using Check_Box_Hook = std::function<bool(const TOpenDialog* dialog, bool shown)>;
+Check_Box_Hook set_check_box_hook(Check_Box_Hook hook);
+bool answer_check_box(const TOpenDialog* dialog, bool shown);
 
 // Opens a file or folder with the desktop's default program (no shell command line is
 // built). False when nothing could open it.

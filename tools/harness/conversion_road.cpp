@@ -176,11 +176,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     return failed(Road_Failure::no_table_rows, why);
   }
   // Every estimate-level node carries the date it was made on.
-  if (options.date) {
-    root->set_date(options.date->c_str());
-    for (Base_Node* c = root->first_child_node(); c; c = c->next_node())
-      if (c->typ == NT_ROZDZ) static_cast<Rozdz_Node*>(c)->set_date(options.date->c_str());
-  }
+  if (options.date) set_estimate_date(root, options.date->c_str());
 
   stages.end(Road_Stage::import);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/kv_save_dialog.h"
 #include "platform/vcl/vcl_text.h"
@@ -121,4 +122,45 @@ TEST(Vcl_SaveDialog, TheCheckBoxShowsAndKeepsTheOpenAfterwardsChoice) {
 
   when_dialog_opens([](QFileDialog& d) { d.reject(); });
   EXPECT_FALSE(dialog.Execute()) << "cancel";
+}
+
+// A test that answers the dialog through the hooks answers its box too; a cancelled
+// dialog leaves the box as it was, and without a box hook it stays as shown.
+TEST(Vcl_SaveDialog, TheHooksAnswerTheCheckBox) {
+  struct Row {
+    const char* name;
+    bool shown;
+    std::optional<bool> answer;  // nullopt: no box hook
+    bool chosen;                 // false: the dialog is cancelled
+    bool expected;
+  };
+  const Row rows[] = {
+      {"ticked by the user", false, true, true, true},
+      {"unticked by the user", true, false, true, false},
+      {"no box hook keeps it", true, std::nullopt, true, true},
+      {"cancel keeps it", false, true, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const bool chosen = r.chosen;
+    File_Dialog_Hook previous = set_file_dialog_hook([chosen](File_Dialog_Kind, const TOpenDialog*) {
+      return chosen ? std::optional<std::string>("/tmp/wynik.xml") : std::nullopt;
+    });
+    std::vector<bool> asked;
+    Check_Box_Hook previous_box;
+    if (r.answer) {
+      const bool answer = *r.answer;
+      previous_box = set_check_box_hook([&asked, answer](const TOpenDialog*, bool shown) {
+        asked.push_back(shown);
+        return answer;
+      });
+    }
+    KV_save_dialog dialog(nullptr);
+    dialog.OpenAfterwards = r.shown;
+    EXPECT_EQ(dialog.Execute(), r.chosen);
+    EXPECT_EQ(dialog.OpenAfterwards, r.expected);
+    if (r.answer && r.chosen) EXPECT_EQ(asked, std::vector<bool>{r.shown}) << "asked once, with the state shown";
+    set_file_dialog_hook(std::move(previous));
+    set_check_box_hook(std::move(previous_box));
+  }
 }

@@ -1,0 +1,604 @@
+// Step 3 as the user meets it: the estimate of the step-2 table in a read-only tree grid
+// with the columns that had data, the expansion buttons of the ribbon, and the save with
+// its dialog, its failures and the open-afterwards box.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unordered_map>
+
+#include "app/main_form.h"
+#include "app/program_startup.h"
+#include "app/step2_table.h"
+#include "app/undo_history.h"
+#include "app/wizard_pages.h"
+#include "cmpt/kv_tree_grid.h"
+#include "estimate/estimate_nodes.h"
+#include "estimate/position_nodes.h"
+#include "kv/kvtxlib/kv_locale.h"
+#include "kv/kvtxlib/kv_numtext.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/kv_uid.h"
+#include "platform/ribbon/ribbon_items.h"
+#include "platform/vcl/vcl_dialogs.h"
+#include "platform/win/codepage.h"
+#include "platform/win/path.h"
+#include "recognition/pdf_config.h"
+#include "recognition/pdf_table.h"
+#include "recognition/pdf_xml_tree.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "tools/harness/conversion_road.h"
+#include "pdf/pdf_to_xml.h"
+
+using namespace vcl;
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::Temp_Dir;
+using test_support::write_file;
+
+namespace {
+
+std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+
+const Cells chapter = {{COL_TYP, "R"}, {COL_NR, "1"}, {COL_OPIS, "Roboty ziemne"}};
+const Cells element = {{COL_TYP, "E"}, {COL_NR, "1.1"}, {COL_OPIS, "Ziemia"}};
+const Cells detailed = {{COL_TYP, "P"},      {COL_NR, "1"},        {COL_PODSTAWA, "KNR 2-01 0101-01"},
+                        {COL_OPIS, "Wykopy"}, {COL_JM, "m3"},        {COL_ILOSC, "10"},
+                        {COL_WSK_R, "1,2"},  {COL_WSK_S, "0,95"}};
+const Cells sand = {{COL_TYP, "NM"}, {COL_OPIS, "Piasek"}, {COL_JM, "t"}, {COL_NORMA, "0,5"}};
+const Cells simplified = {{COL_TYP, "U"}, {COL_NR, "2"}, {COL_OPIS, "Zasypanie"}, {COL_JM, "m3"}, {COL_ILOSC, "4"}};
+const Cells labour = {{COL_TYP, "NR"}, {COL_OPIS, "robocizna"}, {COL_CENA, "100"}};
+const Cells materials = {{COL_TYP, "NM"}, {COL_OPIS, "materialy"}, {COL_CENA, "50"}};
+const Cells equipment = {{COL_TYP, "NS"}, {COL_OPIS, "sprzet"}, {COL_CENA, "20"}};
+const Cells chapter2 = {{COL_TYP, "R"}, {COL_NR, "2"}, {COL_OPIS, "Roboty murowe"}};
+const Cells element2 = {{COL_TYP, "E"}, {COL_NR, "2.1"}, {COL_OPIS, "\x8C" "ciany"}};  // "Ściany"
+const Cells wall = {{COL_TYP, "P"}, {COL_NR, "3"}, {COL_PODSTAWA, "KNR 2-02 0101-01"}, {COL_OPIS, "Mur"},
+                    {COL_JM, "m2"}, {COL_ILOSC, "12,5"}};
+
+const std::vector<Cells> estimate_rows = {chapter, element, detailed, sand, simplified, labour, materials, equipment,
+                                          chapter2, element2, wall};
+
+// The program as it starts, with the seams of the file dialog, its box and the desktop.
+class Step3 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kv_set_decimal_separator(',');
+    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
+    start();
+    previous_dialog_ = set_file_dialog_hook([this](File_Dialog_Kind, const TOpenDialog* d) -> std::optional<std::string> {
+      shown.push_back({d->FileName, d->Filter, d->InitialDir, d->FilterIndex});
+      if (answers.empty()) return std::nullopt;
+      std::optional<std::string> a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    });
+    previous_box_ = set_check_box_hook([this](const TOpenDialog*, bool box) {
+      box_shown.push_back(box);
+      if (box_answers.empty()) return box;
+      const bool a = box_answers.front();
+      box_answers.erase(box_answers.begin());
+      return a;
+    });
+    previous_shell_ = set_shell_open_hook([this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    });
+  }
+  void TearDown() override {
+    set_file_dialog_hook(std::move(previous_dialog_));
+    set_check_box_hook(std::move(previous_box_));
+    set_shell_open_hook(std::move(previous_shell_));
+    stop();
+  }
+  void start() {
+    ASSERT_TRUE(program_startup_windows());
+    form = new TMainForm(nullptr);
+    form->Show();
+    Application->ProcessMessages();
+  }
+  void stop() {
+    delete form;
+    form = nullptr;
+  }
+  // The page shown in the window, as "Następny krok" of step 2 leaves it.
+  void show_step3(const Step2_Rows& rows) {
+    FormStep3->fill(rows);
+    FormStep3->built_revision = form->step2_revision;  // built from the table step 2 holds
+    form->step = 3;
+    form->tab(2)->SetVisible(true);
+    form->tab(2)->SetActive(true);
+    Application->ProcessMessages();
+  }
+  KV_tree_grid& grid() { return *FormStep3->Grid; }
+  std::vector<Base_Node*> shown_nodes() {
+    std::vector<Base_Node*> nodes;
+    for (int r = grid().FixedRows(); r < grid().RowCount(); ++r)
+      if (auto* n = static_cast<Base_Node*>(grid().get_node(r))) nodes.push_back(n);
+    return nodes;
+  }
+  Base_Node* find(const char* name) {
+    for (Smp_Node* n = FormStep3->estimate(); n; n = n->next_in_tree())
+      if (std::string(static_cast<Base_Node*>(n)->nazwa.c_str()) == name) return static_cast<Base_Node*>(n);
+    return nullptr;
+  }
+
+  struct Shown_Dialog {
+    std::string file_name, filter, initial_dir;
+    int filter_index;
+  };
+  std::vector<std::optional<std::string>> answers;  // the file dialog's, in order
+  std::vector<bool> box_answers;                    // the box's, in order (left as shown once empty)
+  std::vector<Shown_Dialog> shown;
+  std::vector<bool> box_shown;
+  std::vector<std::string> opened;
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope{ui};
+  TMainForm* form = nullptr;
+
+private:
+  File_Dialog_Hook previous_dialog_;
+  Check_Box_Hook previous_box_;
+  Shell_Open_Hook previous_shell_;
+};
+
+}  // namespace
+
+// The nine data columns follow what step 2 carried, over the grid's layout; the others
+// keep the grid's own state.
+TEST_F(Step3, ColumnsShowWhatStep2Carried) {
+  struct Row {
+    const char* name;
+    std::vector<int> missing;
+    std::vector<int> hidden;  // the step-3 columns hidden
+  };
+  const Row rows[] = {
+      {"everything carried", {}, {S3_TYP, S3_NORMA}},
+      {"no Nr column", {COL_NR}, {S3_NR, S3_TYP, S3_NORMA}},
+      {"only Wskaznik M of the indicators", {COL_WSK_R, COL_WSK_S}, {S3_TYP, S3_NORMA}},
+      {"no indicators", {COL_WSK_R, COL_WSK_M, COL_WSK_S}, {S3_TYP, S3_NORMA, S3_RMS}},
+      {"no codes, basis, unit, quantity, multiplier",
+       {COL_KOD_CPV, COL_KOD_INDYW, COL_STWIOR, COL_PODSTAWA, COL_JM, COL_ILOSC, COL_MNOZ},
+       {S3_CPV, S3_KOD_IND, S3_STWIOR, S3_TYP, S3_PODSTAWA, S3_JM, S3_NORMA, S3_ILOSC, S3_KROTNOSC}},
+      {"norm carried: the column still keeps its own state", {}, {S3_TYP, S3_NORMA}},
+  };
+  Step2_Table table(estimate_rows);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // A layout the user left with every column shown, before the estimate is built.
+    for (int c = 0; c < S3_COLUMN_COUNT; ++c) grid().setColHidden(c, false);
+    FormStep3->fill(table.rows(r.missing));
+    std::vector<int> hidden;
+    for (int c = 0; c < S3_COLUMN_COUNT; ++c)
+      if (grid().getColHidden(c)) hidden.push_back(c);
+    EXPECT_EQ(hidden, r.hidden);
+  }
+}
+
+// What each kind of row shows, cell by cell, and that nothing can be edited.
+TEST_F(Step3, CellsOfEachKindOfNode) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  Base_Node* simplified_node = find("Zasypanie");
+  ASSERT_NE(simplified_node, nullptr);
+  // A detailed position's resources are sub-type 11 below its group headings; a
+  // simplified position's are the headings (sub-type 12) themselves.
+  auto resource_of = [&](Base_Node* position, int kind, int sub_type) -> Base_Node* {
+    for (Smp_Node* n = position->next_in_tree(); n && n->depth() > position->depth(); n = n->next_in_tree()) {
+      auto* b = static_cast<Base_Node*>(n);
+      if (b->typ == NT_NAKLAD && b->podtyp == sub_type && static_cast<Naklad_Node*>(b)->rodzaj == kind) return b;
+    }
+    return nullptr;
+  };
+  Base_Node* detailed_node = find("Wykopy");
+  ASSERT_NE(detailed_node, nullptr);
+  struct Row {
+    const char* name;
+    Base_Node* node;
+    int col;
+    bool one_line;
+    std::string text;
+    bool text_drawn;
+  };
+  const std::vector<Row> rows = {
+      {"chapter Typ", find("Roboty ziemne"), S3_TYP, false, "R", true},
+      {"element Typ", find("Ziemia"), S3_TYP, false, "E", true},
+      {"detailed position Typ", detailed_node, S3_TYP, false, "P", true},
+      {"a detailed position's material by its name", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_OPIS, false,
+       "Piasek", true},
+      // The catalogue basis in its long form, as the core gives it.
+      {"detailed position basis", detailed_node, S3_PODSTAWA, false, "KNR\xA0" "201/101/1", true},
+      {"estimate has no code", FormStep3->estimate(), S3_TYP, false, "", false},
+      {"simplified position Typ", simplified_node, S3_TYP, false, "U", true},
+      {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM", false},
+      {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false, " Robocizna ", true},
+      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false, cp(" Materiały "), true},
+      {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA), S3_OPIS, false,
+       " Razem z narzutami (bez VAT) ", true},
+      {"resources have no number", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_NR, false, "", true},
+      {"position number", simplified_node, S3_NR, false, "2", true},
+      {"indicators 1 show nothing", simplified_node, S3_RMS, false, "", true},
+      {"lp shows no text", simplified_node, S3_LP, false, "", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_NE(r.node, nullptr);
+    grid().OneLineList = r.one_line;
+    TRect rect{};
+    long state = cs_editable, type = 0, format = DT_SINGLELINE, flags = df_all;
+    std::string text;
+    FormStep3->GridSetData(&grid(), r.col, 1, rect, state, type, text, format, flags, false, r.node);
+    EXPECT_EQ(text, r.text);
+    EXPECT_EQ((flags & df_text) != 0, r.text_drawn);
+    EXPECT_EQ(state & cs_editable, 0) << "read-only";
+    EXPECT_NE(state & cs_disabled, 0);
+    EXPECT_NE(format & DT_WORDBREAK, 0);
+    EXPECT_EQ(format & DT_SINGLELINE, 0);
+  }
+}
+
+// The header row is centred and may wrap; the current row is marked.
+TEST_F(Step3, HeaderAndCurrentRowWords) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  TRect rect{};
+  long state = 0, type = 0, format = DT_SINGLELINE, flags = df_all;
+  std::string text = "Nr";
+  FormStep3->GridSetData(&grid(), S3_NR, 0, rect, state, type, text, format, flags, false, nullptr);
+  EXPECT_EQ(format, long(DT_VCENTER));
+  EXPECT_EQ(text, "Nr");
+  grid().SetRow(2);
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    state = 0;
+    FormStep3->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false, grid().get_node(row));
+    EXPECT_EQ((state & cs_highlighted) != 0, row == 2);
+    EXPECT_EQ(state & cs_selected, 0) << "the grid has no row marks";
+  }
+}
+
+// A right click on the grid opens the ribbon's pop-up of the page.
+TEST_F(Step3, TheContextMenuIsTheRibbonsPopup) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  ASSERT_EQ(form->Manager->open_popup_window(), nullptr);
+  QWidget* target = grid().widget();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(200, 60), target->mapToGlobal(QPoint(200, 60)));
+  QApplication::sendEvent(target, &click);
+  EXPECT_NE(form->Manager->open_popup_window(), nullptr);
+  form->Manager->close_popups();
+}
+
+// The indicators of a position, in the locale's decimal separator, parted by a blank in
+// the one-line list and by a line feed otherwise.
+TEST_F(Step3, IndicatorsInTheLocalesSeparator) {
+  struct Row {
+    const char* name;
+    char separator;
+    bool one_line;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"decimal comma, lines", ',', false, "R=  1,200\nS=  0,950"},
+      {"decimal comma, one line", ',', true, "R=  1,200 S=  0,950"},
+      {"decimal point, lines", '.', false, "R=  1.200\nS=  0.950"},
+  };
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  Base_Node* position = find("Wykopy");
+  ASSERT_NE(position, nullptr);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    kv_set_decimal_separator(r.separator);
+    grid().OneLineList = r.one_line;
+    TRect rect{};
+    long state = 0, type = 0, format = 0, flags = df_all;
+    std::string text;
+    FormStep3->GridSetData(&grid(), S3_RMS, 1, rect, state, type, text, format, flags, false, position);
+    EXPECT_EQ(text, r.text);
+  }
+  kv_set_decimal_separator(',');
+}
+
+// The expansion items of the ribbon and the level spin edit.
+TEST_F(Step3, ExpansionByTheRibbon) {
+  // Chapters holding elements directly: groups down are the chapters, closed.
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  auto names = [&] {
+    std::string s;
+    for (Base_Node* n : shown_nodes())
+      if (n->typ <= NT_POZYCJA) s += (s.empty() ? "" : "|") + std::string(n->display_name() ? n->display_name() : "");
+    return s;
+  };
+  struct Row {
+    const char* name;
+    const char* item;
+    const char* shown;
+  };
+  const std::string root = FormStep3->estimate()->display_name();
+  const Row rows[] = {
+      {"Zwiń wszystkie", "ButtonExpand", ""},
+      {"Rozwiń do rozdziałów", "ButtonExpandChapter", "|Roboty ziemne|Roboty murowe"},
+      {"Rozwiń do grup", "ButtonExpandGroup", "|Roboty ziemne|Roboty murowe"},
+      {"Rozwiń do elementów", "ButtonExpandElement", "|Roboty ziemne|Ziemia|Roboty murowe|\x8C" "ciany"},
+      {"Rozwiń do pozycji", "ButtonExpandPosition",
+       "|Roboty ziemne|Ziemia|Wykopy|Zasypanie|Roboty murowe|\x8C" "ciany|Mur"},
+      {"Zwiń wszystkie of the menu", "ButtonCollapseAll", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    form->item(r.item)->Click();
+    EXPECT_EQ(names(), root + r.shown);
+  }
+  // "Rozwiń wszystkie" (Tag 7) opens every level, resources included.
+  form->item("ButtonExpandAll")->Click();
+  bool resource_shown = false;
+  for (Base_Node* n : shown_nodes()) resource_shown |= n->typ == NT_NAKLAD && n->podtyp == ST_NAKLAD;
+  EXPECT_TRUE(resource_shown);
+
+  // The spin edit: a level past the deepest one comes back to it; below 1 it is 1.
+  auto* spin = form->item_as<TdxBarSpinEdit>("SpinExpand");
+  const int deepest = FormStep3->expand_to_depth(100);
+  struct Spin_Row {
+    const char* name;
+    int value;
+    int after;
+  };
+  const Spin_Row spins[] = {{"past the deepest", 50, deepest + 1}, {"zero", 0, 1}, {"inside", 2, 2}};
+  for (const Spin_Row& s : spins) {
+    SCOPED_TRACE(s.name);
+    spin->SetValue(s.value);
+    form->SpinExpandChange(spin);
+    EXPECT_EQ(spin->Value(), s.after);
+  }
+}
+
+// The name offered, the folder, the filter, and what the typed name becomes.
+TEST_F(Step3, SaveOffersTheSourceNameAndForcesXml) {
+  PdfConfig* config = pdf_config();
+  Temp_Dir dir;
+  config->source_file = win::utf8_to_utf16(dir.file("Kosztorys szkoły.pdf"));
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  struct Row {
+    const char* name;
+    std::string typed;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"no extension", dir.file("wynik"), dir.file("wynik.xml")},
+      {"another extension", dir.file("wynik2.csv"), dir.file("wynik2.xml")},
+      {"capital extension", dir.file("wynik3.XML"), dir.file("wynik3.xml")},
+      {"a dot in the folder", dir.file("a.b/wynik4"), dir.file("a.b/wynik4.xml")},
+  };
+  fs::create_directories(dir.path() / "a.b");
+  const std::string xml_folder = win::utf16_to_cp1250(config->xml_folder);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(r.name);
+    answers = {r.typed};
+    form->item("ButtonSaveXml")->Click();
+    ASSERT_EQ(shown.size(), i + 1);
+    EXPECT_EQ(shown[i].file_name, cp("Kosztorys szkoły.xml"));
+    EXPECT_EQ(shown[i].filter, "Morvena XML|*.xml");
+    EXPECT_EQ(shown[i].filter_index, 1);
+    // The xml folder the first time in a run, then the folder of the last save.
+    EXPECT_EQ(shown[i].initial_dir, i == 0 ? xml_folder : win::folder_of(rows[i - 1].typed));
+    EXPECT_TRUE(fs::is_regular_file(r.written));
+    EXPECT_FALSE(fs::exists(r.typed)) << "nothing under the typed name";
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+
+  // Cancel writes nothing.
+  answers = {std::nullopt};
+  const auto before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+  form->item("ButtonSaveXml")->Click();
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
+  EXPECT_TRUE(opened.empty() || opened.size() == std::size(rows));
+}
+
+// Ctrl+S and the grid's context menu reach the save only while the page is shown.
+TEST_F(Step3, SaveEnabledExactlyWhileThePageIsShown) {
+  Step2_Table table(estimate_rows);
+  EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
+  show_step3(table.rows());
+  EXPECT_TRUE(FormStep3->Visible());
+  EXPECT_TRUE(form->item("ButtonSaveXml")->Enabled());
+  answers = {std::nullopt};
+  EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut('S', ssCtrl)));
+  EXPECT_EQ(shown.size(), 1u) << "Ctrl+S opened the save dialog";
+  ASSERT_NE(FormStep3->PopupMenu, nullptr);
+  EXPECT_EQ(grid().PopupMenu() != nullptr, true);
+  std::vector<TdxBarItem*> links;
+  for (int i = 0; i < FormStep3->PopupMenu->ItemLinks.Count(); ++i)
+    links.push_back(FormStep3->PopupMenu->ItemLinks[i]->Item());
+  EXPECT_EQ(links, (std::vector<TdxBarItem*>{form->item("ButtonPrev3"), form->item("ButtonSaveXml")}));
+  form->tab(1)->SetVisible(true);
+  form->tab(1)->SetActive(true);
+  Application->ProcessMessages();
+  EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
+}
+
+// A save that cannot be written says so with the path, keeps the old file byte for
+// byte and opens nothing, even with the box ticked.
+TEST_F(Step3, AnUnwritableTargetIsReportedAndKeepsTheOldFile) {
+  Temp_Dir dir;
+  const fs::path folder = dir.path() / "tylko-do-odczytu";
+  fs::create_directories(folder);
+  const std::string target = (folder / "wynik.xml").string();
+  write_file(target, "stary plik");
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  answers = {(folder / "wynik").string()};
+  box_answers = {true};
+  const std::string problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    FormStep3->save(nullptr);
+    std::ostringstream out;
+    if (ui.boxes.size() != 1) out << "boxes: " << ui.boxes.size() << "; ";
+    else if (ui.boxes[0].text != loc_text_by_index(16) + "\n\n" + target) out << "message: " << ui.boxes[0].text << "; ";
+    if (read_file(target) != "stary plik") out << "the old file changed; ";
+    if (!opened.empty()) out << "opened " << opened[0] << "; ";
+    return out.str();
+  });
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(read_file(target), "stary plik");
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
+// The box starts from the stored choice, the choice is stored back, and it outlives a
+// restart; a ticked box opens the written file.
+TEST_F(Step3, TheOpenAfterwardsBoxAcrossSavesAndARestart) {
+  Temp_Dir dir;
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  ASSERT_TRUE(pdf_config()->auto_open_file);
+  answers = {dir.file("a")};
+  box_answers = {false};
+  FormStep3->save(nullptr);
+  answers = {dir.file("b")};
+  FormStep3->save(nullptr);
+  EXPECT_EQ(box_shown, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(pdf_config()->auto_open_file);
+
+  stop();
+  start();
+  show_step3(table.rows());
+  answers = {dir.file("c")};
+  box_answers = {true};
+  FormStep3->save(nullptr);
+  EXPECT_EQ(box_shown, (std::vector<bool>{true, false, false})) << "the choice survived the restart";
+  EXPECT_EQ(opened, std::vector<std::string>{dir.file("c.xml")});
+  answers = {dir.file("d")};
+  FormStep3->save(nullptr);
+  EXPECT_EQ(box_shown.back(), true);
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+// A table without typed rows still gives a valid, empty exchange file.
+TEST_F(Step3, AnEstimateWithoutRowsIsSaved) {
+  Temp_Dir dir;
+  Step2_Table table({{{COL_OPIS, "bez typu"}}});
+  show_step3(table.rows());
+  answers = {dir.file("pusty")};
+  box_answers = {false};
+  FormStep3->save(nullptr);
+  const std::string xml = read_file(dir.file("pusty.xml"));
+  EXPECT_NE(xml.find("<?xml"), std::string::npos);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The tab "Krok 3" left visible after a step back builds the estimate again when the
+// table changed since it was built, and only then.
+TEST_F(Step3, ARevisedStep2TableIsBuiltAgainOnEntry) {
+  form->go_to_step3();
+  form->tab(1)->SetVisible(true);
+  form->tab(2)->SetVisible(true);
+  form->tab(2)->SetActive(true);
+  const int built = FormStep3->count("fill");
+  form->tab(1)->SetActive(true);
+  form->tab(2)->SetActive(true);
+  EXPECT_EQ(FormStep3->count("fill"), built) << "nothing changed: the estimate stays";
+  form->tab(1)->SetActive(true);
+  ++form->step2_revision;  // an edit of the step-2 table
+  form->tab(2)->SetActive(true);
+  EXPECT_EQ(FormStep3->count("fill"), built + 1);
+  EXPECT_EQ(FormStep3->built_revision, form->step2_revision);
+
+  // An edit pushed into the history counts as a change of the table.
+  struct Nothing_Done : UndoItem {
+    void Undo(bool) override {}
+    void Redo(bool) override {}
+  };
+  form->tab(1)->SetActive(true);
+  form->undo_history().PushUndo(std::make_unique<Nothing_Done>());
+  form->tab(2)->SetActive(true);
+  EXPECT_EQ(FormStep3->count("fill"), built + 2);
+}
+
+// With no edits, the page saves what the windowless road writes for the same PDF and
+// template.
+TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
+  Temp_Dir dir;
+  const fs::path fixtures = test_support::source_dir() / "tests/e2e/fixtures";
+  for (const char* name : {"resources", "chapters"}) {
+    SCOPED_TRACE(name);
+    const std::string pdf = (fixtures / (std::string(name) + ".pdf")).string();
+    std::istringstream line(read_file(fixtures / (std::string(name) + ".template")));
+    int template_index = 0;
+    std::string press;
+    line >> template_index >> press;
+
+    const std::uint64_t base = 0x123456789ABCull;
+    const std::uint64_t mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
+    Road_Options road;
+    road.template_index = template_index;
+    road.recognize_columns = press == "recognize-columns";
+    road.data_folder = (dir.path() / "road").string();
+    road.sequential_ids = true;
+    road.provenance_mark = mark;
+    road.version_major = 1;
+    road.version_minor = 0;
+    road.date = "250101";
+    const std::string expected_path = dir.file(std::string(name) + "-road.xml");
+    ASSERT_TRUE(convert_pdf_to_wte(pdf, expected_path, road).ok());
+
+    // Step 2 as the harness leaves it, then step 3 and its save through the seam.
+    KV::PdfToXml loader;
+    fs::create_directories(dir.path() / "img");
+    loader.picture_folder = (dir.path() / "img").string() + "/";
+    ASSERT_TRUE(loader.open(pdf));
+    const std::string layout = dir.file("Vessaro.xml");
+    ASSERT_TRUE(loader.save_xml(layout).ok());
+    Pdf_Xml_Tree tree;
+    ASSERT_TRUE(tree.load(win::utf8_to_cp1250(layout)).ok());
+    Data_Table data;
+    ASSERT_TRUE(data.build(tree).ok());
+    Windowless_Step2 step2(dir.path().string());
+    ASSERT_TRUE(step2.fill(data, template_index, road.recognize_columns));
+    show_step3({&step2.view, step2.columns.type_positions(), false});
+
+    std::unordered_map<const Base_Node*, std::uint64_t> ids;
+    FormStep3->save_values = [&] {
+      ids.clear();
+      std::uint64_t next = 1;
+      for (Smp_Node* n = FormStep3->estimate(); n; n = n->next_in_tree()) ids[static_cast<Base_Node*>(n)] = next++;
+      Step3_Save_Values v;
+      v.sources.node_id = [&ids](const Base_Node& n) { return ids.count(&n) ? ids.at(&n) : 0; };
+      v.sources.provenance_mark = [mark] { return mark; };
+      v.sources.version_major = 1;
+      v.sources.version_minor = 0;
+      v.date = "250101";
+      return v;
+    };
+    answers = {dir.file(std::string(name) + "-okno")};
+    box_answers = {false};
+    FormStep3->save(nullptr);
+    EXPECT_EQ(read_file(dir.file(std::string(name) + "-okno.xml")), read_file(expected_path));
+    FormStep3->save_values = nullptr;
+    FormStep3->fill(Step2_Rows{});  // the page lets go of the step-2 view before it goes
+  }
+}
+
+// The page as the user sees it, for a look: the columns a printout usually has.
+TEST_F(Step3, Picture) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows({COL_KOD_CPV, COL_KOD_INDYW, COL_STWIOR, COL_MNOZ}));
+  form->item("ButtonExpandAll")->Click();
+  Application->ProcessMessages();
+  const QImage picture = form->widget()->grab().toImage();
+  EXPECT_FALSE(picture.isNull());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3.png");
+}
