@@ -32,6 +32,7 @@
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 
@@ -563,6 +564,33 @@ TEST(Edit_Button, ThemedAndClassicInFourStates) {
     }
   }
   KV_edit_button::set_visual_styles_enabled(true);
+}
+
+TEST(Edit_Button, AFreedImageListIsForgotten) {
+  Editor_Form f(editor_kinds()[0]);
+  auto* edit = static_cast<KV_line_edit*>(f.editor);
+  edit->set_show_button(true);
+  KV_edit_button* b = edit->Button();
+  b->set_type(EBT_IMAGE);
+  auto* images = new TImageList(&f.form, 12, 12);
+  TBitmap red;
+  red.SetSize(12, 12);
+  red.Canvas()->Brush.Color = clRed;
+  red.Canvas()->FillRect(Rect(0, 0, 12, 12));
+  red.Canvas()->release_painter();
+  images->Add(red);
+  b->set_images(images);
+  auto red_pixels = [&] {
+    const QImage shot = edit->widget()->grab().toImage();
+    int count = 0;
+    for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+      for (int y = b->Top(); y < b->Top() + b->Height(); ++y) count += shot.pixelColor(x, y) == QColor(Qt::red);
+    return count;
+  };
+  EXPECT_GT(red_pixels(), 100) << "the picture is drawn";
+  delete images;
+  EXPECT_EQ(b->Images(), nullptr);
+  EXPECT_EQ(red_pixels(), 0) << "and gone with its list, painted safely";
 }
 
 TEST(Edit_Look, TheLookUpdaterSetsTheFieldColoursOfTheEdits) {
