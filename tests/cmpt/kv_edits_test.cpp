@@ -23,6 +23,7 @@
 #include "cmpt/kv_tree_grid.h"
 #include "cmpt/kv_multi_edit.h"
 #include "cmpt/kv_number_edit.h"
+#include "cmpt/kv_panel_look.h"
 #include "cmpt/kv_tree_combo.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_winhelp.h"
@@ -622,6 +623,19 @@ TEST(Edit_Look, TheLookUpdaterSetsTheFieldColoursOfTheEdits) {
   }
   EXPECT_EQ(line->Height(), 24);
   EXPECT_TRUE(multi->AutoSelect);
+}
+
+TEST(Edit_Look, TheButtonKeepsItsFaceWhereSpeedButtonsTurnFlat) {
+  kv_register_panel_look_rules();
+  TForm form(nullptr);
+  auto* edit = new KV_line_edit(&form);
+  edit->SetParent(&form);
+  edit->set_show_button(true);
+  auto* speed = new TSpeedButton(&form);
+  speed->SetParent(&form);
+  app_look_hook(&form, false, Kv_Look_Params{});
+  EXPECT_TRUE(speed->Flat());
+  EXPECT_FALSE(edit->Button()->Flat()) << "the arrow stays drawn";
 }
 
 // --- in a grid -------------------------------------------------------------------------

@@ -73,8 +73,6 @@ void add_edit_and_choice_rows(Demo_Registry& demo) {
   demo.add("KV_combo_edit", 22, [&demo](TWinControl* p) {
     auto* c = coloured(demo, new KV_combo_edit(p));
     fill_materials(c->list()->Items());
-    c->list()->set_col_count(2);
-    c->list()->set_col_widths(1, 60);
     c->SetText(pl("Beton C16/20"));
     demo.drop_down([c] {
       c->SetFocus();
@@ -117,13 +115,13 @@ void add_edit_and_choice_rows(Demo_Registry& demo) {
     grid->SetOptions(TGridOptions{goVertLine, goHorzLine, goEditing, goFixedVertLine, goFixedHorzLine});
     grid->UseCells = true;
     const char* headers[] = {"Opis", "Ilość", "J.m.", "Materiał", "Data"};
-    const int widths[] = {110, 50, 45, 85, 50};
+    const int widths[] = {86, 44, 38, 85, 72};
     for (int col = 0; col < 5; ++col) {
       grid->set_cells(col, 0, pl(headers[col]));
       grid->SetColWidths(col, widths[col]);
     }
     const char* rows[][5] = {{"Wykopy", "12,5", "m3", "Piasek", "01.12.2026"},
-                             {"Zasypanie", "8", "m3", "Kruszywo naturalne", "02.12.2026"},
+                             {"Zasypanie", "8", "m3", "Piasek", "02.12.2026"},
                              {"Zbrojenie", "0,75", "t", "Pręty stalowe", "03.12.2026"}};
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 5; ++col) grid->set_cells(col, row + 1, pl(rows[row][col]));
