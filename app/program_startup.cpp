@@ -1,6 +1,8 @@
 #include "app/program_startup.h"
 
+#include "cmpt/kv_choice_look.h"
 #include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_panel_look.h"
 #include "estimate/estimate_settings.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/win/codepage.h"
@@ -39,6 +41,9 @@ bool program_startup_windows() {
   KV_column_grid::PrintGrid = false;
 
   create_grid_fonts();
+  // The library's panels, buttons and choice controls restyle with the forms.
+  kv_register_panel_look_rules();
+  kv_register_choice_look_rules();
 
   // No file name: the defaults stay and nothing is ever written.
   delete cfg_ogolne;

@@ -29,7 +29,3 @@ struct KV_choice_colors {
     if (control.Color() != back) control.SetColor(back);
   }
 };
-
-// The next tab stop of control's form after control, round the end; nothing without
-// a form or another candidate.
-void kv_select_next(vcl::TWinControl* control);

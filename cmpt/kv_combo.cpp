@@ -1,19 +1,9 @@
 #include "cmpt/kv_combo.h"
 
-#include "cmpt/kv_edit_text.h"
-#include "kv/kvtxlib/kv_winhelp.h"
 
 using namespace vcl;
 
-bool kv_overwrite_typing(std::string& text, int& caret, int sel_length, char key) {
-  auto typed = overwrite_typing(text, caret, sel_length, key);
-  if (!typed) return false;
-  text = std::move(typed->text);
-  caret = typed->caret;
-  return true;
-}
-
-KV_combo::KV_combo(TComponent* owner) : TComboBox(owner) {
+KV_combo::KV_combo(TComponent* owner) : KV_choice_editor<TComboBox>(owner) {
   SetOwnerDrawList(true, true);
   set_combo_height(combo_height_);
   Update();
@@ -24,23 +14,10 @@ void KV_combo::set_combo_height(int height) {
   SetFieldHeight(height);
 }
 
-void KV_combo::set_color(int index, TColor color) {
-  if (colors.set(index, color)) Update();
-}
-
-void KV_combo::Update() {
-  colors.apply(*this, Focused());
-  TComboBox::Update();
-}
-
-void KV_combo::save_contents() { saved_text_ = Text(); }
-void KV_combo::return_contents() { SetText(saved_text_); }
-
 void KV_combo::DoEnter() {
   const std::string text = Text();
   Update();
-  colors.apply(*this, true);
-  save_contents();
+  enter_pattern();
   SetText(text);
   if (AutoSelect) SelectAll();
   TComboBox::DoEnter();
@@ -49,7 +26,7 @@ void KV_combo::DoEnter() {
 void KV_combo::DoExit() {
   const std::string text = Text();
   Update();
-  colors.apply(*this, false);
+  exit_pattern();
   SetText(text);
   modified_ = text != saved_text_;
   TComboBox::DoExit();
@@ -57,32 +34,14 @@ void KV_combo::DoExit() {
 
 void KV_combo::KeyDown(uint16_t& key, TShiftState shift) {
   last_key_ = key;
-  if (key == VK_INSERT && handle_insert_key(InsertMode, &key, shift)) return;
+  if (pattern_.insert_key(key, shift)) return;
   if ((key == VK_UP || key == VK_DOWN) && AutoDropDown && !DroppedDown()) SetDroppedDown(true);
   TComboBox::KeyDown(key, shift);
-  if (key == 0) return;
-  if (key == VK_ESCAPE) {
-    return_contents();
-    if (AutoSelect) SelectAll();
-  }
-  if (key == VK_UP || key == VK_DOWN) return;
-  const bool taken = KV_grid_editor::key_down(key, shift);
-  if (key == VK_RETURN && !taken) {
-    key = 0;
-    select_next();
-  }
+  if (pattern_key_down(key, shift) && AutoSelect) SelectAll();
 }
 
 void KV_combo::KeyPress(char& key) {
-  if (!InsertMode && Style() == TComboBoxStyle::csDropDown) {
-    std::string text = Text();
-    int caret = SelStart();
-    if (kv_overwrite_typing(text, caret, SelLength(), key)) {
-      SetText(text);
-      SetSelStart(caret);
-      key = 0;
-    }
-  }
+  if (Style() == TComboBoxStyle::csDropDown && overwrite_key(key)) return;
   TComboBox::KeyPress(key);
 }
 
@@ -110,5 +69,3 @@ void KV_combo::set_editor_text(const std::string& text) {
   SetText(text);
   SetSelStart(int(text.size()));
 }
-
-void KV_combo::set_editor_font(const TFont& font, int) { Font()->Assign(font); }

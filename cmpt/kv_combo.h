@@ -8,45 +8,26 @@
 // editor it sits on the grid's parent, over the cell.
 #include <string>
 
-#include "cmpt/kv_choice_colors.h"
-#include "cmpt/kv_editors_grid.h"
+#include "cmpt/kv_choice_editor.h"
 #include "platform/vcl/vcl_lists.h"
 
-// Overwrite typing of the library's editors: typing key at caret (with sel_length
-// characters selected there) in text. The new text and caret, or false when the key
-// is typed as usual (insert mode, a control character, the caret at the end or before
-// a control character).
-bool kv_overwrite_typing(std::string& text, int& caret, int sel_length, char key);
-
-class KV_combo : public vcl::TComboBox, public KV_grid_editor {
+class KV_combo : public KV_choice_editor<vcl::TComboBox> {
 public:
   explicit KV_combo(vcl::TComponent* owner);
 
-  bool InsertMode = true;
   bool AutoSelect = true;
   int ComboHeight() const { return combo_height_; }
   void set_combo_height(int height);
   vcl::TDrawItemEvent OnDrawItem;  // draws an item instead of the default drawing
   vcl::TNotifyEvent OnCloseUp;     // the list was closed
-  KV_choice_colors colors;
   // Whether the text at the last exit differed from the one saved at the entry.
   bool Modified() const { return modified_; }
-
-  void set_color(int index, vcl::TColor color);
-  void set_insert_mode(bool mode) { InsertMode = mode; }
-  virtual void save_contents();
-  virtual void return_contents();
-  void select_next() { kv_select_next(this); }
-  void Update() override;
 
   void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
   void KeyPress(char& key) override;
 
   // KV_grid_editor
-  vcl::TWinControl* editor_control() override { return this; }
   void set_editor_text(const std::string& text) override;
-  std::string editor_text() const override { return Text(); }
-  void set_editor_font(const vcl::TFont& font, int margin) override;
   bool sits_beside_grid() const override { return true; }
   void set_editor_item_height(int height) override { set_combo_height(height); }
 
@@ -59,7 +40,6 @@ protected:
 
 private:
   int combo_height_ = 15;
-  std::string saved_text_;
   bool modified_ = false;
   uint16_t last_key_ = 0;  // cleared by every change
 };

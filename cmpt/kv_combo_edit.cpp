@@ -1,10 +1,9 @@
 #include "cmpt/kv_combo_edit.h"
 
-#include <QLineEdit>
+#include <QWidget>
 #include <algorithm>
 
 #include "cmpt/cmpt_common.h"
-#include "cmpt/kv_combo.h"
 #include "kv/kvtxlib/kv_winhelp.h"
 #include "platform/vcl/vcl_forms.h"
 
@@ -22,7 +21,8 @@ void dotted_vert_line(TCanvas* c, int x, int y1, int y2) {
 
 }  // namespace
 
-KV_combo_edit::KV_combo_edit(TComponent* owner) : TEdit(owner) {
+KV_combo_edit::KV_combo_edit(TComponent* owner) : KV_multi_edit(owner) {
+  WantReturns = false;
   window_ = new KV_drop_down_window(this, this);
   list_ = new KV_list_box(this);
   list_->SetParent(window_);
@@ -37,16 +37,14 @@ KV_combo_edit::KV_combo_edit(TComponent* owner) : TEdit(owner) {
     on_listbox_draw_item(index, r, state);
   };
   window_->MainControl = list_;
-  button_ = std::make_unique<TDropDownButton>(this, [this] { on_button_click(); });
-  // Typing completes; a text set by the program does not.
-  QObject::connect(qt_edit(), &QLineEdit::textEdited, qt_edit(), [this](const QString&) { Change(); });
-  Update();
+  Button()->OnClick = [this](TObject*) { on_button_click(); };
+  set_show_button(true);
 }
 
 KV_combo_edit::~KV_combo_edit() = default;
 
-bool KV_combo_edit::ShowButton() const { return button_->Visible(); }
-void KV_combo_edit::SetShowButton(bool show) { button_->SetVisible(show); }
+bool KV_combo_edit::ShowButton() const { return get_show_button(); }
+void KV_combo_edit::SetShowButton(bool show) { set_show_button(show); }
 
 void KV_combo_edit::set_dropped_down(bool open) {
   if (!ShowButton()) return;
@@ -193,37 +191,23 @@ void KV_combo_edit::on_listbox_mouse_up() {
   if (Showing() && CanFocus()) SetFocus();
 }
 
-void KV_combo_edit::set_color(int index, TColor color) {
-  if (colors.set(index, color)) Update();
-}
-
-void KV_combo_edit::Update() {
-  colors.apply(*this, Focused());
-  TEdit::Update();
-}
-
-void KV_combo_edit::save_contents() { saved_text_ = Text(); }
-void KV_combo_edit::return_contents() { SetText(saved_text_); }
-
 void KV_combo_edit::DoEnter() {
   if (AutoDropDown) set_dropped_down(true);
-  colors.apply(*this, true);
-  save_contents();
-  TEdit::DoEnter();
+  KV_multi_edit::DoEnter();
 }
 
 void KV_combo_edit::DoExit() {
   set_dropped_down(false);
-  colors.apply(*this, false);
-  TEdit::DoExit();
+  KV_multi_edit::DoExit();
 }
 
 void KV_combo_edit::Change() {
   const uint16_t key = last_key_;
-  if (!AutoComplete || completing_ || key == 0 || key == VK_DELETE || key == VK_BACK || key == VK_RETURN) return;
-  const std::string typed = Text();
+  const bool completes =
+      AutoComplete && !completing_ && key != 0 && key != VK_DELETE && key != VK_BACK && key != VK_RETURN;
+  const std::string typed = completes ? Text() : std::string();
   const int index = find_item(typed);
-  if (index < 0) return;
+  if (index < 0) return KV_multi_edit::Change();
   last_key_ = 0;
   completing_ = true;
   const std::string item = list_->GetString(index, 0, nullptr);
@@ -231,13 +215,11 @@ void KV_combo_edit::Change() {
   SetSelStart(int(typed.size()));
   SetSelLength(int(item.size() - typed.size()));
   if (dropped_) list_->SetItemIndex(index);
-  completing_ = false;
-  if (KV_editors_grid* grid = bound_grid(); grid && Visible()) grid->check_row_height(grid->Row(), true, true);
+  completing_ = false;  // the multi edit's change ran with the new text
 }
 
 void KV_combo_edit::KeyDown(uint16_t& key, TShiftState shift) {
   last_key_ = key;
-  if (key == VK_INSERT && handle_insert_key(InsertMode, &key, shift)) return;
   if (dropped_ && list_->get_count() > 0) {
     if (key == VK_RETURN) {
       key = 0;
@@ -250,35 +232,12 @@ void KV_combo_edit::KeyDown(uint16_t& key, TShiftState shift) {
       return;
     }
   }
-  TEdit::KeyDown(key, shift);
-  if (key == 0) return;
-  if (key == VK_ESCAPE) {
-    return_contents();
-    SelectAll();
-  }
-  const bool taken = KV_grid_editor::key_down(key, shift);
-  if (key == VK_RETURN && !taken) {
-    key = 0;
-    select_next();
-    return;
-  }
-  if (key == VK_F4 && ShowButton()) {
-    key = 0;
-    on_button_click();
-  }
+  KV_multi_edit::KeyDown(key, shift);
 }
 
-void KV_combo_edit::KeyPress(char& key) {
-  if (!InsertMode) {
-    std::string text = Text();
-    int caret = SelStart();
-    if (kv_overwrite_typing(text, caret, SelLength(), key)) {
-      SetText(text);
-      SetSelStart(caret);
-      key = 0;
-    }
-  }
-  TEdit::KeyPress(key);
+void KV_combo_edit::KeyUp(uint16_t& key, TShiftState shift) {
+  last_key_ = 0;  // a text the program sets later completes nothing
+  KV_multi_edit::KeyUp(key, shift);
 }
 
 void KV_combo_edit::WndProc(TMessage& m) {
@@ -299,13 +258,6 @@ void KV_combo_edit::WndProc(TMessage& m) {
       return;
     default: break;
   }
-  TEdit::WndProc(m);
+  KV_multi_edit::WndProc(m);
   if (m.Msg == WM_SIZE && dropped_) set_dropdown_position();
 }
-
-void KV_combo_edit::set_editor_text(const std::string& text) {
-  SetText(text);
-  SetSelStart(int(text.size()));
-}
-
-void KV_combo_edit::set_editor_font(const TFont& font, int) { Font()->Assign(font); }

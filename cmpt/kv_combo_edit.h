@@ -6,18 +6,16 @@
 // Typing completes the text from the list's first item that begins with it. The list
 // is filled by the owner, as stored items or in virtual mode; its items are drawn in
 // gradients with dotted separators, columns laid out from the right by their widths.
-// As a grid editor with ExitAfterCloseUp, a choice also ends editing the cell.
-// FIXME: it stands on TEdit until the library's multi-line edit carries the button.
-#include <memory>
+// As a grid editor with ExitAfterCloseUp, a choice also ends editing the cell. It is the
+// library's multi-line edit with its button shown; Enter chooses or moves on, it breaks
+// no line.
 #include <string>
 
-#include "cmpt/kv_choice_colors.h"
 #include "cmpt/kv_drop_down.h"
-#include "cmpt/kv_editors_grid.h"
 #include "cmpt/kv_list_box.h"
-#include "platform/vcl/vcl_stdctrls.h"
+#include "cmpt/kv_multi_edit.h"
 
-class KV_combo_edit : public vcl::TEdit, public KV_grid_editor {
+class KV_combo_edit : public KV_multi_edit {
 public:
   explicit KV_combo_edit(vcl::TComponent* owner);
   ~KV_combo_edit() override;
@@ -29,8 +27,6 @@ public:
   bool AutoComplete = true;
   bool ExitAfterCloseUp = false;
   int MinDropWidth = 250;
-  bool InsertMode = true;
-  KV_choice_colors colors;
 
   // Without the button the list neither opens nor closes.
   bool ShowButton() const;
@@ -49,28 +45,14 @@ public:
   // The height of an item as the list shows it.
   int measure_item(int index);
 
-  void set_color(int index, vcl::TColor color);
-  void set_insert_mode(bool mode) { InsertMode = mode; }
-  virtual void save_contents();
-  virtual void return_contents();
-  void select_next() { kv_select_next(this); }
-  void Update() override;
-
-  void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
-  void KeyPress(char& key) override;
-  void WndProc(vcl::TMessage& message) override;
-
-  // KV_grid_editor
-  vcl::TWinControl* editor_control() override { return this; }
-  void set_editor_text(const std::string& text) override;
-  std::string editor_text() const override { return Text(); }
-  void set_editor_font(const vcl::TFont& font, int margin) override;
-
 protected:
   void DoEnter() override;
   void DoExit() override;
-  // The text was typed: completion from the list.
-  virtual void Change();
+  // Typing changed the text: completion from the list.
+  void Change() override;
+  void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+  void KeyUp(uint16_t& key, vcl::TShiftState shift) override;
+  void WndProc(vcl::TMessage& message) override;
 
 private:
   void on_listbox_mouse_down(int x, int y);
@@ -85,10 +67,8 @@ private:
 
   KV_drop_down_window* window_;  // owned as a component
   KV_list_box* list_;            // owned as a component
-  std::unique_ptr<vcl::TDropDownButton> button_;
   bool dropped_ = false;
   bool completing_ = false;
-  uint16_t last_key_ = 0;
+  uint16_t last_key_ = 0;           // the key being typed, none once it is up
   vcl::TPoint last_mouse_{-1, -1};  // on the list, this edit's own
-  std::string saved_text_;
 };

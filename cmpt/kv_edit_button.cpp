@@ -15,10 +15,9 @@ namespace {
 constexpr const char* combo_hint = "Wysu\xF1 menu (F4)";
 }
 
-KV_edit_button::KV_edit_button(TWinControl* edit) : TGraphicControl(edit) {
+KV_edit_button::KV_edit_button(TWinControl* edit) : TSpeedButton(edit) {
   SetParent(edit);
   SetCursor(TCursor::crArrow);
-  click_on_mouse_up_ = true;
   SetHint(combo_hint);
   SetBounds(0, 0, 18, edit ? edit->Height() : 21);
 }
@@ -30,8 +29,19 @@ void KV_edit_button::set_type(EDIT_BUTTON_type type) {
 }
 
 void KV_edit_button::set_images(TImageList* images) {
+  if (images == images_) return;
+  if (images_) RemoveFreeNotification(images_);
   images_ = images;
+  if (images_) FreeNotification(images_);
   Invalidate();
+}
+
+void KV_edit_button::Notification(TComponent* component, TOperation operation) {
+  TSpeedButton::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) {
+    images_ = nullptr;
+    Invalidate();
+  }
 }
 
 void KV_edit_button::set_image_index(int index) {
@@ -39,33 +49,10 @@ void KV_edit_button::set_image_index(int index) {
   Invalidate();
 }
 
-bool KV_edit_button::MouseInControl() const { return widget()->underMouse(); }
-
 int KV_edit_button::theme_state(bool pressed) const {
   if (!Enabled()) return 4;
   if (pressed) return 3;
   return MouseInControl() ? 2 : 1;
-}
-
-void KV_edit_button::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == TMouseButton::mbLeft) {
-    down_ = true;
-    Invalidate();
-  }
-  TGraphicControl::MouseDown(button, shift, x, y);
-}
-
-void KV_edit_button::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (down_) {
-    down_ = false;
-    Invalidate();
-  }
-  TGraphicControl::MouseUp(button, shift, x, y);
-}
-
-void KV_edit_button::WndProc(TMessage& m) {
-  if (m.Msg == CM_MOUSEENTER || m.Msg == CM_MOUSELEAVE) Invalidate();  // the hot look follows the mouse
-  TGraphicControl::WndProc(m);
 }
 
 void KV_edit_button::drawThemedButton(TCanvas& canvas, bool pressed) {
@@ -120,8 +107,8 @@ void KV_edit_button::drawThemedButton(TCanvas& canvas, bool pressed) {
 }
 
 void KV_edit_button::Paint() {
-  const bool pressed = down_;
-  if (Flat) {
+  const bool pressed = Pressed();
+  if (Flat()) {
     // A plain flat button: the face only, edged while pressed or hot.
     Canvas()->Brush.Color = clBtnFace;
     Canvas()->FillRect(ClientRect());

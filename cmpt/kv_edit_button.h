@@ -1,8 +1,9 @@
 #pragma once
 // KV_edit_button: the small button an edit of the library shows at its right edge, a
 // drop-down arrow (EBT_COMBO) or a picture (EBT_IMAGE). It paints the platform's themed
-// parts through QStyle, or the classic frame controls when visual styles are off.
-#include "platform/vcl/vcl_controls.h"
+// parts through QStyle, or the classic frame controls when visual styles are off. It is
+// a speed button: it takes no focus, follows the mouse and clicks on release over it.
+#include "platform/vcl/vcl_buttons.h"
 
 namespace vcl {
 class TImageList;
@@ -10,21 +11,20 @@ class TImageList;
 
 enum EDIT_BUTTON_type { EBT_COMBO = 0, EBT_IMAGE = 1 };
 
-class KV_edit_button : public vcl::TGraphicControl {
+class KV_edit_button : public vcl::TSpeedButton {
 public:
   // The edit is owner and parent.
   explicit KV_edit_button(vcl::TWinControl* edit);
 
   EDIT_BUTTON_type Type() const { return type_; }
   void set_type(EDIT_BUTTON_type type);
+  // A freed list is forgotten (free notification).
   vcl::TImageList* Images() const { return images_; }
-  // FIXME: a freed list is not yet forgotten by itself (no free notification in the layer).
   void set_images(vcl::TImageList* images);
   int ImageIndex() const { return image_index_; }
   void set_image_index(int index);
-  bool Down() const { return down_; }
-  bool Flat = false;
-  bool MouseInControl() const;
+  // Held down by the mouse now.
+  bool Pressed() const { return State() == vcl::TButtonState::bsDown; }
 
   // Visual styles for every edit button; off draws the classic frame controls (tests
   // reach both looks).
@@ -39,14 +39,11 @@ public:
 
 protected:
   void Paint() override;
-  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
-  void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
-  void WndProc(vcl::TMessage& message) override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
   static inline bool visual_styles_ = true;
   EDIT_BUTTON_type type_ = EBT_COMBO;
   vcl::TImageList* images_ = nullptr;  // not owned
   int image_index_ = 0;
-  bool down_ = false;
 };

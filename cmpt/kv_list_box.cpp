@@ -1,5 +1,7 @@
 #include "cmpt/kv_list_box.h"
 
+#include "cmpt/kv_editor_pattern.h"
+
 using namespace vcl;
 
 KV_list_box::KV_list_box(TComponent* owner) : TListBox(owner) { Update(); }
@@ -68,7 +70,7 @@ void KV_list_box::DoExit() {
 
 void KV_list_box::KeyPress(char& key) {
   TListBox::KeyPress(key);
-  if (key == '\r') kv_select_next(this);
+  if (key == '\r') kv_select_next(*this);
 }
 
 void KV_list_box::check_top_index() {

@@ -3,6 +3,7 @@
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_caption_panel.h"
 #include "cmpt/kv_custom_button.h"
+#include "cmpt/kv_edit_button.h"
 #include "cmpt/kv_panel.h"
 #include "cmpt/kv_splitter.h"
 #include "cmpt/kv_sum_panel.h"
@@ -41,7 +42,12 @@ void kv_register_panel_look_rules() {
   registered = true;
   // The rules run last registered first, so the layer's classes come before the
   // library's classes derived from them.
-  add_rule<TSpeedButton>([](TSpeedButton* b, const Kv_Look_Context&) { b->SetFlat(true); });
+  // An edit's button is a speed button too; it keeps its own face.
+  kv_register_look_rule({[](TControl* c) { return is<TSpeedButton>(c) && !is<KV_edit_button>(c); },
+                         [](TControl* c, const Kv_Look_Context&) {
+                           static_cast<TSpeedButton*>(c)->SetFlat(true);
+                           return true;
+                         }});
   add_rule<TSplitter>([](TSplitter* s, const Kv_Look_Context&) { splitter_look(s); });
   add_rule<KV_splitter>([](KV_splitter* s, const Kv_Look_Context&) {
     splitter_look(s);

@@ -29,7 +29,23 @@ KV_std_grid::KV_std_grid(TComponent* owner) : TStringGrid(owner) {
   };
 }
 
-KV_std_grid::~KV_std_grid() = default;
+KV_std_grid::~KV_std_grid() {
+  m_up_icon.reset();
+  m_down_icon.reset();
+}
+
+const TBitmap& KV_std_grid::sort_arrow_picture(bool up) {
+  std::unique_ptr<TBitmap>& icon = up ? m_up_icon : m_down_icon;
+  if (icon) return *icon;
+  icon = std::make_unique<TBitmap>();
+  icon->SetSize(7, 8);
+  TCanvas* c = icon->Canvas();
+  fill_rect_color(c, {0, 0, 7, 8}, clWhite);
+  // A triangle four rows high, its point one row in from the top (up) or the bottom.
+  for (int i = 0; i < 4; ++i) draw_horz_line(c, 3 - i, up ? 2 + i : 5 - i, 4 + i, clBlack);
+  c->release_painter();
+  return *icon;
+}
 
 void KV_std_grid::set_tables(KV_FONT* fonts, TEXT_ELEM* elements) {
   font_table_ = fonts;
@@ -315,11 +331,8 @@ void KV_std_grid::draw_sort_arrow(TCanvas* canvas, const TRect& r, const std::st
                                      : r.left + tw + 6;
   x = std::min(x, r.right - 8);
   const int y = (r.top + r.bottom) / 2 - (SortColType == sctUp ? 4 : 3);
-  // A 7 x 8 arrow: a triangle pointing up or down.
-  for (int i = 0; i < 4; ++i) {
-    const int yy = SortColType == sctUp ? y + 2 + i : y + 5 - i;
-    draw_horz_line(canvas, x + 3 - i, yy, x + 4 + i, clBtnShadow);
-  }
+  // Pressed into the header: the shadow of the picture's dark part with its light edge.
+  canvas->DrawState(DST_BITMAP | DSS_DISABLED, x, y, {}, &sort_arrow_picture(SortColType == sctUp));
 }
 
 void KV_std_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& rect, long cell_state, long cell_type,

@@ -64,6 +64,10 @@ public:
   explicit KV_std_grid(vcl::TComponent* owner);
   ~KV_std_grid() override;
 
+  // The sort arrows, 7 x 8 pictures pointing up and down (dark on white): made on first
+  // use and let go when a grid is destroyed; the next use makes them again.
+  static const vcl::TBitmap& sort_arrow_picture(bool up);
+
   // --- published properties ---------------------------------------------------------
   vcl::TColor LineColor = vcl::clBlack;
   bool LineColorOn = false;  // stored; the lines are drawn in LineColor either way
@@ -199,6 +203,7 @@ protected:
   Row_Checks& checks() { return checks_; }
 
 private:
+  static inline std::unique_ptr<vcl::TBitmap> m_up_icon, m_down_icon;
   void draw_sort_arrow(vcl::TCanvas* canvas, const vcl::TRect& r, const std::string& text, long text_format);
 
   KV_FONT* font_table_ = nullptr;   // not owned

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "cmpt/kv_combo.h"
 #include "kv/kvtxlib/kv_winhelp.h"
 #include "platform/vcl/vcl_forms.h"
 
@@ -13,7 +12,7 @@ namespace {
 constexpr int tree_row_height = 18;
 }
 
-KV_tree_combo::KV_tree_combo(TComponent* owner) : TEdit(owner) {
+KV_tree_combo::KV_tree_combo(TComponent* owner) : KV_line_edit(owner) {
   window_ = new KV_drop_down_window(this, this);
   tree_ = new TTreeView(this);
   tree_->SetParent(window_);
@@ -23,8 +22,8 @@ KV_tree_combo::KV_tree_combo(TComponent* owner) : TEdit(owner) {
     if (TTreeNode* node = tree_->GetNodeAt(x, y)) choose(node);
   };
   window_->MainControl = tree_;
-  button_ = std::make_unique<TDropDownButton>(this, [this] { dropped_ ? HideTree() : ShowTree(); });
-  Update();
+  Button()->OnClick = [this](TObject*) { dropped_ ? HideTree() : ShowTree(); };
+  set_show_button(true);
 }
 
 KV_tree_combo::~KV_tree_combo() = default;
@@ -94,32 +93,12 @@ bool KV_tree_combo::move_node(uint16_t key) {
   return true;
 }
 
-void KV_tree_combo::set_color(int index, TColor color) {
-  if (colors.set(index, color)) Update();
-}
-
-void KV_tree_combo::Update() {
-  colors.apply(*this, Focused());
-  TEdit::Update();
-}
-
-void KV_tree_combo::save_contents() { saved_text_ = Text(); }
-void KV_tree_combo::return_contents() { SetText(saved_text_); }
-
-void KV_tree_combo::DoEnter() {
-  colors.apply(*this, true);
-  save_contents();
-  TEdit::DoEnter();
-}
-
 void KV_tree_combo::DoExit() {
   HideTree();
-  colors.apply(*this, false);
-  TEdit::DoExit();
+  KV_line_edit::DoExit();
 }
 
 void KV_tree_combo::KeyDown(uint16_t& key, TShiftState shift) {
-  if (key == VK_INSERT && handle_insert_key(InsertMode, &key, shift)) return;
   if ((key == VK_UP || key == VK_DOWN) && DropPosition != TDropPosition::dpDown) DropPosition = TDropPosition::dpDown;
   if (dropped_) {
     if (key == VK_RETURN) {
@@ -133,36 +112,9 @@ void KV_tree_combo::KeyDown(uint16_t& key, TShiftState shift) {
       return;
     }
   }
-  TEdit::KeyDown(key, shift);
-  if (key == 0) return;
-  if (key == VK_F4) {
-    key = 0;
-    dropped_ ? HideTree() : ShowTree();
-    return;
-  }
-  if (key == VK_ESCAPE) {
-    return_contents();
-    SelectAll();
-  }
+  // Closed, Up and Down stay the edit's own: no step in the grid.
   if (key == VK_UP || key == VK_DOWN) return;
-  const bool taken = KV_grid_editor::key_down(key, shift);
-  if (key == VK_RETURN && !taken) {
-    key = 0;
-    select_next();
-  }
-}
-
-void KV_tree_combo::KeyPress(char& key) {
-  if (!InsertMode) {
-    std::string text = Text();
-    int caret = SelStart();
-    if (kv_overwrite_typing(text, caret, SelLength(), key)) {
-      SetText(text);
-      SetSelStart(caret);
-      key = 0;
-    }
-  }
-  TEdit::KeyPress(key);
+  KV_line_edit::KeyDown(key, shift);
 }
 
 void KV_tree_combo::WndProc(TMessage& m) {
@@ -173,7 +125,5 @@ void KV_tree_combo::WndProc(TMessage& m) {
     }
     return;
   }
-  TEdit::WndProc(m);
+  KV_line_edit::WndProc(m);
 }
-
-void KV_tree_combo::set_editor_font(const TFont& font, int) { Font()->Assign(font); }

@@ -171,7 +171,8 @@ int TSplitter::size_for(int x, int y) const {
   }
   // Too little room leaves the neighbour as it is rather than below MinSize.
   if (max_size_ < MinSize) return start_size_;
-  return std::clamp(size, MinSize, max_size_);
+  size = std::clamp(size, MinSize, max_size_);
+  return AutoSnap && size <= MinSize ? 0 : size;
 }
 
 void TSplitter::apply_size(int size) {

@@ -54,6 +54,9 @@ public:
   void SetBeveled(bool beveled);
   // The smallest size the neighbour and the parent's remaining client area keep.
   int MinSize = 30;
+  // Dragged to MinSize or below, the neighbour snaps shut (size 0); off, it stops at
+  // MinSize.
+  bool AutoSnap = true;
   // rsUpdate resizes while the mouse moves; the others show where the edge goes and
   // resize when the button is released (rsNone without showing).
   TResizeStyle ResizeStyle = TResizeStyle::rsPattern;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_panel.h"
 #include "estimate/estimate_settings.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
+#include "platform/vcl/vcl_forms.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
 #include "recognition/ui/grid_schemes.h"
@@ -48,6 +51,25 @@ TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet
   EXPECT_TRUE(KV_column_grid::PrintGrid);
   EXPECT_EQ(TIniForm::windows_config, nullptr);
   EXPECT_TRUE(TIniForm::ini_filename().empty());
+}
+
+TEST(Program_Startup_Windows, TheLibrarysPanelsAndChoiceControlsRestyleWithTheForms) {
+  install_qt_ui();
+  ASSERT_TRUE(program_startup_windows());
+  vcl::TForm form(nullptr);
+  auto* panel = new KV_Panel(&form);
+  panel->SetParent(&form);
+  auto* picker = new KV_date_picker(&form);
+  picker->SetParent(&form);
+  Kv_Text_Element elements[19];
+  elements[te_edited_field].back_color = vcl::TColor(0xC0FFFF);
+  Kv_Look_Params params;
+  params.screen_text_elements = elements;
+  params.screen_text_element_count = 19;
+  app_look_hook(&form, false, params);
+  EXPECT_EQ(panel->ColorBorderLo(), vcl::TColor(0xE3B28D)) << "the panels' rule";
+  EXPECT_EQ(picker->get_color(3), vcl::TColor(0xC0FFFF)) << "the choice controls' rule";
+  program_shutdown_windows();
 }
 
 TEST(Program_Startup_Windows, CrashHandlerDropsTheBuildFieldsOnly) {

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QListView>
 #include <QPainter>
@@ -19,6 +19,7 @@
 #include "cmpt/kv_combo_edit.h"
 #include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_drop_down.h"
+#include "cmpt/kv_edit_text.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_list_box.h"
 #include "cmpt/kv_tree_combo.h"
@@ -93,7 +94,7 @@ struct Combo_Edit_Form {
     combo->list()->Items()->Add("Betoniarka");
     combo->list()->Items()->Add("beton kom\xF3rkowy");
     for (int i = 3; i < 30; ++i) combo->list()->Items()->Add(item_name(i));
-    combo->OnExit = [this](TObject*) { ++exits; };
+    combo->OnExit = [this](TObject*, bool&) { ++exits; };
     combo->OnDropDown = [this](TObject*) { ++drop_downs; };
     combo->OnDropUp = [this](TObject*) { ++drop_ups; };
     form.Show();
@@ -104,7 +105,7 @@ struct Combo_Edit_Form {
   QWidget* edit_widget() const { return combo->widget(); }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(edit_widget(), k, m); }
   void type(const char* text) { type_text(edit_widget(), text); }
-  QToolButton* button() const { return combo->qt_edit()->findChild<QToolButton*>(); }
+  QWidget* button() const { return combo->Button()->widget(); }
   bool focus_kept() const {
     return QApplication::focusWidget() == edit_widget() && form.ActiveControl() == combo && exits == 0;
   }
@@ -220,7 +221,7 @@ TEST(Combo_Edit_Drop_Down, APressOutsideCloses) {
 TEST(Combo_Edit_Drop_Down, APressInTheEditKeepsTheListOpen) {
   Combo_Edit_Form f;
   f.key(Qt::Key_F4);
-  QTest::mouseClick(f.combo->qt_edit(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.combo->qt_memo()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(f.combo->dropped_down());
 }
 
@@ -275,6 +276,7 @@ TEST(Combo_Edit_Completion, DeletingTheCompletedTailDoesNotCompleteAgain) {
   }
   Combo_Edit_Form f;
   f.combo->SetText("x");
+  f.combo->SetSelStart(1);
   f.key(Qt::Key_Backspace);
   EXPECT_EQ(f.combo->Text(), "") << "an empty text never completes";
   f.combo->AutoComplete = false;
@@ -494,11 +496,10 @@ TEST(Combo, OverwriteTyping) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::string text = r.text;
-    int caret = r.caret;
-    EXPECT_EQ(kv_overwrite_typing(text, caret, r.sel_length, r.key), r.typed_over);
-    EXPECT_EQ(text, r.result);
-    EXPECT_EQ(caret, r.new_caret);
+    const auto typed = overwrite_typing(r.text, r.caret, r.sel_length, r.key);
+    EXPECT_EQ(typed.has_value(), r.typed_over);
+    EXPECT_EQ(typed ? typed->text : r.text, r.result);
+    EXPECT_EQ(typed ? typed->caret : r.caret, r.new_caret);
   }
   Combo_Form f;
   f.combo->SetText("abcdef");

@@ -1,7 +1,7 @@
-// The editor pattern of the library's edits, as one table over the editor kinds: each
-// kind is a row of Editor_Kinds (s-combos' kinds join it the same way), each case runs
-// over every kind that has it. Then the number edit's own cases, the multi-line edit's
-// line breaks and the edits as in-cell editors of a grid.
+// The editor pattern of the library's edits and choice controls, as one table over the
+// editor kinds: each kind is a row of editor_kinds(), each case runs over every kind
+// that has it. Then the number edit's own cases, the multi-line edit's line breaks and
+// the editors as in-cell editors of a grid.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "cmpt/kv_combo.h"
+#include "cmpt/kv_combo_edit.h"
+#include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_edit.h"
 #include "cmpt/kv_edit_text.h"
 #include "cmpt/kv_editors_grid.h"
@@ -19,6 +23,8 @@
 #include "cmpt/kv_tree_grid.h"
 #include "cmpt/kv_multi_edit.h"
 #include "cmpt/kv_number_edit.h"
+#include "cmpt/kv_panel_look.h"
+#include "cmpt/kv_tree_combo.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_winhelp.h"
 #include "platform/vcl/vcl_text.h"
@@ -27,6 +33,7 @@
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 
@@ -59,8 +66,10 @@ struct Editor_Kind {
   std::string sample;         // a text the kind accepts whole
   char typed = 'x';           // a key it accepts
   bool takes_letters = true;  // Polish letters arrive
-  // Restores its text on Escape (KV_standard_edit itself keeps nothing).
-  bool restores = true;
+  // What the kind has of the pattern: the frame in colours 4 and 5, the exit event that
+  // can keep the focus, typing of its own (overwrite, letters), asking for the other
+  // insert mode by Insert (else it only follows the form's switch).
+  bool frame = true, exit_event = true, typing = true, asks_insert = true;
 };
 
 KV_grid_editor* editor_of(TWinControl* c) { return dynamic_cast<KV_grid_editor*>(c); }
@@ -77,14 +86,22 @@ Editor_Kind kind_of(const char* name, std::string sample, char typed, bool lette
     return e;
   };
   k.set_color = [](TWinControl* c, int i, TColor color) { static_cast<E*>(c)->set_color(i, color); };
-  k.set_on_exit = [](TWinControl* c, TKVExitEvent ev) { static_cast<E*>(c)->OnExit = std::move(ev); };
+  if constexpr (std::is_same_v<decltype(E::OnExit), TKVExitEvent>)
+    k.set_on_exit = [](TWinControl* c, TKVExitEvent ev) { static_cast<E*>(c)->OnExit = std::move(ev); };
+  else k.exit_event = false;
   k.insert_mode = [](TWinControl* c) { return static_cast<E*>(c)->InsertMode(); };
   k.set_insert_mode = [](TWinControl* c, bool m) { static_cast<E*>(c)->set_insert_mode(m); };
-  k.select = [](TWinControl* c, int start, int length) {
-    static_cast<E*>(c)->SetSelStart(start);
-    static_cast<E*>(c)->SetSelLength(length);
-  };
-  k.caret = [](TWinControl* c) { return static_cast<E*>(c)->SelStart(); };
+  if constexpr (requires(E& e) { e.SetSelLength(0); }) {
+    k.select = [](TWinControl* c, int start, int length) {
+      static_cast<E*>(c)->SetSelStart(start);
+      static_cast<E*>(c)->SetSelLength(length);
+    };
+    k.caret = [](TWinControl* c) { return static_cast<E*>(c)->SelStart(); };
+  } else {
+    k.select = [](TWinControl*, int, int) {};
+    k.caret = [](TWinControl*) { return 0; };
+    k.typing = false;
+  }
   k.sample = std::move(sample);
   k.typed = typed;
   k.takes_letters = letters;
@@ -99,6 +116,15 @@ const std::vector<Editor_Kind>& editor_kinds() {
     v.push_back(kind_of<KV_multi_edit>("multi edit", "abcdef", 'x', true, [](KV_multi_edit& m) {
       m.WantReturns = false;  // as a one-line field of a form: Enter moves on
     }));
+    Editor_Kind combo = kind_of<KV_combo>("combo", "abcdef", 'x', true);
+    combo.frame = false;  // the style draws its frame
+    v.push_back(combo);
+    v.push_back(kind_of<KV_combo_edit>("combo edit", "abcdef", 'x', true));
+    Editor_Kind date = kind_of<KV_date_picker>("date picker", "15.12.2026", '1', false);
+    date.frame = false;
+    date.asks_insert = false;  // a date has no overwrite typing to switch to
+    v.push_back(date);
+    v.push_back(kind_of<KV_tree_combo>("tree combo", "abcdef", 'x', true));
     return v;
   }();
   return kinds;
@@ -165,9 +191,14 @@ TEST_F(Editor_Pattern, ColourPairsAndTheFrameFollowTheFocus) {
       ASSERT_EQ(f.editor->Focused(), s.focused);
       const QImage shot = f.shot();
       const int mid = f.editor->Height() / 2;
-      EXPECT_EQ(shot.pixelColor(0, mid), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
-      EXPECT_EQ(shot.pixelColor(f.editor->Width() - 1, 2), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
-      EXPECT_EQ(shot.pixelColor(3, 2), to_qcolor(s.focused ? colors[3] : colors[1])) << "background";
+      const QColor back = to_qcolor(s.focused ? colors[3] : colors[1]);
+      if (kind.frame) {
+        EXPECT_EQ(shot.pixelColor(0, mid), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
+        EXPECT_EQ(shot.pixelColor(f.editor->Width() - 1, 2), to_qcolor(s.focused ? colors[5] : colors[4])) << "frame";
+        EXPECT_EQ(shot.pixelColor(3, 2), back) << "background at the frame";
+      }
+      // Past the text (the date picker always shows one), short of a button.
+      EXPECT_EQ(shot.pixelColor(shot.width() - 30, mid), back) << "background";
       EXPECT_EQ(f.editor->Font()->Color, s.focused ? colors[2] : colors[0]) << "text colour";
     }
   }
@@ -188,18 +219,20 @@ TEST_F(Editor_Pattern, InsertAsksTheApplicationAndEveryEditorOfTheFormSwitches) 
           handled = true;
         };
       set_text_of(f.editor, kind.sample);
-      send_key(f.w(), Qt::Key_Insert);
+      // A kind that does not ask follows the switch another editor asked for.
+      QWidget* asker = kind.asks_insert ? f.w() : f.other->widget();
+      send_key(asker, Qt::Key_Insert);
       EXPECT_EQ(kind.insert_mode(f.editor), !hook);
       EXPECT_EQ(f.other->InsertMode(), !hook) << "the other editor of the form follows";
       if (hook) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], std::make_pair(intptr_t(0), intptr_t(0))) << "the requested mode in wParam and lParam";
-        send_key(f.w(), Qt::Key_Insert);
+        send_key(asker, Qt::Key_Insert);
         EXPECT_TRUE(kind.insert_mode(f.editor)) << "and back";
       }
       EXPECT_EQ(text_of(f.editor), kind.sample) << "Insert types nothing";
       // Shift+Insert is no request.
-      send_key(f.w(), Qt::Key_Insert, {}, Qt::ShiftModifier);
+      send_key(asker, Qt::Key_Insert, {}, Qt::ShiftModifier);
       EXPECT_EQ(asked.size(), hook ? 2u : 0u);
       Application->OnMessage = nullptr;
     }
@@ -208,6 +241,7 @@ TEST_F(Editor_Pattern, InsertAsksTheApplicationAndEveryEditorOfTheFormSwitches) 
 
 TEST_F(Editor_Pattern, OverwriteTypingAtTheEndAndOverASelection) {
   for (const Editor_Kind& kind : editor_kinds()) {
+    if (!kind.typing) continue;
     SCOPED_TRACE(kind.name);
     Editor_Form f(kind);
     kind.set_insert_mode(f.editor, false);
@@ -239,17 +273,20 @@ TEST_F(Editor_Pattern, EscapeBringsBackTheFirstEntrysTextAfterARefusedExit) {
     type(f.w(), std::string(2, kind.typed));
     f.other_enters = f.other_exits = 0;
     int refusals = 0;
-    kind.set_on_exit(f.editor, [&](TObject*, bool& can_exit) { can_exit = ++refusals > 1; });
-    f.leave();
-    EXPECT_EQ(refusals, 1);
-    EXPECT_TRUE(f.editor->Focused()) << "the refused exit keeps the focus";
-    EXPECT_EQ(f.other_enters, 0) << "the other control hears nothing";
-    EXPECT_EQ(f.other_exits, 0);
+    if (kind.exit_event) {
+      kind.set_on_exit(f.editor, [&](TObject*, bool& can_exit) { can_exit = ++refusals > 1; });
+      f.leave();
+      EXPECT_EQ(refusals, 1);
+      EXPECT_TRUE(f.editor->Focused()) << "the refused exit keeps the focus";
+      EXPECT_EQ(f.other_enters, 0) << "the other control hears nothing";
+      EXPECT_EQ(f.other_exits, 0);
+    }
     type(f.w(), std::string(1, kind.typed));
+    ASSERT_NE(text_of(f.editor), kind.sample);
     send_key(f.w(), Qt::Key_Escape);
     EXPECT_EQ(text_of(f.editor), kind.sample) << "the text of the first entry";
     f.leave();
-    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(refusals, kind.exit_event ? 2 : 0);
     EXPECT_FALSE(f.editor->Focused());
     EXPECT_EQ(f.other_enters, 1);
   }
@@ -287,6 +324,7 @@ TEST_F(Editor_Pattern, EnterMovesToTheNextTabStop) {
 
 TEST_F(Editor_Pattern, PolishLettersArriveWhereTheRangeAllows) {
   for (const Editor_Kind& kind : editor_kinds()) {
+    if (!kind.typing) continue;
     SCOPED_TRACE(kind.name);
     Editor_Form f(kind);
     set_text_of(f.editor, "");
@@ -529,6 +567,33 @@ TEST(Edit_Button, ThemedAndClassicInFourStates) {
   KV_edit_button::set_visual_styles_enabled(true);
 }
 
+TEST(Edit_Button, AFreedImageListIsForgotten) {
+  Editor_Form f(editor_kinds()[0]);
+  auto* edit = static_cast<KV_line_edit*>(f.editor);
+  edit->set_show_button(true);
+  KV_edit_button* b = edit->Button();
+  b->set_type(EBT_IMAGE);
+  auto* images = new TImageList(&f.form, 12, 12);
+  TBitmap red;
+  red.SetSize(12, 12);
+  red.Canvas()->Brush.Color = clRed;
+  red.Canvas()->FillRect(Rect(0, 0, 12, 12));
+  red.Canvas()->release_painter();
+  images->Add(red);
+  b->set_images(images);
+  auto red_pixels = [&] {
+    const QImage shot = edit->widget()->grab().toImage();
+    int count = 0;
+    for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+      for (int y = b->Top(); y < b->Top() + b->Height(); ++y) count += shot.pixelColor(x, y) == QColor(Qt::red);
+    return count;
+  };
+  EXPECT_GT(red_pixels(), 100) << "the picture is drawn";
+  delete images;
+  EXPECT_EQ(b->Images(), nullptr);
+  EXPECT_EQ(red_pixels(), 0) << "and gone with its list, painted safely";
+}
+
 TEST(Edit_Look, TheLookUpdaterSetsTheFieldColoursOfTheEdits) {
   Kv_Text_Element elements[19];
   elements[te_basic_field].text_color = clNavy;
@@ -560,6 +625,19 @@ TEST(Edit_Look, TheLookUpdaterSetsTheFieldColoursOfTheEdits) {
   EXPECT_TRUE(multi->AutoSelect);
 }
 
+TEST(Edit_Look, TheButtonKeepsItsFaceWhereSpeedButtonsTurnFlat) {
+  kv_register_panel_look_rules();
+  TForm form(nullptr);
+  auto* edit = new KV_line_edit(&form);
+  edit->SetParent(&form);
+  edit->set_show_button(true);
+  auto* speed = new TSpeedButton(&form);
+  speed->SetParent(&form);
+  app_look_hook(&form, false, Kv_Look_Params{});
+  EXPECT_TRUE(speed->Flat());
+  EXPECT_FALSE(edit->Button()->Flat()) << "the arrow stays drawn";
+}
+
 // --- in a grid -------------------------------------------------------------------------
 // The library's own scheme stands in for the program's tables.
 struct Scheme_Scope {
@@ -578,10 +656,10 @@ struct Grid_Editors {
   KV_number_edit* number = new KV_number_edit(&form);
   KV_multi_edit* multi = new KV_multi_edit(&form);
   Grid_Editors() {
-    form.SetBounds(0, 0, 500, 300);
+    form.SetBounds(0, 0, 700, 300);
     grid->SetParent(&form);
-    grid->SetBounds(0, 0, 480, 280);
-    grid->SetColCount(4);
+    grid->SetBounds(0, 0, 680, 280);
+    grid->SetColCount(8);
     grid->SetRowCount(5);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);
@@ -592,6 +670,10 @@ struct Grid_Editors {
     grid->set_editor(1, line);
     grid->set_editor(2, number);
     grid->set_editor(3, multi);
+    grid->set_editor(4, new KV_combo(&form));
+    grid->set_editor(5, new KV_combo_edit(&form));
+    grid->set_editor(6, new KV_date_picker(&form));
+    grid->set_editor(7, new KV_tree_combo(&form));
     grid->UpdateView();
     form.Show();
     form.widget()->activateWindow();
@@ -603,46 +685,64 @@ struct Grid_Editors {
 
 TEST(Edits_In_A_Grid, ExitKeysLeaveTheRealEditorsAndMoveTheCursor) {
   Separator_Scope separator;
-  struct Row { const char* name; int key; Qt::KeyboardModifiers mods; int col, row; };
-  const Row rows[] = {
-      {"Enter: the next cell", Qt::Key_Return, Qt::NoModifier, 2, 1},
-      {"Tab: the next cell", Qt::Key_Tab, Qt::NoModifier, 2, 1},
-      {"Escape: the next cell", Qt::Key_Escape, Qt::NoModifier, 2, 1},
-      {"Down: the row below", Qt::Key_Down, Qt::NoModifier, 1, 2},
+  struct Key_Row { const char* name; int key; const char* text; };
+  const Key_Row keys[] = {
+      {"Enter: the next cell", Qt::Key_Return, "\r"},
+      {"Tab: the next cell", Qt::Key_Tab, "\t"},
+      {"Escape: the next cell", Qt::Key_Escape, "\x1b"},
+      {"Down: the row below", Qt::Key_Down, ""},
   };
-  for (int col : {1, 2, 3}) {
-    for (const Row& r : rows) {
+  // How each editor treats the keys that are not the same for all.
+  struct Editor_Column {
+    int col;
+    const char* name;
+    Qt::KeyboardModifiers down;  // with which the row below is reached
+    bool down_stays;             // Down is the editor's own: editing goes on
+    bool breaks_lines;           // Enter breaks the line: editing goes on
+    const char* typed;
+  };
+  const Editor_Column columns[] = {
+      {1, "line edit", Qt::NoModifier, false, false, "42"},
+      {2, "number edit", Qt::NoModifier, false, false, "42"},
+      {3, "multi edit: Ctrl+Down leaves, plain Down moves the caret", Qt::ControlModifier, false, true, "42"},
+      {4, "combo: Down steps the items", Qt::NoModifier, true, false, "42"},
+      {5, "combo edit", Qt::ControlModifier, false, false, "42"},
+      {6, "date picker: Down steps the date", Qt::NoModifier, true, false, "1"},
+      {7, "tree combo", Qt::NoModifier, true, false, "42"},
+  };
+  const int last_col = 7;
+  for (const Editor_Column& c : columns) {
+    for (const Key_Row& r : keys) {
       Grid_Editors g;
-      SCOPED_TRACE(std::string(r.name) + ", column " + std::to_string(col));
-      g.grid->SetCol(col);
+      SCOPED_TRACE(std::string(r.name) + ", " + c.name);
+      g.grid->SetCol(c.col);
       g.grid->SetRow(1);
       ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
       Application->ProcessMessages();
-      TWinControl* e = g.editor(col);
+      TWinControl* e = g.editor(c.col);
       ASSERT_TRUE(e->Visible());
       ASSERT_TRUE(e->Focused());
-      type(e->widget(), "42");
-      if (col == 3 && r.key == Qt::Key_Return) {
-        // The multi-line editor wants its returns: Enter breaks the line and it stays.
-        send_key(e->widget(), r.key, "\r");
+      const std::string entry = text_of(e);
+      type(e->widget(), c.typed);
+      const std::string typed = text_of(e);
+      ASSERT_NE(typed, entry);
+      const bool stays = (r.key == Qt::Key_Down && c.down_stays) || (r.key == Qt::Key_Return && c.breaks_lines);
+      send_key(e->widget(), r.key, r.text, r.key == Qt::Key_Down ? c.down : Qt::NoModifier);
+      Application->ProcessMessages();
+      if (stays) {
         EXPECT_TRUE(g.grid->is_editing());
-        EXPECT_EQ(text_of(e), "42\r\n");
+        EXPECT_TRUE(e->Focused());
+        if (c.breaks_lines) EXPECT_EQ(text_of(e), typed + "\r\n");
         continue;
       }
-      // The multi-line editor leaves by Ctrl+Down, plain Down moves its caret.
-      const bool multi_down = col == 3 && r.key == Qt::Key_Down;
-      send_key(e->widget(), r.key, r.key == Qt::Key_Return ? "\r" : r.key == Qt::Key_Tab ? "\t" : r.key == Qt::Key_Escape ? "\x1b" : "",
-               multi_down ? Qt::ControlModifier : r.mods);
-      Application->ProcessMessages();
       EXPECT_FALSE(e->Visible());
       EXPECT_FALSE(g.grid->is_editing());
       EXPECT_TRUE(g.grid->Focused());
-      const int next_col = r.key == Qt::Key_Down ? col : col == 3 ? 1 : col + 1;
-      const int next_row = r.key == Qt::Key_Down ? 2 : col == 3 ? 2 : 1;
-      EXPECT_EQ(g.grid->Col(), next_col);
-      EXPECT_EQ(g.grid->Row(), next_row);
-      const std::string stored = g.grid->get_cells(col, 1);
-      EXPECT_EQ(stored, r.key == Qt::Key_Escape ? "" : "42") << "Escape stores the text of the entry";
+      const bool down = r.key == Qt::Key_Down;
+      EXPECT_EQ(g.grid->Col(), down ? c.col : c.col == last_col ? 1 : c.col + 1);
+      EXPECT_EQ(g.grid->Row(), down || c.col == last_col ? 2 : 1);
+      EXPECT_EQ(g.grid->get_cells(c.col, 1), r.key == Qt::Key_Escape ? entry : typed)
+          << "Escape stores the text of the entry";
     }
   }
 }

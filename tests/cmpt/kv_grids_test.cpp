@@ -162,6 +162,75 @@ TEST(Std_Grid, CellOwnsItsRightAndBottomLine) {
   (void)px;
 }
 
+TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
+  struct Row {
+    const char* name;
+    SORT_COL_TYPE type;
+    const char* caption;
+    bool up;             // the row of one pixel (the point) is the top one
+    bool at_right_edge;  // the caption is too wide: the arrow stops 8 pixels short of the edge
+  };
+  const Row rows[] = {
+      {"down beside a short caption", sctDown, "Opis", false, false},
+      {"up beside a short caption", sctUp, "Opis", true, false},
+      {"a long caption pushes it to the edge", sctDown, "Bardzo d\xB3ugi nag\xB3\xF3wek", false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_std_grid> f;
+    KV_std_grid& g = *f.grid;
+    g.SetColCount(2);
+    g.SetRowCount(2);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.SetDefaultColWidth(100);
+    g.SetDefaultRowHeight(20);
+    g.SortColNumber = 1;
+    g.SortColType = r.type;
+    g.OnDrawCellSetData = [&r](TObject*, int, int row, TRect&, long&, long&, std::string& text, long& format, long&, bool) {
+      if (row == 0) text = r.caption;
+      format = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
+    };
+    g.UpdateView();
+    Application->ProcessMessages();
+    const QImage img = g.widget()->grab().toImage();
+    const QPoint origin = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->pos();
+    const TRect cell = g.CellRect(1, 0);
+    auto shadow = [&](int x, int y) {
+      return from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == ColorToRGB(clBtnShadow);
+    };
+    // The arrow's widest row: seven shadow pixels in a row inside the cell's frame (whose
+    // dark right edge the arrow may touch).
+    int widest = -1, arrow_left = -1;
+    for (int y = cell.top + 2; y < cell.bottom - 2 && widest < 0; ++y)
+      for (int x = cell.left + 2; x + 7 <= cell.right - 1; ++x) {
+        int run = 0;
+        while (run < 7 && shadow(x + run, y)) ++run;
+        if (run == 7 && !shadow(x - 1, y)) {
+          widest = y;
+          arrow_left = x;
+          break;
+        }
+      }
+    ASSERT_GE(widest, 0) << "an arrow seven pixels wide";
+    // Towards its point the rows narrow by two, within the arrow's columns only.
+    const int step = r.up ? -1 : 1;
+    for (int i = 1; i < 4; ++i) {
+      int width = 0;
+      for (int x = arrow_left; x < arrow_left + 7; ++x) width += shadow(x, widest + i * step);
+      EXPECT_EQ(width, 7 - 2 * i) << "row " << i << " from the widest";
+    }
+    int beyond = 0;
+    for (int x = arrow_left; x < arrow_left + 7; ++x) beyond += shadow(x, widest + 4 * step) + shadow(x, widest - step);
+    EXPECT_EQ(beyond, 0) << "four rows high";
+    if (r.at_right_edge) EXPECT_EQ(arrow_left, cell.right - 8);
+    else EXPECT_LT(arrow_left, cell.right - 8);
+    // Pressed in: the light edge lies one pixel below right of the shadow's widest row.
+    EXPECT_EQ(from_qcolor(img.pixelColor(origin.x() + arrow_left + 6, origin.y() + widest + 1)), ColorToRGB(clBtnHighlight));
+  }
+}
+
 // --- editors grid ---------------------------------------------------------------------
 struct Fake_Editor : TEdit, KV_grid_editor {
   explicit Fake_Editor(TComponent* owner) : TEdit(owner) {}

@@ -287,11 +287,15 @@ TEST(Vcl_Splitter, DraggingResizesTheNeighbourWithinMinSize) {
     TResizeStyle style;
     QPoint by;         // how far the mouse moves
     int during, after; // the neighbour's size while moving and after the release
+    bool snap = true;  // AutoSnap
   };
   const Row rows[] = {
       {"left, resized live", TAlign::alLeft, TResizeStyle::rsUpdate, {50, 0}, 150, 150},
       {"left, resized on release", TAlign::alLeft, TResizeStyle::rsPattern, {50, 0}, 100, 150},
-      {"left, not below MinSize", TAlign::alLeft, TResizeStyle::rsUpdate, {-95, 0}, 30, 30},
+      {"left, not below MinSize", TAlign::alLeft, TResizeStyle::rsUpdate, {-95, 0}, 30, 30, false},
+      {"left, snapped shut at MinSize", TAlign::alLeft, TResizeStyle::rsUpdate, {-70, 0}, 0, 0},
+      {"left, snapped shut on release", TAlign::alLeft, TResizeStyle::rsPattern, {-95, 0}, 100, 0},
+      {"left, just above MinSize stays", TAlign::alLeft, TResizeStyle::rsUpdate, {-69, 0}, 31, 31},
       {"left, the client keeps MinSize", TAlign::alLeft, TResizeStyle::rsUpdate, {400, 0}, 267, 267},
       {"right grows leftwards", TAlign::alRight, TResizeStyle::rsUpdate, {-40, 0}, 140, 140},
       {"top grows downwards", TAlign::alTop, TResizeStyle::rsLine, {0, 20}, 100, 120},
@@ -301,6 +305,7 @@ TEST(Vcl_Splitter, DraggingResizesTheNeighbourWithinMinSize) {
     SCOPED_TRACE(row.name);
     Split_Form f(row.align);
     f.splitter->ResizeStyle = row.style;
+    f.splitter->AutoSnap = row.snap;
     ASSERT_EQ(f.splitter->FindControl(), f.side);
     int moved = 0;
     f.splitter->OnMoved = [&](TObject*) { ++moved; };
