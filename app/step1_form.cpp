@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "app/undo_history.h"
 #include "app/sample_popup.h"
 #include "app/step2_form.h"
 #include "cmpt/kv_button.h"
@@ -429,8 +430,11 @@ void TFormStep1::layout_templates() {
     for (int i = 0; i < list.count(); ++i) {
       PdfTemplate* t = list.at(i);
       if (t->group != g) continue;
+      // A template defined or renamed since the list was made gets its button here.
+      if (!button_of(t)) add_template_button(t, i);
       KV_Button* b = button_of(t);
       if (!b) continue;
+      if (b->Caption() != t->name) b->SetCaption(t->name);
       if (!t->shown) {
         b->SetVisible(false);
         continue;

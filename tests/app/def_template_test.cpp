@@ -17,6 +17,7 @@
 #include "app/main_form.h"
 #include "app/pdf_config_form.h"
 #include "app/wizard_pages.h"
+#include "cmpt/kv_button.h"
 #include "app/program_startup.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/codepage.h"
@@ -388,7 +389,10 @@ TEST(Template_Dialog_In_The_Window, AddedAndChangedFromTheGroupDropDown) {
   ASSERT_EQ(pdf_templates().count(), index + 1);
   EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój"));
   EXPECT_EQ(pdf_config()->current_template, index);
-  EXPECT_GT(FormStep1->count("layout_templates"), 0);
+  // The step-1 list shows the new template's button.
+  KV_Button* shown = FormStep1->template_button(index);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->Visible());
 
   typed_name = cp("Mój drugi");
   TControl* edit = button_in_user_group("Edytuj szablon");
