@@ -1,6 +1,6 @@
 // Draws the program's own pictures into a folder: the About picture (590 x 420) and the
 // fourteen 22 x 22 button faces of the colour skin (seven positions, a blue and a silver
-// set). The PNGs it writes are kept under app/pictures/; run it again only to change them:
+// set). The PNGs it writes are kept under app/resources/pictures/; run it again only to change them:
 //   QT_QPA_PLATFORM=offscreen build/tools/make-pictures/make-pictures app/pictures
 #include <QColor>
 #include <QDir>
