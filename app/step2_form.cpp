@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "app/undo_actions.h"
+#include "app/undo_history.h"
 #include "cmpt/kv_custom_button.h"
 #include "platform/vcl/vcl_mouse.h"
 #include "platform/win/codepage.h"
@@ -505,15 +507,21 @@ void TFormStep2::set_option(int option, bool value) {
   fill_grid(view_, false, true);
 }
 
+void TFormStep2::push_undo(std::unique_ptr<UndoItem> action) {
+  // A page without the main window (tested alone) keeps no history.
+  if (TMainForm* main = MainForm) main->undo_history().PushUndo(std::move(action));
+}
+
 void TFormStep2::check_mouse_up(TObject* sender) {
   auto* box = dynamic_cast<TCheckBox*>(sender);
   if (!box) return;
+  push_undo(std::make_unique<UndoChangeOption>(*this, *box));
   set_option(int(box->Tag), box->Checked());
 }
 
 void TFormStep2::rbtn_mouse_up(TObject*) { apply_template(true); }
 
-void TFormStep2::apply_template(bool) {
+void TFormStep2::apply_template(bool record_undo) {
   fast_edit_ = false;
   PdfConfig* config = pdf_config();
   Template_List& list = pdf_templates();
@@ -521,6 +529,7 @@ void TFormStep2::apply_template(bool) {
   for (int i = 0; i < list.count() && checked < 0; ++i)
     if (i < int(radios_.size()) && radios_[size_t(i)] && radios_[size_t(i)]->Checked()) checked = i;
   if (checked >= 0 && config) {
+    if (record_undo) push_undo(std::make_unique<UndoChangeTemplate>(*this, checked, list.at(checked)->name));
     config->apply_template(checked, this);
     load_options();
   }
@@ -619,6 +628,7 @@ void TFormStep2::toggle_hidden_columns() {
 
 void TFormStep2::check_hid_cols_click(TObject*) {
   if (CheckHideCols->Checked() == columns_.cols_hidden) return;  // set from code
+  push_undo(std::make_unique<UndoHideCol>(*this, *CheckHideCols));
   toggle_hidden_columns();
 }
 
@@ -648,7 +658,11 @@ void TFormStep2::apply_filter() {
   Grid->force_redraw(true);
 }
 
-void TFormStep2::btn_set_filter_click(TObject*) { apply_filter(); }
+void TFormStep2::btn_set_filter_click(TObject* sender) {
+  // Built before the filter clears the row marks, which its undo puts back.
+  if (auto* box = dynamic_cast<TCheckBox*>(sender)) push_undo(std::make_unique<Pdf_Undo_Filter>(*this, *box));
+  apply_filter();
+}
 
 void TFormStep2::btn_filtr_click(TObject*) {
   if (!filter_active) {
@@ -681,6 +695,7 @@ void TFormStep2::GridSelectCell(TObject*, int, int, bool&) { hide_error_banner()
 void TFormStep2::grid_click_head(TObject*, int col, int row) {
   // The check box of a data column in header row 0.
   if (row != 0 || col < 1 || col >= columns_.count()) return;
+  push_undo(std::make_unique<Pdf_Undo_Check_Col>(*this, col));
   toggle_column_check(col);
 }
 
@@ -702,17 +717,21 @@ void TFormStep2::set_row_kind(int kind) {
   if (!view_ || !Grid->root() || data_column < 0) return;
   if (PdfConfig* config = pdf_config()) config->table_modified = 1;
   const std::string code = row_type_code(kind);
-  // FIXME: pushed as one "Edycja wielu" action (one "UndoText" for the current row) once
-  // the history has its action classes.
-  bool any_checked = false;
+  const int position = view_->find_column(data_column);
+  // The checked rows change as one action, each part built before its row's change.
+  auto multi = std::make_unique<UndoMultiText>(*this, code);
   for (int g = FIRST_ROW; g < Grid->RowCount(); ++g) {
     View_Row* r = row_at(g);
     if (!r || !r->checked) continue;
-    any_checked = true;
+    multi->add_part(*r, position, code);
     r->set_cell_text(data_column, code);
   }
-  if (!any_checked)
-    if (View_Row* r = row_at(Grid->Row())) r->set_cell_text(data_column, code);
+  if (multi->part_count() > 0) {
+    push_undo(std::move(multi));
+  } else if (View_Row* r = row_at(Grid->Row())) {
+    push_undo(std::make_unique<UndoText>(*this, *r, position, code));
+    r->set_cell_text(data_column, code);
+  }
   Grid->Invalidate();
 }
 

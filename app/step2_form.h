@@ -29,6 +29,7 @@
 class View_Table;
 class View_Row;
 class KV_custom_button;
+class UndoItem;
 
 // Indexes of the page's pictures in Icons.
 enum : int { STEP2_ICON_DROP_DOWN = 0, STEP2_ICON_UNCHECKED = 2, STEP2_ICON_CHECKED = 3 };
@@ -170,6 +171,8 @@ protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
+  // Into the main window's history, the change made just after.
+  void push_undo(std::unique_ptr<UndoItem> action);
   void set_mouse_control(vcl::TControl* control);
   void make_option_panel();
   void make_filter_panel();

@@ -1,0 +1,181 @@
+// The step-2 page records what the user changes: each change made through its control
+// is one action in the main window's history; "Cofnij" gives back the page as it was
+// before, "Przywróć" as it was after.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "app/main_form.h"
+#include "app/program_startup.h"
+#include "app/undo_history.h"
+#include "app/wizard_pages.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
+#include "platform/win/path.h"
+#include "recognition/pdf_config.h"
+#include "recognition/templates.h"
+#include "recognition/view_table.h"
+#include "support/qt_app.h"
+
+using namespace vcl;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FIRST_ROW = 2;
+constexpr int TEMPLATE_STANDARD = 19;  // keeps every row of the sample
+constexpr int TEMPLATE_OTHER = 1;      // its radio button lies near the top of the panel
+
+class Step2_Undo : public ::testing::Test {
+public:  // the cases reach the fixture through a reference
+  void SetUp() override {
+    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
+    ASSERT_TRUE(program_startup_windows());
+    form = new TMainForm(nullptr);
+    form->Show();
+    Application->ProcessMessages();
+    const char* root = std::getenv("VESSARO_SOURCE_DIR");
+    pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
+    FormStep1->open_file(win::utf8_to_utf16(std::string(root ? root : "../..") + "/samples/kosztorys.pdf"));
+    form->item("ButtonNext1")->Click();
+    FormStep2->ButtonOptionsClick(true);
+    Application->ProcessMessages();
+  }
+  void TearDown() override { delete form; }
+
+  View_Table* view() const { return form->view_table(); }
+  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
+  void ctrl_click_row(int grid_row) {
+    const TRect r = FormStep2->Grid->CellRect(0, grid_row);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  static void click_box(TControl* box) {
+    QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, box->Height() / 2));
+  }
+  static TRadioButton* radio_of(int template_index) {
+    const int id = pdf_templates().at(template_index)->id;
+    for (int i = 0; i < FormStep2->GroupTemplate->ControlCount(); ++i)
+      if (auto* r = dynamic_cast<TRadioButton*>(FormStep2->GroupTemplate->Controls(i)); r && r->Tag == id) return r;
+    return nullptr;
+  }
+  // The rows get a row-kind column when the template gave none.
+  void type_kind_column() {
+    if (column_role_table()[COL_TYP] < 0)
+      FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
+    ASSERT_GE(column_role_table()[COL_TYP], 0);
+  }
+
+  // Everything a user change or its undo could touch, as text, so that a difference
+  // shows where it lies.
+  std::string page_state() const {
+    std::ostringstream out;
+    PdfConfig* config = pdf_config();
+    out << "template " << config->current_template << " options";
+    for (auto b : config->opcje) out << ' ' << int(b);
+    out << "\nboxes";
+    for (TCheckBox* b : FormStep2->option_boxes) out << ' ' << b->Checked();
+    out << "\nfilter";
+    for (TCheckBox* b : FormStep2->filter_boxes) out << ' ' << b->Checked();
+    out << " active " << FormStep2->filter_active << "\nhide " << FormStep2->CheckHideCols->Checked() << ' '
+        << config->cols_hidden << '\n';
+    Step2_Columns& columns = FormStep2->columns();
+    for (int c = 0; c < columns.count(); ++c)
+      out << "col " << c << " type " << columns.column_type(c) << " checked " << columns.column(c).checked
+          << " width " << FormStep2->Grid->ColWidths(c) << '\n';
+    View_Table* v = view();
+    if (!v) return out.str();
+    out << "order";
+    for (int p = 0; p < v->col_count(); ++p) out << ' ' << v->map_column(p);
+    out << "\ngrid rows " << FormStep2->Grid->RowCount() << '\n';
+    int i = 0;
+    for (View_Row* r = v->first_root(); r; r = r->next_row(), ++i) {
+      out << "row " << i << " [" << int(r->checked) << "]";
+      for (int p = 0; p < v->col_count(); ++p) out << " |" << r->get_text(p);
+      out << '\n';
+    }
+    return out.str();
+  }
+
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope{ui};
+  TMainForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
+  struct Case {
+    const char* name;
+    std::function<void(Step2_Undo&)> prepare;  // state the change starts from; not recorded
+    std::function<void(Step2_Undo&)> change;   // the user's change, through its control
+    std::function<std::string()> caption;
+  };
+  auto none = [](Step2_Undo&) {};
+  const Case cases[] = {
+      {"a template radio button", none, [](Step2_Undo&) { click_box(radio_of(TEMPLATE_OTHER)); },
+       [] { return "Zmie\xF1 szablon na " + pdf_templates().at(TEMPLATE_OTHER)->name; }},
+      {"an option box", none, [](Step2_Undo&) { click_box(FormStep2->option_boxes.at(0)); },
+       [] { return "Zmie\xF1 opcje " + FormStep2->option_boxes.at(0)->Caption(); }},
+      // The filter clears the row marks; its undo puts them back.
+      {"a filter box over marked rows", [](Step2_Undo& t) { t.ctrl_click_row(FIRST_ROW + 1); },
+       [](Step2_Undo&) { click_box(FormStep2->filter_boxes[FILTER_POSITIONS]); },
+       [] { return "Zmie\xF1 filtr: " + FormStep2->filter_boxes[FILTER_POSITIONS]->Caption(); }},
+      {"\"Ukryj odznaczone kolumny\"", none, [](Step2_Undo&) { click_box(FormStep2->CheckHideCols); },
+       [] { return "Zmie\xF1 opcje " + FormStep2->CheckHideCols->Caption(); }},
+      {"a column's check box",
+       [](Step2_Undo&) {
+         if (!pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // unticking also hides
+       },
+       [](Step2_Undo& t) {
+         const TRect r = FormStep2->Grid->CellRect(2, 0);
+         QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left + 10, (r.top + r.bottom) / 2));
+       },
+       [] { return std::string("Zaznacz/odznacz kolumn\xEA"); }},
+      {"a row kind over checked rows",
+       [](Step2_Undo& t) {
+         t.type_kind_column();
+         for (int g : {FIRST_ROW, FIRST_ROW + 2}) t.ctrl_click_row(g);
+       },
+       [](Step2_Undo& t) { t.form->item("ButtonGroup")->Click(); }, [] { return std::string("Edycja wielu: G"); }},
+      {"a row kind into the current row",
+       [](Step2_Undo& t) {
+         t.type_kind_column();
+         FormStep2->Grid->SetRow(FIRST_ROW + 1);
+       },
+       [](Step2_Undo& t) { t.form->item("ButtonChapter")->Click(); }, [] { return std::string("Edycja: R"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!form) SetUp();  // each case from a fresh conversion
+    ASSERT_NE(view(), nullptr);
+    ASSERT_GE(view()->row_count(), 4);
+    c.prepare(*this);
+    UndoRedoPdf& history = form->undo_history();
+    const int count = history.count();
+    const std::string before = page_state();
+    c.change(*this);
+    const std::string after = page_state();
+    ASSERT_NE(after, before) << "the change changed nothing";
+    ASSERT_EQ(history.count(), count + 1) << "one action per change";
+    EXPECT_EQ(history.action(history.current())->caption, c.caption());
+    EXPECT_TRUE(form->item("ButtonUndo")->Enabled());
+
+    form->item("ButtonUndo")->Click();
+    EXPECT_EQ(page_state(), before);
+    EXPECT_EQ(history.count(), count + 1) << "an undo records nothing";
+    EXPECT_TRUE(form->item("ButtonRedo")->Enabled());
+    form->item("ButtonRedo")->Click();
+    EXPECT_EQ(page_state(), after);
+    EXPECT_EQ(history.count(), count + 1) << "a redo records nothing";
+    form->item("ButtonUndo")->Click();
+    EXPECT_EQ(page_state(), before) << "a second undo";
+    TearDown();
+    form = nullptr;
+  }
+}
