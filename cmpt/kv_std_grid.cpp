@@ -214,23 +214,14 @@ void KV_std_grid::Paint() {
   const TGridRect sel = Selection();
   const bool focused = Focused();
   int right = 0, bottom = 0;
-  auto rows_in_view = [&](auto visit) {
-    for (int r = 0; r < RowCount(); ++r) {
-      if (r == FixedRows()) r = std::max(r, TopRow());
-      if (r >= RowCount()) break;
-      if (RowHeights(r) < 0) continue;
-      const TRect first = CellRect(0, r);
-      if (first.top >= ch) break;
-      visit(r);
-    }
-  };
-  rows_in_view([&](int r) {
-    for (int c = 0; c < ColCount(); ++c) {
-      if (c == FixedCols()) c = std::max(c, LeftCol());
-      if (c >= ColCount()) break;
-      if (ColWidths(c) < 0) continue;
-      const TRect where = CellRect(c, r);
-      if (where.left >= cw) break;
+  // The geometry of the shown cells is found once: measuring each cell on its own walks
+  // the rows above it.
+  const std::vector<TGridSpan> cols = shown_col_spans(), rows = shown_row_spans();
+  for (const TGridSpan& rs : rows) {
+    const int r = rs.index;
+    for (const TGridSpan& cs : cols) {
+      const int c = cs.index;
+      const TRect where = Rect(cs.start, rs.start, cs.start + cs.size, rs.start + rs.size);
       if (where.right <= where.left || where.bottom <= where.top) continue;
       TGridDrawState state;
       if (c < FixedCols() || r < FixedRows()) {
@@ -243,7 +234,7 @@ void KV_std_grid::Paint() {
       right = std::max(right, where.right + GridLineWidth());
       bottom = std::max(bottom, where.bottom + GridLineWidth());
     }
-  });
+  }
   // The area past the last column and below the last row.
   fill_rect_color(&canvas_, {right, 0, cw, ch}, Color());
   fill_rect_color(&canvas_, {0, bottom, right, ch}, Color());

@@ -422,6 +422,37 @@ int TCustomGrid::fixed_width() const { return axis_sum(0, fixed_cols_, [this](in
 
 int TCustomGrid::fixed_height() const { return axis_sum(0, fixed_rows_, [this](int r) { return row_extent(r); }); }
 
+namespace {
+
+// The shown cells of one axis from the start of the client area up to its limit: the
+// fixed ones, then from the first scrolled one on.
+template <class Size>
+std::vector<TGridSpan> axis_spans(int count, int fixed, int first, int limit, int line, Size size_of) {
+  std::vector<TGridSpan> out;
+  int pos = 0;
+  for (int i = 0; i < count && pos < limit; ++i) {
+    if (i == fixed) i = first;
+    if (i >= count) break;
+    const int s = size_of(i);
+    if (s < 0) continue;
+    out.push_back({i, pos, s});
+    pos += s + line;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<TGridSpan> TCustomGrid::shown_col_spans() const {
+  const int line = options_.Contains(goVertLine) ? grid_line_width_ : 0;
+  return axis_spans(ColCount(), fixed_cols_, top_left_.X, ClientWidth(), line, [this](int c) { return ColWidths(c); });
+}
+
+std::vector<TGridSpan> TCustomGrid::shown_row_spans() const {
+  const int line = options_.Contains(goHorzLine) ? grid_line_width_ : 0;
+  return axis_spans(RowCount(), fixed_rows_, top_left_.Y, ClientHeight(), line, [this](int r) { return RowHeights(r); });
+}
+
 int TCustomGrid::col_left(int col) const {
   return axis_start(col, ColCount(), fixed_cols_, top_left_.X, ClientWidth(), [this](int c) { return col_extent(c); });
 }
@@ -712,28 +743,13 @@ void TCustomGrid::Paint() {
   const int cw = ClientWidth(), ch = ClientHeight();
   const int vline = options_.Contains(goVertLine) ? grid_line_width_ : 0;
   const int hline = options_.Contains(goHorzLine) ? grid_line_width_ : 0;
-  struct Span {
-    int index, start, size;
-  };
-  auto spans = [](int count, int fixed, int first, int limit, auto size_of, int line) {
-    std::vector<Span> out;
-    int pos = 0;
-    for (int i = 0; i < count && pos < limit; ++i) {
-      if (i == fixed) i = first;
-      if (i >= count) break;
-      const int s = size_of(i);
-      if (s < 0) continue;
-      out.push_back({i, pos, s});
-      pos += s + line;
-    }
-    return std::pair(out, pos);
-  };
-  const auto [cols, right] = spans(ColCount(), fixed_cols_, top_left_.X, cw, [this](int c) { return ColWidths(c); }, vline);
-  const auto [rows, bottom] = spans(RowCount(), fixed_rows_, top_left_.Y, ch, [this](int r) { return RowHeights(r); }, hline);
+  const std::vector<TGridSpan> cols = shown_col_spans(), rows = shown_row_spans();
+  const int right = cols.empty() ? 0 : cols.back().start + col_extent(cols.back().index);
+  const int bottom = rows.empty() ? 0 : rows.back().start + row_extent(rows.back().index);
 
   // Grid lines first: a cell that paints over its own line has the last word.
-  for (const Span& r : rows) {
-    for (const Span& c : cols) {
+  for (const TGridSpan& r : rows) {
+    for (const TGridSpan& c : cols) {
       const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;
       const bool draw_v = options_.Contains(fixed ? goFixedVertLine : goVertLine) || !fixed;
       const bool draw_h = options_.Contains(fixed ? goFixedHorzLine : goHorzLine) || !fixed;
@@ -751,8 +767,8 @@ void TCustomGrid::Paint() {
 
   const TGridRect sel = Selection();
   const bool focused = Focused();
-  for (const Span& r : rows) {
-    for (const Span& c : cols) {
+  for (const TGridSpan& r : rows) {
+    for (const TGridSpan& c : cols) {
       const TRect where = Rect(c.start, r.start, c.start + c.size, r.start + r.size);
       TGridDrawState state;
       const bool fixed = c.index < fixed_cols_ || r.index < fixed_rows_;

@@ -38,6 +38,12 @@
 
 namespace vcl {
 
+// A shown column or row in a grid's client area: its index, client position and size
+// (its line not included).
+struct TGridSpan {
+  int index, start, size;
+};
+
 class TCustomGrid;
 class Grid_Scroll_Area;
 
@@ -199,6 +205,10 @@ public:
   void qt_scrolled(bool vertical, int value);
 
 protected:
+  // The columns or rows that start inside the client area, found in one pass.
+  std::vector<TGridSpan> shown_col_spans() const;
+  std::vector<TGridSpan> shown_row_spans() const;
+
   virtual void Paint();
   virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
   // The border around the client area (bsSingle, BorderWidth), on the whole control's
