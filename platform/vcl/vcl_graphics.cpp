@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
@@ -179,6 +180,9 @@ struct TCanvas::Font_Cache {
     TFontPitch pitch;
     QFont font;
     QFontMetrics metrics;
+    // Shaping a text is most of a grid's drawing time, and a grid draws the same texts
+    // in every pass.
+    QHash<QString, int> advances;
   };
   static constexpr size_t max_entries = 32;
   std::vector<std::unique_ptr<Entry>> entries;
@@ -201,7 +205,7 @@ struct TCanvas::Font_Cache {
     }
     QFont q = font.to_qfont(ppi);
     QFontMetrics m(q);
-    entries.push_back(std::make_unique<Entry>(Entry{font.Name, pixel_size, font.Style, font.Pitch, q, m}));
+    entries.push_back(std::make_unique<Entry>(Entry{font.Name, pixel_size, font.Style, font.Pitch, q, m, {}}));
     current = entries.back().get();
     current_ppi = ppi;
     return *current;
@@ -251,6 +255,15 @@ QPainter* TCanvas::painter() {
 
 const QFont& TCanvas::qfont() const { return fonts_->find(Font, PixelsPerInch).font; }
 const QFontMetrics& TCanvas::metrics() const { return fonts_->find(Font, PixelsPerInch).metrics; }
+
+int TCanvas::text_advance(const QString& line) const {
+  auto& e = const_cast<Font_Cache::Entry&>(fonts_->find(Font, PixelsPerInch));
+  if (const auto it = e.advances.constFind(line); it != e.advances.constEnd()) return *it;
+  if (e.advances.size() >= 8192) e.advances.clear();
+  const int w = e.metrics.horizontalAdvance(line);
+  e.advances.insert(line, w);
+  return w;
+}
 
 QString TCanvas::text_for_font(std::string_view text) const {
   if (!is_symbol_font(Font.Name.get())) return to_qstring(text);
@@ -498,7 +511,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   p.get()->drawText(x, y + fm.ascent(), s);
 }
 
-int TCanvas::TextWidth(std::string_view text) const { return metrics().horizontalAdvance(text_for_font(text)); }
+int TCanvas::TextWidth(std::string_view text) const { return text_advance(text_for_font(text)); }
 
 int TCanvas::TextHeight(std::string_view) const { return metrics().height(); }
 
@@ -644,7 +657,8 @@ QString strip_prefix(const QString& text) {
 }
 
 // Greedy wrap at width; words wider than a line are broken only when break_words.
-QStringList wrap_line(const QString& line, int width, const QFontMetrics& fm, bool break_words) {
+template <class Advance>
+QStringList wrap_line(const QString& line, int width, Advance advance, bool break_words) {
   QStringList out;
   if (line.isEmpty()) return {QString()};
   QString current;
@@ -656,15 +670,15 @@ QStringList wrap_line(const QString& line, int width, const QFontMetrics& fm, bo
     while (j < line.size() && line[j] == QLatin1Char(' ')) ++j;
     const QString word = line.mid(i, j - i);
     const QString candidate = current + word;
-    if (current.isEmpty() || fm.horizontalAdvance(candidate.trimmed()) <= width) {
+    if (current.isEmpty() || advance(candidate.trimmed()) <= width) {
       current = candidate;
     } else {
       out << current.trimmed();
       current = word;
     }
-    while (break_words && fm.horizontalAdvance(current.trimmed()) > width && current.trimmed().size() > 1) {
+    while (break_words && advance(current.trimmed()) > width && current.trimmed().size() > 1) {
       qsizetype k = 1;
-      while (k < current.size() && fm.horizontalAdvance(current.left(k + 1)) <= width) ++k;
+      while (k < current.size() && advance(current.left(k + 1)) <= width) ++k;
       out << current.left(k);
       current = current.mid(k);
     }
@@ -691,7 +705,7 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
     text.remove(QLatin1Char('\r'));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
       if (flags & DT_WORDBREAK)
-        lines << wrap_line(line, width, fm, flags & DT_EDITCONTROL);
+        lines << wrap_line(line, width, [this](const QString& t) { return text_advance(t); }, flags & DT_EDITCONTROL);
       else
         lines << line;
     }
@@ -699,10 +713,10 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
   std::vector<int> widths;
   widths.reserve(size_t(lines.size()));
   for (QString& line : lines) {
-    int w = fm.horizontalAdvance(line);
+    int w = text_advance(line);
     if ((flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && w > width) {
       line = fm.elidedText(line, Qt::ElideRight, width);
-      w = fm.horizontalAdvance(line);
+      w = text_advance(line);
     }
     widths.push_back(w);
   }

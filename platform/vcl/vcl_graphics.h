@@ -247,6 +247,8 @@ public:
   // The measurements of Font at PixelsPerInch, kept per font state.
   const QFont& qfont() const;
   const QFontMetrics& metrics() const;
+  // The advance of a line in the current font, measured once per font.
+  int text_advance(const QString& line) const;
   // Product text as Qt shows it in Font: Windows-1250, with the Symbol font's signs.
   QString text_for_font(std::string_view text) const;
 
