@@ -74,9 +74,12 @@ struct Bench_Grid {
   void repaint() { viewport()->repaint(); }
 };
 
+// Made on first use and gone before the application ends: its windows cannot outlive it.
+std::unique_ptr<Bench_Grid> the_grid;
+
 Bench_Grid& bench_grid() {
-  static Bench_Grid g;
-  return g;
+  if (!the_grid) the_grid = std::make_unique<Bench_Grid>();
+  return *the_grid;
 }
 
 void BM_FullRepaint(benchmark::State& state) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  the_grid.reset();
   reset_grid_statics();
   vcl::stop_application();
   return 0;
