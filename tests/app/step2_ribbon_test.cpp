@@ -16,46 +16,19 @@
 #include "recognition/pdf_config.h"
 #include "recognition/view_table.h"
 #include "support/qt_app.h"
+#include "support/step2_window.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int FIRST_ROW = 2;
-constexpr int TEMPLATE_STANDARD = 19;  // keeps every row of the sample (the first template keeps none)
-
-class Step2_In_Main_Window : public ::testing::Test {
+class Step2_In_Main_Window : public Step2_Window_Test {
 protected:
-  void SetUp() override {
-    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
-    ASSERT_TRUE(program_startup_windows());
-    form = new TMainForm(nullptr);
-    form->Show();
-    Application->ProcessMessages();
-    const char* root = std::getenv("VESSARO_SOURCE_DIR");
-    pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
-    FormStep1->open_file(win::utf8_to_utf16(std::string(root ? root : "../..") + "/samples/kosztorys.pdf"));
-    form->item("ButtonNext1")->Click();
-    Application->ProcessMessages();
-  }
-  void TearDown() override { delete form; }
-
-  View_Table* view() const { return form->view_table(); }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
-  void ctrl_click_row(int grid_row) {
-    const TRect r = FormStep2->Grid->CellRect(0, grid_row);
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  }
   std::string kind_of(int grid_row) const {
     auto* r = static_cast<View_Row*>(FormStep2->Grid->get_node(grid_row));
     return r ? r->get_cell_text(column_role_table()[COL_TYP]) : "(no row)";
   }
-
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  TMainForm* form = nullptr;
 };
 
 }  // namespace

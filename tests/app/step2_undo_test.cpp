@@ -21,39 +21,21 @@
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
 #include "support/qt_app.h"
+#include "support/step2_window.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int FIRST_ROW = 2;
-constexpr int TEMPLATE_STANDARD = 19;  // keeps every row of the sample
-constexpr int TEMPLATE_OTHER = 1;      // its radio button lies near the top of the panel
+constexpr int TEMPLATE_OTHER = 1;  // its radio button lies near the top of the panel
 
-class Step2_Undo : public ::testing::Test {
+class Step2_Undo : public Step2_Window_Test {
 public:  // the cases reach the fixture through a reference
   void SetUp() override {
-    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
-    ASSERT_TRUE(program_startup_windows());
-    form = new TMainForm(nullptr);
-    form->Show();
-    Application->ProcessMessages();
-    const char* root = std::getenv("VESSARO_SOURCE_DIR");
-    pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
-    FormStep1->open_file(win::utf8_to_utf16(std::string(root ? root : "../..") + "/samples/kosztorys.pdf"));
-    form->item("ButtonNext1")->Click();
+    Step2_Window_Test::SetUp();
     FormStep2->ButtonOptionsClick(true);
     Application->ProcessMessages();
-  }
-  void TearDown() override { delete form; }
-
-  View_Table* view() const { return form->view_table(); }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
-  void ctrl_click_row(int grid_row) {
-    const TRect r = FormStep2->Grid->CellRect(0, grid_row);
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
   static void click_box(TControl* box) {
     QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, box->Height() / 2));
@@ -101,10 +83,6 @@ public:  // the cases reach the fixture through a reference
     }
     return out.str();
   }
-
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  TMainForm* form = nullptr;
 };
 
 }  // namespace
