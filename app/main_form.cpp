@@ -524,9 +524,24 @@ void TMainForm::show_progress(bool show) {
   Ribbon->changed();
 }
 
+TMainForm::Conversion_Inputs TMainForm::conversion_inputs() const {
+  Conversion_Inputs in;
+  in.first_page = item_as<TdxBarSpinEdit>("SpinPageFrom")->Value();
+  in.last_page = item_as<TdxBarSpinEdit>("SpinPageTo")->Value();
+  in.skip_cols = loader_->get_skip_cols();
+  in.user_lines = item_as<TdxBarButton>("ButtonSetupCols")->Down();
+  return in;
+}
+
 Step_Result TMainForm::go_to_step2() {
   PdfConfig* config = pdf_config();
   const std::u16string xml = config->data_folder() + u"Vessaro.xml";
+  const Conversion_Inputs inputs = conversion_inputs();
+  // The marker lines leave no trace to compare: while they are used, every step converts.
+  if (!config->source_file.empty() && (!data_table_ || inputs.user_lines || !(inputs == converted_)))
+    config->conversion_pending = 1;
+  if (!config->conversion_pending && step >= 2 && step2_->shown_table() == view_table_.get() && view_table_)
+    return Step_Result::finished;  // the user's table, edits and history stay as they are
   config->apply_template(config->current_template, step2_.get());
   if (!config->conversion_pending) {
     step2_->show_table(view_table_.get());
@@ -574,6 +589,8 @@ Step_Result TMainForm::go_to_step2() {
   std::swap(view_table_, new_view);
   step2_->show_table(view_table_.get());
   ++step2_revision;
+  config->conversion_pending = 0;
+  converted_ = inputs;
   // The previous tables go here, after the page has let go of them (view first).
   new_view.reset();
   new_data.reset();
@@ -636,7 +653,7 @@ void TMainForm::ButtonCloseClick(TObject*) {
 void TMainForm::refresh_ribbon() {
   PdfConfig* config = pdf_config();
   const bool file = !config->source_file.empty();
-  const bool pdf = file && config->conversion_pending;
+  const bool pdf = file && loader_->loaded;
   set_caption(config->source_file);
   item("ButtonClose")->SetEnabled(file);
   item("ButtonNext1")->SetEnabled(file);
@@ -895,7 +912,7 @@ void TMainForm::RadioMouseUp(TObject* sender) {
     rebuild_template_lists();
   }
   step1_->scroll_to_template(int(radio->Tag));
-  if (config->conversion_pending && step > 1) step2_->apply_template(true);
+  if (step > 1) step2_->apply_template(true);  // the page shows a table of this file
 }
 
 void TMainForm::ButtonTemplateClick(TObject* sender) {
@@ -956,7 +973,7 @@ namespace {
 // A template just defined or changed becomes current: through the step-2 page's own
 // command once a table is shown, else straight into the settings.
 void apply_defined_template(PdfConfig& config, int index, int step) {
-  if (config.conversion_pending && step > 1 && FormStep2) {
+  if (step > 1 && FormStep2) {
     PdfTemplate* t = pdf_templates().at(index);
     if (t && t->controls[TEMPLATE_STEP2_RADIO]) t->controls[TEMPLATE_STEP2_RADIO]->set_checked(true);
     FormStep2->apply_template(true);

@@ -60,7 +60,9 @@ public:
 
   void ButtonPrevNextClick(vcl::TObject* sender);
   // Step 1 to 2: the pages of the range to text-layout XML, read back, a new table.
-  // The previous table stays (and stays shown) unless the new one is complete.
+  // The previous table stays (and stays shown) unless the new one is complete. A table
+  // converted from the file's pages as they are set now is not converted again: the
+  // page shows it as the user left it, with its history.
   Step_Result go_to_step2();
   void go_to_step3();
   void ButtonCloseClick(vcl::TObject* sender);
@@ -196,6 +198,17 @@ private:
   std::vector<KV_Panel*> group_panels_;      // owned as components
   std::function<void(KV_custom_button*, vcl::TCanvas*)> skin_normal_painter_;  // set aside while a drop-down is open
   bool close_requested_ = false;             // a close came while busy
+  // What a conversion reads besides the file: the page range, "Pomiń kolumny z pliku"
+  // and whether the marker lines are used.
+  struct Conversion_Inputs {
+    int first_page = 0;
+    int last_page = 0;
+    bool skip_cols = false;
+    bool user_lines = false;
+    bool operator==(const Conversion_Inputs&) const = default;
+  };
+  Conversion_Inputs conversion_inputs() const;
+  Conversion_Inputs converted_;  // those of the last finished conversion
 };
 
 extern TMainForm* MainForm;

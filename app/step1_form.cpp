@@ -504,7 +504,7 @@ void TFormStep1::choose_template(int index) {
   PdfConfig* config = pdf_config();
   PdfTemplate* t = pdf_templates().at(index);
   if (!config || !t) return;
-  if (config->conversion_pending && MainForm && MainForm->step > 1 && FormStep2) {
+  if (MainForm && MainForm->step > 1 && FormStep2) {
     if (auto& radio = t->controls[TEMPLATE_STEP2_RADIO]) radio->set_checked(true);
     FormStep2->apply_template(true);
     return;

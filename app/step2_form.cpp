@@ -53,7 +53,8 @@ bool is_doubtful(const View_Row& row) { return row.flags.is_error(); }
 
 }  // namespace
 
-TFormStep2::TFormStep2(TComponent* owner) : TTabForm(owner), columns_(column_role_table()) {
+TFormStep2::TFormStep2(TComponent* owner)
+    : TTabForm(owner), columns_(column_role_table()), commands_(std::make_unique<Step2_Commands>(*this)) {
   Name = "FormStep2";
   SetCaption("Import pliku xls - Ustawienie kolumn");
   SetColor(clWindow);
@@ -82,7 +83,7 @@ TFormStep2::TFormStep2(TComponent* owner) : TTabForm(owner), columns_(column_rol
       ButtonOptionsClick(main->item_as<TdxBarButton>("ButtonOptions")->Down());
     };
     main->item("ButtonFilter")->OnClick = [this](TObject* s) { btn_filtr_click(s); };
-    main->item("ButtonRecognizeCol")->OnClick = [this](TObject*) { recognize_columns(); };
+    commands_->bind(*main);
     for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
     main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
   }
@@ -201,9 +202,9 @@ void TFormStep2::make_option_panel() {
     GroupAdvanced->SetHeight(GroupAdvanced->Height() + 30);
     return b;
   };
-  // FIXME: the text-extraction dialog and the template store come with their own pages.
+  // FIXME: the text-extraction dialog comes with its own page.
   btn_text = add_button("Zaawansowane wyodrębnianie tekstu", [this] { close_cell_editor(); });
-  btn_save_szablon = add_button("Zapisz szablon", [] {});
+  btn_save_szablon = add_button("Zapisz szablon", [this] { commands_->save_template(); });
 
   // One radio button per template; the template keeps it so that applying it checks it.
   PdfConfig* config = pdf_config();
@@ -330,6 +331,12 @@ void TFormStep2::make_grid() {
     if (hot == hot_column_) return;
     hot_column_ = hot;
     Grid->InvalidateRow(0);
+  };
+  Grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    if (button == TMouseButton::mbLeft) commands_->head_mouse_down(x, y);
+  };
+  Grid->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    if (button == TMouseButton::mbLeft) commands_->head_mouse_up(x, y);
   };
   Grid->OnMouseLeave = [this](TObject*) {
     if (hot_column_ < 0) return;
@@ -574,6 +581,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   }
   PdfConfig* config = pdf_config();
   columns_.cols_hidden = config ? config->cols_hidden : columns_.cols_hidden;
+  CheckHideCols->SetCheckedWithoutClick(columns_.cols_hidden);
   const Recognition_Context ctx =
       config ? config->recognition_context(pdf_templates(), column_role_table()) : Recognition_Context{};
   columns_.fill(*view, *source, full, ctx);
@@ -692,12 +700,9 @@ void TFormStep2::TimerExecute(TObject*) { hide_error_banner(); }
 
 void TFormStep2::GridSelectCell(TObject*, int, int, bool&) { hide_error_banner(); }
 
-void TFormStep2::grid_click_head(TObject*, int col, int row) {
-  // The check box of a data column in header row 0.
-  if (row != 0 || col < 1 || col >= columns_.count()) return;
-  push_undo(std::make_unique<Pdf_Undo_Check_Col>(*this, col));
-  toggle_column_check(col);
-}
+// The column check boxes of row 0 answer the press and release inside them
+// (Step2_Commands), not a click anywhere in the cell.
+void TFormStep2::grid_click_head(TObject*, int, int) {}
 
 // --- row kinds from the ribbon -------------------------------------------------------------
 void TFormStep2::ButtonTypeClick(TObject* sender) {
@@ -801,32 +806,8 @@ void TFormStep2::toggle_column_check(int col) {
 
 void TFormStep2::filter_changed() { post_filter_changed(); }
 
-void TFormStep2::insert_column(int position) {
-  if (!view_ || position < 0 || position > view_->column_record_count()) return;
-  view_->add_column();
-  // The new data column's record comes last; it moves left to its position.
-  for (int p = view_->column_record_count() - 1; p > position; --p) view_->swap_columns(p, p - 1);
-  Step2_Columns::State s = columns_.state();
-  s.columns.insert(s.columns.begin() + std::min<size_t>(s.columns.size(), size_t(position + STEP2_FIRST_DATA_COLUMN)),
-                   Step2_Columns::Column{});
-  if (s.stretch_column >= position + STEP2_FIRST_DATA_COLUMN) ++s.stretch_column;
-  columns_.restore(s);
-  columns_changed();
-  Grid->set_root(view_->first_root());
-}
-
-void TFormStep2::delete_column(int position) {
-  if (!view_ || position < 0 || position >= view_->column_record_count()) return;
-  view_->delete_column(position);
-  Step2_Columns::State s = columns_.state();
-  const size_t c = size_t(position + STEP2_FIRST_DATA_COLUMN);
-  if (c < s.columns.size()) s.columns.erase(s.columns.begin() + long(c));
-  if (s.stretch_column == int(c)) s.stretch_column = -1;
-  else if (s.stretch_column > int(c)) --s.stretch_column;
-  columns_.restore(s);
-  columns_changed();
-  Grid->set_root(view_->first_root());
-}
+void TFormStep2::insert_column(int position) { commands_->insert_column(position); }
+void TFormStep2::delete_column(int position) { commands_->delete_column(position); }
 
 // --- cells ----------------------------------------------------------------------------------
 View_Row* TFormStep2::row_at(int grid_row) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/step2_commands.h"
 #include "app/step2_estimate.h"
 #include "app/undo_target.h"
 #include "cmpt/kv_panel.h"
@@ -164,6 +165,8 @@ public:
   // repeats. Nothing without rows or without a row-kind column.
   void ButtonTypeClick(vcl::TObject* sender);
   void set_row_kind(int kind);
+  // Rows, columns, the recognition buttons, "Zapisz szablon", the column check boxes.
+  Step2_Commands& commands() { return *commands_; }
 
 protected:
   void DoShow() override;
@@ -171,6 +174,7 @@ protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
+  friend class Step2_Commands;
   // Into the main window's history, the change made just after.
   void push_undo(std::unique_ptr<UndoItem> action);
   void set_mouse_control(vcl::TControl* control);
@@ -208,6 +212,7 @@ private:
   bool hook_installed_ = false;  // Application->OnMessage is the page's app_message
   std::vector<vcl::TControl*> group_decor_;  // labels and lines of the template panel; owned as components
   std::vector<vcl::TRadioButton*> radios_;   // by template index; owned as components
+  std::unique_ptr<Step2_Commands> commands_;
 };
 
 extern TFormStep2* FormStep2;

@@ -262,7 +262,7 @@ void Pdf_Undo_Check_Col::Redo(bool) { page_.toggle_column_check(column_); }
 // ---- rows ---------------------------------------------------------------------------
 
 UndoDeleteRow::UndoDeleteRow(Step2_Undo_Target& page, const View_Row& row)
-    : page_(page), row_(page.view() ? page.view()->row_index(&row) : 0) {
+    : page_(page), row_(page.view() ? page.view()->row_index(&row) : 0), checked_(row.checked) {
   caption = "Usu\xF1 wiersz";
   if (const View_Table* view = page.view())
     for (int p = 0; p < view->col_count(); ++p) texts_.push_back(row.get_text(p));
@@ -274,6 +274,7 @@ void UndoDeleteRow::Undo(bool redraw) {
   if (row == nullptr) return;
   for (int p = 0; p < static_cast<int>(texts_.size()); ++p) row->set_text(p, texts_[static_cast<size_t>(p)]);
   row->rebuild_texts();
+  row->checked = checked_;
   if (redraw) page_.rows_changed();
 }
 

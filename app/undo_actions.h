@@ -6,6 +6,7 @@
 // the row object, never a grid row: a filter hides rows from the grid). A change that
 // runs the recognition again keeps a copy of the whole table and puts it back on undo,
 // since the recognition rebuilds the rows and changes the source in place.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -194,6 +195,7 @@ private:
   Step2_Undo_Target& page_;  // not owned
   int row_;
   std::vector<std::string> texts_;  // by display position
+  std::uint8_t checked_ = 0;        // the row's check mark, which its deletion takes
 };
 
 class UndoMultiDeleteRow : public UndoItem {

@@ -52,37 +52,6 @@ public:  // the cases reach the fixture through a reference
       FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
     ASSERT_GE(column_role_table()[COL_TYP], 0);
   }
-
-  // Everything a user change or its undo could touch, as text, so that a difference
-  // shows where it lies.
-  std::string page_state() const {
-    std::ostringstream out;
-    PdfConfig* config = pdf_config();
-    out << "template " << config->current_template << " options";
-    for (auto b : config->opcje) out << ' ' << int(b);
-    out << "\nboxes";
-    for (TCheckBox* b : FormStep2->option_boxes) out << ' ' << b->Checked();
-    out << "\nfilter";
-    for (TCheckBox* b : FormStep2->filter_boxes) out << ' ' << b->Checked();
-    out << " active " << FormStep2->filter_active << "\nhide " << FormStep2->CheckHideCols->Checked() << ' '
-        << config->cols_hidden << '\n';
-    Step2_Columns& columns = FormStep2->columns();
-    for (int c = 0; c < columns.count(); ++c)
-      out << "col " << c << " type " << columns.column_type(c) << " checked " << columns.column(c).checked
-          << " width " << FormStep2->Grid->ColWidths(c) << '\n';
-    View_Table* v = view();
-    if (!v) return out.str();
-    out << "order";
-    for (int p = 0; p < v->col_count(); ++p) out << ' ' << v->map_column(p);
-    out << "\ngrid rows " << FormStep2->Grid->RowCount() << '\n';
-    int i = 0;
-    for (View_Row* r = v->first_root(); r; r = r->next_row(), ++i) {
-      out << "row " << i << " [" << int(r->checked) << "]";
-      for (int p = 0; p < v->col_count(); ++p) out << " |" << r->get_text(p);
-      out << '\n';
-    }
-    return out.str();
-  }
 };
 
 }  // namespace
