@@ -540,8 +540,10 @@ Step_Result TMainForm::go_to_step2() {
   // The marker lines leave no trace to compare: while they are used, every step converts.
   if (!config->source_file.empty() && (!data_table_ || inputs.user_lines || !(inputs == converted_)))
     config->conversion_pending = 1;
-  if (!config->conversion_pending && step >= 2 && step2_->shown_table() == view_table_.get() && view_table_)
-    return Step_Result::finished;  // the user's table, edits and history stay as they are
+  if (!config->conversion_pending && step >= 2 && step2_->shown_table() == view_table_.get() && view_table_) {
+    step = 2;  // the user's table, edits and history stay as they are; step 3 is built anew
+    return Step_Result::finished;
+  }
   config->apply_template(config->current_template, step2_.get());
   if (!config->conversion_pending) {
     step2_->show_table(view_table_.get());

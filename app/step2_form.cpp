@@ -628,6 +628,7 @@ void TFormStep2::toggle_hidden_columns() {
   const bool hidden = !(config ? config->cols_hidden : columns_.cols_hidden);
   if (config) config->cols_hidden = hidden;
   columns_.cols_hidden = hidden;
+  CheckHideCols->SetCheckedWithoutClick(hidden);  // the box shows the setting, whoever flipped it
   for (int c = 1; c < columns_.count(); ++c)
     if (!columns_.column(c).checked) columns_.set_column_hidden(c, hidden);
   show_columns();

@@ -333,6 +333,9 @@ TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
   ASSERT_NE(other, nullptr);
   const int template_before = pdf_config()->current_template;
 
+  // Converted once, the table is converted again only after something the conversion
+  // reads has changed.
+  form->ButtonSkipColsClick(nullptr);
   const int pages = 2;
   bool pressed = false;
   form->on_progress = [&](int position) {
@@ -377,6 +380,7 @@ TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
   open();
   click("ButtonNext1");
   click("ButtonPrev2");
+  form->ButtonSkipColsClick(nullptr);  // a conversion is due again
   Data_Table* previous = form->data_table();
   const fs::path xml = fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml";
   for (const Row& row : rows) {

@@ -6,16 +6,21 @@
 #include <QAbstractScrollArea>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/program_startup.h"
 #include "app/undo_history.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
+#include "platform/vcl/vcl_forms.h"
 #include "platform/win/codepage.h"
+#include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
@@ -109,6 +114,7 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
     const char* item;
     std::string caption;
     bool rows_rebuilt = false;  // deleted rows come back from their texts
+    bool edits = true;          // an edit of the table (sets the settings' modified flag)
   };
   auto at = [](int col, int row) { return [col, row](Step2_Commands_Test& t) { t.current(col, row); }; };
   const Case cases[] = {
@@ -146,10 +152,12 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          t.current(7);
        },
        "ButtonInsertCol", "Wstaw kolumn\xEA"},
+      // Its undo and redo refill the grid, which lays the columns out again.
       {"a column emptied",
        [](Step2_Commands_Test& t) {
-         t.show_all_columns();
+         if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // the untyped columns shown
          t.current(t.text_column());
+         ASSERT_EQ(FormStep2->Grid->Col(), t.text_column());
        },
        "ButtonDeleteCol", "Usu\xF1 kolumn\xEA"},
       {"a column moved right",
@@ -170,8 +178,8 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          t.type_kind_column();
          for (int i = 0; i < 3; ++i) t.set_kind(i, "KST");
        },
-       "ButtonRecognizeRow", "Rozpoznaj typ wiersza"},
-      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny"},
+       "ButtonRecognizeRow", "Rozpoznaj typ wiersza", false, false},
+      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +195,7 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
     ASSERT_NE(after, before) << "the command changed nothing";
     ASSERT_EQ(history().count(), count + 1) << "one action per command";
     EXPECT_EQ(last_caption(), c.caption);
-    EXPECT_EQ(pdf_config()->table_modified, 1);
+    if (c.edits) EXPECT_EQ(pdf_config()->table_modified, 1);
 
     click("ButtonUndo");
     EXPECT_EQ(state(), before);
@@ -475,4 +483,62 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   click("ButtonPrev2");
   click("ButtonNext1");
   EXPECT_EQ(form->data_table(), again);
+}
+
+namespace {
+
+// The page alone, in a window of its own, over a table of a few data columns and no rows.
+class Step2_Narrow_Table : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::remove_all(std::filesystem::path(win::posix_path(program_data_folder())));
+    ASSERT_TRUE(program_startup_windows());
+    make_templates(pdf_templates(), pdf_config()->szablony);
+    host.SetBounds(0, 0, 900, 500);
+    Application->MainForm = &host;
+    page = new TFormStep2(nullptr);
+    page->embed(&host, TAlign::alClient, true);
+    host.Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    delete page;
+    view.reset();
+    Application->MainForm = nullptr;
+    pdf_templates().clear();
+    program_shutdown_windows();
+  }
+  void show(int data_columns) {
+    view.reset();
+    table = std::make_unique<Data_Table>();
+    table->set_col_count(data_columns);
+    view = std::make_unique<View_Table>();
+    view->source = table.get();
+    page->show_table(view.get());
+  }
+
+  TForm host{nullptr};
+  TFormStep2* page = nullptr;
+  std::unique_ptr<Data_Table> table;
+  std::unique_ptr<View_Table> view;
+};
+
+}  // namespace
+
+// An insertion there leaves the new column last, below display position 2, where the
+// undo of the insertion must still find it.
+TEST_F(Step2_Narrow_Table, AColumnInsertedIntoOneOrTwoColumnsStaysLastAndGoesAgain) {
+  for (int columns : {1, 2}) {
+    SCOPED_TRACE(std::to_string(columns) + " data columns");
+    show(columns);
+    page->Grid->SetCol(2);
+    const int position = page->commands().insert_column(2);
+    EXPECT_EQ(position, columns);
+    EXPECT_EQ(view->col_count(), columns + 1);
+    EXPECT_EQ(page->Grid->ColCount(), columns + 3);
+    EXPECT_EQ(view->map_column(position), columns) << "the new data column shown last";
+    page->delete_column(position);  // what "Cofnij" runs
+    EXPECT_EQ(view->col_count(), columns);
+    EXPECT_EQ(page->Grid->ColCount(), std::max(columns + 2, 3));
+  }
 }
