@@ -405,6 +405,13 @@ TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
     EXPECT_EQ(history().count(), count + (c.flips ? 1 : 0));
     if (c.flips) EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumn\xEA");
   }
+  // Column C unticked, an empty column inserted at F, as the user sees them.
+  QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, header_point(col + 1, 10));
+  current(5);
+  click("ButtonInsertCol");
+  Application->ProcessMessages();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    form->widget()->grab().save(QString(dir) + "/step2_column_commands.png");
 }
 
 TEST_F(Step2_Commands_Test, AFillShowsTheHiddenColumnsSettingInItsBox) {
