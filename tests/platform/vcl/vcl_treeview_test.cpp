@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/vcl/vcl_forms.h"
@@ -109,6 +110,7 @@ TEST(Tree_View, CustomDrawGivesEachNodeItsColours) {
     default_draw = false;
   };
   EXPECT_TRUE(row_has_color(f, f.first, QColor(200, 0, 200)));
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) f.shot().save(QString(dir) + "/tree_view.png");
 }
 
 TEST(Tree_View, MouseHandlersFindTheNodeUnderThePointer) {
