@@ -324,17 +324,22 @@ void TFormFindReplace::show_match() {
   };
   if (!visible()) {
     grid_->SetTopRow(row > 7 ? row - 5 : STEP2_FIRST_ROW);
-    while (!visible() && grid_->TopRow() < row) grid_->SetTopRow(grid_->TopRow() + 1);
+    // Down one row at a time; a grid that cannot scroll further ends it.
+    for (int top = grid_->TopRow(); !visible() && top < row; top = grid_->TopRow()) {
+      grid_->SetTopRow(top + 1);
+      if (grid_->TopRow() == top) break;
+    }
   }
   // Whole when it fits: as many columns as the client width holds, counted leftwards
   // from the match's column.
   const TRect cell = grid_->CellRect(col, row);
   if (cell.Width() < grid_->ColWidths(col) || cell.right > grid_->ClientWidth()) {
     int used = 0;
-    for (int c = 0; c < grid_->FixedCols(); ++c) used += grid_->ColWidths(c);
+    auto width = [this](int c) { return std::max(0, grid_->ColWidths(c)); };  // hidden: -1
+    for (int c = 0; c < grid_->FixedCols(); ++c) used += width(c);
     int left = grid_->FixedCols();
     for (int c = col; c >= grid_->FixedCols(); --c) {
-      used += grid_->ColWidths(c);
+      used += width(c);
       if (used > grid_->ClientWidth()) {
         left = std::min(col, c + 1);
         break;
@@ -344,6 +349,9 @@ void TFormFindReplace::show_match() {
   }
   const View_Row* shown = row_at(row);
   if (!shown) return;
+  // The match's cell becomes the current one, in view now: making only its column
+  // current would scroll the grid back to the row that was current.
+  grid_->SetRow(row);
   grid_->SetCol(col);
   const TRect r = grid_->editor_rect(col, row);
   EditText->SetBounds(r.left, r.top, std::max(r.Width(), 20), std::max(r.Height(), 18));

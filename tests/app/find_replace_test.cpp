@@ -377,3 +377,20 @@ TEST_F(Find_Replace, ExtractionOfOnlyTheCheckedRowsIntoAColumnThatIsThere) {
   form->undo_history().UndoStep();
   EXPECT_EQ(texts_now(COL_PODSTAWA), (std::vector<std::string>{"P", "Q", "R"}));
 }
+
+TEST_F(Find_Replace, AMatchFarDownIsScrolledIntoViewUnderItsEditor) {
+  std::vector<std::string> texts(80, "x");
+  texts[70] = "cel";
+  show_texts(texts);
+  open(false, "cel");
+  click(page()->ButtonNext);
+  ASSERT_TRUE(page()->found());
+  const TRect cell = FormStep2->Grid->CellRect(COL_OPIS + 2, FIRST_ROW + 70);
+  EXPECT_GT(cell.Height(), 0) << "the row is in view; top " << FormStep2->Grid->TopRow() << " rows "
+                              << FormStep2->Grid->RowCount() << " client " << FormStep2->Grid->ClientHeight()
+                              << " current " << page()->current_row() << " shown " << FormStep2->Grid->Showing();
+  EXPECT_LE(cell.bottom, FormStep2->Grid->ClientHeight());
+  EXPECT_EQ(page()->EditText->Top(), cell.top);
+  EXPECT_EQ(page()->EditText->Left(), cell.left);
+  EXPECT_EQ(page()->EditText->SelText(), "cel");
+}
