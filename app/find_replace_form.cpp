@@ -424,6 +424,7 @@ void TFormFindReplace::ComboKeyDown(TObject* sender, uint16_t& key, TShiftState)
   if (key != VK_RETURN) return;
   key = 0;
   ComboExit(sender);
+  if (sender != ComboFind) return;  // Enter searches from the find text only
   find_next(true, true);
   show_match();
 }
