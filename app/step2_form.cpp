@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/text_form.h"
 #include "app/undo_actions.h"
 #include "app/undo_history.h"
 #include "cmpt/kv_custom_button.h"
@@ -70,6 +72,7 @@ TFormStep2::TFormStep2(TComponent* owner)
   make_grid();
   make_filter_panel();
   make_error_banner();
+  find_page_ = std::make_unique<TFormFindReplace>(PanelBottom, *this);
   if (config && config->started_with_parameter) CheckKeepBase->Hide();
   hook_info_hints(PanelOptions);
 
@@ -84,6 +87,9 @@ TFormStep2::TFormStep2(TComponent* owner)
     };
     main->item("ButtonFilter")->OnClick = [this](TObject* s) { btn_filtr_click(s); };
     commands_->bind(*main);
+    main->item("ButtonFindReplace")->OnClick = [this](TObject*) {
+      find_page_->show_page(false, !find_page_->page_shown());
+    };
     for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
     main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
   }
@@ -202,8 +208,7 @@ void TFormStep2::make_option_panel() {
     GroupAdvanced->SetHeight(GroupAdvanced->Height() + 30);
     return b;
   };
-  // FIXME: the text-extraction dialog comes with its own page.
-  btn_text = add_button("Zaawansowane wyodrębnianie tekstu", [this] { close_cell_editor(); });
+  btn_text = add_button("Zaawansowane wyodrębnianie tekstu", [this] { show_text_dialog(); });
   btn_save_szablon = add_button("Zapisz szablon", [this] { commands_->save_template(); });
 
   // One radio button per template; the template keeps it so that applying it checks it.
@@ -615,6 +620,7 @@ void TFormStep2::show_columns() {
   const int stretch = columns_.stretch_column();
   Grid->AlignColMinWidth = stretch >= 0 ? columns_.stretch_min_width() : 200;
   Grid->set_align_col_number(stretch, true);
+  if (find_page_) find_page_->rebuild_tree();
 }
 
 void TFormStep2::set_column_type(int col, int type) {
@@ -642,6 +648,16 @@ void TFormStep2::check_hid_cols_click(TObject*) {
 }
 
 void TFormStep2::check_fast_edit_click(TObject*) { fast_edit_ = CheckQuickEdit->Checked(); }
+
+Tfrm_text& TFormStep2::text_dialog() {
+  if (!text_dialog_) text_dialog_ = std::make_unique<Tfrm_text>(nullptr, *this);
+  return *text_dialog_;
+}
+
+void TFormStep2::show_text_dialog() {
+  close_cell_editor();
+  text_dialog().ShowModal();
+}
 
 void TFormStep2::close_cell_editor() {
   // FIXME: the in-cell editors come with the editing commands.
@@ -986,8 +1002,7 @@ void TFormStep2::DoHide() {
 
 void TFormStep2::app_message(TMessage& m, bool& handled) {
   if (m.Msg == WM_KEYDOWN && m.WParam == 'R' && (TShiftState(m.LParam) & ssCtrl)) {
-    const bool show = !PanelBottom || !PanelBottom->Visible();
-    if (on_toggle_replace) on_toggle_replace(show);
+    find_page_->show_page(true, !find_page_->page_shown());
     handled = true;
     return;
   }

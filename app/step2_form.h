@@ -27,6 +27,8 @@
 #include "recognition/pdf_config.h"
 #include "recognition/step2_columns.h"
 
+class TFormFindReplace;
+class Tfrm_text;
 class View_Table;
 class View_Row;
 class KV_custom_button;
@@ -103,9 +105,11 @@ public:
   Type_Positions type_positions() const { return columns_.type_positions(); }
   // The hook the page installs while shown: Ctrl+R and the synthesised mouse leave.
   void app_message(vcl::TMessage& message, bool& handled);
-  // Ctrl+R's hand until the find-and-replace page exists: called with the page's wish
-  // to show (true) or hide it.
-  std::function<void(bool show)> on_toggle_replace;
+  // Find and replace, docked in PanelBottom (made with the page).
+  TFormFindReplace* find_page() const { return find_page_.get(); }
+  // "Zaawansowane wyodrębnianie tekstu", made on first use; its button shows it modally.
+  Tfrm_text& text_dialog();
+  void show_text_dialog();
   // The text a cell shows and how (the grid's cell-data event), for grid row and column.
   struct Cell_Look {
     std::string text;
@@ -213,6 +217,8 @@ private:
   std::vector<vcl::TControl*> group_decor_;  // labels and lines of the template panel; owned as components
   std::vector<vcl::TRadioButton*> radios_;   // by template index; owned as components
   std::unique_ptr<Step2_Commands> commands_;
+  std::unique_ptr<TFormFindReplace> find_page_;  // its controls go before the panel it docks in
+  std::unique_ptr<Tfrm_text> text_dialog_;
 };
 
 extern TFormStep2* FormStep2;

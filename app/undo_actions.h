@@ -72,6 +72,9 @@ public:
   void Redo(bool redraw) override;
   // A part for the cell, built before its change.
   void add_part(const View_Row& row, int position, std::string new_text);
+  // Any other part (a column inserted before its cells are written), in its place
+  // among the cells' parts.
+  void add_part(std::unique_ptr<UndoItem> part) { parts_.push_back(std::move(part)); }
   int part_count() const { return static_cast<int>(parts_.size()); }
 
 protected:
@@ -81,7 +84,7 @@ protected:
   Step2_Undo_Target& page_;  // not owned
 
 private:
-  std::vector<std::unique_ptr<UndoText>> parts_;
+  std::vector<std::unique_ptr<UndoItem>> parts_;
   std::string text_;
 };
 

@@ -224,8 +224,16 @@ bool Search_Regex::search(const char* text, int start, int* match_start, int* ma
   pcre2_code* code = static_cast<pcre2_code*>(code_);
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
   if (!data) return false;
+  // Every "*" is a lazy run: on a long cell that does not match, several of them try
+  // each way of cutting the text. The limit ends such a search as no match.
+  pcre2_match_context* context = pcre2_match_context_create(nullptr);
+  if (context) {
+    pcre2_set_match_limit(context, SEARCH_MATCH_LIMIT);
+    pcre2_set_depth_limit(context, SEARCH_MATCH_LIMIT);
+  }
   const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(),
-                             byte_of_char[static_cast<std::size_t>(start)], 0, data, nullptr);
+                             byte_of_char[static_cast<std::size_t>(start)], 0, data, context);
+  pcre2_match_context_free(context);
   bool found = false;
   if (rc > 0) {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);

@@ -37,6 +37,9 @@ double round_by_magnitude(double x);
 double round_norm_by_settings(double x, const Config_Round* rounding);
 double round_norm_for(double x, const Base_Node* node);
 
+// The steps one search of a cell may take (PCRE2's match and depth limits).
+inline constexpr unsigned SEARCH_MATCH_LIMIT = 200000;
+
 // A compiled find pattern. Works on Windows-1250 texts; offsets are byte offsets.
 class Search_Regex {
 public:
@@ -44,7 +47,8 @@ public:
   Search_Regex(const Search_Regex&) = delete;
   Search_Regex& operator=(const Search_Regex&) = delete;
 
-  // First match at or after start; false when none. Gives its offset and length.
+  // First match at or after start; false when none, also when the search takes more
+  // than SEARCH_MATCH_LIMIT steps. Gives its offset and length.
   bool search(const char* text, int start, int* match_start, int* match_length) const;
   bool matches(const char* text) const {
     int s = 0, n = 0;

@@ -8,7 +8,6 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -616,6 +615,16 @@ QDate qdate_of(TDateTime date) { return date_epoch().addDays(qint64(date)); }
 TDateTime datetime_of(const QDate& date) { return TDateTime(date_epoch().daysTo(date)); }
 }  // namespace
 
+void move_text_to_top(TComboBox& combo) {
+  const std::string text = combo.Text();
+  TItemList* items = combo.Items();
+  if (items->Count() > 0 && items->Strings(0) == text) return;
+  for (int i = items->Count() - 1; i >= 0; --i)
+    if (items->Strings(i) == text) items->Delete(i);
+  if (!text.empty()) items->Insert(0, text);
+  combo.SetText(text);
+}
+
 TDateTime date_from_text(std::string_view text) {
   const QDate d = QDate::fromString(to_qstring(text).trimmed(), QString::fromLatin1(kv_date_format));
   return datetime_of(d.isValid() ? d : QDate::currentDate());
@@ -646,139 +655,6 @@ void TDateTimePicker::apply_color() {
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::Base, to_qcolor(EffectiveColor()));
   edit_->setPalette(pal);
-}
-
-// --- TTreeView ----------------------------------------------------------------------------
-std::string TTreeNode::Text() const { return to_cp1250(item_->text(0)); }
-void TTreeNode::SetText(std::string_view text) { item_->setText(0, to_qstring(text)); }
-
-int TTreeNode::Index() const {
-  const auto& siblings = parent_ ? parent_->children_ : tree_->Items()->roots_;
-  return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
-}
-
-int TTreeNode::Level() const {
-  int level = 0;
-  for (const TTreeNode* p = parent_; p; p = p->parent_) ++level;
-  return level;
-}
-
-bool TTreeNode::Expanded() const { return item_->isExpanded(); }
-void TTreeNode::SetExpanded(bool expanded) { item_->setExpanded(expanded); }
-
-void TTreeNode::Expand(bool recurse) {
-  item_->setExpanded(true);
-  if (recurse)
-    for (TTreeNode* child : children_) child->Expand(true);
-}
-
-void TTreeNode::Collapse(bool recurse) {
-  item_->setExpanded(false);
-  if (recurse)
-    for (TTreeNode* child : children_) child->Collapse(true);
-}
-
-bool TTreeNode::Selected() const { return tree_->Selected() == this; }
-
-TTreeNode* TTreeNode::GetPrevVisible() const { return tree_->Items()->node_of(tree_->qt_tree()->itemAbove(item_)); }
-TTreeNode* TTreeNode::GetNextVisible() const { return tree_->Items()->node_of(tree_->qt_tree()->itemBelow(item_)); }
-
-TTreeNodes::~TTreeNodes() = default;
-
-TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, std::string_view text, void* data) {
-  return AddChildObject(sibling ? sibling->parent_ : nullptr, text, data);
-}
-
-TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, std::string_view text, void* data) {
-  auto* item = new QTreeWidgetItem(QStringList{to_qstring(text)});
-  auto node = std::unique_ptr<TTreeNode>(new TTreeNode(tree_, parent, item));
-  node->Data = data;
-  item->setData(0, object_role, QVariant::fromValue(quintptr(node.get())));
-  if (parent) {
-    parent->item_->addChild(item);
-    parent->children_.push_back(node.get());
-  } else {
-    tree_->qt_tree()->addTopLevelItem(item);
-    roots_.push_back(node.get());
-  }
-  all_.push_back(std::move(node));
-  return all_.back().get();
-}
-
-void TTreeNodes::forget(TTreeNode* node) {
-  for (TTreeNode* child : node->children_) forget(child);
-  auto it = std::find_if(all_.begin(), all_.end(), [node](const auto& p) { return p.get() == node; });
-  if (it != all_.end()) all_.erase(it);
-}
-
-void TTreeNodes::Delete(TTreeNode* node) {
-  if (!node) return;
-  auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), node));
-  delete node->item_;  // its children's items go with it
-  forget(node);
-}
-
-void TTreeNodes::Clear() {
-  tree_->qt_tree()->clear();
-  roots_.clear();
-  all_.clear();
-}
-
-TTreeNode* TTreeNodes::Item(int index) const {
-  std::vector<TTreeNode*> order;
-  std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
-    order.push_back(n);
-    for (TTreeNode* c : n->children_) walk(c);
-  };
-  for (TTreeNode* r : roots_) walk(r);
-  return order.at(size_t(index));
-}
-
-TTreeNode* TTreeNodes::node_of(const QTreeWidgetItem* item) const {
-  return item ? reinterpret_cast<TTreeNode*>(item->data(0, object_role).value<quintptr>()) : nullptr;
-}
-
-TTreeView::TTreeView(TComponent* owner) : TWinControl(owner, new Bridge<QTreeWidget>(nullptr)) {
-  auto* bridge = static_cast<Bridge<QTreeWidget>*>(widget_);
-  bridge->control = this;
-  tree_ = bridge;
-  tree_->setHeaderHidden(true);
-  tree_->setColumnCount(1);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  items_ = std::make_unique<TTreeNodes>(this);
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-    if (!items_) return;
-    Change(items_->node_of(current));
-  });
-  SetColor(clWindow);
-  SetBounds(0, 0, 121, 97);
-}
-
-TTreeView::~TTreeView() {
-  QObject::disconnect(tree_, nullptr, tree_, nullptr);
-  items_->Clear();
-}
-
-TTreeNode* TTreeView::Selected() const { return items_->node_of(tree_->currentItem()); }
-
-void TTreeView::SetSelected(TTreeNode* node) {
-  tree_->setCurrentItem(node ? node->qt_item() : nullptr);
-  if (node) tree_->scrollToItem(node->qt_item());
-}
-
-void TTreeView::FullExpand() { tree_->expandAll(); }
-
-TTreeNode* TTreeView::GetNodeAt(int x, int y) const { return items_->node_of(tree_->itemAt(x, y)); }
-
-void TTreeView::Change(TTreeNode* node) {
-  if (OnChange) OnChange(this, node);
-}
-
-void TTreeView::apply_color() {
-  QPalette pal = tree_->palette();
-  pal.setColor(QPalette::Base, to_qcolor(EffectiveColor()));
-  tree_->setPalette(pal);
 }
 
 }  // namespace vcl

@@ -1,5 +1,6 @@
 #pragma once
-// The choice controls: TComboBox, TListBox, TDateTimePicker and TTreeView.
+// The choice controls: TComboBox, TListBox and TDateTimePicker (TTreeView has its own
+// file, included here for the users of the choice controls).
 //  - Items of a combo box or list box are live: a change shows at once. An item is a
 //    Windows-1250 text with an object pointer (not owned).
 //  - Owner drawing: with an owner-draw style the control's DrawItem paints every item
@@ -18,12 +19,11 @@
 
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_sets.h"
+#include "platform/vcl/vcl_treeview.h"
 
 class QComboBox;
 class QListView;
 class QDateEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace vcl {
 
@@ -245,97 +245,13 @@ private:
   QDateEdit* edit_;  // not owned: the control's widget
 };
 
+// A history combo's text moves to the top of its list: nothing when it is the first
+// entry already; otherwise an entry with exactly that text is removed and, unless the
+// text is empty, the text goes in first. The combo keeps showing the text.
+void move_text_to_top(TComboBox& combo);
+
 // The date of a "dd.MM.yyyy" text; today for any other text.
 TDateTime date_from_text(std::string_view text);
 std::string date_to_text(TDateTime date);
-
-// --- TTreeView -------------------------------------------------------------------------
-
-class TTreeView;
-
-class TTreeNode {
-public:
-  std::string Text() const;  // Windows-1250
-  void SetText(std::string_view text);
-  void* Data = nullptr;  // not owned
-  TTreeNode* Parent() const { return parent_; }
-  int Count() const { return int(children_.size()); }
-  TTreeNode* Item(int index) const { return children_.at(size_t(index)); }
-  bool HasChildren() const { return !children_.empty(); }
-  int Index() const;
-  int Level() const;
-  bool Expanded() const;
-  void SetExpanded(bool expanded);
-  // Opens the node (and with recurse every node below it).
-  void Expand(bool recurse);
-  void Collapse(bool recurse);
-  bool Selected() const;
-  // The node above (below) this one among those shown (parents open), or null.
-  TTreeNode* GetPrevVisible() const;
-  TTreeNode* GetNextVisible() const;
-  TTreeView* TreeView() const { return tree_; }
-  QTreeWidgetItem* qt_item() const { return item_; }
-
-private:
-  friend class TTreeNodes;
-  TTreeNode(TTreeView* tree, TTreeNode* parent, QTreeWidgetItem* item) : tree_(tree), parent_(parent), item_(item) {}
-  TTreeView* tree_;          // not owned
-  TTreeNode* parent_;        // not owned
-  QTreeWidgetItem* item_;    // owned by the widget
-  std::vector<TTreeNode*> children_;  // owned by TTreeNodes
-};
-
-class TTreeNodes {
-public:
-  explicit TTreeNodes(TTreeView* tree) : tree_(tree) {}
-  ~TTreeNodes();
-  TTreeNodes(const TTreeNodes&) = delete;
-  TTreeNodes& operator=(const TTreeNodes&) = delete;
-  // A node after the last sibling of sibling (at the top level for null).
-  TTreeNode* Add(TTreeNode* sibling, std::string_view text) { return AddObject(sibling, text, nullptr); }
-  TTreeNode* AddObject(TTreeNode* sibling, std::string_view text, void* data);
-  // A node after parent's last child (at the top level for null).
-  TTreeNode* AddChild(TTreeNode* parent, std::string_view text) { return AddChildObject(parent, text, nullptr); }
-  TTreeNode* AddChildObject(TTreeNode* parent, std::string_view text, void* data);
-  void Delete(TTreeNode* node);
-  void Clear();
-  // Every node, in display order (parents before their children).
-  int Count() const { return int(all_.size()); }
-  TTreeNode* Item(int index) const;
-  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
-  TTreeNode* node_of(const QTreeWidgetItem* item) const;
-
-private:
-  friend class TTreeNode;
-  void forget(TTreeNode* node);
-  TTreeView* tree_;  // not owned
-  std::vector<TTreeNode*> roots_;
-  std::vector<std::unique_ptr<TTreeNode>> all_;  // in creation order
-};
-
-using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
-
-class TTreeView : public TWinControl {
-public:
-  explicit TTreeView(TComponent* owner);
-  ~TTreeView() override;
-  TTreeNodes* Items() { return items_.get(); }
-  TTreeNode* Selected() const;
-  void SetSelected(TTreeNode* node);
-  void FullExpand();
-  bool ReadOnly = true;
-  // The node at a point of the client area, or null.
-  TTreeNode* GetNodeAt(int x, int y) const;
-  TTVChangedEvent OnChange;
-  QTreeWidget* qt_tree() const { return tree_; }
-
-protected:
-  virtual void Change(TTreeNode* node);
-  void apply_color() override;
-
-private:
-  QTreeWidget* tree_;  // not owned: the control's widget
-  std::unique_ptr<TTreeNodes> items_;
-};
 
 }  // namespace vcl

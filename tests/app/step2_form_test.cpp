@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/program_startup.h"
+#include "app/find_replace_form.h"
 #include "app/step2_form.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_mouse.h"
@@ -387,14 +388,16 @@ TEST_F(Step2_Page, OptionBoxesAndTemplateRadiosFollowTheSettings) {
   EXPECT_EQ(page->shown_table(), view.get());
 }
 
-TEST_F(Step2_Page, CtrlRAsksForTheReplacePageAndTheMouseLeavesOnce) {
+TEST_F(Step2_Page, CtrlRTogglesTheReplacePageAndTheMouseLeavesOnce) {
   show();
-  std::vector<bool> asked;
-  page->on_toggle_replace = [&](bool show) { asked.push_back(show); };
   ASSERT_TRUE(Application->OnMessage) << "the page's hook is in while it is shown";
   page->Grid->SetFocus();
   QTest::keyClick(page->Grid->widget(), Qt::Key_R, Qt::ControlModifier);
-  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_TRUE(page->PanelBottom->Visible());
+  EXPECT_EQ(page->find_page()->Pager->ActivePage(), page->find_page()->PageReplace);
+  page->Grid->SetFocus();
+  QTest::keyClick(page->Grid->widget(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_FALSE(page->PanelBottom->Visible());
 
   // The mouse goes from the grid to the options panel: the grid hears one leave.
   int leaves = 0;

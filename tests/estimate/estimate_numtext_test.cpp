@@ -226,6 +226,23 @@ TEST(Search_Regex, CaseOfPolishLettersAndMatchCase) {
   EXPECT_FALSE(exact->search("Beton", 99, &s, &n));
 }
 
+// Lazy runs on a long cell that cannot match try every way of cutting the text; the
+// step limit ends the search as no match, and a cell that matches is still found.
+TEST(Search_Regex, SeveralStarsOnALongCellEnd) {
+  std::string cell;
+  for (int i = 0; i < 2000; ++i) cell += "abc";
+  cell += "z";
+  std::unique_ptr<Search_Regex> re;
+  ASSERT_TRUE(make_search_regex("a*b*c*d*z", false, re).ok());
+  int s = -1, n = -1;
+  EXPECT_FALSE(re->search(cell.c_str(), 0, &s, &n));
+  EXPECT_EQ(n, 0);
+  cell.insert(cell.size() - 1, "d");
+  ASSERT_TRUE(re->search(cell.c_str(), 0, &s, &n));
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(n, int(cell.size()));
+}
+
 // --- Price lists --------------------------------------------------------------------------------
 
 TEST(Cenniki_Set, EntryAppendsUnnamedEntries) {

@@ -213,6 +213,37 @@ TEST(Drop_Down_Window, APressOutsideItAndItsOwnerCancels) {
   EXPECT_EQ(f.edit->cancels.size(), 1u) << "a hidden window listens no more";
 }
 
+// --- combo history ---------------------------------------------------------------------------
+
+TEST(Combo_History, TheTextMovesToTheTopOfItsList) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> items;
+    const char* text;
+    std::vector<std::string> after;
+  };
+  const Row rows[] = {
+      {"a new text goes first", {"beton", "stal"}, "drewno", {"drewno", "beton", "stal"}},
+      {"an entry further down moves up", {"beton", "stal", "drewno"}, "drewno", {"drewno", "beton", "stal"}},
+      {"the first entry stays", {"beton", "stal"}, "beton", {"beton", "stal"}},
+      {"an empty text only goes out of the list", {"beton", "", "stal"}, "", {"beton", "stal"}},
+      {"another case is another text", {"Beton"}, "beton", {"beton", "Beton"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    for (const std::string& item : r.items) combo->Items()->Add(item);
+    combo->SetText(r.text);
+    move_text_to_top(*combo);
+    std::vector<std::string> items;
+    for (int i = 0; i < combo->Items()->Count(); ++i) items.push_back(combo->Items()->Strings(i));
+    EXPECT_EQ(items, r.after);
+    EXPECT_EQ(combo->Text(), r.text) << "the combo still shows the text";
+  }
+}
+
 // --- tree view -------------------------------------------------------------------------------
 
 TEST(Tree_View, NodesWithDataExpandSelectAndTell) {
