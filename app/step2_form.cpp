@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "app/step2_editing.h"
 #include "app/undo_actions.h"
 #include "app/undo_history.h"
 #include "cmpt/kv_custom_button.h"
@@ -68,6 +69,7 @@ TFormStep2::TFormStep2(TComponent* owner)
   make_icons();
   make_option_panel();
   make_grid();
+  editing_ = std::make_unique<Step2_Editing>(*this);
   make_filter_panel();
   make_error_banner();
   if (config && config->started_with_parameter) CheckKeepBase->Hide();
@@ -91,6 +93,7 @@ TFormStep2::TFormStep2(TComponent* owner)
 
 TFormStep2::~TFormStep2() {
   Timer->SetEnabled(false);
+  editing_.reset();  // before the controls go: no event of theirs reaches it afterwards
   if (Application && hook_installed_) Application->OnMessage = nullptr;
   // The templates outlive the page in the tests: their radio slot lets go of ours.
   Template_List& list = pdf_templates();
@@ -325,23 +328,20 @@ void TFormStep2::make_grid() {
   };
   Grid->OnClickHead = [this](TObject* s, int col, int row) { grid_click_head(s, col, row); };
   Grid->OnSelectCell = [this](TObject* s, int col, int row, bool& can) { GridSelectCell(s, col, row, can); };
-  Grid->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
-    const TGridCoord cell = Grid->MouseCoord(x, y);
-    const int hot = cell.Y == 0 && cell.X >= 1 ? cell.X : -1;
-    if (hot == hot_column_) return;
-    hot_column_ = hot;
-    Grid->InvalidateRow(0);
-  };
-  Grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+  Grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_down(button, shift, x, y);
     if (button == TMouseButton::mbLeft) commands_->head_mouse_down(x, y);
   };
-  Grid->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+  Grid->OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_move(shift, x, y);
+  };
+  // The block's drag ends first, then the column check box is answered.
+  Grid->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_up(button, shift, x, y);
     if (button == TMouseButton::mbLeft) commands_->head_mouse_up(x, y);
   };
   Grid->OnMouseLeave = [this](TObject*) {
-    if (hot_column_ < 0) return;
-    hot_column_ = -1;
-    Grid->InvalidateRow(0);
+    if (editing_) editing_->grid_mouse_leave();
   };
 }
 
@@ -571,6 +571,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   Grid->SetFixedRows(FIRST_ROW);
   Grid->SetRow(FIRST_ROW);
   edit_row_ = nullptr;
+  editing_->grid_refilled();
   Data_Table* source = MainForm && MainForm->data_table() ? MainForm->data_table() : view ? view->source : nullptr;
   if (!view || !source) {
     // Nothing to recognise: the empty grid says "Brak wyników".
@@ -641,11 +642,12 @@ void TFormStep2::check_hid_cols_click(TObject*) {
   toggle_hidden_columns();
 }
 
-void TFormStep2::check_fast_edit_click(TObject*) { fast_edit_ = CheckQuickEdit->Checked(); }
-
-void TFormStep2::close_cell_editor() {
-  // FIXME: the in-cell editors come with the editing commands.
+void TFormStep2::check_fast_edit_click(TObject*) {
+  fast_edit_ = CheckQuickEdit->Checked();
+  editing_->fast_edit_changed();
 }
+
+void TFormStep2::close_cell_editor() { editing_->close_cell_editor(); }
 
 // --- filter ---------------------------------------------------------------------------------
 bool TFormStep2::row_shown(const View_Row& row) const {
@@ -699,11 +701,15 @@ void TFormStep2::hide_error_banner() {
 
 void TFormStep2::TimerExecute(TObject*) { hide_error_banner(); }
 
-void TFormStep2::GridSelectCell(TObject*, int, int, bool&) { hide_error_banner(); }
+void TFormStep2::GridSelectCell(TObject*, int col, int row, bool& can_select) {
+  hide_error_banner();
+  editing_->GridSelectCell(col, row, can_select);
+}
 
 // The column check boxes of row 0 answer the press and release inside them
-// (Step2_Commands), not a click anywhere in the cell.
-void TFormStep2::grid_click_head(TObject*, int, int) {}
+// (Step2_Commands), not a click anywhere in the cell; a letter picks its column, a
+// type caption opens the column-type combo (Step2_Editing).
+void TFormStep2::grid_click_head(TObject*, int col, int row) { editing_->grid_click_head(col, row); }
 
 // --- row kinds from the ribbon -------------------------------------------------------------
 void TFormStep2::ButtonTypeClick(TObject* sender) {
@@ -898,6 +904,7 @@ void TFormStep2::grid_set_data(int col, int row, TRect& rect, long& cell_state, 
   cell_state &= ~cs_disabled;
   if (edited && col >= STEP2_FIRST_DATA_COLUMN) {
     edit_row_ = view_row;
+    editing_->edit_started(view_row, col);
     if (PdfConfig* config = pdf_config()) config->table_modified = 1;
   }
 }
@@ -938,6 +945,7 @@ void TFormStep2::grid_cell_finish(TCanvas* canvas, int col, int row, TRect& rect
   if (!r) return;
   if (col == typ && typ >= 0) Icons->Draw(canvas, rect.right - Icons->Width(), rect.top, STEP2_ICON_DROP_DOWN);
   if (frame_errors(*r)) draw_row_frame(canvas, col, rect);
+  editing_->cell_finish(*canvas, col, row, rect);
 }
 
 void TFormStep2::draw_row_frame(TCanvas* canvas, int col, const TRect& rect) {
