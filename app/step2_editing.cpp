@@ -245,6 +245,7 @@ void Step2_Editing::make_editors() {
 
   EditText = new KV_multi_edit(&page_);
   EditText->Name = "EditText";
+  EditText->WantReturns = false;  // one line: Enter leaves it
   EditText->SetParent(&grid_);
   EditText->Hide();
   EditText->OnExit = [this](TObject*, bool&) { EditTextExit(*EditText); };
@@ -286,12 +287,11 @@ void Step2_Editing::GridSelectCell(int col, int row, bool& can_select) {
   grid_.set_editor(col, page_.fast_edit_ ? edit_text_fast : EditText);
 }
 
-void Step2_Editing::GridSelectNextCell(int old_col, int old_row, int& new_col, int& new_row, std::uint16_t) {
-  // After an edit the cursor goes down the column, unless the grid asked for the next
-  // column of the same row.
-  if (new_row != old_row) return;
-  if (new_col != old_col) return;
-  if (old_row + 1 < grid_.RowCount()) new_row = old_row + 1;
+void Step2_Editing::GridSelectNextCell(int old_col, int old_row, int& new_col, int& new_row, std::uint16_t exit_key) {
+  // Enter goes on down the column; Tab and the others where the grid chose.
+  if (exit_key != VK_RETURN || old_row < FIRST_ROW) return;
+  new_col = old_col;
+  new_row = old_row + 1 < grid_.RowCount() ? old_row + 1 : old_row;
 }
 
 void Step2_Editing::edit_started(View_Row* row, int col) {
@@ -390,7 +390,7 @@ void Step2_Editing::show_fast_editor(int col, int row) {
 void Step2_Editing::grid_click_head(int col, int row) {
   if (col < STEP2_FIRST_DATA_COLUMN || col >= grid_.ColCount()) return;
   if (row == 0) {
-    if (page_.hot_column_ >= STEP2_FIRST_DATA_COLUMN) cell_move.select_column(col);
+    if (page_.hot_column_ == col) cell_move.select_column(col);  // on the letter, not its check box
     return;
   }
   if (row != 1) return;
