@@ -394,3 +394,42 @@ TEST_F(Step2_Editing_Test, AnOpenCellEditorAsTheUserSeesIt) {
   EXPECT_EQ(editing().EditText->Top(), cell.top);
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString(dir) + "/step2_cell_editor.png");
 }
+
+// Which part of a letter cell is the letter: not its check box, not its sizing edge,
+// never the row-kind column's.
+TEST_F(Step2_Editing_Test, TheLetterUnderTheMouseIsHotOutsideItsCheckBoxAndEdge) {
+  struct Case {
+    const char* name;
+    int col;
+    int dx;  // from the cell's left edge; negative from its right edge
+    int hot;
+  };
+  const Case cases[] = {
+      {"the middle of a letter", UNIT, 25, UNIT},
+      {"on the check box", UNIT, 10, -1},
+      {"just past the check box", UNIT, 17, UNIT},
+      {"within 4 pixels of the right edge", UNIT, -3, -1},
+      {"the row-kind column", TYP, 30, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRect r = grid()->CellRect(c.col, 0);
+    const int x = c.dx >= 0 ? r.left + c.dx : r.right + c.dx;
+    QTest::mouseMove(viewport(), QPoint(x, (r.top + r.bottom) / 2));
+    EXPECT_EQ(FormStep2->cell_look(c.col, 0).cell_state != 0, c.hot >= 0) << "drawn as hot";
+    QTest::mouseMove(viewport(), centre(UNIT, FIRST_ROW));  // off the letters: nothing is hot
+    EXPECT_EQ(FormStep2->cell_look(c.col, 0).cell_state, 0);
+  }
+}
+
+// A drag that leaves the grid below its middle picks down to the last row.
+TEST_F(Step2_Editing_Test, ADragPastTheGridsBottomPicksDownToTheLastRow) {
+  press(BASIS, FIRST_ROW + 2);
+  QTest::mouseMove(viewport(), QPoint(centre(BASIS, FIRST_ROW).x(), viewport()->height() + 20));
+  release(BASIS, FIRST_ROW + 2);
+  const std::vector<int> rows = picked();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), FIRST_ROW + 2);
+  EXPECT_EQ(rows.back(), grid()->RowCount() - 1);
+  EXPECT_EQ(int(rows.size()), grid()->RowCount() - FIRST_ROW - 2);
+}
