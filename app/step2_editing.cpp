@@ -366,7 +366,6 @@ void Step2_Editing::combo_close_up() {
 
 void Step2_Editing::close_cell_editor() {
   if (grid_.get_editor(grid_.Col())) grid_.CheckFinishEditing();
-  if (combo->Visible()) combo_close_up();
 }
 
 void Step2_Editing::fast_edit_changed() {

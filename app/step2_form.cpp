@@ -732,17 +732,17 @@ void TFormStep2::set_row_kind(int kind) {
   const int position = view_->find_column(data_column);
   // The checked rows change as one action, each part built before its row's change.
   auto multi = std::make_unique<UndoMultiText>(*this, code);
+  bool any_checked = false;
   for (int g = FIRST_ROW; g < Grid->RowCount(); ++g) {
     View_Row* r = row_at(g);
     if (!r || !r->checked) continue;
-    multi->add_part(*r, position, code);
-    r->set_cell_text(data_column, code);
+    any_checked = true;
+    write_cell_text(*multi, *r, position, code);
   }
-  if (multi->part_count() > 0) {
-    push_undo(std::move(multi));
+  if (any_checked) {
+    push_group(std::move(multi));
   } else if (View_Row* r = row_at(Grid->Row())) {
-    push_undo(std::make_unique<UndoText>(*this, *r, position, code));
-    r->set_cell_text(data_column, code);
+    write_cell_text(*r, position, code);
   }
   Grid->Invalidate();
 }
