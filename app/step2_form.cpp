@@ -647,7 +647,9 @@ void TFormStep2::check_fast_edit_click(TObject*) {
   editing_->fast_edit_changed();
 }
 
-void TFormStep2::close_cell_editor() { editing_->close_cell_editor(); }
+void TFormStep2::close_cell_editor() {
+  if (editing_) editing_->close_cell_editor();
+}
 
 // --- filter ---------------------------------------------------------------------------------
 bool TFormStep2::row_shown(const View_Row& row) const {
@@ -703,13 +705,15 @@ void TFormStep2::TimerExecute(TObject*) { hide_error_banner(); }
 
 void TFormStep2::GridSelectCell(TObject*, int col, int row, bool& can_select) {
   hide_error_banner();
-  editing_->GridSelectCell(col, row, can_select);
+  if (editing_) editing_->GridSelectCell(col, row, can_select);
 }
 
 // The column check boxes of row 0 answer the press and release inside them
 // (Step2_Commands), not a click anywhere in the cell; a letter picks its column, a
 // type caption opens the column-type combo (Step2_Editing).
-void TFormStep2::grid_click_head(TObject*, int col, int row) { editing_->grid_click_head(col, row); }
+void TFormStep2::grid_click_head(TObject*, int col, int row) {
+  if (editing_) editing_->grid_click_head(col, row);
+}
 
 // --- row kinds from the ribbon -------------------------------------------------------------
 void TFormStep2::ButtonTypeClick(TObject* sender) {
@@ -945,7 +949,7 @@ void TFormStep2::grid_cell_finish(TCanvas* canvas, int col, int row, TRect& rect
   if (!r) return;
   if (col == typ && typ >= 0) Icons->Draw(canvas, rect.right - Icons->Width(), rect.top, STEP2_ICON_DROP_DOWN);
   if (frame_errors(*r)) draw_row_frame(canvas, col, rect);
-  editing_->cell_finish(*canvas, col, row, rect);
+  if (editing_) editing_->cell_finish(*canvas, col, row, rect);
 }
 
 void TFormStep2::draw_row_frame(TCanvas* canvas, int col, const TRect& rect) {
