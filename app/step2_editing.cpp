@@ -33,11 +33,14 @@ bool inside(const TRect& r, int x, int y) { return x >= r.left && x <= r.right &
 
 namespace {
 
-// The row is one of the view's and the position one of its cells: the write lands.
+// The row is one of the view's, the position one of its cells, and the cell has a
+// fragment to hold the text or can be given one: the write lands.
 bool writable(const View_Table* view, const View_Row& row, int position) {
   if (!view || row.owner() != view || position < 0 || position >= view->col_count()) return false;
   const int d = view->map_column(position);
-  return d >= 0 && d < row.cell_count();
+  if (d < 0 || d >= row.cell_count()) return false;
+  const View_Cell* cell = row.cell(d);
+  return (cell && cell->fragment_count() > 0) || !row.rows.empty();
 }
 
 void mark_modified() {
