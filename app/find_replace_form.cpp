@@ -49,17 +49,6 @@ void set_ribbon_button(bool down) {
 
 }  // namespace
 
-// Until the page offers its own entry point for a cell's text, the write goes where
-// UndoText writes: through the row's edit rule.
-void write_view_cell(View_Row& row, int position, std::string_view text) {
-  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
-  row.set_text(position, text);
-}
-
-void push_step2_undo(std::unique_ptr<UndoItem> action) {
-  if (TMainForm* main = MainForm) main->undo_history().PushUndo(std::move(action));
-}
-
 TFormFindReplace::TFormFindReplace(TWinControl* host, TFormStep2& page)
     : TTabForm(nullptr), host_(host), page_(page), grid_(page.Grid) {
   Name = "FormFindReplace";
@@ -374,9 +363,8 @@ void TFormFindReplace::replace_current(UndoMultiText* group) {
   const std::string replacement = ComboReplace->Text();
   // The match's own length, not the find text's: "*" matches more or less than it.
   text.replace(at, std::min(size_t(match_length_), text.size() - at), replacement);
-  if (group) group->add_part(*row, position_, text);
-  else push_step2_undo(std::make_unique<UndoReplace>(page_, *row, position_, text));
-  write_view_cell(*row, position_, text);
+  if (group) page_.write_cell_text(*group, *row, position_, text);
+  else page_.write_cell_text(*row, position_, text, Cell_Write::replace);
   // The search goes on at the first character after the replacement (searching from
   // offset match index); after an empty match one character further, so that a
   // pattern matching nothing does not stay in place.
@@ -411,7 +399,7 @@ void TFormFindReplace::ButtonReplaceAllClick(TObject*) {
   grid_->Invalidate();
   info_box(cp("Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: ") + std::to_string(count));
   row_ = position_ = match_index_ = 0;
-  push_step2_undo(std::move(group));
+  page_.push_group(std::move(group));
   buttons_follow_ = true;
   set_found(found_);
 }

@@ -40,12 +40,6 @@ struct TTreeNodeEx {
   int position = 0;
 };
 
-// The one place where find and replace and the text extraction write a cell: through
-// the edit rule, as the undo actions do; the caller has recorded the change before.
-void write_view_cell(View_Row& row, int position, std::string_view text);
-// Into the main window's history (none when the page runs without it).
-void push_step2_undo(std::unique_ptr<UndoItem> action);
-
 class TFormFindReplace : public TTabForm {
 public:
   // host: the panel the page docks into (the step-2 page's bottom panel); page: the

@@ -4,6 +4,7 @@
 
 #include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/step2_editing.h"
 #include "app/text_form.h"
 #include "app/undo_actions.h"
 #include "app/undo_history.h"
@@ -70,6 +71,7 @@ TFormStep2::TFormStep2(TComponent* owner)
   make_icons();
   make_option_panel();
   make_grid();
+  editing_ = std::make_unique<Step2_Editing>(*this);
   make_filter_panel();
   make_error_banner();
   find_page_ = std::make_unique<TFormFindReplace>(PanelBottom, *this);
@@ -97,6 +99,7 @@ TFormStep2::TFormStep2(TComponent* owner)
 
 TFormStep2::~TFormStep2() {
   Timer->SetEnabled(false);
+  editing_.reset();  // before the controls go: no event of theirs reaches it afterwards
   if (Application && hook_installed_) Application->OnMessage = nullptr;
   // The templates outlive the page in the tests: their radio slot lets go of ours.
   Template_List& list = pdf_templates();
@@ -330,23 +333,20 @@ void TFormStep2::make_grid() {
   };
   Grid->OnClickHead = [this](TObject* s, int col, int row) { grid_click_head(s, col, row); };
   Grid->OnSelectCell = [this](TObject* s, int col, int row, bool& can) { GridSelectCell(s, col, row, can); };
-  Grid->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
-    const TGridCoord cell = Grid->MouseCoord(x, y);
-    const int hot = cell.Y == 0 && cell.X >= 1 ? cell.X : -1;
-    if (hot == hot_column_) return;
-    hot_column_ = hot;
-    Grid->InvalidateRow(0);
-  };
-  Grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+  Grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_down(button, shift, x, y);
     if (button == TMouseButton::mbLeft) commands_->head_mouse_down(x, y);
   };
-  Grid->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+  Grid->OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_move(shift, x, y);
+  };
+  // The block's drag ends first, then the column check box is answered.
+  Grid->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    if (editing_) editing_->grid_mouse_up(button, shift, x, y);
     if (button == TMouseButton::mbLeft) commands_->head_mouse_up(x, y);
   };
   Grid->OnMouseLeave = [this](TObject*) {
-    if (hot_column_ < 0) return;
-    hot_column_ = -1;
-    Grid->InvalidateRow(0);
+    if (editing_) editing_->grid_mouse_leave();
   };
 }
 
@@ -576,6 +576,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   Grid->SetFixedRows(FIRST_ROW);
   Grid->SetRow(FIRST_ROW);
   edit_row_ = nullptr;
+  editing_->grid_refilled();
   Data_Table* source = MainForm && MainForm->data_table() ? MainForm->data_table() : view ? view->source : nullptr;
   if (!view || !source) {
     // Nothing to recognise: the empty grid says "Brak wyników".
@@ -647,7 +648,10 @@ void TFormStep2::check_hid_cols_click(TObject*) {
   toggle_hidden_columns();
 }
 
-void TFormStep2::check_fast_edit_click(TObject*) { fast_edit_ = CheckQuickEdit->Checked(); }
+void TFormStep2::check_fast_edit_click(TObject*) {
+  fast_edit_ = CheckQuickEdit->Checked();
+  editing_->fast_edit_changed();
+}
 
 Tfrm_text& TFormStep2::text_dialog() {
   if (!text_dialog_) text_dialog_ = std::make_unique<Tfrm_text>(nullptr, *this);
@@ -660,7 +664,7 @@ void TFormStep2::show_text_dialog() {
 }
 
 void TFormStep2::close_cell_editor() {
-  // FIXME: the in-cell editors come with the editing commands.
+  if (editing_) editing_->close_cell_editor();
 }
 
 // --- filter ---------------------------------------------------------------------------------
@@ -715,11 +719,17 @@ void TFormStep2::hide_error_banner() {
 
 void TFormStep2::TimerExecute(TObject*) { hide_error_banner(); }
 
-void TFormStep2::GridSelectCell(TObject*, int, int, bool&) { hide_error_banner(); }
+void TFormStep2::GridSelectCell(TObject*, int col, int row, bool& can_select) {
+  hide_error_banner();
+  if (editing_) editing_->GridSelectCell(col, row, can_select);
+}
 
 // The column check boxes of row 0 answer the press and release inside them
-// (Step2_Commands), not a click anywhere in the cell.
-void TFormStep2::grid_click_head(TObject*, int, int) {}
+// (Step2_Commands), not a click anywhere in the cell; a letter picks its column, a
+// type caption opens the column-type combo (Step2_Editing).
+void TFormStep2::grid_click_head(TObject*, int col, int row) {
+  if (editing_) editing_->grid_click_head(col, row);
+}
 
 // --- row kinds from the ribbon -------------------------------------------------------------
 void TFormStep2::ButtonTypeClick(TObject* sender) {
@@ -742,17 +752,17 @@ void TFormStep2::set_row_kind(int kind) {
   const int position = view_->find_column(data_column);
   // The checked rows change as one action, each part built before its row's change.
   auto multi = std::make_unique<UndoMultiText>(*this, code);
+  bool any_checked = false;
   for (int g = FIRST_ROW; g < Grid->RowCount(); ++g) {
     View_Row* r = row_at(g);
     if (!r || !r->checked) continue;
-    multi->add_part(*r, position, code);
-    r->set_cell_text(data_column, code);
+    any_checked = true;
+    write_cell_text(*multi, *r, position, code);
   }
-  if (multi->part_count() > 0) {
-    push_undo(std::move(multi));
+  if (any_checked) {
+    push_group(std::move(multi));
   } else if (View_Row* r = row_at(Grid->Row())) {
-    push_undo(std::make_unique<UndoText>(*this, *r, position, code));
-    r->set_cell_text(data_column, code);
+    write_cell_text(*r, position, code);
   }
   Grid->Invalidate();
 }
@@ -914,6 +924,7 @@ void TFormStep2::grid_set_data(int col, int row, TRect& rect, long& cell_state, 
   cell_state &= ~cs_disabled;
   if (edited && col >= STEP2_FIRST_DATA_COLUMN) {
     edit_row_ = view_row;
+    editing_->edit_started(view_row, col);
     if (PdfConfig* config = pdf_config()) config->table_modified = 1;
   }
 }
@@ -954,6 +965,7 @@ void TFormStep2::grid_cell_finish(TCanvas* canvas, int col, int row, TRect& rect
   if (!r) return;
   if (col == typ && typ >= 0) Icons->Draw(canvas, rect.right - Icons->Width(), rect.top, STEP2_ICON_DROP_DOWN);
   if (frame_errors(*r)) draw_row_frame(canvas, col, rect);
+  if (editing_) editing_->cell_finish(*canvas, col, row, rect);
 }
 
 void TFormStep2::draw_row_frame(TCanvas* canvas, int col, const TRect& rect) {

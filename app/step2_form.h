@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/step2_commands.h"
@@ -33,9 +34,13 @@ class View_Table;
 class View_Row;
 class KV_custom_button;
 class UndoItem;
+class UndoMultiText;
+class Step2_Editing;
 
 // Indexes of the page's pictures in Icons.
 enum : int { STEP2_ICON_DROP_DOWN = 0, STEP2_ICON_UNCHECKED = 2, STEP2_ICON_CHECKED = 3 };
+// Which action a cell write records: a user's edit, or a replacement of the find page.
+enum class Cell_Write { edit, replace };
 // The six boxes of the row filter, from the top.
 enum Step2_Filter : int {
   FILTER_EMPTY, FILTER_POSITIONS, FILTER_CHAPTERS, FILTER_OTHER, FILTER_ERRORS, FILTER_RESOURCES, FILTER_COUNT,
@@ -70,6 +75,23 @@ public:
   // The row filter evaluated again (row marks cleared, rows recounted).
   void apply_filter() override;
   void close_cell_editor();
+
+  // --- writing cells: the one road for every text a command puts into a cell ----------
+  // Writes text into row's cell at display position `position` through the edit rule
+  // (View_Row::set_text: into the fragments the row shows, so that the next refill keeps
+  // it), recording it: one UndoText (UndoReplace for Cell_Write::replace) pushed with the
+  // change, then the grid repaints. False, recording and writing nothing, for a row that
+  // is not in the shown table, a position outside it, or a text the cell already has.
+  bool write_cell_text(View_Row& row, int position, std::string_view text, Cell_Write kind = Cell_Write::edit);
+  // The same as one part of a group action (UndoMultiText and its kin): the part is built
+  // before the change and added to group; nothing is pushed or repainted. The caller then
+  // hands the group to push_group once.
+  bool write_cell_text(UndoMultiText& group, View_Row& row, int position, std::string_view text);
+  // Pushes a group filled by write_cell_text and repaints once; a group without parts is
+  // dropped (nothing changed). False when dropped.
+  bool push_group(std::unique_ptr<UndoMultiText> group);
+  // The in-cell editors and the block of cells moved with the mouse.
+  Step2_Editing& editing() { return *editing_; }
   void layout_template_panel();
   // Shows or hides the options panel ("Pokaż opcje").
   void ButtonOptionsClick(bool show);
@@ -179,6 +201,7 @@ protected:
 
 private:
   friend class Step2_Commands;
+  friend class Step2_Editing;
   // Into the main window's history, the change made just after.
   void push_undo(std::unique_ptr<UndoItem> action);
   void set_mouse_control(vcl::TControl* control);
@@ -205,6 +228,7 @@ private:
   void hide_error_banner();
   void post_filter_changed();
 
+  std::unique_ptr<Step2_Editing> editing_;  // the in-cell editors, the cell-move block
   View_Table* view_ = nullptr;  // not owned: the main window's
   Step2_Columns columns_;       // the column rules; writes the column-role table
   int hot_column_ = -1;         // grid column whose letter cell is under the mouse

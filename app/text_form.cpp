@@ -206,16 +206,14 @@ void Tfrm_text::btn_ok_click() {
     }
     const std::string target_text =
         row->get_text(target) + (check_include_prefix->Checked() ? prefix : std::string()) + extracted;
-    group->add_part(*row, target, target_text);
-    write_view_cell(*row, target, target_text);
+    page_.write_cell_text(*group, *row, target, target_text);
     if (check_delete->Checked()) {
       std::string rest = row->get_text(source);
       rest.erase(std::min(at, rest.size()), prefix.size() + extracted.size());
-      group->add_part(*row, source, rest);
-      write_view_cell(*row, source, rest);
+      page_.write_cell_text(*group, *row, source, rest);
     }
   }
-  if (group) push_step2_undo(std::move(group));
+  if (group) page_.push_group(std::move(group));
   page_.repaint_grid();
   SetModalResult(mrOk);
 }

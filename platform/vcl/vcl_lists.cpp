@@ -295,6 +295,11 @@ void TComboBox::SetDropDownCount(int count) {
   combo_->setMaxVisibleItems(drop_down_count_);
 }
 
+void TComboBox::SetDropDownWidth(int width) {
+  drop_down_width_ = std::max(0, width);
+  combo_->view()->setMinimumWidth(drop_down_width_);
+}
+
 void TComboBox::SetItemHeight(int height) {
   item_height_ = std::max(1, height);
   combo_->view()->doItemsLayout();

@@ -94,6 +94,9 @@ public:
   void SetDroppedDown(bool dropped);
   int DropDownCount() const { return drop_down_count_; }
   void SetDropDownCount(int count);
+  // The open list's width: at least this, never narrower than the control (0: the control's).
+  int DropDownWidth() const { return drop_down_width_; }
+  void SetDropDownWidth(int width);
   int ItemHeight() const { return item_height_; }
   void SetItemHeight(int height);
   // The height of the selection field; the control is that plus its frame.
@@ -136,6 +139,7 @@ private:
   bool owner_draw_ = false;
   bool variable_height_ = false;
   int drop_down_count_ = 8;
+  int drop_down_width_ = 0;
   int item_height_ = 16;
   bool list_open_ = false;
   bool updating_text_ = false;
