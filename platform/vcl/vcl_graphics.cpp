@@ -414,8 +414,22 @@ void TCanvas::LineTo(int x, int y) {
   Painter_Scope p(*this);
   if (p.get()) {
     p.use_pen();
-    // A flat-capped line leaves the end point out, as GDI does.
-    p.get()->drawLine(PenPos.x, PenPos.y, x, y);
+    // A flat-capped line leaves the end point out, as GDI does. Qt's thin line leaves
+    // out the end with the larger coordinate along its longer axis, whichever way it
+    // runs: a line running left or up is moved one pixel on along that axis, so that
+    // its start is painted and its end is not.
+    int x0 = PenPos.x, y0 = PenPos.y, x1 = x, y1 = y;
+    if (Pen.Width <= 1 && Pen.EndCap == TPenEndCap::pecFlat) {
+      const bool horizontal_major = std::abs(x1 - x0) >= std::abs(y1 - y0);
+      if (horizontal_major && x1 < x0) {
+        ++x0;
+        ++x1;
+      } else if (!horizontal_major && y1 < y0) {
+        ++y0;
+        ++y1;
+      }
+    }
+    p.get()->drawLine(x0, y0, x1, y1);
   }
   PenPos = {x, y};
 }
