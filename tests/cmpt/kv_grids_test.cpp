@@ -178,6 +178,12 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Scheme_Scope scheme;
+    // The caption in blue, so that black is the arrow's alone.
+    struct Header_Colour {
+      TColor before = KV_std_grid::DefTextElemTable[1].text_color;
+      Header_Colour() { KV_std_grid::DefTextElemTable[1].text_color = clBlue; }
+      ~Header_Colour() { KV_std_grid::DefTextElemTable[1].text_color = before; }
+    } header_colour;
     Grid_Form<KV_std_grid> f;
     KV_std_grid& g = *f.grid;
     g.SetColCount(2);
@@ -197,11 +203,10 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
     const QImage img = g.widget()->grab().toImage();
     const QPoint origin = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->pos();
     const TRect cell = g.CellRect(1, 0);
-    auto shadow = [&](int x, int y) {
-      return from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == ColorToRGB(clBtnShadow);
-    };
-    // The arrow's widest row: seven shadow pixels in a row inside the cell's frame (whose
-    // dark right edge the arrow may touch).
+    // The arrow is drawn twice: in the disabled look (light edge, shadow), then in black
+    // over the shadow.
+    auto shadow = [&](int x, int y) { return from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == clBlack; };
+    // The arrow's widest row: seven black pixels in a row inside the cell's frame.
     int widest = -1, arrow_left = -1;
     for (int y = cell.top + 2; y < cell.bottom - 2 && widest < 0; ++y)
       for (int x = cell.left + 2; x + 7 <= cell.right - 1; ++x) {
@@ -226,7 +231,7 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
     EXPECT_EQ(beyond, 0) << "four rows high";
     if (r.at_right_edge) EXPECT_EQ(arrow_left, cell.right - 8);
     else EXPECT_LT(arrow_left, cell.right - 8);
-    // Pressed in: the light edge lies one pixel below right of the shadow's widest row.
+    // Pressed in: the light edge lies one pixel below right of the arrow's widest row.
     EXPECT_EQ(from_qcolor(img.pixelColor(origin.x() + arrow_left + 6, origin.y() + widest + 1)), ColorToRGB(clBtnHighlight));
   }
 }
