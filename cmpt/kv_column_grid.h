@@ -12,6 +12,8 @@
 #include "cmpt/grid_layout.h"
 #include "cmpt/kv_editors_grid.h"
 
+struct Kv_Look_Context;
+
 namespace vcl {
 class TPopupMenu;
 class TMenuItem;
@@ -70,6 +72,10 @@ public:
   std::vector<KV_column> Columns;
   KV_Colors Colors;
   vcl::TNotifyEvent OnOneLineListChanged;
+
+  // The look of the colour scheme (0 "Blue", 1 and 2 "Silver") when the grid's form is
+  // restyled: colours on the grid, its line colour and the header element of its table.
+  void apply_look(const Kv_Look_Context& ctx, int scheme);
 
   void init_grid(const INIT_GRID* init, const GRID_COLUMN* columns);
   void init_grid(const INIT_GRID* init);

@@ -522,23 +522,39 @@ TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
 }
 
 TEST(Column_Grid, RestyledFormGivesTheGridTheSchemeColours) {
-  Scheme_Scope scheme;
-  std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
-  TForm form(nullptr);
-  auto* g = new KV_column_grid(&form);
-  g->SetParent(&form);
-  g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
-  Kv_Look_Params params;
-  app_look_hook(&form, false, params);
-  EXPECT_EQ(g->Color(), TColor(0xFAF1E9));
-  EXPECT_EQ(g->LineColor, TColor(0xE3B28D));
-  EXPECT_TRUE(g->LineColorOn);
-  EXPECT_EQ(g->Colors.GradientLo(), TColor(0xFFDBBF));
-  EXPECT_EQ(g->Colors.BorderHi(), clWhite);
-  EXPECT_EQ(elems[1].text_color, TColor(0x8B4215));
-  EXPECT_EQ(elems[1].back_color, TColor(0xFAF1E9));
-  EXPECT_EQ(elems[8].back_color, TColor(0xFAF1E9));
-  EXPECT_EQ(g->text_elem_table(), elems.data());
+  struct Row {
+    const char* name;
+    int scheme;  // -1: the program's, through the look updater
+    TColor color, line, gradient_lo, header_text;
+  };
+  const Row rows[] = {
+      {"the program's scheme is Blue", -1, 0xFAF1E9, 0xE3B28D, 0xFFDBBF, 0x8B4215},
+      {"Blue", 0, 0xFAF1E9, 0xE3B28D, 0xFFDBBF, 0x8B4215},
+      {"Silver, its line colour lightened by 40", 1, 0xF2EFEE, 0xBABBBB, 0xDBD2CE, 0x5C534C},
+      {"the second Silver", 2, 0xF2EFEE, 0xBABBBB, 0xDBD2CE, 0x5C534C},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scheme_Scope scheme;
+    std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
+    TForm form(nullptr);
+    auto* g = new KV_column_grid(&form);
+    g->SetParent(&form);
+    g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
+    Kv_Look_Params params;
+    if (row.scheme < 0) app_look_hook(&form, false, params);
+    else g->apply_look(Kv_Look_Context{&params}, row.scheme);
+    EXPECT_EQ(g->Color(), row.color);
+    EXPECT_EQ(g->LineColor, row.line);
+    EXPECT_TRUE(g->LineColorOn);
+    EXPECT_EQ(g->Colors.GradientLo(), row.gradient_lo);
+    EXPECT_EQ(g->Colors.BorderLo(), row.line);
+    EXPECT_EQ(g->Colors.BorderHi(), clWhite);
+    EXPECT_EQ(elems[1].text_color, row.header_text);
+    EXPECT_EQ(elems[1].back_color, row.color);
+    EXPECT_EQ(elems[8].back_color, row.color);
+    EXPECT_EQ(g->text_elem_table(), elems.data());
+  }
 }
 
 TEST(Column_Grid, MenuAndOneLineSwitch) {
