@@ -597,6 +597,11 @@ void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect re
 
 // --- mouse and menu -------------------------------------------------------------------
 void KV_column_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) {
+    mouse_pressed_ = true;
+    press_y_ = y;
+    press_row_ = MouseCoord(x, y).Y;
+  }
   const TRect corner = corner_button_rect();
   if (ShowMenu && button == TMouseButton::mbLeft && x >= corner.left && x < corner.right && y >= corner.top &&
       y < corner.bottom) {
@@ -611,7 +616,34 @@ void KV_column_grid::MouseDown(TMouseButton button, TShiftState shift, int x, in
   KV_editors_grid::MouseDown(button, shift, x, y);
 }
 
+void KV_column_grid::MouseMove(TShiftState shift, int x, int y) {
+  if (mouse_pressed_ && Options().Contains(goRowMoving) && GridState() != TGridState::gsRowMoving &&
+      !is_editing() && std::abs(y - press_y_) > 10) {
+    int origin = press_row_, destination = press_row_;
+    if (origin >= 0 && BeginRowDrag(origin, destination, {x, y})) {
+      mouse_pressed_ = false;
+      BeginRowMoving(origin);
+    }
+  }
+  KV_editors_grid::MouseMove(shift, x, y);
+}
+
+bool KV_column_grid::BeginRowDrag(int& origin, int& destination, const TPoint& mouse_pt) {
+  // The header rows stay where they are.
+  if (origin < FixedRows()) return false;
+  bool can = true;
+  if (OnCanDragRow) OnCanDragRow(this, origin, destination, mouse_pt, can);
+  return can;
+}
+
+bool KV_column_grid::EndRowDrag(int& origin, int& destination, const TPoint& mouse_pt) {
+  bool can = true;
+  if (OnCanDropRow) OnCanDropRow(this, origin, destination, mouse_pt, can);
+  return can;
+}
+
 void KV_column_grid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) mouse_pressed_ = false;
   const TRect corner = corner_button_rect();
   const bool on_button = x >= corner.left && x < corner.right && y >= corner.top && y < corner.bottom;
   if (button_pressed_) {

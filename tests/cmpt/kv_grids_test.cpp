@@ -41,6 +41,7 @@ template <class Grid> struct Exposed : Grid {
   using Grid::KeyDown;
   using Grid::KeyPress;
   using Grid::MouseDown;
+  using Grid::MouseMove;
   using Grid::MouseUp;
 };
 
@@ -554,6 +555,70 @@ TEST(Column_Grid, RestyledFormGivesTheGridTheSchemeColours) {
     EXPECT_EQ(elems[1].back_color, row.color);
     EXPECT_EQ(elems[8].back_color, row.color);
     EXPECT_EQ(g->text_elem_table(), elems.data());
+  }
+}
+
+TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
+  struct Row {
+    const char* name;
+    int press_row;
+    int move;  // pixels down from the press, then on to row 3 unless it is 10 or less
+    bool can_drag, can_drop;
+    int drag_asks;
+    bool moved;  // row 1 landed on row 3
+  };
+  const Row rows[] = {
+      {"a drag of a data row moves it", 1, 11, true, true, 1, true},
+      {"ten pixels are not yet a drag", 1, 10, true, true, 0, false},
+      {"a refused drag is asked again on the next move", 1, 11, false, true, 2, false},
+      {"the application refuses the drop", 1, 11, true, false, 1, false},
+      {"the header row stays", 0, 11, true, true, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_column_grid> f;
+    auto& g = *f.grid;
+    INIT_GRID init = three_column_init();
+    std::strcpy(init.id, "");
+    g.init_grid(&init, three_columns);
+    TGridOptions options = g.Options();
+    g.SetOptions(options << goRowMoving);
+    int drag_asks = 0;
+    std::vector<std::pair<int, int>> asked_drop, moved;
+    g.OnCanDragRow = [&](TObject* sender, int from, int to, const TPoint&, bool& can) {
+      EXPECT_EQ(sender, static_cast<TObject*>(f.grid));
+      EXPECT_TRUE(can);
+      EXPECT_EQ(from, 1);
+      EXPECT_EQ(to, 1);
+      ++drag_asks;
+      can = r.can_drag;
+    };
+    g.OnCanDropRow = [&](TObject*, int from, int to, const TPoint&, bool& can) {
+      EXPECT_TRUE(can);
+      asked_drop.push_back({from, to});
+      can = r.can_drop;
+    };
+    g.OnRowMoved = [&](TObject*, int from, int to) { moved.push_back({from, to}); };
+    const TRect from = g.CellRect(1, r.press_row), to = g.CellRect(1, 3);
+    const int x = from.left + 5, y = (from.top + from.bottom) / 2;
+    int release_y = y + r.move;
+    g.MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    g.MouseMove(ssLeft, x, release_y);
+    if (r.move > 10) {
+      release_y = (to.top + to.bottom) / 2;
+      g.MouseMove(ssLeft, x, release_y);
+    }
+    g.MouseUp(TMouseButton::mbLeft, 0, x, release_y);
+    EXPECT_EQ(drag_asks, r.drag_asks);
+    using Moves = std::vector<std::pair<int, int>>;
+    const Moves one_to_three = {{1, 3}};
+    EXPECT_EQ(moved, r.moved ? one_to_three : Moves());
+    const bool dragged = r.can_drag && r.drag_asks > 0;
+    EXPECT_EQ(asked_drop, dragged ? one_to_three : Moves());
+    // Once released, moving the mouse drags nothing.
+    g.MouseMove(0, x, y + 40);
+    EXPECT_EQ(drag_asks, r.drag_asks);
   }
 }
 
