@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "cmpt/kv_cols_dialog.h"
 #include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_hint_window.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "kv/kvtxlib/ui/kv_look.h"
@@ -821,6 +823,78 @@ struct Tree_Form : Grid_Form<KV_tree_grid> {
     return out;
   }
 };
+
+TEST(Common_Grid, CutTextShowsAHintWithTheWholeText) {
+  const std::string long_text = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi";
+  const std::string very_long = [] {
+    std::string t;
+    for (int i = 0; i < 200; ++i) t += "s\xB3owo ";
+    return t;
+  }();
+  struct Row {
+    const char* name;
+    bool hint_flag;  // of column 1, where the mouse is
+    bool one_line_list;
+    const std::string* text;
+    bool shown, multi_line;
+  };
+  const std::string short_text = "Ziemia";
+  const Row rows[] = {
+      {"a cut text in a hint column", true, false, &long_text, true, false},
+      {"a text that fits", true, false, &short_text, false, false},
+      {"a cut text in a column without hints", false, false, &long_text, false, false},
+      {"a one-line list hints in every column", false, true, &long_text, true, false},
+      {"wider than the screen: wrapped across it", true, false, &very_long, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_common_grid> f;
+    auto& g = *f.grid;
+    INIT_GRID init = three_column_init();
+    std::strcpy(init.id, "");
+    g.init_grid(&init, three_columns);
+    g.Columns[1].Hint = r.hint_flag;
+    g.OneLineList = r.one_line_list;
+    // One line per cell, as a list shows them: the rows keep their height.
+    g.OnDrawCellSetData = [&](TObject*, int, int row, TRect&, long&, long&, std::string& text, long& format, long&,
+                              bool, void*) {
+      if (row >= 1) text = *r.text;
+      format = DT_SINGLELINE | DT_VCENTER;
+    };
+    g.UpdateView();
+    Application->ProcessMessages();
+    const TRect cell = g.CellRect(1, 2);
+    g.MouseMove(0, cell.left + 5, cell.top + 3);
+    KV_HintWindow* hint = KV_common_grid::shared_hint();
+    EXPECT_EQ(hint->IsHintShown(), r.shown);
+    // Column 0 never hints.
+    if (!r.shown) continue;
+    EXPECT_EQ(hint->Caption(), *r.text);
+    EXPECT_EQ(hint->multi_line, r.multi_line);
+    const TPoint cell_on_screen = g.ClientToScreen({cell.left, cell.top});
+    if (r.multi_line) {
+      EXPECT_EQ(hint->Left(), 1);
+      EXPECT_EQ(hint->Width(), Screen->Width() - 2);
+    } else {
+      EXPECT_EQ(hint->Left(), cell_on_screen.x - 1);
+      EXPECT_EQ(hint->Top(), cell_on_screen.y - 1);
+      EXPECT_GT(hint->Width(), cell.Width());
+      if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+        QImage shot = f.form.widget()->grab().toImage();
+        QPainter p(&shot);
+        p.drawPixmap(hint->Left() - f.form.ClientToScreen({0, 0}).x, hint->Top() - f.form.ClientToScreen({0, 0}).y,
+                     hint->widget()->grab());
+        p.end();
+        shot.save(QString(dir) + "/cut_text_hint.png");
+      }
+    }
+    // A press hides it.
+    g.MouseDown(TMouseButton::mbLeft, 0, cell.left + 5, cell.top + 3);
+    g.MouseUp(TMouseButton::mbLeft, 0, cell.left + 5, cell.top + 3);
+    EXPECT_FALSE(hint->IsHintShown());
+  }
+}
 
 TEST(Tree_Grid, RowsExpandAndShiftKeys) {
   Scheme_Scope scheme;
