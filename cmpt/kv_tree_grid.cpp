@@ -74,7 +74,8 @@ std::unique_ptr<KV_HintWindow> cut_hint;   // theirs, made on first use
 }  // namespace
 
 KV_HintWindow* KV_common_grid::shared_hint() {
-  if (!cut_hint) cut_hint = std::make_unique<KV_HintWindow>(nullptr);
+  // Only while a common grid lives: the last one frees it before the application ends.
+  if (!cut_hint && common_grid_count > 0) cut_hint = std::make_unique<KV_HintWindow>(nullptr);
   return cut_hint.get();
 }
 
@@ -117,6 +118,7 @@ void KV_common_grid::update_cut_text_hint(int x, int y) {
   if (text.empty()) return hide();
 
   KV_HintWindow* hint = shared_hint();
+  if (!hint) return;
   TEXT_ELEM te{};
   set_text_elem(te, cell_state, cell_type);
   TCanvas* canvas = hint->Canvas();

@@ -55,8 +55,9 @@ public:
   virtual void sort(int col_id);
   virtual void sort();
 
-  // The hint the common grids share (made by the first, freed with the last): it shows
-  // the whole text of a cell whose text is cut while the mouse is over it.
+  // The hint the common grids share (made on first use, freed with the last grid; null
+  // while no common grid lives): it shows the whole text of a cell whose text is cut
+  // while the mouse is over it.
   static KV_HintWindow* shared_hint();
 
 protected:
