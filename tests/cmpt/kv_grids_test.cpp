@@ -968,6 +968,23 @@ TEST(Tree_Grid, SignClickTogglesButTextClickDoesNot) {
   EXPECT_TRUE(f.a->expanded);
 }
 
+// In the tree column the hint starts where the node's text does, past its indentation.
+TEST(Tree_Grid, CutTextHintStartsPastTheIndentation) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->Columns[1].Hint = true;
+  f.a->name = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi z odwozem urobku";
+  const TRect r = f.grid->CellRect(1, 1);
+  ASSERT_EQ(f.grid->get_node(1), f.a);
+  f.grid->MouseMove(0, r.left + 30, r.top + 3);
+  KV_HintWindow* hint = KV_common_grid::shared_hint();
+  ASSERT_TRUE(hint->IsHintShown());
+  EXPECT_EQ(hint->Caption(), f.a->name);
+  const int offset = f.grid->get_node_offset(f.a, true);
+  ASSERT_GT(offset, 0);
+  EXPECT_EQ(hint->Left(), f.grid->ClientToScreen({r.left + offset - 1, 0}).x);
+}
+
 }  // namespace
 
 namespace {
