@@ -40,46 +40,53 @@ private:
   bool was_valid_;
 };
 
-// The look of a column grid when its form is restyled: the scheme's colours on the grid,
-// its header element and its line colour (the Blue scheme is the program's).
-bool apply_column_grid_look(TControl* control, const Kv_Look_Context& ctx) {
-  auto* g = static_cast<KV_column_grid*>(control);
-  KV_FONT* fonts = g->font_table() ? g->font_table() : KV_std_grid::DefFontTable;
-  TEXT_ELEM* elems = g->text_elem_table() ? g->text_elem_table() : KV_std_grid::DefTextElemTable;
-  g->set_tables(fonts, elems);
-  const bool valid = g->view_valid();
-  g->DontUpdateView();
-  g->Font()->Color = ctx.element_text_color(9);
-  g->SetParentColor(false);
-  g->SetColor(0xFAF1E9);
-  g->LineColor = 0xE3B28D;
-  g->Colors.set_color(kci_border_hi, clWhite);
-  g->Colors.set_color(kci_border_lo, 0xE3B28D);
-  g->Colors.set_color(kci_gradient_hi, 0xFAF1E9);
-  g->Colors.set_color(kci_gradient_lo, 0xFFDBBF);
-  if (elems) {
-    // The table is the one the grids share: every grid shows the change.
-    elems[1].text_color = 0x8B4215;
-    elems[1].back_color = g->Color();
-    elems[8].back_color = g->Color();
-    g->Colors.set_gradient_colors(elems[4].back_color, elems[3].back_color);
-  }
-  g->LineColorOn = true;
-  g->FastRedraw = true;
-  if (valid) g->UpdateView();
-  return true;
-}
-
 void register_column_grid_look() {
   static const bool registered = [] {
     kv_register_look_rule({[](TControl* c) { return dynamic_cast<KV_column_grid*>(c) != nullptr; },
-                           apply_column_grid_look});
+                           [](TControl* c, const Kv_Look_Context& ctx) {
+                             static_cast<KV_column_grid*>(c)->apply_look(ctx, kv_look_scheme);
+                             return true;
+                           }});
     return true;
   }();
   (void)registered;
 }
 
 }  // namespace
+
+void KV_column_grid::apply_look(const Kv_Look_Context& ctx, int scheme) {
+  struct Scheme_Colors {
+    TColor color, line, header_text, border_lo, gradient_hi, gradient_lo;
+  };
+  const Scheme_Colors blue{0xFAF1E9, 0xE3B28D, 0x8B4215, 0xE3B28D, 0xFAF1E9, 0xFFDBBF};
+  const TColor silver_line = lighten_color(0x8D8F8F, 40);
+  const Scheme_Colors silver{0xF2EFEE, silver_line, 0x5C534C, silver_line, 0xF9F9F9, 0xDBD2CE};
+  const Scheme_Colors& look = scheme == 0 ? blue : silver;
+
+  KV_FONT* fonts = font_table() ? font_table() : KV_std_grid::DefFontTable;
+  TEXT_ELEM* elems = text_elem_table() ? text_elem_table() : KV_std_grid::DefTextElemTable;
+  set_tables(fonts, elems);
+  const bool valid = view_valid();
+  DontUpdateView();
+  Font()->Color = ctx.element_text_color(9);
+  SetParentColor(false);
+  SetColor(look.color);
+  LineColor = look.line;
+  Colors.set_color(kci_border_hi, clWhite);
+  Colors.set_color(kci_border_lo, look.border_lo);
+  Colors.set_color(kci_gradient_hi, look.gradient_hi);
+  Colors.set_color(kci_gradient_lo, look.gradient_lo);
+  if (elems) {
+    // The table is the one the grids share: every grid shows the change.
+    elems[1].text_color = look.header_text;
+    elems[1].back_color = Color();
+    elems[8].back_color = Color();
+    Colors.set_gradient_colors(elems[4].back_color, elems[3].back_color);
+  }
+  LineColorOn = true;
+  FastRedraw = true;
+  if (valid) UpdateView();
+}
 
 KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
   register_column_grid_look();
@@ -590,6 +597,11 @@ void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect re
 
 // --- mouse and menu -------------------------------------------------------------------
 void KV_column_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) {
+    mouse_pressed_ = true;
+    press_y_ = y;
+    press_row_ = MouseCoord(x, y).Y;
+  }
   const TRect corner = corner_button_rect();
   if (ShowMenu && button == TMouseButton::mbLeft && x >= corner.left && x < corner.right && y >= corner.top &&
       y < corner.bottom) {
@@ -604,7 +616,34 @@ void KV_column_grid::MouseDown(TMouseButton button, TShiftState shift, int x, in
   KV_editors_grid::MouseDown(button, shift, x, y);
 }
 
+void KV_column_grid::MouseMove(TShiftState shift, int x, int y) {
+  if (mouse_pressed_ && Options().Contains(goRowMoving) && GridState() != TGridState::gsRowMoving &&
+      !is_editing() && std::abs(y - press_y_) > 10) {
+    int origin = press_row_, destination = press_row_;
+    if (origin >= 0 && BeginRowDrag(origin, destination, {x, y})) {
+      mouse_pressed_ = false;
+      BeginRowMoving(origin);
+    }
+  }
+  KV_editors_grid::MouseMove(shift, x, y);
+}
+
+bool KV_column_grid::BeginRowDrag(int& origin, int& destination, const TPoint& mouse_pt) {
+  // The header rows stay where they are.
+  if (origin < FixedRows()) return false;
+  bool can = true;
+  if (OnCanDragRow) OnCanDragRow(this, origin, destination, mouse_pt, can);
+  return can;
+}
+
+bool KV_column_grid::EndRowDrag(int& origin, int& destination, const TPoint& mouse_pt) {
+  bool can = true;
+  if (OnCanDropRow) OnCanDropRow(this, origin, destination, mouse_pt, can);
+  return can;
+}
+
 void KV_column_grid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) mouse_pressed_ = false;
   const TRect corner = corner_button_rect();
   const bool on_button = x >= corner.left && x < corner.right && y >= corner.top && y < corner.bottom;
   if (button_pressed_) {

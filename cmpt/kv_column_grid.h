@@ -12,6 +12,8 @@
 #include "cmpt/grid_layout.h"
 #include "cmpt/kv_editors_grid.h"
 
+struct Kv_Look_Context;
+
 namespace vcl {
 class TPopupMenu;
 class TMenuItem;
@@ -70,6 +72,15 @@ public:
   std::vector<KV_column> Columns;
   KV_Colors Colors;
   vcl::TNotifyEvent OnOneLineListChanged;
+  // Row dragging (with goRowMoving): whether the drag may start and whether the row may
+  // land at to; can is true on entry.
+  using TRowDragEvent = std::function<void(vcl::TObject* sender, int from, int to, const vcl::TPoint& point, bool& can)>;
+  TRowDragEvent OnCanDragRow;
+  TRowDragEvent OnCanDropRow;
+
+  // The look of the colour scheme (0 "Blue", 1 and 2 "Silver") when the grid's form is
+  // restyled: colours on the grid, its line colour and the header element of its table.
+  void apply_look(const Kv_Look_Context& ctx, int scheme);
 
   void init_grid(const INIT_GRID* init, const GRID_COLUMN* columns);
   void init_grid(const INIT_GRID* init);
@@ -147,6 +158,11 @@ protected:
   void recalc_align_col_size(int width) override;
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  // A vertical move of more than 10 pixels with the left button down starts dragging the
+  // pressed row (goRowMoving).
+  void MouseMove(vcl::TShiftState shift, int x, int y) override;
+  bool BeginRowDrag(int& origin, int& destination, const vcl::TPoint& mouse_pt) override;
+  bool EndRowDrag(int& origin, int& destination, const vcl::TPoint& mouse_pt) override;
   void ColumnMoved(int from_index, int to_index) override;
   int find_col_width(const std::string& mask, const std::string& caption, int extra);
   vcl::TRect corner_button_rect();
@@ -162,6 +178,9 @@ private:
   int locked_cols_ = 0;
   int align_col_id_ = -1;
   bool button_pressed_ = false;
+  bool mouse_pressed_ = false;  // the left button went down on the grid and no drag began
+  int press_y_ = 0;
+  int press_row_ = -1;
   bool in_widths_changed_ = false;
   int write_failures_ = 0;
   vcl::TColor header_hi_ = vcl::clBtnFace, header_lo_ = vcl::clBtnFace;

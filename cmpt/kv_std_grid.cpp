@@ -322,8 +322,11 @@ void KV_std_grid::draw_sort_arrow(TCanvas* canvas, const TRect& r, const std::st
                                      : r.left + tw + 6;
   x = std::min(x, r.right - 8);
   const int y = (r.top + r.bottom) / 2 - (SortColType == sctUp ? 4 : 3);
-  // Pressed into the header: the shadow of the picture's dark part with its light edge.
-  canvas->DrawState(DST_BITMAP | DSS_DISABLED, x, y, {}, &sort_arrow_picture(SortColType == sctUp));
+  // Pressed into the header: the light edge of the disabled look below and right, the
+  // arrow itself in black over its shadow.
+  const TBitmap& arrow = sort_arrow_picture(SortColType == sctUp);
+  canvas->DrawState(DST_BITMAP | DSS_DISABLED, x, y, {}, &arrow);
+  canvas->DrawState(DST_BITMAP | DSS_MONO, x, y, {}, &arrow);
 }
 
 void KV_std_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& rect, long cell_state, long cell_type,

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "cmpt/kv_hint_window.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "kv/kvtxlib/ui/kv_font_objects.h"
+#include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_menus.h"
 
 using namespace vcl;
@@ -64,12 +66,90 @@ KV_FONT* KV_common_grid::DefFonts() {
 }
 
 // --- common grid ----------------------------------------------------------------------
+namespace {
+
+int common_grid_count = 0;                 // the common grids alive
+std::unique_ptr<KV_HintWindow> cut_hint;   // theirs, made on first use
+
+}  // namespace
+
+KV_HintWindow* KV_common_grid::shared_hint() {
+  // Only while a common grid lives: the last one frees it before the application ends.
+  if (!cut_hint && common_grid_count > 0) cut_hint = std::make_unique<KV_HintWindow>(nullptr);
+  return cut_hint.get();
+}
+
 KV_common_grid::KV_common_grid(TComponent* owner) : KV_column_grid(owner) {
+  ++common_grid_count;
   if (!font_table() || !text_elem_table()) set_tables(DefFonts(), DefElems());
   KV_std_grid::OnDrawCellSetData = [this](TObject*, int col, int row, TRect& rect, long& cell_state, long& cell_type,
                                           std::string& text, long& text_format, long& draw_flags, bool edited) {
     on_cell_set_data(col, row, rect, cell_state, cell_type, text, text_format, draw_flags, edited);
   };
+}
+
+KV_common_grid::~KV_common_grid() {
+  if (--common_grid_count == 0) cut_hint.reset();
+  else if (cut_hint) cut_hint->ReleaseHandle();
+}
+
+void KV_common_grid::update_cut_text_hint(int x, int y) {
+  const TGridCoord cell = MouseCoord(x, y);
+  auto hide = [] {
+    if (cut_hint) cut_hint->ReleaseHandle();
+  };
+  if (cell.X <= 0 || cell.Y < 0) return hide();
+  const int col_id = get_col_id(cell.X);
+  const bool wanted = (OneLineList && !is_editing()) ||
+                      (initialised() && col_id >= 0 && col_id < int(Columns.size()) && Columns[size_t(col_id)].Hint);
+  if (!wanted || (!OnDrawCellSetData && !OnCellSetDataEx)) return hide();
+
+  // The cell's values as it is drawn.
+  TGridDrawState state;
+  if (cell.X < FixedCols() || cell.Y < FixedRows()) state << gdFixed;
+  else if (cell.X == Col() && cell.Y == Row() && Focused()) state << gdFocused;
+  long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
+  std::string text;
+  TRect rect = CellRect(cell.X, cell.Y);
+  const int cell_right = rect.right, cell_bottom = rect.bottom;
+  set_default_cell_value(cell.X, cell.Y, state, cell_state, cell_type, text, text_format, draw_flags);
+  on_cell_set_data(cell.X, cell.Y, rect, cell_state, cell_type, text, text_format, draw_flags, false);
+  offset_hint_rect(col_id, rect, get_item(cell.Y));
+  if (text.empty()) return hide();
+
+  KV_HintWindow* hint = shared_hint();
+  if (!hint) return;
+  TEXT_ELEM te{};
+  set_text_elem(te, cell_state, cell_type);
+  TCanvas* canvas = hint->Canvas();
+  select_cell_font(canvas, te, cell_state);
+  hint->Font()->Assign(canvas->Font);
+  TRect measured = rect;
+  canvas->DrawText(text, measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  if (measured.right < cell_right) return hide();
+
+  const TPoint top_left = ClientToScreen({measured.left - 1, measured.top - 1});
+  const TPoint bottom_right = ClientToScreen({measured.right + 6, cell_bottom - 3});
+  TRect screen_rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  const int screen_width = Screen ? Screen->Width() : 0;
+  hint->multi_line = screen_width > 0 && screen_rect.Width() > screen_width;
+  if (hint->multi_line) {
+    // Across the whole screen, as many lines as the words need.
+    TRect wrapped = Rect(1, screen_rect.top, screen_width - 1, screen_rect.top);
+    canvas->DrawText(text, wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    screen_rect = Rect(1, screen_rect.top, screen_width - 1, std::max(screen_rect.bottom, wrapped.bottom));
+  }
+  hint->ActivateHint(screen_rect, text);
+}
+
+void KV_common_grid::MouseMove(TShiftState shift, int x, int y) {
+  update_cut_text_hint(x, y);
+  KV_column_grid::MouseMove(shift, x, y);
+}
+
+void KV_common_grid::DoExit() {
+  if (cut_hint) cut_hint->ReleaseHandle();
+  KV_column_grid::DoExit();
 }
 
 void* KV_common_grid::get_item(int row) const {
@@ -127,6 +207,7 @@ void KV_common_grid::sort(int col_id) {
 void KV_common_grid::sort() {}
 
 void KV_common_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (cut_hint) cut_hint->ReleaseHandle();
   const TGridCoord cell = MouseCoord(x, y);
   if (button == TMouseButton::mbLeft && !(shift & ssDouble) && OnSortCol && cell.Y >= 0 && cell.Y < FixedRows() &&
       cell.X >= 0) {
@@ -228,6 +309,11 @@ int KV_tree_grid::count_grid_rows() {
   const int rows = int(list.size());
   list.resize(list.size() + size_t(AdditionalsRows), nullptr);
   return rows + AdditionalsRows;
+}
+
+void KV_tree_grid::offset_hint_rect(int col_id, TRect& rect, void* item) {
+  if (!item || !is_tree_col(get_col_nr(col_id))) return;
+  rect.left += get_node_offset(static_cast<const Smp_Node*>(item), true);
 }
 
 bool KV_tree_grid::is_tree_col(int col) const {

@@ -8,6 +8,8 @@
 
 #include "cmpt/kv_column_grid.h"
 
+class KV_HintWindow;
+
 class Smp_Node;
 
 struct TGridCellData {
@@ -34,6 +36,7 @@ using TCanSortColEvent = std::function<bool(vcl::TObject* sender, int sort_col_i
 class KV_common_grid : public KV_column_grid {
 public:
   explicit KV_common_grid(vcl::TComponent* owner);
+  ~KV_common_grid() override;
 
   // The library's own colour scheme and fonts, for grids made before start-up set the
   // tables.
@@ -52,15 +55,28 @@ public:
   virtual void sort(int col_id);
   virtual void sort();
 
+  // The hint the common grids share (made on first use, freed with the last grid; null
+  // while no common grid lives): it shows the whole text of a cell whose text is cut
+  // while the mouse is over it.
+  static KV_HintWindow* shared_hint();
+
 protected:
   virtual int count_grid_rows() { return RowCount(); }
+  // Moves the hint's rectangle where the cell's text starts (nothing here).
+  virtual void offset_hint_rect(int col_id, vcl::TRect& rect, void* item) {
+    (void)col_id, (void)rect, (void)item;
+  }
   virtual void on_cell_set_data(int col, int row, vcl::TRect& rect, long& cell_state, long& cell_type,
                                 std::string& text, long& text_format, long& draw_flags, bool edited);
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+  void MouseMove(vcl::TShiftState shift, int x, int y) override;
+  void DoExit() override;
   std::vector<void*>& items() { return items_; }
   bool in_redraw() const { return in_redraw_; }
 
 private:
+  // Shows the cut text of the cell under the client point, or hides the hint.
+  void update_cut_text_hint(int x, int y);
   std::vector<void*> items_;  // one per row; not owned
   bool in_redraw_ = false;
 };
@@ -91,6 +107,7 @@ public:
 
 protected:
   int count_grid_rows() override;
+  void offset_hint_rect(int col_id, vcl::TRect& rect, void* item) override;
   void on_cell_set_data(int col, int row, vcl::TRect& rect, long& cell_state, long& cell_type, std::string& text,
                         long& text_format, long& draw_flags, bool edited) override;
   void mark_changed(int row, bool state) override;

@@ -414,8 +414,22 @@ void TCanvas::LineTo(int x, int y) {
   Painter_Scope p(*this);
   if (p.get()) {
     p.use_pen();
-    // A flat-capped line leaves the end point out, as GDI does.
-    p.get()->drawLine(PenPos.x, PenPos.y, x, y);
+    // A flat-capped line leaves the end point out, as GDI does. Qt's thin line leaves
+    // out the end with the larger coordinate along its longer axis, whichever way it
+    // runs: a line running left or up is moved one pixel on along that axis, so that
+    // its start is painted and its end is not.
+    int x0 = PenPos.x, y0 = PenPos.y, x1 = x, y1 = y;
+    if (Pen.Width <= 1 && Pen.EndCap == TPenEndCap::pecFlat) {
+      const bool horizontal_major = std::abs(x1 - x0) >= std::abs(y1 - y0);
+      if (horizontal_major && x1 < x0) {
+        ++x0;
+        ++x1;
+      } else if (!horizontal_major && y1 < y0) {
+        ++y0;
+        ++y1;
+      }
+    }
+    p.get()->drawLine(x0, y0, x1, y1);
   }
   PenPos = {x, y};
 }
@@ -595,6 +609,7 @@ bool TCanvas::DrawEdge(TRect& r, unsigned edge, unsigned sides) {
 }
 
 bool TCanvas::DrawState(unsigned flags, int x, int y, std::string_view text, const TBitmap* bitmap) {
+  if (flags & DSS_MONO) return DrawState(flags, x, y, text, bitmap, clBlack);
   const bool disabled = flags & DSS_DISABLED;
   if (flags & DST_BITMAP) {
     if (!bitmap || bitmap->Empty()) return false;
@@ -628,6 +643,35 @@ bool TCanvas::DrawState(unsigned flags, int x, int y, std::string_view text, con
     TextOut(x + 1, y + 1, text);
     Font.Color = clBtnShadow;
   }
+  TextOut(x, y, text);
+  Font.Color = colour;
+  Brush.Style = brush;
+  return true;
+}
+
+bool TCanvas::DrawState(unsigned flags, int x, int y, std::string_view text, const TBitmap* bitmap,
+                        TColor mono_color) {
+  if (!(flags & DSS_MONO)) return DrawState(flags, x, y, text, bitmap);
+  if (flags & DST_BITMAP) {
+    if (!bitmap || bitmap->Empty()) return false;
+    // The picture turned monochrome: its dark parts take the colour, the rest shows through.
+    const QImage source = bitmap->image().convertToFormat(QImage::Format_ARGB32);
+    QImage out(source.size(), QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const QRgb ink = to_qcolor(mono_color).rgb();
+    for (int yy = 0; yy < source.height(); ++yy)
+      for (int xx = 0; xx < source.width(); ++xx)
+        if (qAlpha(source.pixel(xx, yy)) > 0 && qGray(source.pixel(xx, yy)) < 192) out.setPixel(xx, yy, ink);
+    Painter_Scope p(*this);
+    if (!p.get()) return false;
+    p.get()->drawImage(x, y, out);
+    return true;
+  }
+  if (!(flags & DST_TEXT)) return false;
+  const TColor colour = Font.Color;
+  const TBrushStyle brush = Brush.Style;
+  Brush.Style = TBrushStyle::bsClear;
+  Font.Color = mono_color;
   TextOut(x, y, text);
   Font.Color = colour;
   Brush.Style = brush;

@@ -170,6 +170,9 @@ enum : unsigned {
 
 // DrawState: what to draw and how (the Win32 values this stand-in knows).
 enum : unsigned { DST_TEXT = 0x1, DST_BITMAP = 0x4, DSS_NORMAL = 0x0, DSS_DISABLED = 0x20 };
+// DSS_MONO: the picture's dark parts (or the text) in one colour, the brush's of the
+// call; black when the call names none.
+enum : unsigned { DSS_MONO = 0x80 };
 
 class TBitmap;
 
@@ -243,6 +246,8 @@ public:
   // DrawState's text and picture cases: at (x, y), normal or in the disabled look
   // (embossed grey). flags: DST_TEXT or DST_BITMAP, with DSS_NORMAL or DSS_DISABLED.
   bool DrawState(unsigned flags, int x, int y, std::string_view text, const TBitmap* bitmap = nullptr);
+  // DrawState with the colour DSS_MONO draws in.
+  bool DrawState(unsigned flags, int x, int y, std::string_view text, const TBitmap* bitmap, TColor mono_color);
 
   // The measurements of Font at PixelsPerInch, kept per font state.
   const QFont& qfont() const;

@@ -1134,6 +1134,16 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
   TWinControl::MouseDown(button, shift, x, y);
 }
 
+bool TCustomGrid::BeginRowMoving(int row) {
+  if (grid_state_ != TGridState::gsNormal && grid_state_ != TGridState::gsSelecting) return false;
+  if (row < fixed_rows_ || row >= RowCount() || IsRowHidden(row)) return false;
+  grid_state_ = TGridState::gsRowMoving;
+  move_index_ = row;
+  move_target_ = row;
+  InvalidateGrid();
+  return true;
+}
+
 void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
   switch (grid_state_) {
     case TGridState::gsSelecting: {

@@ -249,6 +249,10 @@ protected:
   void ScrollInView(int col, int row);
   void MoveTopLeft(int left_col, int top_row);
   TGridState GridState() const { return grid_state_; }
+  // Starts moving row by mouse (as a press in its fixed column does with goRowMoving),
+  // for a grid that starts the drag another way; false for a fixed, hidden or
+  // out-of-range row or while another mouse action runs.
+  bool BeginRowMoving(int row);
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "cmpt/kv_cols_dialog.h"
 #include "cmpt/kv_grid_statics.h"
+#include "cmpt/kv_hint_window.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "kv/kvtxlib/ui/kv_look.h"
@@ -41,6 +43,7 @@ template <class Grid> struct Exposed : Grid {
   using Grid::KeyDown;
   using Grid::KeyPress;
   using Grid::MouseDown;
+  using Grid::MouseMove;
   using Grid::MouseUp;
 };
 
@@ -178,6 +181,12 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Scheme_Scope scheme;
+    // The caption in blue, so that black is the arrow's alone.
+    struct Header_Colour {
+      TColor before = KV_std_grid::DefTextElemTable[1].text_color;
+      Header_Colour() { KV_std_grid::DefTextElemTable[1].text_color = clBlue; }
+      ~Header_Colour() { KV_std_grid::DefTextElemTable[1].text_color = before; }
+    } header_colour;
     Grid_Form<KV_std_grid> f;
     KV_std_grid& g = *f.grid;
     g.SetColCount(2);
@@ -197,11 +206,10 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
     const QImage img = g.widget()->grab().toImage();
     const QPoint origin = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->pos();
     const TRect cell = g.CellRect(1, 0);
-    auto shadow = [&](int x, int y) {
-      return from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == ColorToRGB(clBtnShadow);
-    };
-    // The arrow's widest row: seven shadow pixels in a row inside the cell's frame (whose
-    // dark right edge the arrow may touch).
+    // The arrow is drawn twice: in the disabled look (light edge, shadow), then in black
+    // over the shadow.
+    auto shadow = [&](int x, int y) { return from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == clBlack; };
+    // The arrow's widest row: seven black pixels in a row inside the cell's frame.
     int widest = -1, arrow_left = -1;
     for (int y = cell.top + 2; y < cell.bottom - 2 && widest < 0; ++y)
       for (int x = cell.left + 2; x + 7 <= cell.right - 1; ++x) {
@@ -226,7 +234,7 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
     EXPECT_EQ(beyond, 0) << "four rows high";
     if (r.at_right_edge) EXPECT_EQ(arrow_left, cell.right - 8);
     else EXPECT_LT(arrow_left, cell.right - 8);
-    // Pressed in: the light edge lies one pixel below right of the shadow's widest row.
+    // Pressed in: the light edge lies one pixel below right of the arrow's widest row.
     EXPECT_EQ(from_qcolor(img.pixelColor(origin.x() + arrow_left + 6, origin.y() + widest + 1)), ColorToRGB(clBtnHighlight));
   }
 }
@@ -517,23 +525,103 @@ TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
 }
 
 TEST(Column_Grid, RestyledFormGivesTheGridTheSchemeColours) {
-  Scheme_Scope scheme;
-  std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
-  TForm form(nullptr);
-  auto* g = new KV_column_grid(&form);
-  g->SetParent(&form);
-  g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
-  Kv_Look_Params params;
-  app_look_hook(&form, false, params);
-  EXPECT_EQ(g->Color(), TColor(0xFAF1E9));
-  EXPECT_EQ(g->LineColor, TColor(0xE3B28D));
-  EXPECT_TRUE(g->LineColorOn);
-  EXPECT_EQ(g->Colors.GradientLo(), TColor(0xFFDBBF));
-  EXPECT_EQ(g->Colors.BorderHi(), clWhite);
-  EXPECT_EQ(elems[1].text_color, TColor(0x8B4215));
-  EXPECT_EQ(elems[1].back_color, TColor(0xFAF1E9));
-  EXPECT_EQ(elems[8].back_color, TColor(0xFAF1E9));
-  EXPECT_EQ(g->text_elem_table(), elems.data());
+  struct Row {
+    const char* name;
+    int scheme;  // -1: the program's, through the look updater
+    TColor color, line, gradient_lo, header_text;
+  };
+  const Row rows[] = {
+      {"the program's scheme is Blue", -1, 0xFAF1E9, 0xE3B28D, 0xFFDBBF, 0x8B4215},
+      {"Blue", 0, 0xFAF1E9, 0xE3B28D, 0xFFDBBF, 0x8B4215},
+      {"Silver, its line colour lightened by 40", 1, 0xF2EFEE, 0xBABBBB, 0xDBD2CE, 0x5C534C},
+      {"the second Silver", 2, 0xF2EFEE, 0xBABBBB, 0xDBD2CE, 0x5C534C},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scheme_Scope scheme;
+    std::vector<TEXT_ELEM> elems(KV_common_grid::DefElems(), KV_common_grid::DefElems() + kv_text_elem_count);
+    TForm form(nullptr);
+    auto* g = new KV_column_grid(&form);
+    g->SetParent(&form);
+    g->set_tables(KV_common_grid::DefFonts(), elems.data());  // its own copy: the change stays here
+    Kv_Look_Params params;
+    if (row.scheme < 0) app_look_hook(&form, false, params);
+    else g->apply_look(Kv_Look_Context{&params}, row.scheme);
+    EXPECT_EQ(g->Color(), row.color);
+    EXPECT_EQ(g->LineColor, row.line);
+    EXPECT_TRUE(g->LineColorOn);
+    EXPECT_EQ(g->Colors.GradientLo(), row.gradient_lo);
+    EXPECT_EQ(g->Colors.BorderLo(), row.line);
+    EXPECT_EQ(g->Colors.BorderHi(), clWhite);
+    EXPECT_EQ(elems[1].text_color, row.header_text);
+    EXPECT_EQ(elems[1].back_color, row.color);
+    EXPECT_EQ(elems[8].back_color, row.color);
+    EXPECT_EQ(g->text_elem_table(), elems.data());
+  }
+}
+
+TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
+  struct Row {
+    const char* name;
+    int press_row;
+    int move;  // pixels down from the press, then on to row 3 unless it is 10 or less
+    bool can_drag, can_drop;
+    int drag_asks;
+    bool moved;  // row 1 landed on row 3
+  };
+  const Row rows[] = {
+      {"a drag of a data row moves it", 1, 11, true, true, 1, true},
+      {"ten pixels are not yet a drag", 1, 10, true, true, 0, false},
+      {"a refused drag is asked again on the next move", 1, 11, false, true, 2, false},
+      {"the application refuses the drop", 1, 11, true, false, 1, false},
+      {"the header row stays", 0, 11, true, true, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_column_grid> f;
+    auto& g = *f.grid;
+    INIT_GRID init = three_column_init();
+    std::strcpy(init.id, "");
+    g.init_grid(&init, three_columns);
+    TGridOptions options = g.Options();
+    g.SetOptions(options << goRowMoving);
+    int drag_asks = 0;
+    std::vector<std::pair<int, int>> asked_drop, moved;
+    g.OnCanDragRow = [&](TObject* sender, int from, int to, const TPoint&, bool& can) {
+      EXPECT_EQ(sender, static_cast<TObject*>(f.grid));
+      EXPECT_TRUE(can);
+      EXPECT_EQ(from, 1);
+      EXPECT_EQ(to, 1);
+      ++drag_asks;
+      can = r.can_drag;
+    };
+    g.OnCanDropRow = [&](TObject*, int from, int to, const TPoint&, bool& can) {
+      EXPECT_TRUE(can);
+      asked_drop.push_back({from, to});
+      can = r.can_drop;
+    };
+    g.OnRowMoved = [&](TObject*, int from, int to) { moved.push_back({from, to}); };
+    const TRect from = g.CellRect(1, r.press_row), to = g.CellRect(1, 3);
+    const int x = from.left + 5, y = (from.top + from.bottom) / 2;
+    int release_y = y + r.move;
+    g.MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    g.MouseMove(ssLeft, x, release_y);
+    if (r.move > 10) {
+      release_y = (to.top + to.bottom) / 2;
+      g.MouseMove(ssLeft, x, release_y);
+    }
+    g.MouseUp(TMouseButton::mbLeft, 0, x, release_y);
+    EXPECT_EQ(drag_asks, r.drag_asks);
+    using Moves = std::vector<std::pair<int, int>>;
+    const Moves one_to_three = {{1, 3}};
+    EXPECT_EQ(moved, r.moved ? one_to_three : Moves());
+    const bool dragged = r.can_drag && r.drag_asks > 0;
+    EXPECT_EQ(asked_drop, dragged ? one_to_three : Moves());
+    // Once released, moving the mouse drags nothing.
+    g.MouseMove(0, x, y + 40);
+    EXPECT_EQ(drag_asks, r.drag_asks);
+  }
 }
 
 TEST(Column_Grid, MenuAndOneLineSwitch) {
@@ -736,6 +824,78 @@ struct Tree_Form : Grid_Form<KV_tree_grid> {
   }
 };
 
+TEST(Common_Grid, CutTextShowsAHintWithTheWholeText) {
+  const std::string long_text = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi";
+  const std::string very_long = [] {
+    std::string t;
+    for (int i = 0; i < 200; ++i) t += "s\xB3owo ";
+    return t;
+  }();
+  struct Row {
+    const char* name;
+    bool hint_flag;  // of column 1, where the mouse is
+    bool one_line_list;
+    const std::string* text;
+    bool shown, multi_line;
+  };
+  const std::string short_text = "Ziemia";
+  const Row rows[] = {
+      {"a cut text in a hint column", true, false, &long_text, true, false},
+      {"a text that fits", true, false, &short_text, false, false},
+      {"a cut text in a column without hints", false, false, &long_text, false, false},
+      {"a one-line list hints in every column", false, true, &long_text, true, false},
+      {"wider than the screen: wrapped across it", true, false, &very_long, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_common_grid> f;
+    auto& g = *f.grid;
+    INIT_GRID init = three_column_init();
+    std::strcpy(init.id, "");
+    g.init_grid(&init, three_columns);
+    g.Columns[1].Hint = r.hint_flag;
+    g.OneLineList = r.one_line_list;
+    // One line per cell, as a list shows them: the rows keep their height.
+    g.OnDrawCellSetData = [&](TObject*, int, int row, TRect&, long&, long&, std::string& text, long& format, long&,
+                              bool, void*) {
+      if (row >= 1) text = *r.text;
+      format = DT_SINGLELINE | DT_VCENTER;
+    };
+    g.UpdateView();
+    Application->ProcessMessages();
+    const TRect cell = g.CellRect(1, 2);
+    g.MouseMove(0, cell.left + 5, cell.top + 3);
+    KV_HintWindow* hint = KV_common_grid::shared_hint();
+    EXPECT_EQ(hint->IsHintShown(), r.shown);
+    // Column 0 never hints.
+    if (!r.shown) continue;
+    EXPECT_EQ(hint->Caption(), *r.text);
+    EXPECT_EQ(hint->multi_line, r.multi_line);
+    const TPoint cell_on_screen = g.ClientToScreen({cell.left, cell.top});
+    if (r.multi_line) {
+      EXPECT_EQ(hint->Left(), 1);
+      EXPECT_EQ(hint->Width(), Screen->Width() - 2);
+    } else {
+      EXPECT_EQ(hint->Left(), cell_on_screen.x - 1);
+      EXPECT_EQ(hint->Top(), cell_on_screen.y - 1);
+      EXPECT_GT(hint->Width(), cell.Width());
+      if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+        QImage shot = f.form.widget()->grab().toImage();
+        QPainter p(&shot);
+        p.drawPixmap(hint->Left() - f.form.ClientToScreen({0, 0}).x, hint->Top() - f.form.ClientToScreen({0, 0}).y,
+                     hint->widget()->grab());
+        p.end();
+        shot.save(QString(dir) + "/cut_text_hint.png");
+      }
+    }
+    // A press hides it.
+    g.MouseDown(TMouseButton::mbLeft, 0, cell.left + 5, cell.top + 3);
+    g.MouseUp(TMouseButton::mbLeft, 0, cell.left + 5, cell.top + 3);
+    EXPECT_FALSE(hint->IsHintShown());
+  }
+}
+
 TEST(Tree_Grid, RowsExpandAndShiftKeys) {
   Scheme_Scope scheme;
   Tree_Form f;
@@ -806,6 +966,23 @@ TEST(Tree_Grid, SignClickTogglesButTextClickDoesNot) {
   f.grid->MouseDown(TMouseButton::mbLeft, 0, r.left + off - 5, r.top + 3);
   f.grid->MouseUp(TMouseButton::mbLeft, 0, r.left + off - 5, r.top + 3);
   EXPECT_TRUE(f.a->expanded);
+}
+
+// In the tree column the hint starts where the node's text does, past its indentation.
+TEST(Tree_Grid, CutTextHintStartsPastTheIndentation) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  f.grid->Columns[1].Hint = true;
+  f.a->name = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi z odwozem urobku";
+  const TRect r = f.grid->CellRect(1, 1);
+  ASSERT_EQ(f.grid->get_node(1), f.a);
+  f.grid->MouseMove(0, r.left + 30, r.top + 3);
+  KV_HintWindow* hint = KV_common_grid::shared_hint();
+  ASSERT_TRUE(hint->IsHintShown());
+  EXPECT_EQ(hint->Caption(), f.a->name);
+  const int offset = f.grid->get_node_offset(f.a, true);
+  ASSERT_GT(offset, 0);
+  EXPECT_EQ(hint->Left(), f.grid->ClientToScreen({r.left + offset - 1, 0}).x);
 }
 
 }  // namespace

@@ -321,6 +321,51 @@ TEST(Vcl_Canvas, BackgroundModeAndDisabledTextAndSymbolSigns) {
   EXPECT_EQ(tahoma.text_for_font("\xD6"), QString::fromUtf8("\xC3\x96"));  // Ö in any other font
 }
 
+// DrawState's mono look: the picture's dark parts in one colour (black unless one is
+// given), its light parts leaving what is under them.
+TEST(Vcl_Canvas, DrawStateMonoPaintsThePicturesShapeInOneColour) {
+  TBitmap picture;
+  picture.SetSize(4, 4);
+  picture.Canvas()->Brush.Color = clWhite;
+  picture.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  picture.Canvas()->Brush.Color = clNavy;
+  picture.Canvas()->FillRect(Rect(1, 1, 3, 3));
+  struct Row {
+    const char* name;
+    bool colour_given;
+    TColor expected;
+  };
+  const Row rows[] = {{"no colour: black", false, clBlack}, {"a colour given", true, clRed}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    TCanvas* c = bmp.Canvas();
+    c->Brush.Color = clLime;
+    c->FillRect(Rect(0, 0, 10, 10));
+    const bool drawn = row.colour_given ? c->DrawState(DST_BITMAP | DSS_MONO, 3, 3, {}, &picture, clRed)
+                                        : c->DrawState(DST_BITMAP | DSS_MONO, 3, 3, {}, &picture);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(c->Pixel(4, 4), row.expected);
+    EXPECT_EQ(c->Pixel(5, 5), row.expected);
+    EXPECT_EQ(c->Pixel(3, 3), clLime);  // the picture's white part
+    EXPECT_EQ(c->Pixel(6, 6), clLime);
+  }
+  TBitmap text;
+  text.SetSize(40, 20);
+  text.Canvas()->Font.Color = clBlue;
+  ASSERT_TRUE(text.Canvas()->DrawState(DST_TEXT | DSS_MONO, 2, 2, "Ab", nullptr, clRed));
+  int red = 0, blue = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      red += text.Canvas()->Pixel(x, y) == clRed;
+      blue += text.Canvas()->Pixel(x, y) == clBlue;
+    }
+  EXPECT_GT(red, 5);
+  EXPECT_EQ(blue, 0);
+  EXPECT_EQ(text.Canvas()->Font.Color, clBlue);
+}
+
 // Two wide lines meeting at a corner, as a frame of single lines draws them: a flat end
 // stops at the end point and leaves the corner's outer pixels open; a square end
 // reaches half the width beyond it and closes the corner.
