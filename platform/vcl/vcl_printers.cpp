@@ -77,9 +77,6 @@ TPrinter::TPrinter() {
   live_printers().push_back(this);
   install_printer_provider();
   measure_image_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-  const int dots_per_metre = int(std::lround(measure_only_resolution / 0.0254));
-  measure_image_.setDotsPerMeterX(dots_per_metre);
-  measure_image_.setDotsPerMeterY(dots_per_metre);
   Refresh();
   if (printers_.empty()) select_measure_only();
   else select_system(-1);
@@ -126,9 +123,13 @@ void TPrinter::select_measure_only() {
 }
 
 void TPrinter::update_canvas() {
+  // Text is measured on a device of the printer's resolution, in and out of documents;
+  // the measure-only device takes the drawing too, so nothing drawn on it fails.
+  canvas_.set_device(nullptr);
+  measure_image_.setDotsPerMeterX(int(std::lround(GetDeviceCaps(LOGPIXELSX) / 0.0254)));
+  measure_image_.setDotsPerMeterY(int(std::lround(GetDeviceCaps(LOGPIXELSY) / 0.0254)));
   canvas_.PixelsPerInch = resolution();
-  // The measure-only device takes the drawing, so nothing drawn on it fails.
-  canvas_.set_device(kind_ == Printer_Kind::measure_only ? &measure_image_ : nullptr);
+  canvas_.set_device(&measure_image_);
 }
 
 bool TPrinter::SetPrinterIndex(int index) {

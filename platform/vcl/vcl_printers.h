@@ -119,7 +119,8 @@ private:
   std::unique_ptr<QPrinter> qprinter_;  // the system queue (system kind)
   std::unique_ptr<QBuffer> pdf_bytes_;  // the PDF run being written
   std::unique_ptr<QPdfWriter> pdf_writer_;
-  QImage measure_image_;                // the measure-only device: 1 x 1 at 600 dpi
+  QImage measure_image_;  // 1 x 1 at the printer's resolution: text is measured on it;
+                          // the measure-only device draws on it too
   std::unique_ptr<QPainter> painter_;   // on the device while a document or run is open
   TCanvas canvas_;
   bool printing_ = false;

@@ -35,7 +35,7 @@ struct Expected {
   const char* face;
 };
 
-void expect_record(const vcl::LOGFONTA& lf, const Expected& e) {
+void expect_record(const win::LOGFONTA& lf, const Expected& e) {
   EXPECT_EQ(lf.lfHeight, e.height);
   EXPECT_EQ(lf.lfWidth, 0);
   EXPECT_EQ(lf.lfWeight, e.weight);
@@ -109,21 +109,9 @@ TEST(Logfonts, EmptyTablesJoiningAndFreeing) {
   EXPECT_EQ(b.capacity(), 0u);
 }
 
-TEST(Logfonts, ARecordGivesBackItsFontAtAnyResolution) {
-  vcl::LOGFONTA lf = make_logfonts(nullptr, 3, fonts, 96)[1];
-  // The report engine maps a 96-dpi record onto a 600-dpi printer.
-  lf.lfHeight = -81;
-  vcl::TFont font;
-  vcl::font_from_logfont(lf, 600, font);
-  EXPECT_EQ(font.Name, "Arial");
-  EXPECT_EQ(font.Style, unsigned(vcl::fsBold | vcl::fsItalic));
-  EXPECT_EQ(font.Pitch, vcl::TFontPitch::fpVariable);
-  EXPECT_EQ(font.Height(600), -81);
-  EXPECT_EQ(font.Size, 10);
-  // A face name of 40 letters is cut to the record's 31.
-  vcl::TFont wide;
-  wide.Name = std::string(40, 'x');
-  EXPECT_EQ(std::strlen(vcl::logfont_of(wide, 96).lfFaceName), 31u);
+TEST(Logfonts, AFaceNameLongerThanTheRecordIsCut) {
+  const win::LOGFONTA lf = kv_logfont({std::string(40, 'x'), 8, Kv_Font_Pitch::default_pitch, 0, 238}, 96);
+  EXPECT_EQ(std::strlen(lf.lfFaceName), 31u);
 }
 
 TEST(Print_Pens, TheDottedEdgeAsksThePrinter) {

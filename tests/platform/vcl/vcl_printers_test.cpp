@@ -98,6 +98,11 @@ TEST(Pdf_Printer, PrintsTwoPagesAt600DpiWithTheTextWhereItWasDrawn) {
   EXPECT_EQ(p.printer.PageWidth(), 4958);  // A4 at 600 dpi
   EXPECT_EQ(p.printer.PageHeight(), 7017);
   p.printer.Title = "Kosztorys";
+  // Measured before the document, as the report engine lays out its pages.
+  TCanvas* c = p.printer.Canvas();
+  c->Font.Name = "Arial";
+  c->Font.Size = 12;
+  const int widths[] = {c->TextWidth("Pierwsza"), c->TextWidth(win::utf8_to_cp1250("Żółć"))};
   p.print_two_pages("Pierwsza", win::utf8_to_cp1250("Żółć"));
   ASSERT_EQ(pdf_page_count(p.file), 2);
 
@@ -112,6 +117,8 @@ TEST(Pdf_Printer, PrintsTwoPagesAt600DpiWithTheTextWhereItWasDrawn) {
     // TextOut places the text's top left; the box starts there (within a point).
     EXPECT_NEAR(words[i].x_min, points(rows[i].x), 1.0);
     EXPECT_NEAR(words[i].y_min, points(rows[i].y), 1.5);
+    // The text is as wide on the page as it measured (pdftotext's box is the glyphs').
+    EXPECT_NEAR(words[i].x_max - words[i].x_min, points(widths[i]), 1.5);
     // 12 points are 100 pixels at 600 dpi: the box is about 12 points high.
     EXPECT_NEAR(words[i].y_max - words[i].y_min, 12.0, 3.0);
   }
