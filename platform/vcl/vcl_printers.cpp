@@ -1,6 +1,7 @@
 #include "platform/vcl/vcl_printers.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -309,15 +310,29 @@ void TPrinter::Abort() {
   aborted_ = true;
 }
 
+namespace {
+// Qt's printers go before Qt does: the application's printer is released when the
+// application ends.
+void release_with_the_application() {
+  static void (*const routine)() = [] { application_printer().reset(); };
+  qRemovePostRoutine(routine);
+  qAddPostRoutine(routine);
+}
+}  // namespace
+
 TPrinter* Printer() {
   std::unique_ptr<TPrinter>& printer = application_printer();
-  if (!printer) printer = std::make_unique<TPrinter>();
+  if (!printer) {
+    printer = std::make_unique<TPrinter>();
+    release_with_the_application();
+  }
   return printer.get();
 }
 
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
   std::unique_ptr<TPrinter> previous = std::move(application_printer());
   application_printer() = std::move(printer);
+  if (application_printer()) release_with_the_application();
   return previous;
 }
 

@@ -129,7 +129,7 @@ private:
   int documents_in_run_ = 0;  // PDF: documents begun in the open run
 };
 
-// The application's printer, made on first use.
+// The application's printer, made on first use and released when the application ends.
 TPrinter* Printer();
 // Puts printer in place of the application's printer and returns the previous one
 // (null: the next Printer() makes a new one).

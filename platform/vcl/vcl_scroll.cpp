@@ -1,5 +1,6 @@
 #include "platform/vcl/vcl_scroll.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -18,7 +19,6 @@ public:
     bar->installEventFilter(this);
     connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) { on_action(action); });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this] {
-      pressed_ = false;
       handler_(SB_THUMBPOSITION, bar_->sliderPosition());
       handler_(SB_ENDSCROLL, bar_->value());
     });
@@ -26,18 +26,14 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != bar_) return false;
-    // A drag ends with the thumb's release (sliderReleased); other presses here.
-    if (e->type() == QEvent::MouseButtonRelease && !bar_->isSliderDown() && pressed_) {
-      pressed_ = false;
+    if (watched != bar_ || !acted_) return false;
+    // The end of a click or key that scrolled; a drag ends with the thumb's release.
+    const bool released = (e->type() == QEvent::MouseButtonRelease && !bar_->isSliderDown()) ||
+                          (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat());
+    if (released) {
+      acted_ = false;
       handler_(SB_ENDSCROLL, bar_->value());
     }
-    if (e->type() == QEvent::MouseButtonPress) pressed_ = true;
-    if (e->type() == QEvent::KeyRelease && keyed_) {
-      keyed_ = false;
-      handler_(SB_ENDSCROLL, bar_->value());
-    }
-    if (e->type() == QEvent::KeyPress) keyed_ = true;
     return false;
   }
 
@@ -59,13 +55,13 @@ private:
     // Qt has stepped the slider already; the handler decides where the bar goes.
     const int before = bar_->value();
     bar_->setSliderPosition(before);
+    acted_ = true;
     handler_(code, before);
   }
 
   QScrollBar* bar_;  // not owned: the bar owns this reporter
   Scroll_Code_Handler handler_;
-  bool pressed_ = false;
-  bool keyed_ = false;
+  bool acted_ = false;  // a click or key scrolled; its release ends the scroll
 };
 }  // namespace
 

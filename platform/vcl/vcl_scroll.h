@@ -21,7 +21,8 @@ enum : int {
 // Tells handler what the user does with bar, as the window messages tell it: the code
 // and the bar's position (for SB_THUMBTRACK and SB_THUMBPOSITION the thumb's). As on
 // Windows an arrow, a page click or a key moves the bar only when the handler sets its
-// value; a dragged thumb follows the mouse. Each press or key ends with SB_ENDSCROLL.
+// value; a dragged thumb follows the mouse, and the wheel moves the bar as Qt does.
+// Each press or key that scrolled ends with SB_ENDSCROLL.
 using Scroll_Code_Handler = std::function<void(int code, int position)>;
 void report_scroll_codes(QScrollBar* bar, Scroll_Code_Handler handler);
 
