@@ -1,6 +1,13 @@
 #include "platform/vcl/vcl_comctrls.h"
 
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
+
+#include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_stdctrls.h"
 
 namespace vcl {
 
@@ -58,6 +65,109 @@ void TStatusBar::Paint() {
     Canvas()->DrawText(p.Text, text, flags);
     Canvas()->Brush.Style = TBrushStyle::bsSolid;
   }
+}
+
+// ---- TUpDown -------------------------------------------------------------------------
+
+// The Up and Down keys of the associated edit.
+class TUpDown::Key_Filter : public QObject {
+public:
+  Key_Filter(QObject* edit_widget, TUpDown& updown) : QObject(edit_widget), updown_(updown) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !updown_.ArrowKeys || !updown_.Enabled()) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    updown_.Click(key == Qt::Key_Up ? TUDBtnType::btNext : TUDBtnType::btPrev);
+    return true;
+  }
+
+private:
+  TUpDown& updown_;
+};
+
+namespace {
+QToolButton* arrow_button(QWidget* parent, Qt::ArrowType arrow) {
+  auto* b = new QToolButton(parent);
+  b->setArrowType(arrow);
+  b->setAutoRepeat(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  return b;
+}
+}  // namespace
+
+TUpDown::TUpDown(TComponent* owner) : TWinControl(owner, new Bridge<QWidget>(nullptr)) {
+  QWidget* w = widget();
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QToolButton* up = arrow_button(w, Qt::UpArrow);
+  QToolButton* down = arrow_button(w, Qt::DownArrow);
+  layout->addWidget(up);
+  layout->addWidget(down);
+  QObject::connect(up, &QToolButton::clicked, w, [this] { Click(TUDBtnType::btNext); });
+  QObject::connect(down, &QToolButton::clicked, w, [this] { Click(TUDBtnType::btPrev); });
+  SetTabStop(false);
+  SetBounds(0, 0, 17, 21);
+}
+
+TUpDown::~TUpDown() { SetAssociate(nullptr); }
+
+TCustomEdit* TUpDown::Associate() const { return key_filter_ ? associate_ : nullptr; }
+
+void TUpDown::SetMin(int min) {
+  min_ = min;
+  max_ = std::max(max_, min_);
+  SetPosition(position_);
+}
+
+void TUpDown::SetMax(int max) {
+  max_ = max;
+  min_ = std::min(min_, max_);
+  SetPosition(position_);
+}
+
+void TUpDown::SetPosition(int position) {
+  position_ = std::clamp(position, min_, max_);
+  show_position();
+}
+
+void TUpDown::show_position() {
+  if (TCustomEdit* edit = Associate()) edit->SetText(std::to_string(position_));
+}
+
+void TUpDown::SetAssociate(TCustomEdit* edit) {
+  if (Associate() == edit && edit) return;
+  if (key_filter_) {
+    associate_->widget()->removeEventFilter(key_filter_);
+    delete key_filter_.data();
+  }
+  associate_ = edit;
+  if (!edit) return;
+  SetParent(edit->Parent());
+  SetBounds(edit->Left() + edit->Width(), edit->Top(), Width(), edit->Height());
+  key_filter_ = new Key_Filter(edit->widget(), *this);
+  edit->widget()->installEventFilter(key_filter_);
+  show_position();
+}
+
+void TUpDown::Click(TUDBtnType button) {
+  if (TCustomEdit* edit = Associate()) {
+    // The user may have typed a number meanwhile: the step starts from it.
+    const std::string text = edit->Text();
+    int typed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), typed);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty())
+      position_ = std::clamp(typed, min_, max_);
+  }
+  const long long step = button == TUDBtnType::btNext ? Increment : -Increment;
+  long long next = position_ + step;
+  if (next > max_) next = Wrap ? min_ : max_;
+  if (next < min_) next = Wrap ? max_ : min_;
+  SetPosition(int(next));
+  if (OnClick) OnClick(this, button);
 }
 
 }  // namespace vcl

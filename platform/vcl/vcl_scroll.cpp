@@ -1,5 +1,6 @@
 #include "platform/vcl/vcl_scroll.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -9,6 +10,63 @@ namespace vcl {
 
 namespace {
 constexpr int BAR = 16;  // thickness of a shown bar, pixels
+
+// Turns a bar's actions, releases and keys into scroll codes.
+class Scroll_Code_Reporter : public QObject {
+public:
+  Scroll_Code_Reporter(QScrollBar* bar, Scroll_Code_Handler handler)
+      : QObject(bar), bar_(bar), handler_(std::move(handler)) {
+    bar->installEventFilter(this);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) { on_action(action); });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this] {
+      handler_(SB_THUMBPOSITION, bar_->sliderPosition());
+      handler_(SB_ENDSCROLL, bar_->value());
+    });
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != bar_ || !acted_) return false;
+    // The end of a click or key that scrolled; a drag ends with the thumb's release.
+    const bool released = (e->type() == QEvent::MouseButtonRelease && !bar_->isSliderDown()) ||
+                          (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat());
+    if (released) {
+      acted_ = false;
+      handler_(SB_ENDSCROLL, bar_->value());
+    }
+    return false;
+  }
+
+private:
+  void on_action(int action) {
+    int code = -1;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+      case QAbstractSlider::SliderMove:
+        if (bar_->isSliderDown()) handler_(SB_THUMBTRACK, bar_->sliderPosition());
+        return;
+      default: return;
+    }
+    // Qt has stepped the slider already; the handler decides where the bar goes.
+    const int before = bar_->value();
+    bar_->setSliderPosition(before);
+    acted_ = true;
+    handler_(code, before);
+  }
+
+  QScrollBar* bar_;  // not owned: the bar owns this reporter
+  Scroll_Code_Handler handler_;
+  bool acted_ = false;  // a click or key scrolled; its release ends the scroll
+};
+}  // namespace
+
+void report_scroll_codes(QScrollBar* bar, Scroll_Code_Handler handler) {
+  new Scroll_Code_Reporter(bar, std::move(handler));  // owned by the bar
 }
 
 // ---- TControlScrollBar -------------------------------------------------------------
@@ -123,7 +181,28 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new Bridge<QScrol
   QObject::connect(bar(), &QScrollBar::valueChanged, bar(), [this](int v) {
     if (!applying_) SetPosition(v);
   });
+  report_scroll_codes(bar(), [this](int code, int position) { scrolled(code, position); });
   apply();
+}
+
+void TScrollBar::scrolled(int code, int position) {
+  const int last = page_size_ > 0 ? std::max(min_, max_ - page_size_ + 1) : max_;
+  const int page = page_size_ > 0 ? page_size_ : large_change_;  // the bar's page step
+  int target = position_;
+  switch (code) {
+    case SB_LINEUP: target = position_ - SmallChange; break;
+    case SB_LINEDOWN: target = position_ + SmallChange; break;
+    case SB_PAGEUP: target = position_ - page; break;
+    case SB_PAGEDOWN: target = position_ + page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: target = position; break;
+    case SB_TOP: target = min_; break;
+    case SB_BOTTOM: target = last; break;
+    default: break;
+  }
+  target = std::clamp(target, min_, last);
+  if (OnScroll) OnScroll(this, TScrollCode(code), target);
+  SetPosition(target);
 }
 
 QScrollBar* TScrollBar::bar() const { return static_cast<QScrollBar*>(widget()); }

@@ -1,13 +1,34 @@
 #pragma once
 // TScrollBox, whose scroll bars move its child controls (hidden bars: only the program
 // scrolls it, with ScrollBy or the bars' Position), and TScrollBar, the stand-alone bar.
+// Any Qt scroll bar can tell what the user does with it as the scroll codes of the
+// window messages (report_scroll_codes).
+#include <functional>
+
 #include "platform/vcl/vcl_controls.h"
 
 class QScrollBar;
 
 namespace vcl {
 
+// The scroll codes of WM_HSCROLL and WM_VSCROLL (the Win32 values).
+enum : int {
+  SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
+  SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+  SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8,
+};
+
+// Tells handler what the user does with bar, as the window messages tell it: the code
+// and the bar's position (for SB_THUMBTRACK and SB_THUMBPOSITION the thumb's). As on
+// Windows an arrow, a page click or a key moves the bar only when the handler sets its
+// value; a dragged thumb follows the mouse, and the wheel moves the bar as Qt does.
+// Each press or key that scrolled ends with SB_ENDSCROLL.
+using Scroll_Code_Handler = std::function<void(int code, int position)>;
+void report_scroll_codes(QScrollBar* bar, Scroll_Code_Handler handler);
+
 enum class TScrollBarKind { sbHorizontal, sbVertical };
+// The VCL's names of the scroll codes, in their order.
+enum class TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 
 class TScrollBox;
 
@@ -86,8 +107,13 @@ public:
   int PageSize() const { return page_size_; }
   void SetPageSize(int size);
   TNotifyEvent OnChange;
+  // The user scrolled: the position the bar is to take (SmallChange or a page, the
+  // PageSize or else LargeChange, away; the thumb's; Min or Max; within the range),
+  // which the handler may change.
+  std::function<void(TObject* sender, TScrollCode code, int& position)> OnScroll;
 
 private:
+  void scrolled(int code, int position);
   void apply();
   QScrollBar* bar() const;
   TScrollBarKind kind_ = TScrollBarKind::sbHorizontal;

@@ -1,5 +1,7 @@
 #include "kv/kvtxlib/ui/kv_font_objects.h"
 
+#include "platform/vcl/vcl_printers.h"
+
 using namespace vcl;
 
 void kv_font_object(const Kv_Font_Request& r, TFont& font) {
@@ -46,4 +48,9 @@ std::array<std::unique_ptr<TPen>, 3> make_print_pens(const Kv_Print_Elements& el
   }
   pens[2] = std::move(dotted);
   return pens;
+}
+
+std::array<std::unique_ptr<TPen>, 3> make_print_pens(const Kv_Print_Elements& elements, const TPrinter* printer) {
+  if (!printer) return make_print_pens(elements, false, 0);
+  return make_print_pens(elements, printer->is_pdf(), printer->GetDeviceCaps(LOGPIXELSX));
 }

@@ -8,6 +8,10 @@
 #include "kv/kvtxlib/kv_std_fonts.h"
 #include "platform/vcl/vcl_graphics.h"
 
+namespace vcl {
+class TPrinter;
+}
+
 // Fills font from a description (colour black).
 void kv_font_object(const Kv_Font_Request& request, vcl::TFont& font);
 // The description of a font object.
@@ -19,3 +23,7 @@ Kv_Font_Request kv_font_request(const vcl::TFont& font);
 // (600 when there is no printer: resolution_x 0).
 std::array<std::unique_ptr<vcl::TPen>, 3> make_print_pens(const Kv_Print_Elements& elements, bool is_pdf,
                                                           int resolution_x);
+// The same for a report's printer (null: none), by what it answers: whether it prints
+// into a PDF file, and its horizontal pixels per inch.
+std::array<std::unique_ptr<vcl::TPen>, 3> make_print_pens(const Kv_Print_Elements& elements,
+                                                          const vcl::TPrinter* printer);
