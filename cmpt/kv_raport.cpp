@@ -344,29 +344,16 @@ void KV_raport::clear_item_header_footer() {
   header_out_ = header_on_page_ = false;
 }
 
-void KV_raport::begin_page_header(PAGE_HF_type type) {
-  if (type < 0 || type > 2) return;
-  headers_[type].buffer.clear();
-  headers_[type].defined = true;
-  current_ = &headers_[type].buffer;
+void KV_raport::begin_variant(Page_Variant* variants, PAGE_HF_type type) {
+  if (type < PAGE_HF_ALL || type > PAGE_HF_FIRST) return;
+  variants[type].buffer.clear();
+  variants[type].defined = true;
+  current_ = &variants[type].buffer;
 }
 
-void KV_raport::end_page_header(PAGE_HF_type type, int height) {
-  if (type < 0 || type > 2) return;
-  headers_[type].buffer.height = height;
-  current_ = &item_;
-}
-
-void KV_raport::begin_page_footer(PAGE_HF_type type) {
-  if (type < 0 || type > 2) return;
-  footers_[type].buffer.clear();
-  footers_[type].defined = true;
-  current_ = &footers_[type].buffer;
-}
-
-void KV_raport::end_page_footer(PAGE_HF_type type, int height) {
-  if (type < 0 || type > 2) return;
-  footers_[type].buffer.height = height;
+void KV_raport::end_variant(Page_Variant* variants, PAGE_HF_type type, int height) {
+  if (type < PAGE_HF_ALL || type > PAGE_HF_FIRST) return;
+  variants[type].buffer.height = height;
   current_ = &item_;
 }
 
@@ -746,33 +733,38 @@ bool KV_raport::read_record(Raport_Record& rec, bool keep_payload) {
   }
 }
 
-int KV_raport::get_pages_count() {
-  read_failed_ = false;
-  if (first_page_off_ < 0) return 0;
+bool KV_raport::walk_pages(int wanted, Page_Walk& walk) {
+  walk = {};
+  if (first_page_off_ < 0) return true;
   const int64_t size = reader_.file_size();
   // A file made by raport_from_file may be an empty report: its first record is the end.
   reader_.seek(first_page_off_);
   int32_t code = 0;
-  if (!reader_.read_int(code)) {
-    read_failed_ = true;
-    return 0;
-  }
-  if (code == RC_END) return 0;
-  int count = 0;
-  int64_t offset = first_page_off_, previous = -1;
-  // Each page record stands further on than the one before: at most size / 16 of them.
+  if (!reader_.read_int(code)) return false;
+  if (code == RC_END) return true;
+  int64_t offset = first_page_off_;
+  // Each page record stands further on than the one before and points back at it: at
+  // most size / 16 of them.
   while (offset != -1) {
     int32_t f[3];
-    if (count > size / 16 || offset < 0 || offset > size - 16 || !read_page_record(offset, f) || f[1] != previous ||
-        (f[2] != -1 && f[2] <= offset)) {
-      read_failed_ = true;
-      break;
+    if (walk.count > size / 16 || offset < 0 || offset > size - 16 || !read_page_record(offset, f) ||
+        f[1] != walk.previous || (f[2] != -1 && f[2] <= offset))
+      return false;
+    if (f[0] == wanted) {
+      walk.found = offset;
+      return true;
     }
-    ++count;
-    previous = offset;
+    ++walk.count;
+    walk.previous = offset;
     offset = f[2];
   }
-  return count;
+  return true;
+}
+
+int KV_raport::get_pages_count() {
+  Page_Walk walk;
+  read_failed_ = !walk_pages(INT32_MIN, walk);
+  return walk.count;
 }
 
 bool KV_raport::dump(std::vector<Raport_Record>& records) {
@@ -806,33 +798,9 @@ bool KV_raport::print(TCanvas* dc, bool preview, int from, int to, Page_Callback
   from = std::max(1, from);
   // The page record of position from.
   const int wanted = from + first_page_ - 1;
-  const int64_t size = reader_.file_size();
-  int64_t offset = -1;
-  int64_t previous = -1;  // the page record before the one the replay starts at
-  {
-    int64_t at = first_page_off_;
-    int steps = 0;
-    if (at >= 0) {
-      reader_.seek(at);
-      int32_t code = 0;
-      if (!reader_.read_int(code)) ok = false;
-      else if (code == RC_END) at = -1;  // an empty report
-    }
-    while (ok && at != -1) {
-      int32_t f[3];
-      if (++steps > size / 16 + 1 || at < 0 || at > size - 16 || !read_page_record(at, f) || f[1] != previous ||
-          (f[2] != -1 && f[2] <= at)) {
-        ok = false;
-        break;
-      }
-      if (f[0] == wanted) {
-        offset = at;
-        break;
-      }
-      previous = at;
-      at = f[2];
-    }
-  }
+  Page_Walk walk;
+  ok = walk_pages(wanted, walk);
+  const int64_t offset = walk.found, previous = walk.previous;
 
   if (ok && offset >= 0) {
     reader_.seek(offset);
@@ -920,7 +888,7 @@ bool KV_raport::print(TCanvas* dc, bool preview, int from, int to, Page_Callback
             const vcl::TBrushStyle brush = dc->Brush.Style;
             dc->Brush.Style = vcl::TBrushStyle::bsClear;
             const int w = dc->TextWidth(rec.text);
-            dc->TextOutAngle(f[2], y + f[0] + (f[1] - f[0]) / 2 + w / 2, rec.text, escapement ? escapement : 900);
+            dc->TextOutAngle(f[2], y + f[0] + (f[1] - f[0]) / 2 + w / 2, rec.text, escapement);
             dc->Brush.Style = brush;
           }
           break;

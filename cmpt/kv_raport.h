@@ -174,10 +174,10 @@ public:
   // The pages in the file; a broken page list ends the count (read_failed() then).
   int get_pages_count();
 
-  void begin_page_header(PAGE_HF_type type);
-  void end_page_header(PAGE_HF_type type, int height);
-  void begin_page_footer(PAGE_HF_type type);
-  void end_page_footer(PAGE_HF_type type, int height);
+  void begin_page_header(PAGE_HF_type type) { begin_variant(headers_, type); }
+  void end_page_header(PAGE_HF_type type, int height) { end_variant(headers_, type, height); }
+  void begin_page_footer(PAGE_HF_type type) { begin_variant(footers_, type); }
+  void end_page_footer(PAGE_HF_type type, int height) { end_variant(footers_, type, height); }
   void begin_item_header();
   void end_item_header(int height);
   void begin_item_footer();
@@ -295,6 +295,8 @@ private:
   void file_write_buffer(const KV_raport_buffer& b) { file_write(b.get_data(), b.get_size()); }
   void file_record(std::initializer_list<int32_t> fields);
   void buffer_record(KV_raport_buffer& b, std::initializer_list<int32_t> fields);
+  void begin_variant(Page_Variant* variants, PAGE_HF_type type);
+  void end_variant(Page_Variant* variants, PAGE_HF_type type, int height);
   void prepare_new_page();
   void out_page_break();
   void update_items(bool with_footer);
@@ -305,6 +307,13 @@ private:
   // Reads one record at the reader's position; false at a short or impossible record.
   bool read_record(Raport_Record& rec, bool keep_payload);
   bool read_page_record(int64_t offset, int32_t fields[3]);
+  // Follows the page list to the page numbered wanted; false when the list is broken.
+  struct Page_Walk {
+    int count = 0;          // page records passed
+    int64_t found = -1;     // offset of the wanted one
+    int64_t previous = -1;  // of the one before it
+  };
+  bool walk_pages(int wanted, Page_Walk& walk);
   int reading_fd() const { return loaded_fd_ >= 0 ? loaded_fd_ : own_fd_; }
 
   int left_ = 0, top_ = 0, page_width_ = 0, page_height_ = 0, font_resolution_ = 96, first_page_ = 1;

@@ -268,11 +268,11 @@ TEST_F(Spool, IndexEntriesOfItemsNotYetPlacedFollowThemOntoTheirPage) {
   begin();
   report.begin_block();
   item("I1", 600);
-  report.add_index_element(new PAGE_INDEX{0, 0, "", "Rozdział"});
+  report.add_index_element(new PAGE_INDEX{0, 0, "", "Rozdzia\xB3"});
   report.end_block();
   report.begin_block();
   item("I2", 600);  // does not fit page 1
-  report.add_index_element(new PAGE_INDEX{1, 0, "", "Podrozdział"});
+  report.add_index_element(new PAGE_INDEX{1, 0, "", "Podrozdzia\xB3"});
   report.end_block();
   report.end_raport();
   ASSERT_EQ(report.get_index_nb_of_elements(), 2);
@@ -325,7 +325,7 @@ TEST_F(Spool, DotLeadersFollowTheTextOnItsLastLine) {
   report.begin_item();
   TRect r = Rect(0, 0, 3000, 0);
   vcl::TSize size;
-  const int used = report.draw_text_dots("Rozdział 1", r, size);
+  const int used = report.draw_text_dots("Rozdzia\xB3 1", r, size);
   report.end_item(used);
   report.end_raport();
   std::vector<const Raport_Record*> texts;
@@ -333,7 +333,7 @@ TEST_F(Spool, DotLeadersFollowTheTextOnItsLastLine) {
   for (const Raport_Record& rec : all)
     if (rec.code == RC_TEXT) texts.push_back(&rec);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0]->text, "Rozdział 1");
+  EXPECT_EQ(texts[0]->text, "Rozdzia\xB3 1");
   EXPECT_EQ(texts[1]->text.size(), 557u);
   EXPECT_EQ(texts[1]->fields[0], int32_t(vcl::DT_SINGLELINE | vcl::DT_BOTTOM | vcl::DT_RIGHT));
   EXPECT_EQ(texts[1]->fields[4], size.cx);  // the dots start where the text ends
@@ -452,6 +452,29 @@ TEST_F(Spool, ThePageNumberBoxShowsTheNumberOfThePageReplayed) {
   KV_raport::draw_text(&expected.canvas, "6", box, vcl::DT_SINGLELINE | vcl::DT_VCENTER | vcl::DT_RIGHT, 0, 0);
   const QImage a = replayed.done(), b = expected.done();
   EXPECT_EQ(a.copy(100, 200, 400, 100), b.copy(100, 200, 400, 100));
+}
+
+TEST_F(Spool, VerticalTextRunsUpwardsCentredBetweenItsEnds) {
+  begin();
+  report.begin_item();
+  report.font(2);  // turned by 90 degrees
+  report.vert_text("Kolumna", 0, 1000, 400);
+  report.end_item(1000);
+  report.end_raport();
+  Page_Image page(800, 1400);
+  ASSERT_TRUE(report.print(&page.canvas, true, 1, 1, nullptr, nullptr));
+  const QImage img = page.done();
+  int left = 800, right = -1, top = 1400, bottom = -1;
+  for (int y = 0; y < 1400; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0);
+  EXPECT_GT(bottom - top, 3 * (right - left));  // upright, not across
+  EXPECT_GE(left, 400);                          // x is absolute, without the page's left
+  EXPECT_NEAR((top + bottom) / 2, 200 + 500, 30);
 }
 
 bool skip_first_page(int page, bool, void* data) {
