@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <strings.h>
@@ -175,6 +176,7 @@ void TBrush::Assign(const TBrush& o) {
 struct TCanvas::Font_Cache {
   struct Entry {
     std::string name;
+    const QPaintDevice* device;  // measured on; null: the screen
     int pixel_size;
     TFontStyles style;
     TFontPitch pitch;
@@ -186,17 +188,20 @@ struct TCanvas::Font_Cache {
   };
   static constexpr size_t max_entries = 32;
   std::vector<std::unique_ptr<Entry>> entries;
-  const Entry* current = nullptr;  // for Font at current_ppi
+  const Entry* current = nullptr;  // for Font at current_ppi on current_device
   int current_ppi = 0;
+  const QPaintDevice* current_device = nullptr;
   const Entry* on_painter = nullptr;  // the font the painter holds
 
-  const Entry& find(const TFont& font, int ppi) {
-    if (current && current_ppi == ppi) return *current;
+  const Entry& find(const TFont& font, int ppi, QPaintDevice* device) {
+    if (current && current_ppi == ppi && current_device == device) return *current;
     const int pixel_size = std::max(1, std::abs(font.Height(ppi)));
     for (const auto& e : entries)
-      if (e->pixel_size == pixel_size && e->style == font.Style && e->pitch == font.Pitch && e->name == font.Name.get()) {
+      if (e->pixel_size == pixel_size && e->device == device && e->style == font.Style && e->pitch == font.Pitch &&
+          e->name == font.Name.get()) {
         current = e.get();
         current_ppi = ppi;
+        current_device = device;
         return *current;
       }
     if (entries.size() >= max_entries) {
@@ -204,10 +209,13 @@ struct TCanvas::Font_Cache {
       on_painter = nullptr;
     }
     QFont q = font.to_qfont(ppi);
-    QFontMetrics m(q);
-    entries.push_back(std::make_unique<Entry>(Entry{font.Name, pixel_size, font.Style, font.Pitch, q, m, {}}));
+    // A printer's or bitmap's text is measured on that device, at its resolution.
+    QFontMetrics m = device ? QFontMetrics(q, device) : QFontMetrics(q);
+    if (device) q = QFont(q, device);
+    entries.push_back(std::make_unique<Entry>(Entry{font.Name, device, pixel_size, font.Style, font.Pitch, q, m, {}}));
     current = entries.back().get();
     current_ppi = ppi;
+    current_device = device;
     return *current;
   }
 };
@@ -247,17 +255,18 @@ QPainter* TCanvas::painter() {
       own_painter_.reset();
       return nullptr;
     }
+    apply_mapping(own_painter_.get());
     if (clipped_) own_painter_->setClipRect(clip_);
     fonts_->on_painter = nullptr;
   }
   return own_painter_.get();
 }
 
-const QFont& TCanvas::qfont() const { return fonts_->find(Font, PixelsPerInch).font; }
-const QFontMetrics& TCanvas::metrics() const { return fonts_->find(Font, PixelsPerInch).metrics; }
+const QFont& TCanvas::qfont() const { return fonts_->find(Font, PixelsPerInch, measure_device()).font; }
+const QFontMetrics& TCanvas::metrics() const { return fonts_->find(Font, PixelsPerInch, measure_device()).metrics; }
 
 int TCanvas::text_advance(const QString& line) const {
-  auto& e = const_cast<Font_Cache::Entry&>(fonts_->find(Font, PixelsPerInch));
+  auto& e = const_cast<Font_Cache::Entry&>(fonts_->find(Font, PixelsPerInch, measure_device()));
   if (const auto it = e.advances.constFind(line); it != e.advances.constEnd()) return *it;
   if (e.advances.size() >= 8192) e.advances.clear();
   const int w = e.metrics.horizontalAdvance(line);
@@ -287,6 +296,13 @@ TRect TCanvas::ClipRect() const {
     area = QRect(0, 0, device_->width(), device_->height());
   } else if (area.isNull() && painter_->device()) {
     area = QRect(0, 0, painter_->device()->width(), painter_->device()->height());
+  }
+  if (map_mode_ == MM_ANISOTROPIC) {
+    // The device's area in logical units, where clip_ is.
+    const qreal sx = qreal(viewport_ext_.cx) / window_ext_.cx, sy = qreal(viewport_ext_.cy) / window_ext_.cy;
+    const QRectF logical((area.left() - viewport_org_.x) / sx + window_org_.x,
+                         (area.top() - viewport_org_.y) / sy + window_org_.y, area.width() / sx, area.height() / sy);
+    area = logical.normalized().toAlignedRect();
   }
   if (clipped_) area = area.intersected(clip_);
   if (area.isEmpty()) return {};
@@ -335,6 +351,60 @@ TColor TCanvas::SetBkColor(TColor color) {
   return before;
 }
 
+void TCanvas::apply_mapping(QPainter* p) const {
+  if (!p) return;
+  if (map_mode_ != MM_ANISOTROPIC) {
+    if (mapping_applied_) p->setWorldTransform(QTransform());
+    return;
+  }
+  QTransform t;
+  t.translate(viewport_org_.x, viewport_org_.y);
+  t.scale(qreal(viewport_ext_.cx) / window_ext_.cx, qreal(viewport_ext_.cy) / window_ext_.cy);
+  t.translate(-window_org_.x, -window_org_.y);
+  p->setWorldTransform(t);
+}
+
+namespace {
+QPainter* active_painter(QPainter* given, const std::unique_ptr<QPainter>& own) { return given ? given : own.get(); }
+}  // namespace
+
+int TCanvas::SetMapMode(int mode) {
+  const int before = map_mode_;
+  if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
+  map_mode_ = mode;
+  apply_mapping(active_painter(painter_, own_painter_));
+  mapping_applied_ = mode == MM_ANISOTROPIC;
+  return before;
+}
+
+TSize TCanvas::SetWindowExtEx(int width, int height) {
+  const TSize before = window_ext_;
+  if (width != 0 && height != 0) window_ext_ = {width, height};  // GDI refuses a zero extent
+  apply_mapping(active_painter(painter_, own_painter_));
+  return before;
+}
+
+TSize TCanvas::SetViewportExtEx(int width, int height) {
+  const TSize before = viewport_ext_;
+  if (width != 0 && height != 0) viewport_ext_ = {width, height};
+  apply_mapping(active_painter(painter_, own_painter_));
+  return before;
+}
+
+TPoint TCanvas::SetWindowOrgEx(int x, int y) {
+  const TPoint before = window_org_;
+  window_org_ = {x, y};
+  apply_mapping(active_painter(painter_, own_painter_));
+  return before;
+}
+
+TPoint TCanvas::SetViewportOrgEx(int x, int y) {
+  const TPoint before = viewport_org_;
+  viewport_org_ = {x, y};
+  apply_mapping(active_painter(painter_, own_painter_));
+  return before;
+}
+
 // The painter of one drawing call, with the canvas's pen, brush or font on demand;
 // none in measure-only mode. A call that clips for itself saves the painter's state.
 class TCanvas::Painter_Scope {
@@ -359,6 +429,8 @@ public:
     }
     QPen pen(to_qcolor(canvas_.Pen.Color));
     pen.setWidth(std::max(1, canvas_.Pen.Width.get()));
+    // A one-pixel pen stays one device pixel wide when logical units are scaled.
+    if (canvas_.map_mode_ == MM_ANISOTROPIC && canvas_.Pen.Width <= 1) pen.setCosmetic(true);
     pen.setCapStyle(canvas_.Pen.EndCap == TPenEndCap::pecSquare ? Qt::SquareCap : Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (!canvas_.Pen.dashes.empty()) {
@@ -396,7 +468,7 @@ public:
   }
   // The font, set before any clipping so the painter keeps it afterwards.
   void use_font() {
-    const Font_Cache::Entry& e = canvas_.fonts_->find(canvas_.Font, canvas_.PixelsPerInch);
+    const Font_Cache::Entry& e = canvas_.fonts_->find(canvas_.Font, canvas_.PixelsPerInch, canvas_.measure_device());
     if (canvas_.fonts_->on_painter != &e || saved_) {
       painter_->setFont(e.font);
       if (!saved_) canvas_.fonts_->on_painter = &e;
@@ -523,6 +595,58 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
       (Font.Style & fsItalic))
     p.clip_to(clip);
   p.get()->drawText(x, y + fm.ascent(), s);
+}
+
+void TCanvas::TextOutAngle(int x, int y, std::string_view text, int escapement) {
+  if (escapement % 3600 == 0) {
+    TextOut(x, y, text);
+    return;
+  }
+  Painter_Scope p(*this);
+  if (!p.get()) return;
+  const QString s = text_for_font(text);
+  p.use_font();
+  QPainter* q = p.get();
+  q->save();
+  q->translate(x, y);
+  q->rotate(-escapement / 10.0);  // Qt turns clockwise
+  if (Brush.Style != TBrushStyle::bsClear)
+    q->fillRect(QRect(0, 0, metrics().horizontalAdvance(s), metrics().height()), to_qcolor(Brush.Color));
+  q->drawText(0, metrics().ascent(), s);
+  q->restore();
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  Painter_Scope p(*this);
+  if (!p.get()) return;
+  p.use_pen();
+  const QRectF box(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  const QPointF centre = box.center();
+  // Angles as Qt counts them: counter-clockwise from three o'clock, y pointing up.
+  auto angle = [&](int x, int y) { return std::atan2(-(y - centre.y()), x - centre.x()) * 180.0 / M_PI; };
+  const double start = angle(x3, y3);
+  double span = angle(x4, y4) - start;
+  while (span <= 0) span += 360.0;
+  p.get()->drawArc(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
+}
+
+void TCanvas::SetDIBitsToDevice(int x, int y, const QImage& image) {
+  if (image.isNull()) return;
+  Painter_Scope p(*this);
+  if (!p.get()) return;
+  QPainter* q = p.get();
+  const QPoint at = q->worldTransform().map(QPoint(x, y));
+  q->save();
+  q->setWorldTransform(QTransform());
+  q->drawImage(at, image);
+  q->restore();
+}
+
+void TCanvas::StretchDIBits(const TRect& r, const QImage& image) {
+  if (image.isNull()) return;
+  Painter_Scope p(*this);
+  if (!p.get()) return;
+  p.get()->drawImage(QRect(r.left, r.top, r.Width(), r.Height()), image);
 }
 
 int TCanvas::TextWidth(std::string_view text) const { return text_advance(text_for_font(text)); }
@@ -684,6 +808,14 @@ int TCanvas::DrawText(std::u16string_view text, TRect& r, unsigned flags) {
   return draw_text(to_qstring(text), r, flags);
 }
 
+int TCanvas::DrawTextEx(std::string_view text, TRect& r, unsigned flags, int* length_drawn) {
+  return draw_text(text_for_font(text), r, flags, length_drawn);
+}
+
+int TCanvas::DrawTextEx(std::u16string_view text, TRect& r, unsigned flags, int* length_drawn) {
+  return draw_text(to_qstring(text), r, flags, length_drawn);
+}
+
 namespace {
 
 QString strip_prefix(const QString& text) {
@@ -734,11 +866,59 @@ QStringList wrap_line(const QString& line, int width, Advance advance, bool brea
 
 }  // namespace
 
-int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
+namespace {
+
+const QString ellipsis = QString(QChar(0x2026));
+
+// A line too wide for width, shortened as the ellipsis flag asks: at its end, after its
+// last whole word that fits, or (a path) in the middle so that as much as possible of
+// the part from the last separator on stays.
+template <class Advance>
+QString elide_line(const QString& line, int width, unsigned flags, Advance advance, const QFontMetrics& fm) {
+  if (flags & DT_PATH_ELLIPSIS) {
+    const qsizetype sep = std::max(line.lastIndexOf(QLatin1Char('\\')), line.lastIndexOf(QLatin1Char('/')));
+    if (sep <= 0) return fm.elidedText(line, Qt::ElideMiddle, width);
+    QString head = line.left(sep);
+    const QString tail = line.mid(sep);
+    while (!head.isEmpty() && advance(head + ellipsis + tail) > width) head.chop(1);
+    if (advance(head + ellipsis + tail) <= width) return head + ellipsis + tail;
+    return fm.elidedText(ellipsis + tail, Qt::ElideRight, width);
+  }
+  if (flags & DT_WORD_ELLIPSIS) {
+    for (qsizetype end = line.lastIndexOf(QLatin1Char(' ')); end > 0; end = line.lastIndexOf(QLatin1Char(' '), end - 1)) {
+      const QString candidate = line.left(end).trimmed() + ellipsis;
+      if (line.left(end).trimmed().isEmpty()) break;
+      if (advance(candidate) <= width) return candidate;
+    }
+  }
+  return fm.elidedText(line, Qt::ElideRight, width);
+}
+
+}  // namespace
+
+int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags, int* length_drawn) {
   const QFontMetrics& fm = metrics();
+  int tab_chars = 8;
+  if (flags & DT_TABSTOP) {
+    tab_chars = int((flags >> 8) & 0xFF);
+    if (tab_chars == 0) tab_chars = 8;
+    flags &= ~0xFF00u;
+  }
+  const bool expand_tabs = flags & DT_EXPANDTABS;
+  const int tab_width = std::max(1, tab_chars * std::max(1, fm.averageCharWidth()));
   QString text = (flags & DT_NOPREFIX) ? raw : strip_prefix(raw);
-  if (flags & DT_EXPANDTABS) text.replace(QLatin1Char('\t'), QStringLiteral("        "));
   const int width = r.Width();
+  // Tabs move on to the next multiple of the tab width.
+  auto advance = [&](const QString& t) {
+    if (!expand_tabs || !t.contains(QLatin1Char('\t'))) return text_advance(t);
+    int x = 0;
+    const QStringList parts = t.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      x += text_advance(parts[i]);
+      if (i + 1 < parts.size()) x = (x / tab_width + 1) * tab_width;
+    }
+    return x;
+  };
 
   QStringList lines;
   if (flags & DT_SINGLELINE) {
@@ -749,7 +929,7 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
     text.remove(QLatin1Char('\r'));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
       if (flags & DT_WORDBREAK)
-        lines << wrap_line(line, width, [this](const QString& t) { return text_advance(t); }, flags & DT_EDITCONTROL);
+        lines << wrap_line(line, width, advance, flags & DT_EDITCONTROL);
       else
         lines << line;
     }
@@ -757,10 +937,10 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
   std::vector<int> widths;
   widths.reserve(size_t(lines.size()));
   for (QString& line : lines) {
-    int w = text_advance(line);
+    int w = advance(line);
     if ((flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && w > width) {
-      line = fm.elidedText(line, Qt::ElideRight, width);
-      w = text_advance(line);
+      line = elide_line(line, width, flags, advance, fm);
+      w = advance(line);
     }
     widths.push_back(w);
   }
@@ -768,6 +948,10 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
   const int line_height = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
   const int total = int(lines.size()) * line_height;
   const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  if (length_drawn) {
+    const int fitting = std::max(1, line_height > 0 ? r.Height() / line_height : 1);
+    *length_drawn = laid_out_length(raw, flags, width, fitting);
+  }
 
   if (flags & DT_CALCRECT) {
     // The extent of the text: the right edge moves to the widest line (a word-broken
@@ -804,10 +988,50 @@ int TCanvas::draw_text(const QString& raw, TRect& r, unsigned flags) {
     const int w = widths[size_t(i)];
     const int x = line_left(w);
     if (bk_mode_ == OPAQUE) p.get()->fillRect(QRect(x, y, w, line_height), background);
-    p.get()->drawText(x, y + fm.ascent(), lines[i]);
+    if (expand_tabs && lines[i].contains(QLatin1Char('\t'))) {
+      int at = 0;
+      const QStringList parts = lines[i].split(QLatin1Char('\t'));
+      for (qsizetype k = 0; k < parts.size(); ++k) {
+        p.get()->drawText(x + at, y + fm.ascent(), parts[k]);
+        at += text_advance(parts[k]);
+        if (k + 1 < parts.size()) at = (at / tab_width + 1) * tab_width;
+      }
+    } else {
+      p.get()->drawText(x, y + fm.ascent(), lines[i]);
+    }
     y += line_height;
   }
   return (flags & (DT_VCENTER | DT_BOTTOM)) && (flags & DT_SINGLELINE) ? top - r.top + total : total;
+}
+
+int TCanvas::laid_out_length(const QString& raw, unsigned flags, int width, int max_lines) const {
+  QString text = (flags & DT_NOPREFIX) ? raw : strip_prefix(raw);
+  if (flags & DT_SINGLELINE) return int(text.size());
+  if (!(flags & DT_WORDBREAK)) {
+    qsizetype end = 0;
+    for (int line = 0; line < max_lines && end < text.size(); ++line) {
+      const qsizetype nl = text.indexOf(QLatin1Char('\n'), end);
+      end = nl < 0 ? text.size() : nl + 1;
+    }
+    return int(end);
+  }
+  // A line break is a break in the layout too; one character for one, so counts match.
+  for (QChar& c : text)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
+  QTextLayout layout(text, qfont(), measure_device());
+  QTextOption option;
+  option.setWrapMode((flags & DT_EDITCONTROL) ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int length = 0;
+  for (int line = 0; line < max_lines; ++line) {
+    QTextLine l = layout.createLine();
+    if (!l.isValid()) break;
+    l.setLineWidth(std::max(0, width));
+    length = l.textStart() + l.textLength();
+  }
+  layout.endLayout();
+  return length;
 }
 
 // --- TBitmap -------------------------------------------------------------------------
@@ -877,6 +1101,121 @@ Kv_Status TBitmap::SaveToFile(std::string_view path) const {
   if (auto st = out.open(path); !st) return st;
   if (auto st = out.write(bytes.constData(), size_t(bytes.size())); !st) return st;
   return out.commit();
+}
+
+// --- LOGFONT and DIBs -----------------------------------------------------------------
+void assign_logfont(TFont& font, const win::LOGFONTA& lf, int ppi) {
+  const size_t n = strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
+  font.Name = std::string(lf.lfFaceName, n);
+  TFontStyles style = 0;
+  if (lf.lfWeight >= 600) style |= fsBold;
+  if (lf.lfItalic) style |= fsItalic;
+  if (lf.lfUnderline) style |= fsUnderline;
+  if (lf.lfStrikeOut) style |= fsStrikeOut;
+  font.Style = style;
+  font.Charset = lf.lfCharSet;
+  if (lf.lfHeight != 0) font.SetHeight(lf.lfHeight, ppi);
+}
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
+  out[at] = uint8_t(v);
+  out[at + 1] = uint8_t(v >> 8);
+}
+void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+constexpr size_t header_size = 40;  // BITMAPINFOHEADER
+constexpr int max_dib_side = 65536;
+
+size_t dib_stride(int64_t width, int bits) { return size_t(((width * bits + 31) / 32) * 4); }
+
+}  // namespace
+
+Dib dib_from_image(const QImage& source) {
+  Dib dib;
+  if (source.isNull()) return dib;
+  const bool alpha = source.hasAlphaChannel();
+  const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const int bits = alpha ? 32 : 24;
+  const int w = image.width(), h = image.height();
+  const size_t stride = dib_stride(w, bits);
+  dib.info.assign(header_size, 0);
+  put32(dib.info, 0, header_size);
+  put32(dib.info, 4, uint32_t(w));
+  put32(dib.info, 8, uint32_t(h));  // positive: bottom-up
+  put16(dib.info, 12, 1);
+  put16(dib.info, 14, uint16_t(bits));
+  put32(dib.info, 20, uint32_t(stride * size_t(h)));
+  put32(dib.info, 24, uint32_t(image.dotsPerMeterX()));
+  put32(dib.info, 28, uint32_t(image.dotsPerMeterY()));
+  dib.bits.assign(stride * size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uint8_t* out = dib.bits.data() + stride * size_t(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = line[x];
+      *out++ = uint8_t(qBlue(c));
+      *out++ = uint8_t(qGreen(c));
+      *out++ = uint8_t(qRed(c));
+      if (alpha) *out++ = uint8_t(qAlpha(c));
+    }
+  }
+  return dib;
+}
+
+QImage image_from_dib(const uint8_t* info, size_t info_size, const uint8_t* bits, size_t bits_size) {
+  if (!info || info_size < header_size) return {};
+  const uint32_t size = get32(info);
+  const int32_t width = int32_t(get32(info + 4));
+  const int32_t height = int32_t(get32(info + 8));
+  const uint16_t planes = get16(info + 12);
+  const int bit_count = get16(info + 14);
+  const uint32_t compression = get32(info + 16);
+  const uint32_t colours_used = get32(info + 32);
+  if (size < header_size || size > info_size || planes != 1 || compression != 0) return {};
+  if (width <= 0 || height == 0 || height == INT32_MIN || width > max_dib_side || std::abs(height) > max_dib_side) return {};
+  if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24 && bit_count != 32) return {};
+  const int rows = std::abs(height);
+  std::vector<QRgb> palette;
+  if (bit_count <= 8) {
+    const uint32_t entries = colours_used ? colours_used : (1u << bit_count);
+    if (entries > (1u << bit_count) || size_t(entries) * 4 > info_size - size) return {};
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* q = info + size + i * 4;
+      palette.push_back(qRgb(q[2], q[1], q[0]));
+    }
+  }
+  const size_t stride = dib_stride(width, bit_count);
+  if (!bits || stride * size_t(rows) > bits_size) return {};
+  bool any_alpha = false;
+  QImage image(width, rows, QImage::Format_ARGB32);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* in = bits + stride * size_t(height > 0 ? rows - 1 - y : y);
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (bit_count == 32) {
+        const uint8_t* q = in + size_t(x) * 4;
+        line[x] = qRgba(q[2], q[1], q[0], q[3]);
+        any_alpha = any_alpha || q[3] != 0;
+      } else if (bit_count == 24) {
+        const uint8_t* q = in + size_t(x) * 3;
+        line[x] = qRgb(q[2], q[1], q[0]);
+      } else {
+        const int per_byte = 8 / bit_count;
+        const int shift = 8 - bit_count * (x % per_byte + 1);
+        const unsigned index = (in[x / per_byte] >> shift) & ((1u << bit_count) - 1);
+        line[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+      }
+    }
+  }
+  // GDI leaves the fourth byte of 32-bit pixels at 0: such a picture is opaque.
+  if (bit_count != 32 || !any_alpha) return image.convertToFormat(QImage::Format_RGB32);
+  return image;
 }
 
 }  // namespace vcl

@@ -18,6 +18,7 @@
 
 #include "kv/kvtxlib/kv_status.h"
 #include "platform/vcl/vcl_classes.h"
+#include "platform/win/gdi.h"
 
 class QPainter;
 class QPaintDevice;
@@ -153,7 +154,14 @@ enum : unsigned {
   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
   DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_EDITCONTROL = 0x2000,
   DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_WORD_ELLIPSIS = 0x40000,
+  // With DT_EXPANDTABS: bits 8-15 give the tab size in average characters (8 without it);
+  // those bits then mean nothing else.
+  DT_TABSTOP = 0x80,
 };
+
+// Mapping modes (SetMapMode): logical units are device pixels, or the window's extents
+// are stretched onto the viewport's.
+enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
 
 // Background modes (SetBkMode).
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
@@ -240,6 +248,35 @@ public:
   // With the Symbol font the bytes 0xD6 and 0xE5 are the radical and summation signs.
   int DrawText(std::string_view text, TRect& r, unsigned flags);
   int DrawText(std::u16string_view text, TRect& r, unsigned flags);
+  // DrawText that also tells how many characters of text it laid out on the lines that
+  // fit in r's height (at least one line): DRAWTEXTPARAMS' uiLengthDrawn. With
+  // DT_WORDBREAK the lines break as a text layout breaks them (DT_EDITCONTROL: inside a
+  // word too long for a line).
+  int DrawTextEx(std::string_view text, TRect& r, unsigned flags, int* length_drawn);
+  int DrawTextEx(std::u16string_view text, TRect& r, unsigned flags, int* length_drawn);
+  // TextOut along a direction in tenths of a degree counter-clockwise (a LOGFONT's
+  // escapement): at 900 the text runs upwards from (x, y).
+  void TextOutAngle(int x, int y, std::string_view text, int escapement);
+  // The arc of the ellipse in (x1, y1, x2, y2) from the ray towards (x3, y3)
+  // counter-clockwise to the ray towards (x4, y4), in Pen; a full ellipse when the rays
+  // coincide.
+  void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // A picture at the logical point (x, y), pixel for pixel whatever the mapping.
+  void SetDIBitsToDevice(int x, int y, const QImage& image);
+  // A picture stretched over the logical rectangle r.
+  void StretchDIBits(const TRect& r, const QImage& image);
+
+  // Mapping: in MM_ANISOTROPIC a logical point p lands on the device at
+  // (p - window origin) x viewport extent / window extent + viewport origin, for drawing,
+  // clipping and text alike; text is measured in logical units. Each returns the value
+  // it replaces.
+  int SetMapMode(int mode);
+  int GetMapMode() const { return map_mode_; }
+  TSize SetWindowExtEx(int width, int height);
+  TSize SetViewportExtEx(int width, int height);
+  TPoint SetWindowOrgEx(int x, int y);
+  TPoint SetViewportOrgEx(int x, int y);
+
   // DrawEdge: the 3-D edges of r in the button colours; with BF_ADJUST r shrinks to
   // the inside. False for no edge.
   bool DrawEdge(TRect& r, unsigned edge, unsigned sides);
@@ -266,7 +303,16 @@ private:
     QRect clip;
   };
   class Painter_Scope;
-  int draw_text(const QString& text, TRect& r, unsigned flags);
+  int draw_text(const QString& text, TRect& r, unsigned flags, int* length_drawn = nullptr);
+  // The characters of text on its first max_lines lines of width, as DrawText lays them out.
+  int laid_out_length(const QString& text, unsigned flags, int width, int max_lines) const;
+  // The device text is measured on: the bitmap's or printer's own, else the screen's.
+  QPaintDevice* measure_device() const { return device_; }
+  void apply_mapping(QPainter* painter) const;
+  int map_mode_ = MM_TEXT;
+  bool mapping_applied_ = false;            // a painter holds a transform of ours
+  TSize window_ext_{1, 1}, viewport_ext_{1, 1};
+  TPoint window_org_{0, 0}, viewport_org_{0, 0};
   QPainter* painter();  // the painter to draw with, opened on the device on first use; null
   QPaintDevice* device_ = nullptr;          // not owned
   QPainter* painter_ = nullptr;             // not owned
@@ -279,6 +325,23 @@ private:
   TColor bk_color_ = clWhite;
   std::unique_ptr<Font_Cache> fonts_;
 };
+
+// A LOGFONT as a font at ppi: its height in pixels, weight, italic, underline,
+// strike-out, character set and face name.
+void assign_logfont(TFont& font, const win::LOGFONTA& logfont, int ppi);
+
+// A device-independent bitmap: BITMAPINFO (the 40-byte BITMAPINFOHEADER and any
+// palette) and the bits, rows bottom-up, each padded to 4 bytes; little-endian.
+struct Dib {
+  std::vector<uint8_t> info;
+  std::vector<uint8_t> bits;
+};
+// 24 bits a pixel, or 32 with the alpha for an image that has one.
+Dib dib_from_image(const QImage& image);
+// The picture of a DIB of 1, 4, 8, 24 or 32 bits a pixel without compression (top-down
+// when the height is negative); a null image when the header, palette or bits do not
+// hold together.
+QImage image_from_dib(const uint8_t* info, size_t info_size, const uint8_t* bits, size_t bits_size);
 
 // pf24bit: opaque pixels; pf32bit: pixels with their alpha, drawn blended.
 enum class TPixelFormat { pf24bit, pf32bit };

@@ -68,6 +68,12 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+// SIZE: an extent in pixels.
+struct TSize {
+  int cx = 0, cy = 0;
+  bool operator==(const TSize&) const = default;
+};
+
 struct TRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
