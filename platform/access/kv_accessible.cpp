@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -202,9 +203,14 @@ public:
       if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
     return nullptr;
   }
+  // The focused child, or the child widget (an in-place editor) holding the focus.
   QAccessibleInterface* focusChild() const override {
     Accessible* a = acc();
-    if (!a || !widget()->hasFocus()) return QAccessibleWidget::focusChild();
+    if (!a) return QAccessibleWidget::focusChild();
+    if (!widget()->hasFocus()) {
+      QWidget* holder = QApplication::focusWidget();
+      return holder && widget()->isAncestorOf(holder) ? QAccessible::queryAccessibleInterface(holder) : nullptr;
+    }
     const int focus = a->get_focus_child();
     return focus != 0 && a->is_child(focus) ? child_by_id(focus) : nullptr;
   }
