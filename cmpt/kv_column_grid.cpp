@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "cmpt/kv_grid_access.h"
 #include "cmpt/kv_grid_export.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_winhelp.h"
@@ -90,6 +91,7 @@ void KV_column_grid::apply_look(const Kv_Look_Context& ctx, int scheme) {
 
 KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
   register_column_grid_look();
+  install_grid_accessibility();
   SetBorderStyle(TBorderStyle::bsNone);
   LineColor = clBtnShadow;
   set_col_count(ColCount());
@@ -116,7 +118,11 @@ KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
   }
 }
 
-KV_column_grid::~KV_column_grid() { WriteColumnsToIni(); }
+KV_column_grid::~KV_column_grid() {
+  // Clients may hold the accessibility object longer: it must not read the grid from now on.
+  if (accessible_) accessible_->disconnect();
+  WriteColumnsToIni();
+}
 
 // --- set-up ---------------------------------------------------------------------------
 void KV_column_grid::init_grid(const INIT_GRID* init, const GRID_COLUMN* columns) {

@@ -23,6 +23,9 @@ class XlsWorkbook;
 }
 class KV_save_dialog;
 class Cols_Dialog_Model;
+namespace KV {
+class GridAccessible;
+}
 
 struct INIT_GRID {
   int col_count = 0;
@@ -61,6 +64,7 @@ public:
   static bool PrintGrid;
   static bool ExportGrid;
   static KV_save_dialog* SaveDialog;  // not owned; none in this program
+  static bool EnableAccessibility;    // the grids answer accessibility clients
 
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;
@@ -143,6 +147,12 @@ public:
   // The column dialog (modal).
   void execute_dialog();
 
+  // Accessibility (kv_grid_access.cpp): the grid's object, made on first use; the
+  // current cell reported as selected and, with the focus, as focused (child id
+  // row * 1000 + column + 1), unless the rows are being rebuilt.
+  std::shared_ptr<KV::GridAccessible> accessible();
+  void raise_win_events(int col, int row);
+
 protected:
   void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,
                        long& cell_type, std::string& text, long& text_format, long& draw_flags, bool edited) override;
@@ -166,6 +176,9 @@ protected:
   void ColumnMoved(int from_index, int to_index) override;
   int find_col_width(const std::string& mask, const std::string& caption, int extra);
   vcl::TRect corner_button_rect();
+  void CurrentCellMoved() override;
+  void WndProc(vcl::TMessage& m) override;  // the focus arriving reports the current cell
+  bool win_events_suppressed_ = false;      // set while the rows are rebuilt
 
 private:
   void change_colors();
@@ -186,4 +199,5 @@ private:
   vcl::TColor header_hi_ = vcl::clBtnFace, header_lo_ = vcl::clBtnFace;
   vcl::TPopupMenu* menu_ = nullptr;       // owned by the grid as a component
   std::vector<vcl::TMenuItem*> items_;    // owned by the menu
+  std::shared_ptr<KV::GridAccessible> accessible_;  // clients may share it
 };

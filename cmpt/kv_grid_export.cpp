@@ -70,6 +70,8 @@ void KV_column_grid::make_excel_palette(xls::XlsWorkbook& book) {
   }
 }
 
+std::string grid_cell_text(KV_column_grid& grid, int pos, int row) { return read_cell(grid, pos, row).text; }
+
 namespace {
 
 xls::Xls_Format cell_format(KV_column_grid& grid, const xls::XlsWorkbook& book, const Export_Cell& cell) {

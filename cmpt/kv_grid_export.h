@@ -35,6 +35,10 @@ std::optional<double> cell_number(std::string_view text, char decimal_separator)
 // "<...>" of its markup.
 std::string workbook_cell_text(std::string_view text);
 
+// A cell's text as the grid draws it, without the selection (accessibility reads the
+// cells so too).
+std::string grid_cell_text(KV_column_grid& grid, int pos, int row);
+
 // The writers under the members, with their failure not shown: format_error (the grid
 // is too large, message grid_too_large_for_xls) or the writer's io_error. Nothing is
 // written on failure.

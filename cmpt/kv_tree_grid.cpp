@@ -184,11 +184,13 @@ void KV_common_grid::force_redraw(bool full) {
   DenyRepaint();
   DontUpdateView();
   in_redraw_ = true;
+  win_events_suppressed_ = true;
   const int n = std::max(count_grid_rows(), FixedRows() + 1);
   items_.resize(size_t(n), nullptr);
   SetRowCount(n);
   if (Row() >= n) SetRow(n - 1);
   in_redraw_ = false;
+  win_events_suppressed_ = false;
   // The marks of node rows live in the nodes: the row bits are taken from them again.
   for (int r = 0; r < RowCount(); ++r) checks().load(r, get_checks(r));
   if (full) UpdateView(-1, -1);

@@ -2,88 +2,401 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
 
+#include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_text.h"
 #include "platform/vcl/vcl_winevents.h"
 
 namespace KV {
 
+// What an object knows of its window's widget: a guarded pointer, since the widget may
+// go first, and the connection that tells the registry when it does.
+struct Access_Link {
+  QPointer<QWidget> widget;
+  QMetaObject::Connection destroyed;
+};
+
 namespace {
 
-std::map<const QWidget*, Accessible*>& attached() {
+// Which object answers for which widget. An entry goes when either side goes.
+std::map<const QWidget*, Accessible*>& registry() {
   static std::map<const QWidget*, Accessible*> map;
   return map;
 }
+
+Accessible* attached_to(const QWidget* w) {
+  if (!w) return nullptr;
+  auto it = registry().find(w);
+  return it == registry().end() || it->second->disconnected() ? nullptr : it->second;
+}
+
+std::vector<Accessible_Provider>& providers() {
+  static std::vector<Accessible_Provider> list;
+  return list;
+}
+
+bool in_factory = false;  // Qt is building an interface: asking it again would nest
 
 QAccessible::Role qt_role(int role) {
   switch (role) {
     case ROLE_SYSTEM_WINDOW: return QAccessible::Window;
     case ROLE_SYSTEM_TABLE: return QAccessible::Table;
+    case ROLE_SYSTEM_ROW: return QAccessible::Row;
     case ROLE_SYSTEM_CELL: return QAccessible::Cell;
     default: return QAccessible::Client;
   }
 }
 
-class Bridged : public QAccessibleWidget {
+void apply_state(QAccessible::State& s, unsigned st) {
+  s.disabled = (st & STATE_SYSTEM_UNAVAILABLE) != 0;
+  s.selected = (st & STATE_SYSTEM_SELECTED) != 0;
+  s.focusable = (st & STATE_SYSTEM_FOCUSABLE) != 0;
+  s.focused = (st & STATE_SYSTEM_FOCUSED) != 0;
+  s.readOnly = (st & STATE_SYSTEM_READONLY) != 0;
+  s.selectable = (st & STATE_SYSTEM_SELECTABLE) != 0;
+}
+
+// One child of an object (a grid cell or row). It has no widget of its own: it names
+// its window's widget and its child id, and asks the registry on every question, so it
+// answers nothing once either side is gone.
+class Child_Iface : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-  Bridged(QWidget* w, Accessible* a) : QAccessibleWidget(w), a_(a) {}
+  Child_Iface(QWidget* widget, int child) : widget_(widget), child_(child) {}
+
+  Accessible* acc() const { return attached_to(widget_.data()); }
+  int child_id() const { return child_; }
+  const QWidget* owner() const { return widget_.data(); }
+
+  bool isValid() const override {
+    Accessible* a = acc();
+    return a && a->is_child(child_);
+  }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    QAccessibleInterface* p = parent();
+    return p ? p->window() : nullptr;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return vcl::to_qstring(a_->get_child_name(0));
+    Accessible* a = acc();
+    if (t != QAccessible::Name || !a || !a->is_child(child_)) return {};
+    return vcl::to_qstring(a->get_child_name(child_));
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    Accessible* a = acc();
+    if (!a || !a->is_child(child_)) return {};
+    const vcl::TRect r = a->get_child_rect(child_);
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  QAccessible::Role role() const override {
+    Accessible* a = acc();
+    return a && a->is_child(child_) ? qt_role(a->get_child_role(child_)) : QAccessible::NoRole;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    Accessible* a = acc();
+    if (!a || !a->is_child(child_)) {
+      s.invalid = true;
+      return s;
+    }
+    apply_state(s, a->get_child_state(child_));
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    int row = 0, col = 0;
+    Accessible* a = acc();
+    if (t == QAccessible::TableCellInterface && a && a->get_child_cell(child_, row, col))
+      return static_cast<QAccessibleTableCellInterface*>(this);
+    return nullptr;
+  }
+
+  // --- as a table cell -----------------------------------------------------------
+  bool isSelected() const override {
+    Accessible* a = acc();
+    return a && a->is_child(child_) && a->get_focus_child() == child_;
+  }
+  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return cell().second; }
+  int rowIndex() const override { return cell().first; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override { return parent(); }
+
+private:
+  std::pair<int, int> cell() const {
+    int row = -1, col = -1;
+    Accessible* a = acc();
+    if (!a || !a->get_child_cell(child_, row, col)) return {-1, -1};
+    return {row, col};
+  }
+  QPointer<QWidget> widget_;
+  int child_;
+};
+
+// The window itself. While an object is attached, its children come first (in the
+// object's order), the window's own child widgets after them; without one the widget
+// answers as Qt's plain widget does.
+class Window_Iface : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+  explicit Window_Iface(QWidget* w) : QAccessibleWidget(w) {}
+  ~Window_Iface() override {
+    for (const auto& [child, id] : children_) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  Accessible* acc() const { return attached_to(widget()); }
+  int own_count() const {
+    Accessible* a = acc();
+    return a ? a->child_index_count() : 0;
+  }
+
+  // The interface of a child id (made and registered with Qt on first use).
+  QAccessibleInterface* child_by_id(int child) const {
+    if (child == 0) return nullptr;
+    auto it = children_.find(child);
+    if (it != children_.end())
+      if (QAccessibleInterface* iface = QAccessible::accessibleInterface(it->second)) return iface;
+    auto* iface = new Child_Iface(widget(), child);
+    children_[child] = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    int rows = 0, cols = 0;
+    Accessible* a = acc();
+    if (t == QAccessible::TableInterface && a && a->get_table_size(rows, cols))
+      return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  int childCount() const override { return own_count() + QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int index) const override {
+    const int own = own_count();
+    if (index < 0) return nullptr;
+    if (index >= own) return QAccessibleWidget::child(index - own);
+    const int id = acc()->child_id_at(index);
+    return id ? child_by_id(id) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (auto* c = dynamic_cast<const Child_Iface*>(child)) {
+      Accessible* a = acc();
+      return a && c->owner() == widget() ? a->child_index_of(c->child_id()) : -1;
+    }
+    const int i = QAccessibleWidget::indexOfChild(child);
+    return i < 0 ? -1 : own_count() + i;
+  }
+  // Children have no hit test; the window's own child widgets do.
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = own_count(); i < childCount(); ++i)
+      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+  // The focused child, or the child widget (an in-place editor) holding the focus.
+  QAccessibleInterface* focusChild() const override {
+    Accessible* a = acc();
+    if (!a) return QAccessibleWidget::focusChild();
+    if (!widget()->hasFocus()) {
+      QWidget* holder = QApplication::focusWidget();
+      return holder && widget()->isAncestorOf(holder) ? QAccessible::queryAccessibleInterface(holder) : nullptr;
+    }
+    const int focus = a->get_focus_child();
+    return focus != 0 && a->is_child(focus) ? child_by_id(focus) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    Accessible* a = acc();
+    if (a && t == QAccessible::Name) return vcl::to_qstring(a->get_child_name(0));
     return QAccessibleWidget::text(t);
   }
-  QAccessible::Role role() const override { return qt_role(a_->get_child_role(0)); }
+  QAccessible::Role role() const override {
+    Accessible* a = acc();
+    return a ? qt_role(a->get_child_role(0)) : QAccessibleWidget::role();
+  }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    const unsigned st = a_->get_child_state(0);
-    s.focusable = (st & STATE_SYSTEM_FOCUSABLE) != 0;
-    s.focused = (st & STATE_SYSTEM_FOCUSED) != 0;
-    s.readOnly = (st & STATE_SYSTEM_READONLY) != 0;
+    if (Accessible* a = acc()) {
+      const bool disabled = s.disabled;
+      apply_state(s, a->get_child_state(0));
+      s.disabled = s.disabled || disabled;
+    }
     return s;
   }
 
+  // --- as a table ----------------------------------------------------------------
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override {
+    int rows = 0, cols = 0;
+    Accessible* a = acc();
+    if (!a || !a->get_table_size(rows, cols)) return nullptr;
+    if (row < 0 || column < 0 || row >= rows || column >= cols) return nullptr;
+    return child(row * cols + column);
+  }
+  // The selection is the focus child.
+  int selectedCellCount() const override { return selected() ? 1 : 0; }
+  QList<QAccessibleInterface*> selectedCells() const override {
+    if (QAccessibleInterface* c = selected()) return {c};
+    return {};
+  }
+  QString columnDescription(int) const override { return {}; }
+  QString rowDescription(int) const override { return {}; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return 0; }
+  int columnCount() const override { return size().second; }
+  int rowCount() const override { return size().first; }
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override { return {}; }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int) const override { return false; }
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
 private:
-  Accessible* a_;  // not owned
+  std::pair<int, int> size() const {
+    int rows = 0, cols = 0;
+    Accessible* a = acc();
+    if (!a || !a->get_table_size(rows, cols)) return {0, 0};
+    return {rows, cols};
+  }
+  QAccessibleInterface* selected() const {
+    Accessible* a = acc();
+    if (!a) return nullptr;
+    const int focus = a->get_focus_child();
+    return focus != 0 && a->is_child(focus) ? child_by_id(focus) : nullptr;
+  }
+  mutable std::map<int, QAccessible::Id> children_;  // child id -> Qt's id (Qt owns them)
 };
+
+vcl::TWinControl* control_of(QWidget* w) {
+  auto* bridge = dynamic_cast<vcl::Bridge_Base*>(w);
+  return bridge ? dynamic_cast<vcl::TWinControl*>(bridge->control) : nullptr;
+}
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
-  auto it = attached().find(w);
-  return it == attached().end() ? nullptr : new Bridged(w, it->second);
+  if (!attached_to(w)) {
+    vcl::TWinControl* control = control_of(w);
+    if (!control) return nullptr;
+    in_factory = true;
+    for (const Accessible_Provider& provide : providers())
+      if (provide(*control)) break;
+    in_factory = false;
+  }
+  return attached_to(w) ? new Window_Iface(w) : nullptr;
+}
+
+// Qt's index of an event's child, through the object attached to the control (made by
+// a provider if need be).
+int event_child_index(const vcl::Win_Event& e) {
+  QWidget* w = e.control->widget();
+  if (!attached_to(w)) (void)QAccessible::queryAccessibleInterface(w);
+  Accessible* a = attached_to(w);
+  if (!a) return -1;
+  const int index = a->child_index_of(int(e.child_id));
+  return index >= 0 ? index : -2;
+}
+
+void install() {
+  static const bool installed = [] {
+    QAccessible::installFactory(factory);
+    vcl::set_win_event_child_index(event_child_index);
+    return true;
+  }();
+  (void)installed;
+}
+
+void window_gone(const QWidget* w) {
+  auto it = registry().find(w);
+  if (it == registry().end()) return;
+  Accessible* a = it->second;
+  registry().erase(it);
+  a->attach_window(nullptr);
 }
 
 }  // namespace
 
-Accessible::~Accessible() {
-  if (window_) attached().erase(window_->widget());
+Accessible::~Accessible() { detach(); }
+
+void Accessible::detach() {
+  if (link_) {
+    QObject::disconnect(link_->destroyed);
+    // The entry is looked up by the pointer alone: the widget itself may be gone.
+    auto it = registry().find(link_->widget.data());
+    if (link_->widget && it != registry().end() && it->second == this) registry().erase(it);
+    link_.reset();
+  }
+  window_ = nullptr;
 }
 
 void Accessible::attach_window(vcl::TWinControl* window) {
-  static const bool installed = [] {
-    QAccessible::installFactory(factory);
-    return true;
-  }();
-  (void)installed;
-  if (window_) attached().erase(window_->widget());
+  install();
+  detach();
+  if (!window || !window->widget() || disconnected_) return;
+  QWidget* w = window->widget();
   window_ = window;
-  if (window_) attached()[window_->widget()] = this;
+  link_ = std::make_shared<Access_Link>();
+  link_->widget = w;
+  link_->destroyed = QObject::connect(w, &QObject::destroyed, [w] { window_gone(w); });
+  if (auto it = registry().find(w); it != registry().end() && it->second != this) it->second->detach();
+  registry()[w] = this;
+  // An interface Qt made for the widget before is not this object's: Qt asks again.
+  if (!in_factory)
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        iface && !dynamic_cast<Window_Iface*>(iface))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
+vcl::TWinControl* Accessible::window() const { return window_; }
+
+void Accessible::disconnect() {
+  detach();
+  disconnected_ = true;
+}
+
+int Accessible::child_index_count() const { return std::max(0, get_child_count()); }
+
+int Accessible::child_id_at(int index) const {
+  return index >= 0 && index < child_index_count() ? index + 1 : 0;
+}
+
+int Accessible::child_index_of(int child) const {
+  return child >= 1 && child <= child_index_count() ? child - 1 : -1;
+}
+
+vcl::TRect Accessible::get_child_rect(int) const { return {}; }
+bool Accessible::get_table_size(int&, int&) const { return false; }
+bool Accessible::get_child_cell(int, int&, int&) const { return false; }
+
 void Accessible::notify_focus(long child) {
-  vcl::NotifyWinEvent(vcl::EVENT_OBJECT_FOCUS, window_, vcl::OBJID_CLIENT, child);
+  if (window_) vcl::NotifyWinEvent(vcl::EVENT_OBJECT_FOCUS, window_, vcl::OBJID_CLIENT, child);
 }
 
 void Accessible::notify_selection(long child) {
-  vcl::NotifyWinEvent(vcl::EVENT_OBJECT_SELECTION, window_, vcl::OBJID_CLIENT, child);
+  if (window_) vcl::NotifyWinEvent(vcl::EVENT_OBJECT_SELECTION, window_, vcl::OBJID_CLIENT, child);
 }
 
 Accessible* accessible_of(const vcl::TWinControl* window) {
-  if (!window) return nullptr;
-  auto it = attached().find(window->widget());
-  return it == attached().end() ? nullptr : it->second;
+  return window ? attached_to(window->widget()) : nullptr;
+}
+
+void add_accessible_provider(Accessible_Provider provider) {
+  install();
+  providers().push_back(std::move(provider));
 }
 
 }  // namespace KV

@@ -592,21 +592,24 @@ bool TCustomGrid::move_current(int col, int row, bool move_anchor, bool ask) {
   if (options_.Contains(goRowSelect)) col = fixed_cols_;
   if (!cell_selectable(col, row)) return false;
   if (ask && !SelectCell(col, row)) return false;
-  set_current_unasked(col, row);
+  const bool moved = set_current_unasked(col, row, false);
   if (move_anchor || !options_.Contains(goRangeSelect)) {
     anchor_ = current_;
     if (options_.Contains(goRowSelect)) anchor_.X = ColCount() - 1;
   }
   ScrollInView(current_.X, current_.Y);
+  if (moved) CurrentCellMoved();
   return true;
 }
 
-void TCustomGrid::set_current_unasked(int col, int row) {
-  if (col == current_.X && row == current_.Y) return;
+bool TCustomGrid::set_current_unasked(int col, int row, bool notify) {
+  if (col == current_.X && row == current_.Y) return false;
   InvalidateCell(current_.X, current_.Y);
   if (!options_.Contains(goAlwaysShowEditor)) HideEditor();
   current_ = {col, row};
   InvalidateGrid();
+  if (notify) CurrentCellMoved();
+  return true;
 }
 
 // A current cell that became hidden moves to the nearest shown one.

@@ -13,7 +13,8 @@
 // The overridable operations run at the VCL's moments:
 //  - SelectCell before the current cell moves, by key, mouse, wheel or code (Col, Row,
 //    FocusCell); a false answer leaves both the cell and the view as they are.
-//  - TopLeftChanged after TopRow or LeftCol moved (keys, scroll bars, code).
+//  - TopLeftChanged after TopRow or LeftCol moved (keys, scroll bars, code);
+//    CurrentCellMoved after the current cell moved.
 //  - SizeChanged after ColCount or RowCount changed; ColumnMoved / RowMoved after
 //    MoveColumn / MoveRow (also by mouse with goColMoving / goRowMoving);
 //    ColWidthsChanged / RowHeightsChanged after a width or height changed (by code or by
@@ -217,6 +218,9 @@ protected:
   virtual bool SelectCell(int col, int row);
   virtual void TopLeftChanged();
   virtual void SizeChanged(int old_col_count, int old_row_count);
+  // After the current cell moved (keys, mouse, code, or a count that left it outside),
+  // with the cell brought into view.
+  virtual void CurrentCellMoved() {}
   virtual void ColumnMoved(int from_index, int to_index);
   virtual void RowMoved(int from_index, int to_index);
   virtual void ColWidthsChanged();
@@ -286,7 +290,7 @@ private:
   int nearest_shown_row(int row) const;
   bool cell_selectable(int col, int row) const;
   bool move_current(int col, int row, bool move_anchor, bool ask);
-  void set_current_unasked(int col, int row);
+  bool set_current_unasked(int col, int row, bool notify = true);  // false: it was there
   void leave_hidden_current();
   void apply_top_left(int left_col, int top_row, bool notify);
   void update_scroll_bars();

@@ -14,6 +14,21 @@ Win_Event_Hook& event_hook() {
   return hook;
 }
 
+Win_Event_Child_Index& child_index() {
+  static Win_Event_Child_Index index;
+  return index;
+}
+
+Qt_Event_Observer& qt_observer() {
+  static Qt_Event_Observer observer;
+  return observer;
+}
+
+void deliver(QAccessibleEvent& e) {
+  if (qt_observer()) qt_observer()(e);
+  if (QAccessible::isActive()) QAccessible::updateAccessibility(&e);
+}
+
 QAccessible::Event qt_event(unsigned event) {
   switch (event) {
     case EVENT_OBJECT_FOCUS: return QAccessible::Focus;
@@ -33,21 +48,32 @@ Win_Event_Hook set_win_event_hook(Win_Event_Hook hook) {
   return previous;
 }
 
+void set_win_event_child_index(Win_Event_Child_Index index) { child_index() = std::move(index); }
+
+Qt_Event_Observer set_qt_event_observer(Qt_Event_Observer observer) {
+  Qt_Event_Observer previous = std::move(qt_observer());
+  qt_observer() = std::move(observer);
+  return previous;
+}
+
 void NotifyWinEvent(unsigned event, const TWinControl* control, long object_id, long child_id) {
   if (!control) return;
-  if (event_hook()) event_hook()(Win_Event{event, control, object_id, child_id});
+  const Win_Event we{event, control, object_id, child_id};
+  if (event_hook()) event_hook()(we);
   const QAccessible::Event type = qt_event(event);
-  if (type == QAccessible::InvalidEvent || !QAccessible::isActive() || !control->widget()) return;
+  if (type == QAccessible::InvalidEvent || !control->widget()) return;
+  if (!QAccessible::isActive() && !qt_observer()) return;
+  const int child = child_id != CHILDID_SELF && child_index() ? child_index()(we) : -1;
+  if (child < -1) return;
   if (type == QAccessible::StateChanged) {
     QAccessibleStateChangeEvent e(control->widget(), QAccessible::State());
-    if (child_id > 0) e.setChild(int(child_id - 1));
-    QAccessible::updateAccessibility(&e);
+    e.setChild(child);
+    deliver(e);
     return;
   }
   QAccessibleEvent e(control->widget(), type);
-  // Qt counts children from 0; child id 0 is the control itself.
-  if (child_id > 0) e.setChild(int(child_id - 1));
-  QAccessible::updateAccessibility(&e);
+  e.setChild(child);
+  deliver(e);
 }
 
 }  // namespace vcl

@@ -1,0 +1,87 @@
+#include "cmpt/kv_grid_access_core.h"
+
+#include <algorithm>
+
+#include "platform/access/kv_accessible.h"
+
+namespace grid_access {
+
+namespace {
+
+bool blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
+int Model::cols() const { return std::clamp(grid_.col_count(), 0, ids_per_row); }
+
+int Model::id_bound() const { return grid_.col_count() + grid_.row_count() * ids_per_row; }
+
+std::optional<Cell> Model::cell_of(int id) const {
+  if (id <= 0) return std::nullopt;
+  const Cell cell{(id - 1) % ids_per_row, (id - 1) / ids_per_row};
+  if (cell.row >= grid_.row_count() || cell.col >= cols()) return std::nullopt;
+  return cell;
+}
+
+int Model::table_cols() const { return grid_.row_select() ? 1 : cols(); }
+
+int Model::child_count() const {
+  const int rows = std::max(grid_.row_count(), 0);
+  return cols() == 0 ? 0 : rows * table_cols();
+}
+
+int Model::id_at(int index) const {
+  if (index < 0 || index >= child_count()) return 0;
+  // A row is named by the current column, as its events are.
+  if (grid_.row_select()) return child_id(std::clamp(grid_.current().col, 0, cols() - 1), index);
+  return child_id(index % cols(), index / cols());
+}
+
+int Model::index_of(int id) const {
+  const std::optional<Cell> cell = cell_of(id);
+  if (!cell) return -1;
+  return grid_.row_select() ? cell->row : cell->row * cols() + cell->col;
+}
+
+int Model::role(int id) const {
+  if (id == 0) return KV::ROLE_SYSTEM_TABLE;
+  if (!cell_of(id)) return 0;
+  return grid_.row_select() ? KV::ROLE_SYSTEM_ROW : KV::ROLE_SYSTEM_CELL;
+}
+
+unsigned Model::state(int id) const {
+  if (id == 0) return KV::STATE_SYSTEM_FOCUSABLE | (grid_.focused() ? KV::STATE_SYSTEM_FOCUSED : 0u);
+  if (!cell_of(id)) return 0;
+  unsigned state = KV::STATE_SYSTEM_FOCUSABLE | KV::STATE_SYSTEM_SELECTABLE;
+  const Cell current = grid_.current();
+  if (grid_.focused() && id == child_id(current.col, current.row)) state |= KV::STATE_SYSTEM_FOCUSED;
+  return state;
+}
+
+int Model::focus_child() const {
+  const Cell current = grid_.current();
+  return child_id(current.col, current.row);
+}
+
+std::string Model::name(int id) {
+  if (id == 0) return grid_.grid_name();
+  const std::optional<Cell> cell = cell_of(id);
+  if (!cell) return {};
+  if (grid_.row_select()) {
+    std::string name;
+    for (int c = 0; c < grid_.col_count(); ++c) name += "\n- " + grid_.cell_text(c, cell->row);
+    return name;
+  }
+  std::string text = grid_.cell_text(cell->col, cell->row);
+  const int current_col = grid_.current().col;
+  if (current_col != announced_col_) {
+    const std::string header = grid_.cell_text(cell->col, 0);
+    announced_col_ = current_col;
+    if (!blank(header)) text = "Kolumna:" + header + ":" + text;
+  }
+  return text;
+}
+
+}  // namespace grid_access
