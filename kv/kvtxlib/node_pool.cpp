@@ -6,9 +6,15 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define NODE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODE_POOL_ASAN 1
+#endif
+#endif
+#if NODE_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
-#define NODE_POOL_ASAN 1
 #endif
 
 namespace {
