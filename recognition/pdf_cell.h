@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kv/kvtxlib/node_pool.h"
+
 class Data_Cell;
 class View_Cell;
 
@@ -24,7 +26,8 @@ enum Pdf_Text_Mark : int {
   MARK_DUPLICATE = 3,  // equal to the fragment shown before it
 };
 
-class Pdf_Text {
+// Fragments and cells, a few per table cell, live in the node pool.
+class Pdf_Text final : public Pooled {
 public:
   explicit Pdf_Text(Data_Cell* owner, std::string text = {});
   // Copies text, marks and origin column of other; the owner is the one given.
@@ -57,7 +60,7 @@ public:
   Split split_at(View_Cell* view, int view_index, std::string_view prefix);
 };
 
-class Pdf_Cell {
+class Pdf_Cell : public Pooled {
 public:
   virtual ~Pdf_Cell() = default;
   Pdf_Cell(const Pdf_Cell&) = delete;

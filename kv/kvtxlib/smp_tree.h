@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "kv/kvtxlib/node_pool.h"
+
 class Smp_Tree;
 class Smp_Node;
 
@@ -19,7 +21,9 @@ using Smp_Copy_Callback = void (*)(const Smp_Node* original, Smp_Node* copy, voi
 // qsort-style comparison; both arguments point at array elements, i.e. Smp_Node* const*.
 using Smp_Compare = int (*)(const void*, const void*);
 
-class Smp_Node {
+// Nodes are made by the thousand (a page of a printout, a row of a table, a position of
+// an estimate): they live in the node pool.
+class Smp_Node : public Pooled {
 public:
   Smp_Node() = default;
   virtual ~Smp_Node();  // deletes the children, then detaches itself

@@ -1,0 +1,242 @@
+#include "kv/kvtxlib/node_pool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NODE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODE_POOL_ASAN 1
+#endif
+#endif
+#if NODE_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Free slots and unused parts are poisoned under AddressSanitizer, so a use after
+// delete of a pooled object is still reported while its slot stays free.
+void poison(void* p, std::size_t n) {
+#if NODE_POOL_ASAN
+  ASAN_POISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n;
+#endif
+}
+
+void unpoison(void* p, std::size_t n) {
+#if NODE_POOL_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n;
+#endif
+}
+
+constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// REGION_SIZE bytes at a REGION_SIZE boundary (where a huge page can back them), or
+// nullptr.
+char* map_region() {
+  constexpr std::size_t size = Node_Pool::REGION_SIZE;
+  void* raw = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + size - 1) & ~(std::uintptr_t{size} - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  if (const std::uintptr_t tail = start + 2 * size - (aligned + size)) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+  char* region = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+  ::madvise(region, size, MADV_HUGEPAGE);  // a hint: without huge pages the region still works
+#endif
+#if NODE_POOL_ASAN
+  __lsan_register_root_region(region, size);  // objects here hold heap pointers
+#endif
+  return region;
+}
+
+void unmap_region(char* region) {
+#if NODE_POOL_ASAN
+  __lsan_unregister_root_region(region, Node_Pool::REGION_SIZE);
+  unpoison(region, Node_Pool::REGION_SIZE);
+#endif
+  ::munmap(region, Node_Pool::REGION_SIZE);
+}
+
+}  // namespace
+
+struct Node_Pool::Region {
+  char* memory = nullptr;        // REGION_SIZE bytes, aligned to REGION_SIZE
+  Region* prev = nullptr;        // in the pool's list of regions
+  Region* next = nullptr;
+  Slab* given_back = nullptr;    // empty slabs ready to be cut again (linked by Slab::next)
+  std::size_t never_cut = 0;     // slabs from this index on were never used
+  std::size_t slabs_out = 0;     // slabs held by a size
+};
+
+// The head of every slab, at its SLAB_SIZE boundary: a slot's slab is found by rounding
+// the slot's address down.
+struct Node_Pool::Slab {
+  Slab* prev = nullptr;          // in its size's list of slabs with room
+  Slab* next = nullptr;          // (or in its region's given-back list)
+  Region* region = nullptr;
+  void* free_slots = nullptr;    // released slots, each holding the next one's address
+  char* never_used = nullptr;    // the first slot not yet handed out
+  char* end = nullptr;
+  std::size_t slot_size = 0;
+  std::size_t size_class = 0;
+  std::size_t in_use = 0;
+  bool listed = false;           // in its size's list of slabs with room
+
+  static constexpr std::size_t header() { return round_up(sizeof(Slab), GRAIN); }  // slots follow it
+  bool has_room() const { return free_slots != nullptr || never_used + slot_size <= end; }
+  static Slab* of(const void* slot) {
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t{SLAB_SIZE} - 1));
+  }
+};
+
+Node_Pool& Node_Pool::shared() {
+  static Node_Pool* const pool = new Node_Pool;  // Pooled objects may be deleted after main()
+  return *pool;
+}
+
+Node_Pool::~Node_Pool() {
+  while (Region* r = regions_) {
+    regions_ = r->next;
+    unmap_region(r->memory);
+    delete r;
+  }
+}
+
+std::size_t Node_Pool::slots_in_use() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return in_use_;
+}
+
+std::size_t Node_Pool::regions_held() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return region_count_;
+}
+
+Node_Pool::Region* Node_Pool::new_region() {
+  char* memory = map_region();
+  if (!memory) return nullptr;
+  auto* r = new Region;
+  r->memory = memory;
+  poison(memory, REGION_SIZE);
+  r->next = regions_;
+  if (regions_) regions_->prev = r;
+  regions_ = r;
+  ++region_count_;
+  return r;
+}
+
+Node_Pool::Slab* Node_Pool::take_slab(std::size_t size_class) {
+  Region* r = regions_;
+  while (r && !r->given_back && r->never_cut == SLABS_PER_REGION) r = r->next;
+  if (!r) r = new_region();
+  if (!r) return nullptr;
+  char* memory;
+  if (Slab* old = r->given_back) {
+    r->given_back = old->next;
+    memory = reinterpret_cast<char*>(old);
+  } else {
+    memory = r->memory + r->never_cut++ * SLAB_SIZE;
+  }
+  ++r->slabs_out;
+  unpoison(memory, Slab::header());
+  auto* s = new (memory) Slab;
+  s->region = r;
+  s->slot_size = (size_class + 1) * GRAIN;
+  s->size_class = size_class;
+  s->never_used = memory + Slab::header();
+  s->end = memory + SLAB_SIZE;
+  return s;
+}
+
+void Node_Pool::give_back_slab(Slab* s) {
+  Region* r = s->region;
+  s->next = r->given_back;
+  r->given_back = s;
+  poison(reinterpret_cast<char*>(s) + Slab::header(), SLAB_SIZE - Slab::header());
+  if (--r->slabs_out != 0) return;
+  if (r->prev) r->prev->next = r->next;
+  else regions_ = r->next;
+  if (r->next) r->next->prev = r->prev;
+  --region_count_;
+  unmap_region(r->memory);
+  delete r;
+}
+
+void* Node_Pool::allocate(std::size_t size) {
+  if (size == 0 || size > LARGEST_SLOT) throw std::bad_alloc();
+  const std::size_t size_class = (size + GRAIN - 1) / GRAIN - 1;
+  std::lock_guard<std::mutex> hold(lock_);
+  Slab*& head = with_room_[size_class];
+  if (!head) {
+    Slab* s = take_slab(size_class);
+    if (!s) throw std::bad_alloc();
+    s->listed = true;
+    head = s;
+  }
+  Slab* s = head;
+  void* slot;
+  if (s->free_slots) {
+    slot = s->free_slots;
+    unpoison(slot, sizeof(void*));
+    s->free_slots = *static_cast<void**>(slot);
+  } else {
+    slot = s->never_used;
+    s->never_used += s->slot_size;
+  }
+  unpoison(slot, size);
+  ++s->in_use;
+  ++in_use_;
+  if (!s->has_room()) {
+    head = s->next;
+    if (head) head->prev = nullptr;
+    s->next = s->prev = nullptr;
+    s->listed = false;
+  }
+  return slot;
+}
+
+void Node_Pool::release(void* slot) noexcept {
+  if (!slot) return;
+  Slab* s = Slab::of(slot);
+  std::lock_guard<std::mutex> hold(lock_);
+  unpoison(slot, s->slot_size);
+  *static_cast<void**>(slot) = s->free_slots;
+  s->free_slots = slot;
+  poison(slot, s->slot_size);
+  --s->in_use;
+  --in_use_;
+  Slab*& head = with_room_[s->size_class];
+  if (!s->listed) {
+    s->prev = nullptr;
+    s->next = head;
+    if (head) head->prev = s;
+    head = s;
+    s->listed = true;
+  }
+  // An empty slab stays only while it is its size's last slab with room.
+  if (s->in_use != 0 || (!s->prev && !s->next)) return;
+  if (s->prev) s->prev->next = s->next;
+  else head = s->next;
+  if (s->next) s->next->prev = s->prev;
+  give_back_slab(s);
+}
+
+void* Pooled::operator new(std::size_t size) {
+  if (size > Node_Pool::LARGEST_SLOT) return ::operator new(size);
+  return Node_Pool::shared().allocate(size);
+}
+
+void Pooled::operator delete(void* p, std::size_t size) noexcept {
+  if (size > Node_Pool::LARGEST_SLOT) ::operator delete(p);
+  else Node_Pool::shared().release(p);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Node_Pool: the memory of the many small objects the conversion makes by the thousand
+// (tree nodes, table cells, text fragments). A page of a printout gives a few thousand
+// of them; allocated one by one from the general heap, each new page of memory they
+// reach costs a page fault, and on a virtual machine a fault costs far more than the
+// object's construction.
+//
+// Objects are grouped by size (16-byte steps up to LARGEST_SLOT) into slabs of
+// SLAB_SIZE; slabs are cut from regions of REGION_SIZE, which the system is asked to
+// back with one huge page each, so a region costs one fault instead of 512. A released
+// slot is reused by the next object of its size; a slab left empty goes back to its
+// region (each size keeps one spare), and a region left empty is freed.
+//
+// Classes take part by deriving from Pooled. The pool is thread-safe.
+#include <cstddef>
+#include <mutex>
+
+class Node_Pool {
+public:
+  static constexpr std::size_t REGION_SIZE = std::size_t{2} << 20;  // one huge page
+  static constexpr std::size_t SLAB_SIZE = std::size_t{64} << 10;
+  static constexpr std::size_t GRAIN = 16;                          // slot sizes step by it
+  static constexpr std::size_t LARGEST_SLOT = 2048;                 // larger: the general heap
+
+  // The pool of every Pooled object; never destroyed, so objects may outlive main().
+  static Node_Pool& shared();
+
+  Node_Pool() = default;
+  ~Node_Pool();  // frees its regions; no slot may still be in use
+  Node_Pool(const Node_Pool&) = delete;
+  Node_Pool& operator=(const Node_Pool&) = delete;
+
+  // A slot of at least size bytes (1..LARGEST_SLOT), aligned to GRAIN; std::bad_alloc
+  // when no region can be had.
+  void* allocate(std::size_t size);
+  // Gives back a slot this pool allocated.
+  void release(void* slot) noexcept;
+
+  std::size_t slots_in_use() const;
+  std::size_t regions_held() const;
+
+private:
+  struct Region;
+  struct Slab;
+  static constexpr std::size_t SIZE_CLASSES = LARGEST_SLOT / GRAIN;
+  static constexpr std::size_t SLABS_PER_REGION = REGION_SIZE / SLAB_SIZE;
+
+  Slab* take_slab(std::size_t size_class);
+  void give_back_slab(Slab* slab);
+  Region* new_region();
+
+  mutable std::mutex lock_;
+  Slab* with_room_[SIZE_CLASSES] = {};  // per size: slabs that have a free slot
+  Region* regions_ = nullptr;           // every region held
+  std::size_t in_use_ = 0;
+  std::size_t region_count_ = 0;
+};
+
+// Objects of a class derived from Pooled are allocated from Node_Pool::shared() (up to
+// its largest slot; a larger derived class goes to the general heap). Deleting needs
+// the object's own size, which a virtual destructor or a final class gives.
+struct Pooled {
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+};

@@ -1,0 +1,98 @@
+#include "kv/kvtxlib/node_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Enough slots of one size to fill several slabs and more than one region.
+constexpr std::size_t SLOT = 96;
+constexpr std::size_t MANY = 2 * Node_Pool::REGION_SIZE / SLOT;
+
+TEST(NodePool, AReleasedSlotIsTheNextOneOfItsSizeOnly) {
+  Node_Pool pool;
+  void* a = pool.allocate(SLOT);
+  void* b = pool.allocate(SLOT);
+  pool.release(a);
+  void* other_size = pool.allocate(SLOT + Node_Pool::GRAIN);
+  EXPECT_NE(other_size, a);
+  EXPECT_EQ(pool.allocate(SLOT - 1), a);  // the same 16-byte step
+  EXPECT_EQ(pool.slots_in_use(), 3u);
+  for (void* p : {a, b, other_size}) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
+}
+
+TEST(NodePool, SlotsOfEverySizeAreAlignedAndApart) {
+  Node_Pool pool;
+  std::vector<std::pair<unsigned char*, std::size_t>> slots;
+  for (std::size_t size = 1; size <= Node_Pool::LARGEST_SLOT; size += 7) {
+    auto* p = static_cast<unsigned char*>(pool.allocate(size));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % Node_Pool::GRAIN, 0u) << size;
+    std::memset(p, int(size & 0xFF), size);
+    slots.emplace_back(p, size);
+  }
+  for (const auto& [p, size] : slots) {
+    const bool intact = std::all_of(p, p + size, [&](unsigned char c) { return c == (size & 0xFF); });
+    EXPECT_TRUE(intact) << "slot of " << size << " bytes was overwritten";
+  }
+  for (const auto& slot : slots) pool.release(slot.first);
+}
+
+TEST(NodePool, EmptiedRegionsAreFreedAndTheRestReused) {
+  Node_Pool pool;
+  std::vector<void*> slots;
+  for (std::size_t i = 0; i < MANY; ++i) slots.push_back(pool.allocate(SLOT));
+  EXPECT_GE(pool.regions_held(), 2u);
+  // Releasing in another order than allocated still finds each slot's slab.
+  std::reverse(slots.begin(), slots.begin() + std::ptrdiff_t(MANY / 2));
+  for (void* p : slots) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
+  EXPECT_LE(pool.regions_held(), 1u);  // at most the spare slab's region stays
+
+  // A second round of the same and of another size fits where the first one was.
+  for (std::size_t i = 0; i < MANY; ++i) slots[i] = pool.allocate(i % 2 ? SLOT : 2 * SLOT);
+  for (void* p : slots) pool.release(p);
+  EXPECT_LE(pool.regions_held(), 2u);  // one spare slab per size
+}
+
+struct Small_Node : Pooled {
+  virtual ~Small_Node() = default;
+  std::uint64_t value = 7;
+};
+struct Large_Node final : Small_Node {
+  char payload[Node_Pool::LARGEST_SLOT + 1] = {};
+};
+
+TEST(NodePool, PooledClassesUseTheSharedPoolUpToItsLargestSlot) {
+  Node_Pool& shared = Node_Pool::shared();
+  const std::size_t before = shared.slots_in_use();
+  std::unique_ptr<Small_Node> small = std::make_unique<Small_Node>();
+  EXPECT_EQ(shared.slots_in_use(), before + 1);
+  std::unique_ptr<Small_Node> large = std::make_unique<Large_Node>();  // the general heap
+  EXPECT_EQ(shared.slots_in_use(), before + 1);
+  large.reset();  // deleted through the base: the object's own size picks the heap
+  small.reset();
+  EXPECT_EQ(shared.slots_in_use(), before);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(NodePoolDeathTest, UseOfAReleasedSlotIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Node_Pool pool;
+        auto* p = static_cast<volatile std::uint64_t*>(pool.allocate(sizeof(std::uint64_t)));
+        *p = 1;
+        pool.release(const_cast<std::uint64_t*>(p));
+        *p = 2;
+      },
+      "use-after-poison");
+}
+#endif
+
+}  // namespace
