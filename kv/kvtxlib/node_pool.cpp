@@ -231,12 +231,24 @@ void Node_Pool::release(void* slot) noexcept {
   give_back_slab(s);
 }
 
+// Under AddressSanitizer pooled classes take the general heap: its quarantine catches a
+// use after delete even once the memory is handed out again, and the leak checker names
+// every node left behind. The pool itself is still tested there directly.
+bool Pooled::uses_pool(std::size_t size) {
+#if NODE_POOL_ASAN
+  (void)size;
+  return false;
+#else
+  return size <= Node_Pool::LARGEST_SLOT;
+#endif
+}
+
 void* Pooled::operator new(std::size_t size) {
-  if (size > Node_Pool::LARGEST_SLOT) return ::operator new(size);
+  if (!uses_pool(size)) return ::operator new(size);
   return Node_Pool::shared().allocate(size);
 }
 
 void Pooled::operator delete(void* p, std::size_t size) noexcept {
-  if (size > Node_Pool::LARGEST_SLOT) ::operator delete(p);
+  if (!uses_pool(size)) ::operator delete(p);
   else Node_Pool::shared().release(p);
 }

@@ -57,9 +57,12 @@ private:
 };
 
 // Objects of a class derived from Pooled are allocated from Node_Pool::shared() (up to
-// its largest slot; a larger derived class goes to the general heap). Deleting needs
+// its largest slot; a larger derived class goes to the general heap, and so does every
+// one under AddressSanitizer). Deleting needs
 // the object's own size, which a virtual destructor or a final class gives.
 struct Pooled {
+  // Whether an object of this size comes from the pool (not under AddressSanitizer).
+  static bool uses_pool(std::size_t size);
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 };

@@ -71,10 +71,12 @@ struct Large_Node final : Small_Node {
 TEST(NodePool, PooledClassesUseTheSharedPoolUpToItsLargestSlot) {
   Node_Pool& shared = Node_Pool::shared();
   const std::size_t before = shared.slots_in_use();
+  const std::size_t pooled = Pooled::uses_pool(sizeof(Small_Node)) ? 1 : 0;  // none under ASan
   std::unique_ptr<Small_Node> small = std::make_unique<Small_Node>();
-  EXPECT_EQ(shared.slots_in_use(), before + 1);
+  EXPECT_EQ(shared.slots_in_use(), before + pooled);
+  EXPECT_FALSE(Pooled::uses_pool(sizeof(Large_Node)));
   std::unique_ptr<Small_Node> large = std::make_unique<Large_Node>();  // the general heap
-  EXPECT_EQ(shared.slots_in_use(), before + 1);
+  EXPECT_EQ(shared.slots_in_use(), before + pooled);
   large.reset();  // deleted through the base: the object's own size picks the heap
   small.reset();
   EXPECT_EQ(shared.slots_in_use(), before);
