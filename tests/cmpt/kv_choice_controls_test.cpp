@@ -27,6 +27,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_text.h"
+#include "support/grid_scheme.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -589,14 +590,6 @@ TEST(Choice_Editors, EnterMovesToTheNextTabStopWithWrap) {
 }
 
 // --- in a grid ---------------------------------------------------------------------------------
-
-struct Scheme_Scope {
-  Scheme_Scope() {
-    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
-    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
-  }
-  ~Scheme_Scope() { reset_grid_statics(); }
-};
 
 struct Grid_With_Editor {
   Scheme_Scope scheme;

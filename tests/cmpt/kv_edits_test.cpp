@@ -35,6 +35,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_stdctrls.h"
+#include "support/grid_scheme.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -639,14 +640,6 @@ TEST(Edit_Look, TheButtonKeepsItsFaceWhereSpeedButtonsTurnFlat) {
 }
 
 // --- in a grid -------------------------------------------------------------------------
-// The library's own scheme stands in for the program's tables.
-struct Scheme_Scope {
-  Scheme_Scope() {
-    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
-    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
-  }
-  ~Scheme_Scope() { reset_grid_statics(); }
-};
 
 struct Grid_Editors {
   Scheme_Scope scheme;

@@ -17,19 +17,12 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_winevents.h"
 #include "platform/vcl/vcl_text.h"
+#include "support/grid_scheme.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
 
 namespace {
-
-struct Scheme_Scope {
-  Scheme_Scope() {
-    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
-    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
-  }
-  ~Scheme_Scope() { reset_grid_statics(); }
-};
 
 // The common grid with the row count a rebuild finds given by the test.
 struct Rebuilt_Grid : KV_common_grid {

@@ -16,6 +16,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/workbook/xls_workbook.h"
+#include "support/grid_scheme.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "support/xls_dump.h"
@@ -85,17 +86,10 @@ TEST(Grid_Export_Pieces, WorkbookTextTrimmedAndMarkupDropped) {
   }
 }
 
-// The library's own scheme stands in for the program's tables.
-struct Scheme_Scope {
-  Scheme_Scope() {
-    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
-    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
-    kv_set_decimal_separator(',');
-  }
-  ~Scheme_Scope() {
-    KV_column_grid::SaveDialog = nullptr;
-    reset_grid_statics();
-  }
+// The library's scheme, a decimal comma and no save dialog left behind.
+struct Export_Scope : Scheme_Scope {
+  Export_Scope() { kv_set_decimal_separator(','); }
+  ~Export_Scope() { KV_column_grid::SaveDialog = nullptr; }
 };
 
 struct Cell_Data {
@@ -126,7 +120,7 @@ const GRID_COLUMN sample_columns[] = {
 };
 
 struct Sample_Grid {
-  Scheme_Scope scheme;
+  Export_Scope scheme;
   TForm form{nullptr};
   KV_column_grid* grid = new KV_column_grid(&form);
   std::vector<TObject*> senders;

@@ -23,20 +23,12 @@
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/win/codepage.h"
+#include "support/grid_scheme.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
 
 namespace {
-
-// The library's own scheme stands in for the program's tables.
-struct Scheme_Scope {
-  Scheme_Scope() {
-    KV_std_grid::DefFontTable = KV_common_grid::DefFonts();
-    KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
-  }
-  ~Scheme_Scope() { reset_grid_statics(); }
-};
 
 template <class Grid> struct Exposed : Grid {
   explicit Exposed(TComponent* owner) : Grid(owner) {}
