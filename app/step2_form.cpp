@@ -348,6 +348,20 @@ void TFormStep2::make_grid() {
   Grid->OnMouseLeave = [this](TObject*) {
     if (editing_) editing_->grid_mouse_leave();
   };
+  Grid->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { GridKeyDown(s, key, shift); };
+}
+
+// Insert and Delete on the grid (not in an editor, which has the keys then) insert a row
+// before the current one and delete the checked rows or the current one, as the ribbon.
+void TFormStep2::GridKeyDown(TObject*, uint16_t& key, TShiftState shift) {
+  if (shift & (ssShift | ssCtrl | ssAlt)) return;
+  if (key == VK_INSERT) {
+    commands_->insert_row();
+    key = 0;
+  } else if (key == VK_DELETE) {
+    commands_->delete_rows();
+    key = 0;
+  }
 }
 
 void TFormStep2::make_filter_panel() {

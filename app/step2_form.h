@@ -185,6 +185,7 @@ public:
   void TimerExecute(vcl::TObject* sender);
   void GridSelectCell(vcl::TObject* sender, int col, int row, bool& can_select);
   void show_info_hint(vcl::TObject* sender);
+  void GridKeyDown(vcl::TObject* sender, uint16_t& key, vcl::TShiftState shift);
   void grid_click_head(vcl::TObject* sender, int col, int row);
   // "Ustaw typ" and its sixteen kind buttons (Tag = the row kind): the kind's code into
   // every checked row, or else the current row; a kind button becomes what "Ustaw typ"

@@ -241,6 +241,33 @@ TEST_F(Step2_Commands_Test, RowsAreFoundByTheirRowObjectNotByTheirGridRow) {
   EXPECT_EQ(folded(view()->row_at(3)->get_text(p)), folded(row3));
 }
 
+TEST_F(Step2_Commands_Test, InsertAndDeleteOnTheGridInsertAndDeleteRowsAsTheRibbon) {
+  ASSERT_NE(view(), nullptr);
+  KV_tree_grid* grid = FormStep2->Grid;
+  current(2, FIRST_ROW + 1);
+  View_Row* shown = view()->row_at(1);
+  const int rows = view()->row_count();
+  const int count = history().count();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, k, m);
+    Application->ProcessMessages();
+  };
+  press(Qt::Key_Insert);
+  ASSERT_EQ(view()->row_count(), rows + 1);
+  EXPECT_EQ(view()->row_at(2), shown) << "the new row stands before the current row's";
+  EXPECT_EQ(history().count(), count + 1);
+  press(Qt::Key_Delete);  // the new, current row
+  EXPECT_EQ(view()->row_count(), rows);
+  EXPECT_EQ(view()->row_at(1), shown);
+  EXPECT_EQ(history().count(), count + 2);
+  press(Qt::Key_Delete, Qt::ControlModifier);  // not the key
+  EXPECT_EQ(view()->row_count(), rows);
+}
+
 TEST_F(Step2_Commands_Test, AnInsertedColumnStandsRightOfColumnsTwoToFour) {
   struct Case {
     int current;   // grid column
