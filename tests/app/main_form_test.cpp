@@ -23,6 +23,7 @@
 #include "recognition/pdf_table.h"
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
+#include "support/program_window.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
-
-std::u16string source_file(const char* relative) {
-  const char* root = std::getenv("VESSARO_SOURCE_DIR");
-  return win::utf8_to_utf16(std::string(root ? root : "../..") + "/" + relative);
-}
 
 const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages, one ruled table
 
@@ -51,23 +47,8 @@ public:
 };
 
 // The program as it starts: settings of its own (none stored yet), the window shown.
-class Main_Window : public ::testing::Test {
+class Main_Window : public Program_Window_Test<Recording_Main_Form> {
 protected:
-  void SetUp() override {
-    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
-    start();
-  }
-  void TearDown() override { stop(); }
-  void start() {
-    ASSERT_TRUE(program_startup_windows());
-    form = new Recording_Main_Form(nullptr);
-    form->Show();
-    Application->ProcessMessages();
-  }
-  void stop() {
-    delete form;
-    form = nullptr;
-  }
   void open(const char* relative = sample_pdf) { FormStep1->open_file(source_file(relative)); }
   void click(const char* name) { form->item(name)->Click(); }
   int active_tab() const {
@@ -77,9 +58,6 @@ protected:
   }
   bool progress_shown() const { return form->bar("BarProgress")->Visible; }
 
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  Recording_Main_Form* form = nullptr;
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
+#include "support/program_window.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -35,31 +36,10 @@ namespace {
 
 std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
 
-fs::path source_path(const char* relative) {
-  const char* root = std::getenv("VESSARO_SOURCE_DIR");
-  return fs::path(root ? root : "../..") / relative;
-}
-std::u16string source_file(const char* relative) { return win::utf8_to_utf16(source_path(relative).string()); }
-
 const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages
 
-class Step1 : public ::testing::Test {
+class Step1 : public Program_Window_Test<> {
 protected:
-  void SetUp() override {
-    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
-    start();
-  }
-  void TearDown() override { stop(); }
-  void start() {
-    ASSERT_TRUE(program_startup_windows());
-    form = new TMainForm(nullptr);
-    form->Show();
-    Application->ProcessMessages();
-  }
-  void stop() {
-    delete form;
-    form = nullptr;
-  }
   // Two user templates stored, then the program started again to list them.
   void restart_with_user_templates(std::initializer_list<const char*> names) {
     for (const char* name : names) pdf_config()->szablony.Add().caption = name;
@@ -96,9 +76,6 @@ protected:
     return -1;
   }
 
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  TMainForm* form = nullptr;
 };
 
 void keep_png(const QImage& image, const char* name) {

@@ -33,6 +33,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -68,12 +69,11 @@ const std::vector<Cells> estimate_rows = {chapter, element, detailed, sand, simp
                                           chapter2, element2, wall};
 
 // The program as it starts, with the seams of the file dialog, its box and the desktop.
-class Step3 : public ::testing::Test {
+class Step3 : public Program_Window_Test<> {
 protected:
   void SetUp() override {
     kv_set_decimal_separator(',');
-    fs::remove_all(fs::path(win::posix_path(program_data_folder())));
-    start();
+    Program_Window_Test::SetUp();
     previous_dialog_ = set_file_dialog_hook([this](File_Dialog_Kind, const TOpenDialog* d) -> std::optional<std::string> {
       shown.push_back({d->FileName, d->Filter, d->InitialDir, d->FilterIndex});
       if (answers.empty()) return std::nullopt;
@@ -97,17 +97,7 @@ protected:
     set_file_dialog_hook(std::move(previous_dialog_));
     set_check_box_hook(std::move(previous_box_));
     set_shell_open_hook(std::move(previous_shell_));
-    stop();
-  }
-  void start() {
-    ASSERT_TRUE(program_startup_windows());
-    form = new TMainForm(nullptr);
-    form->Show();
-    Application->ProcessMessages();
-  }
-  void stop() {
-    delete form;
-    form = nullptr;
+    Program_Window_Test::TearDown();
   }
   // The page shown in the window, as "Następny krok" of step 2 leaves it.
   void show_step3(const Step2_Rows& rows) {
@@ -140,9 +130,6 @@ protected:
   std::vector<Shown_Dialog> shown;
   std::vector<bool> box_shown;
   std::vector<std::string> opened;
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  TMainForm* form = nullptr;
 
 private:
   File_Dialog_Hook previous_dialog_;

@@ -18,26 +18,20 @@
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/view_table.h"
+#include "support/program_window.h"
 
-class Step2_Window_Test : public ::testing::Test {
+class Step2_Window_Test : public Program_Window_Test<> {
 public:
   static constexpr int FIRST_ROW = 2;            // grid row of the first table row
   static constexpr int TEMPLATE_STANDARD = 19;   // the first template keeps no row of the sample
 
   void SetUp() override {
-    std::filesystem::remove_all(std::filesystem::path(win::posix_path(program_data_folder())));
-    ASSERT_TRUE(program_startup_windows());
-    form = new TMainForm(nullptr);
-    form->Show();
-    vcl::Application->ProcessMessages();
-    const char* root = std::getenv("VESSARO_SOURCE_DIR");
+    Program_Window_Test::SetUp();
     pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
-    FormStep1->open_file(win::utf8_to_utf16(std::string(root ? root : "../..") + "/samples/kosztorys.pdf"));
+    FormStep1->open_file(source_file("samples/kosztorys.pdf"));
     form->item("ButtonNext1")->Click();
     vcl::Application->ProcessMessages();
   }
-  void TearDown() override { delete form; }
-
   View_Table* view() const { return form->view_table(); }
   QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
   void ctrl_click_row(int grid_row) {
@@ -76,8 +70,4 @@ public:
     }
     return out.str();
   }
-
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope ui_scope{ui};
-  TMainForm* form = nullptr;
 };
