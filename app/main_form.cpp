@@ -243,10 +243,9 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
-// FIXME: the history's buttons get the small images (34 undo, 35 redo) once the window
-// keeps them in an image list the control library draws from.
+// The history's buttons draw the small pictures (34 undo, 35 redo) of the drop-downs' list.
 void TMainForm::bind_undo_history() {
-  undo_ = std::make_unique<UndoRedoPdf>(item("ButtonUndo"), item("ButtonRedo"), this, nullptr, Manager);
+  undo_ = std::make_unique<UndoRedoPdf>(item("ButtonUndo"), item("ButtonRedo"), this, ImagesButtons, Manager);
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
   item("ButtonUndo")->OnClick = [this](TObject*) { undo_->UndoStep(); };

@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/program_startup.h"
 #include "app/undo_history.h"
+#include "cmpt/kv_custom_button.h"
 #include "app/wizard_pages.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/codepage.h"
@@ -124,5 +125,23 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
     EXPECT_EQ(page_state(), before) << "a second undo";
     TearDown();
     form = nullptr;
+  }
+}
+
+TEST_F(Step2_Undo, TheHistoryListsShowTheUndoAndRedoPictures) {
+  click_box(FormStep2->option_boxes.at(0));
+  click_box(FormStep2->option_boxes.at(1));
+  form->item("ButtonUndo")->Click();
+  UndoRedoPdf& history = form->undo_history();
+  ASSERT_EQ(history.count(), 2);
+  KV_custom_button* undo = history.action(0)->button();
+  KV_custom_button* redo = history.action(1)->button();
+  ASSERT_NE(undo->ImageList(), nullptr);
+  EXPECT_EQ(undo->ImageIndex(), 34);
+  EXPECT_EQ(redo->ImageIndex(), 35);
+  EXPECT_FALSE(undo->ImageList()->image(34).isNull());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+    history.ShowUndoList();
+    history.undo_list()->widget()->grab().save(QString(dir) + "/step2-undo-list.png");
   }
 }
