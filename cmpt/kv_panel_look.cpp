@@ -5,6 +5,7 @@
 #include "cmpt/kv_custom_button.h"
 #include "cmpt/kv_edit_button.h"
 #include "cmpt/kv_panel.h"
+#include "cmpt/kv_print_preview.h"
 #include "cmpt/kv_splitter.h"
 #include "cmpt/kv_sum_panel.h"
 #include "kv/kvtxlib/ui/kv_look.h"
@@ -14,6 +15,8 @@ using namespace vcl;
 namespace {
 
 constexpr TColor blue_border_lo = 0xE3B28D;
+// The background round the pages of a print preview, by colour scheme.
+constexpr TColor preview_background[] = {0xDCB291, 0xAEAEAE, 0x484848};
 
 template <class T>
 bool is(TControl* c) {
@@ -63,6 +66,8 @@ void kv_register_panel_look_rules() {
     p->set_colors(kv_border_lo, blue_border_lo);
     p->set_colors(kv_border_hi, clWhite);
   });
+  add_rule<KV_print_preview>(
+      [](KV_print_preview* p, const Kv_Look_Context&) { p->SetColor(preview_background[kv_look_scheme]); });
   add_rule<KV_GroupBox>([](KV_GroupBox* g, const Kv_Look_Context& ctx) {
     set_fixed_text_font(g, ctx);
     colour_panel_by_tag(g);

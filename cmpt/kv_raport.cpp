@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cmpt/rp_preview.h"
+#include "kv/kvtxlib/kv_config_print.h"
+#include "kv/kvtxlib/ui/kv_font_objects.h"
 #include "platform/win/file_system.h"
 
 using vcl::TCanvas;
@@ -979,6 +982,31 @@ bool KV_raport::print(TCanvas* dc, bool preview, int from, int to, Page_Callback
 }
 
 // --- PrintRaport --------------------------------------------------------------------------
+PrintRaport::PrintRaport(KV_printer* printer, const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts,
+                         int count, const Kv_Print_Elements* lines, PRINT_TYPE type)
+    : printer_(printer), dialog_(std::make_unique<Tdlg_rp_preview>(printer)) {
+  fonts_ = make_logfonts(elements, count, fonts, 96);
+  const Kv_Print_Elements edges = lines ? *lines : kv_default_print_elements();
+  // A preview draws the dotted edge as the nominal printer would.
+  const bool for_printer = type == PRINT_NOW && printer;
+  const auto made = make_print_pens(edges, for_printer && printer->is_pdf(), for_printer ? printer->get_resolution_x() : 0);
+  for (size_t i = 0; i < pens_.size(); ++i) pens_[i].Assign(*made[i]);
+}
+
+PrintRaport::~PrintRaport() = default;
+
+bool PrintRaport::Execute(const char* title, PRINT_TYPE type, const KV_print_config* config, bool printable,
+                          const vcl::TBitmap* background, Printer_Status_Callback status) {
+  const KV_print_config defaults;
+  const KV_print_config& c = config ? *config : defaults;
+  const int first = first_position(c.PageFrom, c.FirstPageNumber);
+  const int last = c.PageTo - c.FirstPageNumber + 1;
+  return dialog_->execute(print_call_back, nullptr, nullptr, nullptr, this, c.MarginLeft, c.MarginRight, c.MarginTop,
+                          c.MarginBottom, fonts_.data(), int(fonts_.size()), pens_.data(), int(pens_.size()), type,
+                          printable, title, c.CopyCount, c.FirstPageNumber, first, last, background,
+                          std::move(status));
+}
+
 int PrintRaport::first_position(int page_from, int first_page_number) {
   if (page_from <= 1) return 1;  // 0 (not given) and 1 both mean the first page
   return std::max(1, page_from - first_page_number + 1);

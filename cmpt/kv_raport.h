@@ -8,16 +8,26 @@
 // report goes (it is unlinked as soon as it is made, so even a crash leaves nothing).
 // Every number in it is a 32-bit little-endian signed integer, written and read field
 // by field.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kv/kvtxlib/ui/kv_logfonts.h"
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/win/gdi.h"
+
+namespace vcl {
+class TPrinter;
+}
+class KV_print_config;
+struct Kv_Print_Elements;
+class Tdlg_rp_preview;
 
 // ORIENTATION_type: 0 keep the printer's, 1 portrait, 2 landscape.
 enum ORIENTATION_type : int { ORIENT_KEEP = 0, ORIENT_PORTRAIT = 1, ORIENT_LANDSCAPE = 2 };
@@ -52,8 +62,9 @@ public:
   virtual void set_portrait(bool portrait) { portrait_ = portrait; }
   virtual ~KV_printer();
   virtual bool begin_doc() { return true; }
-  // Ends the document; a failure of the device is swallowed.
-  virtual void end_doc() {}
+  // Ends the document; false when the device failed, so that nobody takes an
+  // incomplete printout for a printed one.
+  virtual bool end_doc() { return true; }
   virtual void new_page() {}
   virtual void set_info(std::string_view, std::string_view, std::string_view) {}
   virtual int get_resolution_x() const { return 600; }
@@ -63,6 +74,9 @@ public:
   // the pages it prints; false when the device failed.
   virtual bool end_page() { return true; }
   virtual bool start_page() { return true; }
+  // The printer of the system behind this device (its readiness, its copies); null
+  // for a device without one.
+  virtual vcl::TPrinter* tprinter() const { return nullptr; }
 
   static int m_ref_count;  // live printer objects
 
@@ -350,22 +364,48 @@ private:
   bool read_failed_ = false;
 };
 
+// The readiness code of a printer (kv_printer_ready ... in kv_winhelp.h) and the
+// callback that tells the user why a printer is not ready.
+using PRINTER_STATUS = uint8_t;
+using Printer_Status_Callback = std::function<void(vcl::TPrinter* printer, PRINTER_STATUS status)>;
+
 // Producers of reports derive from this: write_raport writes the report into the report
-// object it is given.
+// object it is given. Execute shows the report in the preview dialog (or prints it at
+// once), which has write_raport run for every layout it needs.
 class PrintRaport {
 public:
-  explicit PrintRaport(KV_printer* printer) : printer_(printer) {}
-  virtual ~PrintRaport() = default;
+  // The font table: a record for each of the count text elements (the font each one
+  // names in fonts) or, without elements, for each of count fonts; at 96 pixels per
+  // inch. The pens of the three edges of lines (null: the default ones), for the
+  // printer when printing at once, else for none (a preview).
+  PrintRaport(KV_printer* printer, const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts, int count,
+              const Kv_Print_Elements* lines, PRINT_TYPE type);
+  virtual ~PrintRaport();
+  PrintRaport(const PrintRaport&) = delete;
+  PrintRaport& operator=(const PrintRaport&) = delete;
   virtual bool write_raport(KV_raport* raport) = 0;
+
+  // Runs the dialog on the configuration's margins (millimetres), copies, first page
+  // number and page range (printed numbers). The result is the dialog's: true when the
+  // report was printed (for a preview: when the user printed it from there).
+  bool Execute(const char* title, PRINT_TYPE type, const KV_print_config* config, bool printable,
+               const vcl::TBitmap* background = nullptr, Printer_Status_Callback status = {});
+
   // The producer callback of the preview dialog (print_raport is the PrintRaport):
   // write_raport, then true; false when it throws (a spool file that takes no more).
   static bool print_call_back(KV_raport* raport, void* print_raport);
 
   KV_printer* printer() const { return printer_; }
+  Tdlg_rp_preview* dialog() const { return dialog_.get(); }
+  const Kv_Logfonts& fonts() const { return fonts_; }
+  const std::array<vcl::TPen, 3>& pens() const { return pens_; }
   // The position (1 = the first page) that printing starts at for the printed page
   // number page_from; never below 1, so a start before the first page is the first page.
   static int first_position(int page_from, int first_page_number);
 
 protected:
+  Kv_Logfonts fonts_;
+  std::array<vcl::TPen, 3> pens_;  // inner, outer and dotted edge
   KV_printer* printer_;  // not owned
+  std::unique_ptr<Tdlg_rp_preview> dialog_;
 };

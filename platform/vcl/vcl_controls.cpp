@@ -894,6 +894,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
   WantArrows = false;  // as a window of its own class: the form moves on with arrows
 }
 
+TCustomControl::TCustomControl(TComponent* owner, QWidget* widget) : TWinControl(owner, widget) { WantArrows = false; }
+
 namespace {
 
 // A paint pass of a painted control: Paint on its canvas, then the frame.

@@ -361,6 +361,9 @@ public:
   void qt_paint(QPainter& painter, const QRect& area = QRect());
 
 protected:
+  // A painted control over a widget of its own kind (a scroll area, whose viewport
+  // paints through qt_paint); the caller points the widget at the control.
+  TCustomControl(TComponent* owner, QWidget* widget);
   virtual void Paint() {}
   TCanvas canvas_;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 
+#include "kv/kvtxlib/ui/kv_forms.h"
 #include "support/qt_app.h"
 #include "platform/win/file_system.h"
 #include "support/temp_dir.h"
@@ -712,7 +713,7 @@ TEST(Spool_Printing, TheReplayEndsPagesAndLeavesTheDocumentToItsCaller) {
 // A producer whose report outgrows the disk.
 class Long_Report : public PrintRaport {
 public:
-  using PrintRaport::PrintRaport;
+  explicit Long_Report(KV_printer* printer) : PrintRaport(printer, nullptr, {}, 0, nullptr, PRINT_PREVIEW) {}
   bool write_raport(KV_raport* raport) override {
     const std::string line(1000, 'x');
     for (int i = 0; i < 200; ++i) {
@@ -726,6 +727,9 @@ public:
 };
 
 TEST(Spool_Failure, AFullDiskStopsTheReportWithItsException) {
+  // The producer's preview dialog keeps its place in an INI file.
+  TIniForm::reset_ini_filename();
+  TIniForm::set_ini_filename((std::filesystem::temp_directory_path() / "kv_raport_test.ini").string());
   KV_printer printer;
   KV_raport report(&printer);
   report.begin_raport(0, 1000, 0, 1000, 96, 1, nullptr, 0, nullptr, 0);
