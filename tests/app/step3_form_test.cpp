@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <unordered_map>
 
 #include "app/main_form.h"
 #include "app/program_startup.h"
@@ -25,7 +24,6 @@
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_ui.h"
-#include "kv/kvtxlib/kv_uid.h"
 #include "platform/ribbon/ribbon_items.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/win/codepage.h"
@@ -35,6 +33,7 @@
 #include "recognition/pdf_xml_tree.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
+#include "support/road_save_values.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "tools/harness/conversion_road.h"
@@ -528,14 +527,12 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
     std::string press;
     line >> template_index >> press;
 
-    const std::uint64_t base = 0x123456789ABCull;
-    const std::uint64_t mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
     Road_Options road;
     road.template_index = template_index;
     road.recognize_columns = press == "recognize-columns";
     road.data_folder = (dir.path() / "road").string();
     road.sequential_ids = true;
-    road.provenance_mark = mark;
+    road.provenance_mark = road_provenance_mark();
     road.version_major = 1;
     road.version_minor = 0;
     road.date = "250101";
@@ -557,19 +554,7 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
     ASSERT_TRUE(step2.fill(data, template_index, road.recognize_columns));
     show_step3({&step2.view, step2.columns.type_positions(), false});
 
-    std::unordered_map<const Base_Node*, std::uint64_t> ids;
-    FormStep3->save_values = [&] {
-      ids.clear();
-      std::uint64_t next = 1;
-      for (Smp_Node* n = FormStep3->estimate(); n; n = n->next_in_tree()) ids[static_cast<Base_Node*>(n)] = next++;
-      Step3_Save_Values v;
-      v.sources.node_id = [&ids](const Base_Node& n) { return ids.count(&n) ? ids.at(&n) : 0; };
-      v.sources.provenance_mark = [mark] { return mark; };
-      v.sources.version_major = 1;
-      v.sources.version_minor = 0;
-      v.date = "250101";
-      return v;
-    };
+    FormStep3->save_values = road_save_values(*FormStep3);
     answers = {dir.file(std::string(name) + "-okno")};
     box_answers = {false};
     FormStep3->save(nullptr);
