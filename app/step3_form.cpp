@@ -174,11 +174,12 @@ void rms_cell(const Base_Node* node, bool one_line, long& cell_type, std::string
 }
 
 // The file name with its extension (after the last dot of the name) made ".xml".
-std::string with_xml_extension(const std::string& path) {
-  const std::string name = win::name_of(path);
+template <class String>
+String with_xml_extension(const String& path) {
+  const String name = win::name_of(path);
   const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
-  return stem + ".xml";
+  const String stem = dot == String::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+  return stem + String{'.', 'x', 'm', 'l'};
 }
 
 }  // namespace
@@ -337,17 +338,19 @@ void TFormStep3::save(TObject*) {
   if (!dialog->Execute()) return;
   config->auto_open_file = dialog->OpenAfterwards;
   dialog->InitialDir = win::folder_of(dialog->FileName);
-  const std::string path = with_xml_extension(dialog->FileName);
+  // The name as the file system has it: FileName loses the letters Windows-1250 has not,
+  // and a file written under it would not be the one chosen.
+  const std::u16string path = with_xml_extension(dialog->FileNameW);
 
   Step3_Save_Values values = save_values ? save_values() : Step3_Save_Values{};
   if (values.date) set_estimate_date(estimate_, values.date->c_str());
   // The writer keeps an old file whole when it cannot write the new one: the user learns
   // of it, and nothing that is not there is handed to the desktop to open.
-  if (!write_estimate_xml(estimate_, std::string_view(path), values.sources).ok()) {
-    kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16) + "\n\n" + path);
+  if (!write_estimate_xml(estimate_, std::u16string_view(path), values.sources).ok()) {
+    kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16) + "\n\n" + win::utf16_to_cp1250(path));
     return;
   }
-  if (dialog->OpenAfterwards) open_with_default_program(path);
+  if (dialog->OpenAfterwards) open_with_default_program(std::u16string_view(path));
 }
 
 void TFormStep3::FormShow(TObject*) {

@@ -152,6 +152,12 @@ bool open_with_default_program(std::string_view path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(to_qpath(path)));
 }
 
+bool open_with_default_program(std::u16string_view path) {
+  const QString name = QString::fromStdU16String(std::u16string(path));
+  if (shell_hook()) return shell_hook()(to_cp1250(name));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+}
+
 }  // namespace vcl
 
 namespace vcl {

@@ -63,6 +63,8 @@ bool answer_check_box(const TOpenDialog* dialog, bool shown);
 // Opens a file or folder with the desktop's default program (no shell command line is
 // built). False when nothing could open it.
 bool open_with_default_program(std::string_view cp1250_path);
+// The same for a name as the file system has it; the hook sees it in Windows-1250.
+bool open_with_default_program(std::u16string_view path);
 // Opens a URL (mailto:, https:) with the desktop's handler; the hook sees it too.
 bool open_url(std::string_view url);
 using Shell_Open_Hook = std::function<bool(const std::string& cp1250_path)>;

@@ -6,8 +6,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -391,6 +394,31 @@ TEST_F(Step3, SaveOffersTheSourceNameAndForcesXml) {
   form->item("ButtonSaveXml")->Click();
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
   EXPECT_TRUE(opened.empty() || opened.size() == std::size(rows));
+}
+
+// A name chosen in the dialog with a letter Windows-1250 has not ("ж") is written and
+// opened under that name, not under one that lost the letter.
+TEST_F(Step3, TheChosenNameKeepsLettersOutsideWindows1250) {
+  Temp_Dir dir;
+  const fs::path folder = dir.path() / "kosztorysy \xD0\xB6";
+  fs::create_directories(folder);
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  const File_Dialog_Hook hook = set_file_dialog_hook(nullptr);  // the dialog on the screen
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString((folder / "wynik").string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  FormStep3->save(nullptr);
+  set_file_dialog_hook(hook);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(fs::is_regular_file(folder / "wynik.xml"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "nothing beside it";
+  // The desktop is handed the written file (its seam sees the name in Windows-1250).
+  ASSERT_EQ(opened.size(), 1u) << "the box is ticked at the first start";
+  EXPECT_EQ(win::name_of(opened[0]), "wynik.xml");
 }
 
 // Ctrl+S and the grid's context menu reach the save only while the page is shown.
