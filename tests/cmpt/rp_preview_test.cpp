@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -456,6 +458,11 @@ TEST(Preview_Dialog, AFailedProducerShowsNothing) {
   configure(config, 1, 9999);
   EXPECT_FALSE(report.Execute("Raport", PRINT_PREVIEW, &config, true));
   EXPECT_EQ(script.shown, 0);
+  // Once it writes, a report that may not be printed shows no print button.
+  report.fail = false;
+  Dialog_Script view_only([](Tdlg_rp_preview& d) { EXPECT_FALSE(d.btn_move->Visible()); });
+  EXPECT_FALSE(report.Execute("Raport", PRINT_PREVIEW, &config, false));
+  EXPECT_EQ(view_only.shown, 1);
 }
 
 TEST(Preview_Dialog, PlacementAndZoomAreKept) {
@@ -572,8 +579,11 @@ TEST(Preview_Printing, PrintingAtOnceNeedsNoDialog) {
   Dialog_Script script([](Tdlg_rp_preview&) {});
   KV_print_config config;
   configure(config, 1, 9999);
-  EXPECT_TRUE(report.Execute("Raport", PRINT_NOW, &config, false));
+  int not_ready = 0;  // a PDF file is always ready
+  EXPECT_TRUE(report.Execute("Raport", PRINT_NOW, &config, false, nullptr,
+                             [&](TPrinter*, PRINTER_STATUS) { ++not_ready; }));
   EXPECT_EQ(script.shown, 0);
+  EXPECT_EQ(not_ready, 0);
   EXPECT_EQ(pdf_pages(run.pdf), (std::vector<std::string>{"Strona 1", "Strona 2", "Strona 3"}));
 }
 
@@ -600,6 +610,55 @@ TEST(Preview_Printing, AFailedPrintoutSaysSoAndTheDialogStaysOpen) {
   Pages_Report at_once(&run.device, 2, PRINT_NOW);
   EXPECT_FALSE(at_once.Execute("Raport", PRINT_NOW, &config, false));
   EXPECT_EQ(run.ui.boxes.size(), 2u);
+}
+
+// A spool file of two pages, "Strona 1" and "Strona 2", as a report writes it.
+std::string two_page_spool() {
+  std::string bytes;
+  auto put = [&](std::initializer_list<int32_t> fields) {
+    for (int32_t f : fields)
+      for (int i = 0; i < 4; ++i) bytes += char(uint32_t(f) >> (8 * i) & 0xFF);
+  };
+  auto page = [&](int number, int32_t previous, const char* text) {
+    const int32_t at = int32_t(bytes.size());
+    put({RC_PAGE, number, previous, -1});
+    put({RC_FONT, 0});
+    put({RC_TEXT, int32_t(DT_SINGLELINE), 0, 0, int32_t(std::strlen(text) + 1), 0, 0, 3000, 300});
+    bytes.append(text, std::strlen(text) + 1);
+    return at;
+  };
+  const int32_t first = page(1, -1, "Strona 1");
+  const int32_t second = page(2, first, "Strona 2");
+  for (int i = 0; i < 4; ++i) bytes[size_t(first + 12 + i)] = char(uint32_t(second) >> (8 * i) & 0xFF);
+  put({RC_END});
+  return bytes;
+}
+
+TEST(Preview_Printing, ASpoolFileWrittenEarlierIsShownAndPrintedAndKept) {
+  Ini_Scope ini;
+  Pdf_Run run;
+  const fs::path spool = run.dir / "raport.prn";
+  const std::string bytes = two_page_spool();
+  std::ofstream(spool, std::ios::binary) << bytes;
+  const Kv_Logfonts fonts = make_logfonts(nullptr, 1, report_fonts(), 96);
+  Tdlg_rp_preview dialog(&run.device);
+  Dialog_Script script([](Tdlg_rp_preview& d) {
+    EXPECT_EQ(d.page_count(), 2);
+    EXPECT_EQ(d.preview->PageCount(), 2);
+    EXPECT_FALSE(d.txt_range->Visible());  // the whole file
+  });
+  EXPECT_TRUE(dialog.execute_from_file(spool.string(), 10, 10, 10, 10, fonts.data(), 1, nullptr, 0, PRINT_PREVIEW,
+                                       true, "Raport", 1, 1, 0, 0));
+  EXPECT_EQ(script.shown, 1);
+  EXPECT_TRUE(dialog.execute_from_file(spool.string(), 10, 10, 10, 10, fonts.data(), 1, nullptr, 0, PRINT_NOW, false,
+                                       "Raport", 1, 1, 0, 0));
+  EXPECT_EQ(pdf_pages(run.pdf), (std::vector<std::string>{"Strona 1", "Strona 2"}));
+  std::ifstream in(spool, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);  // read, never changed
+  // A file that is not there shows nothing.
+  EXPECT_TRUE(dialog.execute_from_file((run.dir / "brak.prn").string(), 10, 10, 10, 10, fonts.data(), 1, nullptr, 0,
+                                       PRINT_PREVIEW, true, "Raport", 1, 1, 0, 0));
+  EXPECT_EQ(script.shown, 1);
 }
 
 TEST(Preview_Printing, ACancelledSetUpChangesNothing) {
