@@ -340,6 +340,9 @@ TEST(Preview_Dialog, ShowsThePagesAtTheZoomsAndNavigates) {
     EXPECT_EQ(root->Item(0)->Item(1)->Text(), "3 Rozdzia\xB3 3");
     d.tree_change(root->Item(0)->Item(1));
     EXPECT_EQ(d.current_page(), 3);
+    click(d.btn_show_index);  // the contents beside the pages
+    EXPECT_TRUE(d.tree->Visible());
+    save_png(d.widget(), "preview_contents.png");
   });
   EXPECT_FALSE(report.Execute("Raport", PRINT_PREVIEW, &config, true));  // closed with "Anuluj"
   EXPECT_EQ(script.shown, 1);
