@@ -74,9 +74,11 @@ public:
   // the pages it prints; false when the device failed.
   virtual bool end_page() { return true; }
   virtual bool start_page() { return true; }
-  // The printer of the system behind this device (its readiness, its copies); null
-  // for a device without one.
-  virtual vcl::TPrinter* tprinter() const { return nullptr; }
+  // The documents the next run of begin_doc ... end_doc makes, one for each copy: a
+  // printer into a PDF file puts them all into the one file. Set before the copies.
+  virtual void set_copies(int) {}
+  // The printer behind this device (its readiness is asked); null for none.
+  virtual vcl::TPrinter* get_tprinter() const { return nullptr; }
 
   static int m_ref_count;  // live printer objects
 

@@ -685,8 +685,7 @@ void Tdlg_rp_preview::DoHide() {
 
 // --- printing -----------------------------------------------------------------------
 bool Tdlg_rp_preview::print_range() {
-  TPrinter* system = printer_->tprinter();
-  if (system) system->SetCopies(copies_);
+  printer_->set_copies(copies_);
   for (int copy = 0; copy < copies_; ++copy) {
     printer_->set_title(title_);
     if (!printer_->begin_doc()) return false;
@@ -709,7 +708,7 @@ bool Tdlg_rp_preview::print_on_printer() {
   bool ok = false;
   if (stop_range() != 0 && stop_range() >= start_range()) {
     ok = true;
-    TPrinter* system = printer_->tprinter();
+    TPrinter* system = printer_->get_tprinter();
     if (status_ && system) {
       PRINTER_STATUS status = kv_printer_ready;
       ok = printer_ready(*system, status);

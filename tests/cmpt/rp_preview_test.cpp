@@ -515,7 +515,7 @@ public:
   }
   int get_resolution_x() const override { return printer_.GetDeviceCaps(LOGPIXELSX); }
   int get_resolution_y() const override { return printer_.GetDeviceCaps(LOGPIXELSY); }
-  TPrinter* tprinter() const override { return &printer_; }
+  void set_copies(int copies) override { printer_.SetCopies(copies); }
 
 private:
   TPrinter& printer_;
