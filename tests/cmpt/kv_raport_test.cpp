@@ -728,8 +728,9 @@ public:
 
 TEST(Spool_Failure, AFullDiskStopsTheReportWithItsException) {
   // The producer's preview dialog keeps its place in an INI file.
+  test_support::Temp_Dir ini;
   TIniForm::reset_ini_filename();
-  TIniForm::set_ini_filename((std::filesystem::temp_directory_path() / "kv_raport_test.ini").string());
+  TIniForm::set_ini_filename(ini.file("Vessaro.ini"));
   KV_printer printer;
   KV_raport report(&printer);
   report.begin_raport(0, 1000, 0, 1000, 96, 1, nullptr, 0, nullptr, 0);

@@ -31,6 +31,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_treeview.h"
 #include "support/qt_app.h"
+#include "support/temp_dir.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -204,9 +205,9 @@ TEST(Preview_Page_Size, ZoomsOfTheNominalPage) {
 
 // --- the dialog ----------------------------------------------------------------------------
 struct Ini_Scope {
-  fs::path file = fs::temp_directory_path() / "rp_preview_test.ini";
+  test_support::Temp_Dir dir;  // of its own: the tests may run side by side
+  fs::path file = dir.path() / "Vessaro.ini";
   Ini_Scope() {
-    fs::remove(file);
     TIniForm::reset_ini_filename();
     TIniForm::set_ini_filename(file.string());
   }
@@ -545,18 +546,14 @@ std::vector<std::string> pdf_pages(const fs::path& pdf) {
 }
 
 struct Pdf_Run {
-  fs::path dir = fs::temp_directory_path() / "rp_preview_pdf";
+  test_support::Temp_Dir temp;
+  fs::path dir = temp.path();
   fs::path pdf = dir / "wydruk.pdf";
   TPrinter printer;
   Printer_Device device{printer};
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope ui_scope{ui};
-  Pdf_Run() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    EXPECT_TRUE(printer.SetPdfFile(pdf.string()));
-  }
-  ~Pdf_Run() { fs::remove_all(dir); }
+  Pdf_Run() { EXPECT_TRUE(printer.SetPdfFile(pdf.string())); }
 };
 
 TEST(Preview_Printing, ARangeInCopiesFromTheDialogGoesIntoThePdfFile) {
