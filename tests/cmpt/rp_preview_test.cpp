@@ -39,8 +39,9 @@ namespace fs = std::filesystem;
 namespace {
 
 void save_png(QWidget* w, const char* name) {
-  const char* dir = std::getenv("VESSARO_PNG_DIR");
-  w->grab().toImage().save(QString(dir ? dir : ".") + "/" + name);
+  // Pictures only when asked for: a run must leave nothing in the source or build tree.
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    w->grab().toImage().save(QString::fromLocal8Bit(dir) + "/" + name);
 }
 
 // --- the page control alone ------------------------------------------------------------
