@@ -1086,11 +1086,17 @@ bool KV_raport::print(TCanvas* dc, bool preview, int from, int to, Page_Callback
 PrintRaport::PrintRaport(KV_printer* printer, const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts,
                          int count, const Kv_Print_Elements* lines, PRINT_TYPE type)
     : printer_(printer), dialog_(std::make_unique<Tdlg_rp_preview>(printer)) {
+  make_tables(elements, fonts, count, lines, type);
+}
+
+void PrintRaport::make_tables(const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts, int count,
+                              const Kv_Print_Elements* lines, PRINT_TYPE type) {
   fonts_ = make_logfonts(elements, count, fonts, 96);
   const Kv_Print_Elements edges = lines ? *lines : kv_default_print_elements();
   // A preview draws the dotted edge as the nominal printer would.
-  const bool for_printer = type == PRINT_NOW && printer;
-  const auto made = make_print_pens(edges, for_printer && printer->is_pdf(), for_printer ? printer->get_resolution_x() : 0);
+  const bool for_printer = type == PRINT_NOW && printer_;
+  const auto made =
+      make_print_pens(edges, for_printer && printer_->is_pdf(), for_printer ? printer_->get_resolution_x() : 0);
   for (size_t i = 0; i < pens_.size(); ++i) pens_[i].Assign(*made[i]);
 }
 

@@ -419,6 +419,11 @@ public:
   static int first_position(int page_from, int first_page_number);
 
 protected:
+  // The font table and the pens as the constructor makes them (again, for a producer
+  // whose fonts or print type were settled after it was made).
+  void make_tables(const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts, int count,
+                   const Kv_Print_Elements* lines, PRINT_TYPE type);
+
   Kv_Logfonts fonts_;
   std::array<vcl::TPen, 3> pens_;  // inner, outer and dotted edge
   KV_printer* printer_;  // not owned
