@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "cmpt/kv_column_grid.h"
 #include "cmpt/kv_grid_print.h"
@@ -267,6 +268,27 @@ TEST(Grid_Print, FromTheGridsMenu) {
       EXPECT_EQ(ui.boxes[0].text, c.box);
     }
   }
+}
+
+TEST(Grid_Print, WithoutBeforePrintThePrinterSetUpDecides) {
+  test_support::Temp_Dir dir;
+  const std::string file = dir.file("tabela.pdf");
+  Application_Pdf_Printer application(file);
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope ui_scope(ui);
+  Print_Grid sample(4, 10, 80);
+  int asked = 0, after = 0;
+  Printer_Setup_Hook previous = set_printer_setup_hook([&](const TPrinterSetupDialog&, const TPrinter&) {
+    ++asked;
+    return std::optional<Printer_Setup_Answer>();  // cancelled
+  });
+  KV_column_grid::AfterPrint = [&](PrintRaport*, GridPrintRaportOptions*) { ++after; };
+  sample.grid->print_all_data();
+  set_printer_setup_hook(std::move(previous));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(after, 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 // The report's device over the layer's printers: the PDF printer answers for itself,
