@@ -21,6 +21,8 @@ KV_FONT* KV_column_grid::DefPrntHdrFtrFont = nullptr;
 bool KV_column_grid::PrintGrid = true;
 bool KV_column_grid::ExportGrid = true;
 KV_save_dialog* KV_column_grid::SaveDialog = nullptr;
+std::function<void(PrintRaport*, GridPrintRaportOptions*, bool&)> KV_column_grid::BeforePrint;
+std::function<void(PrintRaport*, GridPrintRaportOptions*)> KV_column_grid::AfterPrint;
 
 namespace {
 
@@ -693,7 +695,7 @@ void KV_column_grid::button_click(TObject* sender) {
       UpdateView(-1, -1);
       WriteColumnsToIni();
       break;
-    case 3: break;  // printing is switched off in this program
+    case 3: print_all_data(); break;  // disabled in this program (PrintGrid false)
     default: break;
   }
 }

@@ -23,6 +23,8 @@ class XlsWorkbook;
 }
 class KV_save_dialog;
 class Cols_Dialog_Model;
+class PrintRaport;
+struct GridPrintRaportOptions;
 namespace KV {
 class GridAccessible;
 }
@@ -65,6 +67,10 @@ public:
   static bool ExportGrid;
   static KV_save_dialog* SaveDialog;  // not owned; none in this program
   static bool EnableAccessibility;    // the grids answer accessibility clients
+  // Around the printout (none: the printer set-up dialog decides): before it, with ok
+  // true on entry, deciding whether it goes ahead; after it.
+  static std::function<void(PrintRaport* report, GridPrintRaportOptions* options, bool& ok)> BeforePrint;
+  static std::function<void(PrintRaport* report, GridPrintRaportOptions* options)> AfterPrint;
 
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;
@@ -136,6 +142,10 @@ public:
   std::function<void(vcl::TObject* sender, xls::XlsWorkbook& book)> OnExportXLS;
   // Palette entries 24 to 39 of book take the scheme's usual colours.
   static void make_excel_palette(xls::XlsWorkbook& book);
+
+  // Prints the grid (kv_grid_print.cpp). A failure is shown to the user ("Nie możliwy
+  // jest wydruk tej tabeli.") and the grid carries on.
+  void print_all_data();
 
   // The grid's own menu (column dialog, export, one-line list, print).
   vcl::TPopupMenu* grid_menu() const { return menu_; }

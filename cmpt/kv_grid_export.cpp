@@ -21,12 +21,7 @@ constexpr long cs_merged_right = 0x20;  // the cell is merged with the one to it
 constexpr long cs_row_dropped = 0x400;  // the row stays out of the workbook
 constexpr unsigned char formatted_text_marker = 0xFE;
 
-// A cell as the grid draws it, without the selection.
-struct Export_Cell {
-  long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
-  std::string text;
-  TEXT_ELEM te;
-};
+using Export_Cell = Grid_Cell_Look;
 
 TGridDrawState draw_state(const KV_column_grid& grid, int row) {
   TGridDrawState state;
@@ -34,8 +29,17 @@ TGridDrawState draw_state(const KV_column_grid& grid, int row) {
   return state;
 }
 
-Export_Cell read_cell(KV_column_grid& grid, int pos, int row) {
-  Export_Cell cell;
+bool is_hidden_position(const KV_column_grid& grid, int pos) { return grid.ColWidths(pos) < 0; }
+
+xls::Xls_Rgb rgb_of(TColor color) {
+  const TColor c = ColorToRGB(color);
+  return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+}  // namespace
+
+Grid_Cell_Look read_grid_cell(KV_column_grid& grid, int pos, int row) {
+  Grid_Cell_Look cell;
   const TGridDrawState state = draw_state(grid, row);
   TRect rect{0, 0, std::max(grid.ColWidths(pos), 0), std::max(grid.RowHeights(row), 0)};
   grid.set_default_cell_value(pos, row, state, cell.cell_state, cell.cell_type, cell.text, cell.text_format,
@@ -47,15 +51,6 @@ Export_Cell read_cell(KV_column_grid& grid, int pos, int row) {
   if (grid.BeforeDrawCell) grid.BeforeDrawCell(&grid, pos, row, cell.te);
   return cell;
 }
-
-bool is_hidden_position(const KV_column_grid& grid, int pos) { return grid.ColWidths(pos) < 0; }
-
-xls::Xls_Rgb rgb_of(TColor color) {
-  const TColor c = ColorToRGB(color);
-  return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
-
-}  // namespace
 
 // The grid's usual colours become exact palette entries 24 to 39: text and background
 // of the text elements in this order.
@@ -70,7 +65,7 @@ void KV_column_grid::make_excel_palette(xls::XlsWorkbook& book) {
   }
 }
 
-std::string grid_cell_text(KV_column_grid& grid, int pos, int row) { return read_cell(grid, pos, row).text; }
+std::string grid_cell_text(KV_column_grid& grid, int pos, int row) { return read_grid_cell(grid, pos, row).text; }
 
 namespace {
 
@@ -205,7 +200,7 @@ Kv_Status write_grid_xls(KV_column_grid& grid, std::string_view cp1250_path) {
     cells.clear();
     bool dropped = false;
     for (int pos : positions) {
-      cells.push_back(read_cell(grid, pos, row));
+      cells.push_back(read_grid_cell(grid, pos, row));
       if (cells.back().cell_state & cs_row_dropped) {
         dropped = true;  // the next grid row takes this output row
         break;

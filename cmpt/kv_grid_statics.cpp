@@ -7,4 +7,6 @@ void reset_grid_statics() {
   KV_column_grid::DefPrntTitleFont = nullptr;
   KV_column_grid::DefPrntHdrFtrFont = nullptr;
   KV_column_grid::PrintGrid = true;
+  KV_column_grid::BeforePrint = nullptr;
+  KV_column_grid::AfterPrint = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "cmpt/rp_preview.h"
 #include "kv/kvtxlib/kv_config_print.h"
 #include "kv/kvtxlib/ui/kv_font_objects.h"
+#include "platform/vcl/vcl_printers.h"
 #include "platform/win/file_system.h"
 
 using vcl::TCanvas;
@@ -61,27 +62,127 @@ bool always_draw(int, bool, void*) { return true; }
 
 // --- KV_printer --------------------------------------------------------------------
 int KV_printer::m_ref_count = 0;
+std::unique_ptr<KV_printer> KV_printer::m_static;
 
-KV_printer::KV_printer(ORIENTATION_type orientation) : portrait_(orientation != ORIENT_LANDSCAPE) { ++m_ref_count; }
+namespace {
+constexpr int nominal_resolution = 600;
+constexpr int nominal_short_side = 4958, nominal_long_side = 7008;
+}  // namespace
+
+KV_printer::KV_printer(vcl::TPrinter* printer, ORIENTATION_type orientation) : printer_(printer) {
+  ++m_ref_count;
+  if (orientation != ORIENT_KEEP) set_portrait(orientation == ORIENT_PORTRAIT);
+  else portrait_ = get_portrait();
+}
 
 KV_printer::~KV_printer() { --m_ref_count; }
 
+vcl::TPrinter* KV_printer::tprinter() const {
+  // The application's printer can be replaced under a device that still points at it;
+  // and the measure-only device lists no printer: both count as none.
+  if (!printer_ || !vcl::printer_alive(printer_)) return nullptr;
+  return printer_->Kind() == vcl::Printer_Kind::measure_only ? nullptr : printer_;
+}
+
+std::string KV_printer::get_title() const {
+  const vcl::TPrinter* p = tprinter();
+  return p ? p->Title : title_;
+}
+
+void KV_printer::set_title(std::string_view title) {
+  if (vcl::TPrinter* p = tprinter()) p->Title = std::string(title);
+  else title_ = std::string(title);
+}
+
+int KV_printer::get_page_width() const {
+  if (const vcl::TPrinter* p = tprinter()) return p->PageWidth();
+  return portrait_ ? nominal_short_side : nominal_long_side;
+}
+
+int KV_printer::get_page_height() const {
+  if (const vcl::TPrinter* p = tprinter()) return p->PageHeight();
+  return portrait_ ? nominal_long_side : nominal_short_side;
+}
+
 vcl::TCanvas* KV_printer::get_handle() {
+  if (vcl::TPrinter* p = tprinter()) return p->Handle();
   if (!measure_canvas_) {
     // One pixel is enough to measure on; the resolution is what counts.
     measure_image_ = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
-    const int dots_per_metre = int(600 / 0.0254 + 0.5);
+    const int dots_per_metre = int(nominal_resolution / 0.0254 + 0.5);
     measure_image_->setDotsPerMeterX(dots_per_metre);
     measure_image_->setDotsPerMeterY(dots_per_metre);
     measure_canvas_ = std::make_unique<vcl::TCanvas>();
-    measure_canvas_->PixelsPerInch = 600;
+    measure_canvas_->PixelsPerInch = nominal_resolution;
     measure_canvas_->set_device(measure_image_.get());
   }
   return measure_canvas_.get();
 }
 
-double mm_horz(const KV_printer& printer, double mm) { return printer.get_resolution_x() * mm / 25.4; }
-double mm_vert(const KV_printer& printer, double mm) { return printer.get_resolution_y() * mm / 25.4; }
+bool KV_printer::get_portrait() const {
+  if (const vcl::TPrinter* p = tprinter()) return p->Orientation() == vcl::TPrinterOrientation::poPortrait;
+  return portrait_;
+}
+
+void KV_printer::set_portrait(bool portrait) {
+  portrait_ = portrait;
+  if (vcl::TPrinter* p = tprinter())
+    p->SetOrientation(portrait ? vcl::TPrinterOrientation::poPortrait : vcl::TPrinterOrientation::poLandscape);
+}
+
+bool KV_printer::begin_doc() {
+  vcl::TPrinter* p = tprinter();
+  return p ? p->BeginDoc().ok() : true;
+}
+
+bool KV_printer::end_doc() {
+  vcl::TPrinter* p = tprinter();
+  if (!p || !p->Printing()) return true;
+  return p->EndDoc().ok();
+}
+
+bool KV_printer::start_page() {
+  // The printer ends the page in progress and starts the next in one call.
+  if (vcl::TPrinter* p = tprinter()) p->NewPage();
+  return true;
+}
+
+int KV_printer::get_resolution_x() const {
+  const vcl::TPrinter* p = tprinter();
+  return p ? p->GetDeviceCaps(vcl::LOGPIXELSX) : nominal_resolution;
+}
+
+int KV_printer::get_resolution_y() const {
+  const vcl::TPrinter* p = tprinter();
+  return p ? p->GetDeviceCaps(vcl::LOGPIXELSY) : nominal_resolution;
+}
+
+bool KV_printer::is_pdf() const {
+  const vcl::TPrinter* p = tprinter();
+  return p && p->is_pdf();
+}
+
+KV_printer* KV_printer::from_tprinter(vcl::TPrinter* printer) {
+  if (!m_static) m_static = std::make_unique<KV_printer>(vcl::Printer(), ORIENT_KEEP);
+  m_static->printer_ = printer;
+  return m_static.get();
+}
+
+KV_printer* KV_printer::active_printer() { return from_tprinter(vcl::Printer()); }
+
+// Page size in pixels x mm / page size in millimetres; without a printer the nominal
+// page's millimetres follow from its resolution.
+double mm_horz(const KV_printer& printer, double mm) {
+  if (const vcl::TPrinter* p = printer.tprinter(); p && p->GetDeviceCaps(vcl::HORZSIZE) > 0)
+    return double(printer.get_page_width()) * mm / p->GetDeviceCaps(vcl::HORZSIZE);
+  return printer.get_resolution_x() * mm / 25.4;
+}
+
+double mm_vert(const KV_printer& printer, double mm) {
+  if (const vcl::TPrinter* p = printer.tprinter(); p && p->GetDeviceCaps(vcl::VERTSIZE) > 0)
+    return double(printer.get_page_height()) * mm / p->GetDeviceCaps(vcl::VERTSIZE);
+  return printer.get_resolution_y() * mm / 25.4;
+}
 
 // --- KV_raport_buffer --------------------------------------------------------------
 void KV_raport_buffer::add(const void* data, size_t n) {
@@ -985,11 +1086,17 @@ bool KV_raport::print(TCanvas* dc, bool preview, int from, int to, Page_Callback
 PrintRaport::PrintRaport(KV_printer* printer, const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts,
                          int count, const Kv_Print_Elements* lines, PRINT_TYPE type)
     : printer_(printer), dialog_(std::make_unique<Tdlg_rp_preview>(printer)) {
+  make_tables(elements, fonts, count, lines, type);
+}
+
+void PrintRaport::make_tables(const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts, int count,
+                              const Kv_Print_Elements* lines, PRINT_TYPE type) {
   fonts_ = make_logfonts(elements, count, fonts, 96);
   const Kv_Print_Elements edges = lines ? *lines : kv_default_print_elements();
   // A preview draws the dotted edge as the nominal printer would.
-  const bool for_printer = type == PRINT_NOW && printer;
-  const auto made = make_print_pens(edges, for_printer && printer->is_pdf(), for_printer ? printer->get_resolution_x() : 0);
+  const bool for_printer = type == PRINT_NOW && printer_;
+  const auto made =
+      make_print_pens(edges, for_printer && printer_->is_pdf(), for_printer ? printer_->get_resolution_x() : 0);
   for (size_t i = 0; i < pens_.size(); ++i) pens_[i].Assign(*made[i]);
 }
 

@@ -46,43 +46,56 @@ private:
   std::string message_;
 };
 
-// The output device of a report. This one has no printer behind it: a nominal 600-dpi
-// page of 4958 x 7008 pixels (turned in landscape) that measures but prints nothing. A
-// printer derives from it and answers from its device.
+// The output device of a report: a printer of the layer (TPrinter, not owned) or none.
+// Without one (and over the measure-only device, which stands for "no printer") it is a
+// nominal 600-dpi page of 4958 x 7008 pixels (turned in landscape) that measures but
+// prints nothing. With one, every operation answers from the printer.
 class KV_printer {
 public:
-  explicit KV_printer(ORIENTATION_type orientation = ORIENT_KEEP);
-  virtual std::string get_title() const { return title_; }
-  virtual void set_title(std::string_view title) { title_ = std::string(title); }
-  virtual int get_page_width() const { return portrait_ ? 4958 : 7008; }
-  virtual int get_page_height() const { return portrait_ ? 7008 : 4958; }
+  explicit KV_printer(ORIENTATION_type orientation = ORIENT_KEEP) : KV_printer(nullptr, orientation) {}
+  // Orientation 1 turns the printer to portrait, 2 to landscape, 0 keeps its own.
+  KV_printer(vcl::TPrinter* printer, ORIENTATION_type orientation);
+  KV_printer(const KV_printer&) = delete;
+  KV_printer& operator=(const KV_printer&) = delete;
+
+  virtual std::string get_title() const;
+  virtual void set_title(std::string_view title);
+  virtual int get_page_width() const;
+  virtual int get_page_height() const;
   // The canvas the report measures and prints on; never null.
   virtual vcl::TCanvas* get_handle();
-  virtual bool get_portrait() const { return portrait_; }
-  virtual void set_portrait(bool portrait) { portrait_ = portrait; }
+  virtual bool get_portrait() const;
+  virtual void set_portrait(bool portrait);
   virtual ~KV_printer();
-  virtual bool begin_doc() { return true; }
-  // Ends the document; false when the device failed, so that nobody takes an
-  // incomplete printout for a printed one.
-  virtual bool end_doc() { return true; }
+  // Starts a document; false when the printer cannot start one.
+  virtual bool begin_doc();
+  // Ends the document; false when the printer failed (the job or the file is lost:
+  // the caller must not take the printout as done).
+  virtual bool end_doc();
   virtual void new_page() {}
   virtual void set_info(std::string_view, std::string_view, std::string_view) {}
-  virtual int get_resolution_x() const { return 600; }
-  virtual int get_resolution_y() const { return 600; }
-  virtual bool is_pdf() const { return false; }
+  virtual int get_resolution_x() const;
+  virtual int get_resolution_y() const;
+  virtual bool is_pdf() const;
   // The device's own page calls (EndPage, StartPage), which the replay makes between
   // the pages it prints; false when the device failed.
   virtual bool end_page() { return true; }
-  virtual bool start_page() { return true; }
-  // The documents the next run of begin_doc ... end_doc makes, one for each copy: a
-  // printer into a PDF file puts them all into the one file. Set before the copies.
-  virtual void set_copies(int) {}
-  // The printer behind this device (its readiness is asked); null for none.
-  virtual vcl::TPrinter* get_tprinter() const { return nullptr; }
+  virtual bool start_page();
+  // The printer behind this device (its readiness, its copies: a run of Copies
+  // documents into a PDF file goes into the one file); null for none, for the
+  // measure-only device and for a printer destroyed meanwhile.
+  virtual vcl::TPrinter* tprinter() const;
 
+  // The shared device of from_tprinter, made on first use for the application's printer
+  // and kept until the program ends; then pointed at printer.
+  static KV_printer* from_tprinter(vcl::TPrinter* printer);
+  // from_tprinter of the application's printer (vcl::Printer()).
+  static KV_printer* active_printer();
+  static std::unique_ptr<KV_printer> m_static;
   static int m_ref_count;  // live printer objects
 
 private:
+  vcl::TPrinter* printer_;  // not owned; may be gone, see tprinter
   std::string title_;
   bool portrait_ = true;
   std::unique_ptr<QImage> measure_image_;  // the 600-dpi device text is measured on
@@ -90,8 +103,8 @@ private:
 };
 
 // millimetres as pixels of the printer's page, horizontally and vertically: page size in
-// pixels x mm / page size in millimetres (HORZSIZE, VERTSIZE, which follow from the
-// resolution here).
+// pixels x mm / page size in millimetres (HORZSIZE, VERTSIZE; without a printer they
+// follow from the resolution).
 double mm_horz(const KV_printer& printer, double mm);
 double mm_vert(const KV_printer& printer, double mm);
 
@@ -406,6 +419,11 @@ public:
   static int first_position(int page_from, int first_page_number);
 
 protected:
+  // The font table and the pens as the constructor makes them (again, for a producer
+  // whose fonts or print type were settled after it was made).
+  void make_tables(const Kv_Text_Element* elements, std::span<const Kv_Font_Entry> fonts, int count,
+                   const Kv_Print_Elements* lines, PRINT_TYPE type);
+
   Kv_Logfonts fonts_;
   std::array<vcl::TPen, 3> pens_;  // inner, outer and dotted edge
   KV_printer* printer_;  // not owned

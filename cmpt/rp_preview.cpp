@@ -18,6 +18,7 @@
 #include "cmpt/kv_splitter.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/kv_winhelp.h"
+#include "kv/kvtxlib/ui/kv_printer_object.h"
 #include "platform/vcl/vcl_comctrls.h"
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_printers.h"
@@ -52,29 +53,13 @@ void read_numbers(const std::string& text, int* numbers, int count) {
   }
 }
 
-// The readiness of a printer of the system through the spooler; a PDF file or the
-// measure-only device is always ready.
-class Printer_Name : public Kv_Printer_Object {
-public:
-  explicit Printer_Name(const TPrinter& p) : printer_(p) {}
-  int printer_count() const override { return int(printer_.Printers().size()); }
-  void set_printer_index(int) override {}
-  std::string device_name() const override { return printer_.PrinterName(); }
-  std::string port() const override { return {}; }
-
-private:
-  const TPrinter& printer_;
-};
-
-bool printer_ready(const TPrinter& printer, PRINTER_STATUS& status) {
-  status = kv_printer_ready;
-  if (printer.Kind() != Printer_Kind::system) return true;
-  const Printer_Name object(printer);
-  // A printer the spooler does not know is taken as ready: its job will tell.
+// The readiness of a printer (printer_status): a system queue through the spooler, a
+// PDF file always. A queue the spooler does not know is taken as ready: its job will tell.
+bool printer_ready(TPrinter& printer, PRINTER_STATUS& status) {
   uint8_t code = kv_printer_ready;
-  if (printer_status(&object, &code)) return true;
+  const bool ready = printer_status(&printer, &code);
   status = code;
-  return code == kv_printer_ready;
+  return ready || code == kv_printer_ready;
 }
 
 KV_Panel* plain_panel(TComponent* owner, TWinControl* parent, TAlign align, int tag) {
@@ -685,7 +670,7 @@ void Tdlg_rp_preview::DoHide() {
 
 // --- printing -----------------------------------------------------------------------
 bool Tdlg_rp_preview::print_range() {
-  printer_->set_copies(copies_);
+  if (TPrinter* system = printer_->tprinter()) system->SetCopies(copies_);
   for (int copy = 0; copy < copies_; ++copy) {
     printer_->set_title(title_);
     if (!printer_->begin_doc()) return false;
@@ -708,7 +693,7 @@ bool Tdlg_rp_preview::print_on_printer() {
   bool ok = false;
   if (stop_range() != 0 && stop_range() >= start_range()) {
     ok = true;
-    TPrinter* system = printer_->get_tprinter();
+    TPrinter* system = printer_->tprinter();
     if (status_ && system) {
       PRINTER_STATUS status = kv_printer_ready;
       ok = printer_ready(*system, status);

@@ -109,6 +109,8 @@ void TFont::Assign(const TFont& o) {
   Charset.set_quietly(o.Charset);
   height_ = o.height_;
   height_ppi_ = o.height_ppi_;
+  width_ = o.width_;
+  width_ppi_ = o.width_ppi_;
   Changed();
 }
 
@@ -134,6 +136,20 @@ void TFont::SetHeight(int height, int ppi) {
   Changed();
 }
 
+int TFont::Width(int ppi) const {
+  if (width_ == 0 || ppi == width_ppi_) return width_;
+  return int(std::lround(double(width_) * ppi / width_ppi_));
+}
+
+void TFont::SetWidth(int width, int ppi) {
+  if (ppi <= 0) ppi = 96;
+  width = std::abs(width);
+  if (width == width_ && (width == 0 || ppi == width_ppi_)) return;
+  width_ = width;
+  width_ppi_ = ppi;
+  Changed();
+}
+
 QFont TFont::to_qfont(int ppi) const {
   QFont f(map_font_family(Name.get()));
   // FIXME: a positive height is the cell height in the VCL; it is taken as the
@@ -145,12 +161,18 @@ QFont TFont::to_qfont(int ppi) const {
   f.setStrikeOut(Style & fsStrikeOut);
   if (Pitch == TFontPitch::fpFixed) f.setFixedPitch(true);
   f.setHintingPreference(QFont::PreferFullHinting);
+  if (const int width = Width(ppi); width > 0) {
+    // The letters are stretched from the font's own average width to the one asked for.
+    const int natural = QFontMetrics(f).averageCharWidth();
+    if (natural > 0) f.setStretch(std::clamp(int(std::lround(width * 100.0 / natural)), 1, 4000));
+  }
   return f;
 }
 
 bool TFont::operator==(const TFont& o) const {
   return Name == o.Name && Size == o.Size && Color == o.Color && Style == o.Style && Pitch == o.Pitch &&
-         Charset == o.Charset && height_ == o.height_ && (height_ == 0 || height_ppi_ == o.height_ppi_);
+         Charset == o.Charset && height_ == o.height_ && (height_ == 0 || height_ppi_ == o.height_ppi_) &&
+         width_ == o.width_ && (width_ == 0 || width_ppi_ == o.width_ppi_);
 }
 
 void TPen::Assign(const TPen& o) {
@@ -178,6 +200,7 @@ struct TCanvas::Font_Cache {
     std::string name;
     const QPaintDevice* device;  // measured on; null: the screen
     int pixel_size;
+    int pixel_width;  // 0: natural
     TFontStyles style;
     TFontPitch pitch;
     QFont font;
@@ -196,9 +219,10 @@ struct TCanvas::Font_Cache {
   const Entry& find(const TFont& font, int ppi, QPaintDevice* device) {
     if (current && current_ppi == ppi && current_device == device) return *current;
     const int pixel_size = std::max(1, std::abs(font.Height(ppi)));
+    const int pixel_width = font.Width(ppi);
     for (const auto& e : entries)
-      if (e->pixel_size == pixel_size && e->device == device && e->style == font.Style && e->pitch == font.Pitch &&
-          e->name == font.Name.get()) {
+      if (e->pixel_size == pixel_size && e->pixel_width == pixel_width && e->device == device &&
+          e->style == font.Style && e->pitch == font.Pitch && e->name == font.Name.get()) {
         current = e.get();
         current_ppi = ppi;
         current_device = device;
@@ -212,7 +236,8 @@ struct TCanvas::Font_Cache {
     // A printer's or bitmap's text is measured on that device, at its resolution.
     QFontMetrics m = device ? QFontMetrics(q, device) : QFontMetrics(q);
     if (device) q = QFont(q, device);
-    entries.push_back(std::make_unique<Entry>(Entry{font.Name, device, pixel_size, font.Style, font.Pitch, q, m, {}}));
+    entries.push_back(
+        std::make_unique<Entry>(Entry{font.Name, device, pixel_size, pixel_width, font.Style, font.Pitch, q, m, {}}));
     current = entries.back().get();
     current_ppi = ppi;
     current_device = device;
@@ -1115,6 +1140,7 @@ void assign_logfont(TFont& font, const win::LOGFONTA& lf, int ppi) {
   font.Style = style;
   font.Charset = lf.lfCharSet;
   if (lf.lfHeight != 0) font.SetHeight(lf.lfHeight, ppi);
+  font.SetWidth(lf.lfWidth, ppi);
 }
 
 namespace {

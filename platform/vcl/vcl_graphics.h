@@ -111,6 +111,10 @@ public:
   // set in pixels comes back as it was set; Size then holds the nearest whole points.
   int Height(int ppi = 96) const;
   void SetHeight(int height, int ppi = 96);
+  // The average character width in pixels at ppi (LOGFONT's lfWidth): the letters are
+  // stretched or narrowed to it. 0: the font's own width.
+  int Width(int ppi = 96) const;
+  void SetWidth(int width, int ppi = 96);
 
   QFont to_qfont(int ppi = 96) const;
   bool operator==(const TFont& other) const;
@@ -121,6 +125,8 @@ protected:
 private:
   int height_ = 0;  // pixels at height_ppi_ as set by SetHeight; 0: from Size
   int height_ppi_ = 96;
+  int width_ = 0;   // pixels at width_ppi_ as set by SetWidth; 0: natural
+  int width_ppi_ = 96;
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -326,8 +332,8 @@ private:
   std::unique_ptr<Font_Cache> fonts_;
 };
 
-// A LOGFONT as a font at ppi: its height in pixels, weight, italic, underline,
-// strike-out, character set and face name.
+// A LOGFONT as a font at ppi: its height and average character width in pixels,
+// weight, italic, underline, strike-out, character set and face name.
 void assign_logfont(TFont& font, const win::LOGFONTA& logfont, int ppi);
 
 // A device-independent bitmap: BITMAPINFO (the 40-byte BITMAPINFOHEADER and any

@@ -336,6 +336,11 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
   return previous;
 }
 
+bool printer_alive(const TPrinter* printer) {
+  const auto& live = live_printers();
+  return printer && std::find(live.begin(), live.end(), printer) != live.end();
+}
+
 int GetDeviceCaps(HDC dc, int index) {
   if (!dc) return 0;
   for (const TPrinter* p : live_printers())

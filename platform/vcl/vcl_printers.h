@@ -135,6 +135,9 @@ TPrinter* Printer();
 // (null: the next Printer() makes a new one).
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 
+// Whether printer is a TPrinter that has not been destroyed.
+bool printer_alive(const TPrinter* printer);
+
 // Installs the spooler's provider (platform/win/printers.h) over the system's printers.
 // Every TPrinter installs it; calling again changes nothing.
 void install_printer_provider();

@@ -273,6 +273,8 @@ uint16_t XlsWorkbook::format_index(const Xls_Format& format) {
   if (last_format_ < formats_.size() && formats_[last_format_] == format)
     return uint16_t(style_xf_count + last_format_);
   const auto it = std::find(formats_.begin(), formats_.end(), format);
+  if (it == formats_.end() && style_xf_count + formats_.size() >= size_t(max_xf_records))
+    return uint16_t(style_xf_count);  // no room for another: the default cell format
   last_format_ = size_t(it - formats_.begin());
   if (it == formats_.end()) formats_.push_back(format);
   return uint16_t(style_xf_count + last_format_);
@@ -305,7 +307,13 @@ std::string XlsWorkbook::workbook_stream() const {
   std::vector<int> format_font(formats_.size());
   for (size_t i = 0; i < formats_.size(); ++i) {
     auto it = std::find(fonts.begin(), fonts.end(), formats_[i].font);
-    if (it == fonts.end()) it = fonts.insert(fonts.end(), formats_[i].font);
+    if (it == fonts.end()) {
+      if (default_font_count + fonts.size() >= size_t(max_font_records)) {
+        format_font[i] = 0;  // no room for another: the default font
+        continue;
+      }
+      it = fonts.insert(fonts.end(), formats_[i].font);
+    }
     format_font[i] = default_font_count + 1 + int(it - fonts.begin());  // user font k is index k + 5
   }
 

@@ -5,7 +5,10 @@
 // widths and row heights in pixels, hidden rows and merged areas, and its own palette
 // of 56 colours (indexes 8 to 63). Formats and fonts are shared between equal cells;
 // strings go once into the shared-string table. A sheet holds at most 65,536 rows and
-// 256 columns; a cell beyond them is refused by the setters.
+// 256 columns; a cell beyond them is refused by the setters. Excel 97 reads at most
+// 4,050 cell formats (XF records, the 15 style XFs among them) and 512 fonts: a cell of
+// a format past those takes the default cell format, a format of a font past them the
+// default font. Its value is kept either way.
 //
 //   xls::XlsWorkbook book;
 //   book.sheet().set_string(0, 0, u"Nazwa", format);
@@ -29,6 +32,8 @@ inline constexpr int palette_size = 56;   // indexes 8 to 63
 inline constexpr uint16_t system_text_color = 0x7FFF;  // a font's "automatic" colour
 inline constexpr uint16_t format_general = 0;
 inline constexpr uint16_t format_text = 49;  // the built-in "@"
+inline constexpr int max_xf_records = 4050;
+inline constexpr int max_font_records = 512;
 
 struct Xls_Rgb {
   uint8_t r = 0, g = 0, b = 0;

@@ -499,30 +499,6 @@ TEST(Preview_Dialog, PlacementAndZoomAreKept) {
 }
 
 // --- printing ---------------------------------------------------------------------------
-// The report's device over a printer of the system layer.
-class Printer_Device : public KV_printer {
-public:
-  explicit Printer_Device(TPrinter& p) : printer_(p) {}
-  std::string get_title() const override { return printer_.Title; }
-  void set_title(std::string_view title) override { printer_.Title = std::string(title); }
-  int get_page_width() const override { return printer_.PageWidth(); }
-  int get_page_height() const override { return printer_.PageHeight(); }
-  TCanvas* get_handle() override { return printer_.Handle(); }
-  bool begin_doc() override { return printer_.BeginDoc().ok(); }
-  bool end_doc() override { return printer_.EndDoc().ok(); }
-  bool end_page() override { return true; }
-  bool start_page() override {
-    printer_.NewPage();
-    return true;
-  }
-  int get_resolution_x() const override { return printer_.GetDeviceCaps(LOGPIXELSX); }
-  int get_resolution_y() const override { return printer_.GetDeviceCaps(LOGPIXELSY); }
-  void set_copies(int copies) override { printer_.SetCopies(copies); }
-
-private:
-  TPrinter& printer_;
-};
-
 // The text of each page of a PDF file.
 std::vector<std::string> pdf_pages(const fs::path& pdf) {
   std::string text;
@@ -551,7 +527,7 @@ struct Pdf_Run {
   fs::path dir = temp.path();
   fs::path pdf = dir / "wydruk.pdf";
   TPrinter printer;
-  Printer_Device device{printer};
+  KV_printer device{&printer, ORIENT_KEEP};
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope ui_scope{ui};
   Pdf_Run() { EXPECT_TRUE(printer.SetPdfFile(pdf.string())); }

@@ -2,7 +2,9 @@
 // bitmaps, DrawText's drawn length, ellipses and tab stops.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <cstring>
 
 #include "platform/vcl/vcl_graphics.h"
 #include "support/qt_app.h"
@@ -68,6 +70,33 @@ TEST(Vcl_Canvas_Mapping, TextIsMeasuredInLogicalUnits) {
   c.SetWindowExtEx(2000, 1000);
   c.SetViewportExtEx(200, 100);
   EXPECT_EQ(c.TextWidth("Wyjg"), wide);
+}
+
+// LOGFONT's lfWidth, the average character width, stretches or narrows the letters; 0
+// keeps the font's own. The canvas keeps the fonts apart by width.
+TEST(Vcl_Canvas_Fonts, LogfontWidthStretchesTheLetters) {
+  TCanvas c;
+  win::LOGFONTA lf;
+  std::strcpy(lf.lfFaceName, "Arial");
+  lf.lfHeight = -40;
+  assign_logfont(c.Font, lf, 96);
+  const std::string sample = "Kosztorys inwestorski";
+  const int natural = c.TextWidth(sample);
+  const int average = QFontMetrics(c.Font.to_qfont(96)).averageCharWidth();
+  ASSERT_GT(average, 0);
+  struct Row { const char* name; int lf_width; double ratio; };
+  const Row rows[] = {{"half as wide", average / 2, 0.5}, {"twice as wide", average * 2, 2.0}, {"own width", 0, 1.0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    lf.lfWidth = r.lf_width;
+    assign_logfont(c.Font, lf, 96);
+    EXPECT_EQ(c.Font.Width(96), r.lf_width);
+    EXPECT_NEAR(double(c.TextWidth(sample)) / natural, r.ratio, 0.1 * r.ratio);
+  }
+  // A width given at one resolution is the same width at another.
+  lf.lfWidth = 30;
+  assign_logfont(c.Font, lf, 600);
+  EXPECT_EQ(c.Font.Width(96), 5);
 }
 
 TEST(Vcl_Canvas_Shapes, ArcRunsCounterClockwiseFromStartToEnd) {

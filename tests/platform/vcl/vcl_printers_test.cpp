@@ -10,14 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/vcl_printers.h"
 #include "platform/win/codepage.h"
 #include "platform/win/printers.h"
+#include "support/pdf_words.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -26,48 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One word of pdftotext -bbox: its page (from 1), box in points and text.
-struct Pdf_Word {
-  int page;
-  double x_min, y_min, x_max, y_max;
-  std::string text;
-};
-
-std::vector<Pdf_Word> pdf_words(const std::string& pdf) {
-  const std::string command = "pdftotext -bbox '" + pdf + "' - 2>/dev/null";
-  std::string html;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) html.append(buffer, n);
-    pclose(p);
-  }
-  std::vector<Pdf_Word> words;
-  int page = 0;
-  const std::regex page_re("<page ");
-  const std::regex word_re(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::istringstream lines(html);
-  for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, page_re)) ++page;
-    std::smatch m;
-    if (std::regex_search(line, m, word_re))
-      words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-  }
-  return words;
-}
-
-int pdf_page_count(const std::string& pdf) {
-  int pages = 0;
-  const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char line[512];
-    while (fgets(line, sizeof line, p))
-      if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
-    pclose(p);
-  }
-  return pages;
-}
+using test_support::Pdf_Word;
+using test_support::pdf_page_count;
+using test_support::pdf_words;
 
 double points(int pixels) { return pixels * 72.0 / pdf_printer_resolution; }
 

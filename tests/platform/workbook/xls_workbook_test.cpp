@@ -205,6 +205,52 @@ TEST(Xls_Workbook, FileOverSevenMebibytesHasDifatSectors) {
   EXPECT_EQ(d["cell:49999:9"], "number 4999909.25");
 }
 
+// Excel 97 reads 4,050 XF records and 512 fonts: formats past them fold onto the
+// default cell format, fonts onto the default font; every value stays.
+TEST(Xls_Workbook, FormatsAndFontsPastExcelsLimitsFold) {
+  XlsWorkbook book;
+  const int rows = 4100;
+  for (int r = 0; r < rows; ++r) {
+    Xls_Format f;
+    f.font.height = 220 + r;  // a font of its own for each row
+    f.halign = Xls_HAlign::right;
+    book.sheet().set_string(0, r, u"w" + std::u16string(1, char16_t(u'a' + r % 26)), f);
+  }
+  const std::string stream = book.workbook_stream();
+  int xfs = 0, fonts = 0;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + read16(stream, at + 2)) {
+    if (read16(stream, at) == 0x00E0) ++xfs;
+    if (read16(stream, at) == 0x0031) ++fonts;
+  }
+  EXPECT_EQ(xfs, max_xf_records);
+  EXPECT_EQ(fonts, max_font_records);
+
+  Temp_Dir dir;
+  const auto d = dump_workbook(saved(book, dir, "limits.xls"));
+  ASSERT_EQ(d.exit_code, 0) << d["output"];
+  EXPECT_FALSE(d.has("log")) << d["log"];
+  // The default cell format (Arial 10) holds one of the fonts; the 15 style XFs and the
+  // default cell XF come before the rows' own.
+  const int own_fonts = max_font_records - 4 - 1, own_xfs = max_xf_records - 15 - 1;
+  struct Row { const char* name; int row; const char* font_height; const char* halign; };
+  const Row cases[] = {
+      {"first row", 0, "220", "right"},
+      {"last row with a font of its own", own_fonts - 1, "726", "right"},
+      {"first row past the fonts: the default font", own_fonts, "200", "right"},
+      {"last row with a format of its own", own_xfs - 1, "200", "right"},
+      {"first row past the formats: the default format", own_xfs, "200", "general"},
+      {"last row", rows - 1, "200", "general"},
+  };
+  for (const Row& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string key = std::to_string(c.row) + ":0";
+    EXPECT_EQ(d["cell:" + key], std::string("text w") + char('a' + c.row % 26));
+    const std::string font = std::string("Arial ") + c.font_height + " ", halign = std::string("h=") + c.halign + " ";
+    EXPECT_EQ(d["font:" + key].substr(0, font.size()), font);
+    EXPECT_EQ(d["xf:" + key].substr(0, halign.size()), halign);
+  }
+}
+
 TEST(Xls_Workbook, CellsOutsideTheSheetAreRefused) {
   XlsWorkbook book;
   Xls_Sheet& sheet = book.sheet();
