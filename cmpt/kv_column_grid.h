@@ -15,6 +15,7 @@
 struct Kv_Look_Context;
 
 namespace vcl {
+class TImageList;
 class TPopupMenu;
 class TMenuItem;
 }  // namespace vcl
@@ -65,6 +66,11 @@ public:
   static bool ExportGrid;
   static KV_save_dialog* SaveDialog;  // not owned; none in this program
   static bool EnableAccessibility;    // the grids answer accessibility clients
+  static vcl::TImageList* Images;     // not owned: the menu's pictures (the main window's)
+  // The pin of the locked columns' header (7 x 10, "PIN" of the program's resources):
+  // loaded on first use, let go by the first grid destroyed (a later grid loads it again).
+  static std::unique_ptr<vcl::TBitmap> m_pin_icon;
+  static const vcl::TBitmap& pin_icon();
 
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;
