@@ -1026,6 +1026,14 @@ void TFormStep2::DoHide() {
   }
 }
 
+void TFormStep2::WndProc(TMessage& m) {
+  if (m.Msg == WM_OPEN_FAST_EDITOR) {
+    if (editing_) editing_->open_fast_editor_on_current();
+    return;
+  }
+  TTabForm::WndProc(m);
+}
+
 void TFormStep2::app_message(TMessage& m, bool& handled) {
   if (m.Msg == WM_KEYDOWN && m.WParam == 'R' && (TShiftState(m.LParam) & ssCtrl)) {
     find_page_->show_page(true, !find_page_->page_shown());

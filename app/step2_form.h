@@ -198,6 +198,8 @@ public:
 protected:
   void DoShow() override;
   void DoHide() override;
+  // WM_OPEN_FAST_EDITOR: the fast editor follows the cursor once it has moved.
+  void WndProc(vcl::TMessage& message) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
