@@ -133,6 +133,59 @@ TEST(Std_Grid, EnterAndExitRunOnceWithTheGridAsSender) {
   EXPECT_EQ(enters, 1);
 }
 
+// The two menus: a right press makes the one of its row the control's menu (a data cell
+// also becomes current); a grid given no menus keeps the control's own; a menu that goes
+// away is forgotten.
+TEST(Std_Grid, ARightPressTakesTheMenuOfItsRow) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  auto& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(5);
+  g.SetFixedRows(1);
+  g.UpdateView();
+  TPopupMenu own(&f.form);
+  g.SetPopupMenu(&own);
+  auto right_press = [&](int col, int row) {
+    const TRect r = g.CellRect(col, row);
+    g.MouseDown(TMouseButton::mbRight, 0, r.left + 3, r.top + 3);
+    g.MouseUp(TMouseButton::mbRight, 0, r.left + 3, r.top + 3);
+  };
+  right_press(1, 0);
+  EXPECT_EQ(g.PopupMenu(), &own) << "no menus set: the control's own stays";
+  auto* cells = new TPopupMenu(&f.form);
+  auto* head = new TPopupMenu(&f.form);
+  g.set_popup_menu(0, cells);
+  g.set_popup_menu(1, head);
+  EXPECT_EQ(g.PopupMenu(), cells);
+  struct Press {
+    const char* name;
+    int col, row;
+    TPopupMenu* menu;
+    int current_row;
+  };
+  const Press presses[] = {
+      {"on the header row", 1, 0, head, 1},
+      {"on a data cell, which becomes current", 2, 3, cells, 3},
+      {"on the fixed column of a data row", 0, 2, cells, 3},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    right_press(p.col, p.row);
+    EXPECT_EQ(g.PopupMenu(), p.menu);
+    EXPECT_EQ(g.Row(), p.current_row);
+  }
+  delete cells;
+  EXPECT_EQ(g.PopupMenu(), nullptr);
+  EXPECT_EQ(g.PopupMenuCells(), nullptr);
+  right_press(1, 0);
+  EXPECT_EQ(g.PopupMenu(), head);
+  delete head;
+  EXPECT_EQ(g.PopupMenuHead(), nullptr);
+  EXPECT_EQ(g.PopupMenu(), nullptr);
+  EXPECT_EQ(g.get_font(), g.Font());
+}
+
 TEST(Std_Grid, CellOwnsItsRightAndBottomLine) {
   Scheme_Scope scheme;
   Grid_Form<KV_std_grid> f;
