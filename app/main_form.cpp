@@ -16,6 +16,7 @@
 #include "app/undo_history.h"
 #include "app/undo_target.h"
 #include "app/wizard_pages.h"
+#include "cmpt/kv_column_grid.h"
 #include "cmpt/kv_custom_button.h"
 #include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/kv_locale.h"
@@ -97,6 +98,45 @@ QImage make_icon(int index, int size) {
   return image;
 }
 
+// The pictures of the grids' menu, by entry: the column dialog, the export, the
+// one-line list, the printout.
+QImage make_grid_icon(int index) {
+  QImage image(20, 20, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  const QColor ink(60, 60, 60), paper(250, 250, 250), accent(40, 110, 200);
+  p.setPen(ink);
+  switch (index) {
+    case 0:  // columns under a header
+      p.setBrush(paper);
+      p.drawRect(2, 3, 15, 13);
+      p.fillRect(3, 4, 14, 3, accent);
+      p.drawLine(7, 4, 7, 15);
+      p.drawLine(12, 4, 12, 15);
+      break;
+    case 1:  // a sheet with an arrow out of it
+      p.setBrush(paper);
+      p.drawRect(2, 2, 10, 15);
+      p.setPen(QPen(accent, 2));
+      p.drawLine(8, 10, 17, 10);
+      p.drawLine(14, 7, 17, 10);
+      p.drawLine(14, 13, 17, 10);
+      break;
+    case 2:  // rows of one line each
+      for (int y : {4, 8, 12, 16}) p.fillRect(3, y, 14, 2, y == 8 ? accent : ink);
+      break;
+    default:  // a printer
+      p.setBrush(paper);
+      p.drawRect(5, 2, 9, 6);
+      p.setBrush(QColor(200, 200, 200));
+      p.drawRect(2, 8, 15, 7);
+      p.setBrush(paper);
+      p.drawRect(5, 13, 9, 5);
+      break;
+  }
+  return image;
+}
+
 bool is_pdf_file(const std::u16string& path) {
   if (path.size() < 4) return false;
   std::u16string ext = path.substr(path.size() - 4);
@@ -141,6 +181,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   skin_ = std::make_unique<TFormSkin>(nullptr);
   skin_->set_ribbon(Ribbon);
   skin_->apply_skin(this);
+  KV_column_grid::Images = ImagesGrid;
   step = 0;
   setup_template_groups();
 
@@ -212,6 +253,8 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
 
 TMainForm::~TMainForm() {
   template_dialog_.reset();  // its placement goes into the settings
+  // The pictures go with the window; a grid's menu opened later shows none.
+  if (KV_column_grid::Images == ImagesGrid) KV_column_grid::Images = nullptr;
   PdfConfig* config = pdf_config();
   if (Application) {
     Application->OnShowHint = nullptr;
@@ -278,6 +321,12 @@ void TMainForm::build_images() {
     TBitmap small;
     small.Assign(make_icon(i, 16));
     ImagesButtons->Add(small);
+  }
+  ImagesGrid = new TImageList(this, 20, 20);
+  for (int i = 0; i < 4; ++i) {
+    TBitmap picture;
+    picture.Assign(make_grid_icon(i));
+    ImagesGrid->Add(picture);
   }
 }
 

@@ -94,6 +94,7 @@ public:
   vcl::TcxImageList* ImagesSmall = nullptr;
   vcl::TcxImageList* ImagesLarge = nullptr;
   vcl::TImageList* ImagesButtons = nullptr;  // ImagesSmall's pictures for the drop-downs' own buttons
+  vcl::TImageList* ImagesGrid = nullptr;     // 20 x 20: the pictures of the grids' own menu
   vcl::TdxBarApplicationMenu* MenuApplication = nullptr;
   vcl::TdxBar* BarQuick = nullptr;
   vcl::TStatusBar* StatusBar = nullptr;

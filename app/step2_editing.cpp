@@ -288,6 +288,17 @@ void Step2_Editing::GridSelectCell(int col, int row, bool& can_select) {
     return;
   }
   grid_.set_editor(col, page_.fast_edit_ ? edit_text_fast : EditText);
+  if (!page_.fast_edit_) return;
+  // The cursor is not there yet (and may be only asked about): the editor opens once it is.
+  fast_target_ = {col, row};
+  PostMessage(&page_, WM_OPEN_FAST_EDITOR);
+}
+
+void Step2_Editing::open_fast_editor_on_current() {
+  const Grid_Cell target = fast_target_;
+  fast_target_ = {-1, -1};
+  if (!page_.fast_edit_ || !grid_.Focused() || target != Grid_Cell{grid_.Col(), grid_.Row()}) return;
+  show_fast_editor(target.col, target.row);
 }
 
 void Step2_Editing::GridSelectNextCell(int old_col, int old_row, int& new_col, int& new_row, std::uint16_t exit_key) {
@@ -418,6 +429,11 @@ void Step2_Editing::grid_mouse_down(TMouseButton button, TShiftState shift, int 
   if (cell.Y < FIRST_ROW || cell.X < STEP2_FIRST_DATA_COLUMN) return;
   if (page_.fast_edit_) {
     show_fast_editor(cell.X, cell.Y);
+    // The click goes on into the editor, which puts its caret where the user clicked.
+    if (edit_text_fast->Visible() && grid_.is_editing()) {
+      const TRect r = grid_.CellRect(cell.X, cell.Y);
+      edit_text_fast->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x - r.left + 1, y - r.top + 1));
+    }
     return;
   }
   if (shift & ssShift) {
@@ -504,14 +520,21 @@ void Step2_Editing::grid_mouse_move(TShiftState shift, int x, int y) {
     extend_selection(row);
   }
   if (cell_move.dragging) {
+    // One shown column per move: hidden ones in between would scroll nothing into view.
     if (cell.X == 0 && cell.Y >= 0) {
-      if (grid_.LeftCol() > 1) grid_.SetLeftCol(grid_.LeftCol() - 1);
+      if (const int left = shown_column(grid_.LeftCol() - 1, -1); left >= 1) grid_.SetLeftCol(left);
     } else if (cell.X >= 0 && cell.X + 1 < grid_.ColCount() &&
                cell.X + 1 >= grid_.LeftCol() + grid_.VisibleColCount()) {
-      grid_.SetLeftCol(grid_.LeftCol() + 1);
+      if (const int left = shown_column(grid_.LeftCol() + 1, 1); left >= 1) grid_.SetLeftCol(left);
     }
     if (cell.X >= STEP2_FIRST_DATA_COLUMN) cell_move.set_target(cell.X);
   }
+}
+
+int Step2_Editing::shown_column(int col, int step) const {
+  for (; col >= 1 && col < grid_.ColCount(); col += step)
+    if (grid_.ColWidths(col) >= 0) return col;
+  return -1;
 }
 
 void Step2_Editing::extend_selection(int row) {

@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "cmpt/grid_editing.h"
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_graphics.h"
+
+// Posted to the page when the cursor is about to move in fast-edit mode: the fast
+// editor opens on the cell the cursor then stands on.
+enum : unsigned { WM_OPEN_FAST_EDITOR = 0x0400 + 25 };
 
 class TFormStep2;
 class KV_tree_grid;
@@ -112,6 +117,10 @@ public:
   void fast_edit_changed();
   // Hides the in-cell editor of the current column, if it has one (its text kept).
   void close_cell_editor();
+  // In fast-edit mode, after the cursor moved by key (or an editor left by key): the fast
+  // editor opens on the current cell, when that is the cell the move went to and the
+  // grid has the focus.
+  void open_fast_editor_on_current();
 
   // --- the editors' events ----------------------------------------------------------------
   void EditTextExit(KV_multi_edit& editor);
@@ -129,6 +138,8 @@ private:
   // The block's rows as the mouse moves from the previous row to row while selecting.
   void extend_selection(int row);
   void set_cursor(vcl::TCursor cursor);
+  // The first column from col on in steps of step (from column 1 on) that is not hidden; -1 none.
+  int shown_column(int col, int step) const;
   int typ_column() const;
 
   TFormStep2& page_;   // not owned: the owner
@@ -138,6 +149,7 @@ private:
   int mouse_row_ = -1;            // the row under the mouse while selecting
   int editor_taken_col_ = -1;     // the column whose editor the mouse took away for the moment
   vcl::TWinControl* taken_editor_ = nullptr;  // not owned: that editor
+  Grid_Cell fast_target_{-1, -1}; // the cell the cursor moves to in fast-edit mode
   int combo_col_ = -1;            // the column the header combo stands over
   int down_x_ = -1;               // where the last press was, for the header's click
 };

@@ -4,6 +4,7 @@
 
 #include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/ribbon_popup.h"
 #include "app/step2_editing.h"
 #include "app/text_form.h"
 #include "app/undo_actions.h"
@@ -94,6 +95,16 @@ TFormStep2::TFormStep2(TComponent* owner)
     };
     for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
     main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
+    // The grid's context menu: the ribbon's steps, saving, the view and the history.
+    PopupMenu = new TdxBarPopupMenu(this, main->Manager);
+    PopupMenu->Name = "PopupMenu";
+    for (const char* name : {"ButtonPrev2", "ButtonNext2", "ButtonSaveXls", "ButtonFilter", "ButtonOptions",
+                             "ButtonUndo", "ButtonRedo"}) {
+      TdxBarItemLink* link = PopupMenu->ItemLinks.Add(main->item(name));
+      const std::string_view n(name);
+      link->BeginGroup = n == "ButtonSaveXls" || n == "ButtonFilter" || n == "ButtonUndo";
+    }
+    new TdxPopup(Grid, PopupMenu);
   }
 }
 
@@ -1024,6 +1035,14 @@ void TFormStep2::DoHide() {
     MainForm->item("ButtonFindReplace")->SetEnabled(false);
     MainForm->item("ButtonSaveXls")->SetEnabled(false);
   }
+}
+
+void TFormStep2::WndProc(TMessage& m) {
+  if (m.Msg == WM_OPEN_FAST_EDITOR) {
+    if (editing_) editing_->open_fast_editor_on_current();
+    return;
+  }
+  TTabForm::WndProc(m);
 }
 
 void TFormStep2::app_message(TMessage& m, bool& handled) {

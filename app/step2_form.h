@@ -28,6 +28,9 @@
 #include "recognition/pdf_config.h"
 #include "recognition/step2_columns.h"
 
+namespace vcl {
+class TdxBarPopupMenu;
+}  // namespace vcl
 class TFormFindReplace;
 class Tfrm_text;
 class View_Table;
@@ -171,6 +174,7 @@ public:
   vcl::TLabel* LabelError2 = nullptr;
   vcl::TTimer* Timer = nullptr;
   vcl::TImageList* Icons = nullptr;
+  vcl::TdxBarPopupMenu* PopupMenu = nullptr;  // the grid's context menu (with the main window)
   std::vector<vcl::TCheckBox*> option_boxes;  // Tag = option index
   KV_custom_button* btn_text = nullptr;
   KV_custom_button* btn_save_szablon = nullptr;
@@ -198,6 +202,8 @@ public:
 protected:
   void DoShow() override;
   void DoHide() override;
+  // WM_OPEN_FAST_EDITOR: the fast editor follows the cursor once it has moved.
+  void WndProc(vcl::TMessage& message) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:

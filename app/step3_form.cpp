@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/main_form.h"
+#include "app/ribbon_popup.h"
 #include "app/step2_form.h"
 #include "cmpt/kv_tree_grid.h"
 #include "estimate/estimate_nodes.h"
@@ -68,19 +69,6 @@ const Data_Column data_columns[] = {
     {S3_PODSTAWA, {COL_PODSTAWA, -1, -1}}, {S3_JM, {COL_JM, -1, -1}},
     {S3_ILOSC, {COL_ILOSC, -1, -1}},    {S3_KROTNOSC, {COL_MNOZ, -1, -1}},
     {S3_RMS, {COL_WSK_R, COL_WSK_M, COL_WSK_S}},
-};
-
-// The grid's context menu is the ribbon's pop-up menu of the page.
-class Ribbon_Popup : public TPopupMenu {
-public:
-  Ribbon_Popup(TComponent* owner, TdxBarCustomPopupMenu* menu) : TPopupMenu(owner), menu_(menu) {}
-  void Popup(int x, int y) override {
-    if (OnPopup) OnPopup(this);
-    menu_->Popup(x, y);
-  }
-
-private:
-  TdxBarCustomPopupMenu* menu_;  // not owned: the page owns both
 };
 
 // The "Typ" code of a node by its sub-type; nullptr for sub-types without one.
@@ -207,7 +195,7 @@ TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
     PopupMenu->Name = "PopupMenu";
     PopupMenu->ItemLinks.Add(main->item("ButtonPrev3"));
     PopupMenu->ItemLinks.Add(main->item("ButtonSaveXml"));
-    Grid->SetPopupMenu(new Ribbon_Popup(this, PopupMenu));
+    new TdxPopup(Grid, PopupMenu);  // the grid's context menu is the ribbon's pop-up menu of the page
   }
 }
 

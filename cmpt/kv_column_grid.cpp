@@ -23,6 +23,17 @@ bool KV_column_grid::ExportGrid = true;
 KV_save_dialog* KV_column_grid::SaveDialog = nullptr;
 std::function<void(PrintRaport*, GridPrintRaportOptions*, bool&)> KV_column_grid::BeforePrint;
 std::function<void(PrintRaport*, GridPrintRaportOptions*)> KV_column_grid::AfterPrint;
+std::unique_ptr<TBitmap> KV_column_grid::m_pin_icon;
+TImageList* KV_column_grid::Images = nullptr;
+
+const TBitmap& KV_column_grid::pin_icon() {
+  if (!m_pin_icon) {
+    m_pin_icon = std::make_unique<TBitmap>();
+    // A missing picture stays empty: the header is drawn without it, not asked for it again.
+    (void)m_pin_icon->LoadFromResourceName("PIN");
+  }
+  return *m_pin_icon;
+}
 
 namespace {
 
@@ -124,6 +135,7 @@ KV_column_grid::~KV_column_grid() {
   // Clients may hold the accessibility object longer: it must not read the grid from now on.
   if (accessible_) accessible_->disconnect();
   WriteColumnsToIni();
+  m_pin_icon.reset();
 }
 
 // --- set-up ---------------------------------------------------------------------------
@@ -585,6 +597,12 @@ void KV_column_grid::draw_cell_background(TCanvas* canvas, int col, int row, con
       fill_gradient_rect(canvas, r, lo, hi);
     else
       fill_gradient_rect(canvas, r, hi, lo);
+    if (marker && row == 0) {
+      // The pin says the columns up to here stay put: embossed, then its dark strokes on top.
+      const int x = rect.right - 12, y = (rect.top + rect.bottom) / 2 - 5;
+      canvas->DrawState(DST_BITMAP | DSS_DISABLED, x, y, {}, &pin_icon());
+      canvas->DrawState(DST_BITMAP | DSS_MONO, x, y, {}, &pin_icon());
+    }
   } else {
     fill_rect_color(canvas, rect, color);
   }
@@ -592,7 +610,6 @@ void KV_column_grid::draw_cell_background(TCanvas* canvas, int col, int row, con
     draw_vert_line(canvas, rect.right - 1, rect.top, rect.bottom, LineColor);
     draw_vert_line(canvas, rect.left, rect.top, rect.bottom, LineColor);
   }
-  (void)row;
 }
 
 void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect rect, long draw_flags, long cell_type) {
@@ -678,6 +695,7 @@ void KV_column_grid::popup_menu() {
   const TPoint at = ClientToScreen({cell.left, cell.bottom});
   items_[1]->Visible = SaveDialog != nullptr;  // the export needs a save dialog
   items_[2]->Checked = OneLineList;
+  menu_->Images = Images;
   menu_->PopupComponent = this;
   menu_->Popup(at.x, at.y);
 }

@@ -15,6 +15,7 @@
 struct Kv_Look_Context;
 
 namespace vcl {
+class TImageList;
 class TPopupMenu;
 class TMenuItem;
 }  // namespace vcl
@@ -71,6 +72,11 @@ public:
   // true on entry, deciding whether it goes ahead; after it.
   static std::function<void(PrintRaport* report, GridPrintRaportOptions* options, bool& ok)> BeforePrint;
   static std::function<void(PrintRaport* report, GridPrintRaportOptions* options)> AfterPrint;
+  static vcl::TImageList* Images;     // not owned: the menu's pictures (the main window's)
+  // The pin of the locked columns' header (7 x 10, "PIN" of the program's resources):
+  // loaded on first use, let go by the first grid destroyed (a later grid loads it again).
+  static std::unique_ptr<vcl::TBitmap> m_pin_icon;
+  static const vcl::TBitmap& pin_icon();
 
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;

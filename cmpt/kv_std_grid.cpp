@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kv/kvtxlib/ui/kv_font_objects.h"
+#include "platform/vcl/vcl_menus.h"
 
 using namespace vcl;
 
@@ -497,11 +498,32 @@ void KV_std_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     SetCol(cell.X);
     SetRow(cell.Y);
   }
+  // The menu the press may open: the header rows' or the data rows'.
+  if (button == TMouseButton::mbRight && (cells_menu_ || head_menu_) && cell.Y >= 0)
+    SetPopupMenu(cell.Y < FixedRows() ? head_menu_ : cells_menu_);
   press_row_ = cell.Y;
   TStringGrid::MouseDown(button, shift, x, y);
   if (button == TMouseButton::mbLeft && !(shift & ssDouble) && cell.Y >= 0 && cell.Y < FixedRows() && data_valid_ &&
       OnClickHead)
     OnClickHead(this, cell.X, cell.Y);
+}
+
+void KV_std_grid::set_popup_menu(int index, TPopupMenu* menu) {
+  if (index != 0 && index != 1) return;
+  TPopupMenu*& slot = index == 0 ? cells_menu_ : head_menu_;
+  TPopupMenu* other = index == 0 ? head_menu_ : cells_menu_;
+  if (slot && slot != other) slot->RemoveFreeNotification(this);  // the other slot still needs word of its end
+  slot = menu;
+  if (menu) menu->FreeNotification(this);
+  if (index == 0) SetPopupMenu(menu);
+}
+
+void KV_std_grid::Notification(TComponent* component, TOperation operation) {
+  TStringGrid::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == PopupMenu() && (component == cells_menu_ || component == head_menu_)) SetPopupMenu(nullptr);
+  if (component == cells_menu_) cells_menu_ = nullptr;
+  if (component == head_menu_) head_menu_ = nullptr;
 }
 
 void KV_std_grid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -97,6 +97,12 @@ public:
   bool Metering() const { return metering_ > 0; }
   void set_line_color(vcl::TColor color) { LineColor = color; Invalidate(); }
   void set_line_color_on(bool on) { LineColorOn = on; Invalidate(); }
+  vcl::TFont* get_font() { return Font(); }
+  // The menus of the data rows (index 0, also the control's own menu) and of the header
+  // rows (1); a right press makes the one of its row the control's menu. Not owned.
+  void set_popup_menu(int index, vcl::TPopupMenu* menu);
+  vcl::TPopupMenu* PopupMenuCells() const { return cells_menu_; }
+  vcl::TPopupMenu* PopupMenuHead() const { return head_menu_; }
 
   TBeforeDrawCellEvent BeforeDrawCell;
   TDrawCellSetDataEvent OnDrawCellSetData;
@@ -172,6 +178,8 @@ public:
   int extra_cell_height() const { return 4; }
 
 protected:
+  // A menu of set_popup_menu going away is forgotten.
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void Paint() override;
   void DrawCell(int col, int row, const vcl::TRect& rect, vcl::TGridDrawState state) override;
   void SizeChanged(int old_col_count, int old_row_count) override;
@@ -209,6 +217,8 @@ private:
   KV_FONT* font_table_ = nullptr;   // not owned
   TEXT_ELEM* te_table_ = nullptr;   // not owned
   std::vector<std::unique_ptr<vcl::TFont>> fonts_;  // the table's fonts as font objects
+  vcl::TPopupMenu* cells_menu_ = nullptr;  // not owned
+  vcl::TPopupMenu* head_menu_ = nullptr;   // not owned
   Row_Checks checks_;
   bool use_checks_ = false;
   bool data_valid_ = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -1114,6 +1115,18 @@ Kv_Status TBitmap::LoadFromFile(std::string_view path) {
   if (!loaded.load(to_qpath(path))) return {Kv_Status_Kind::format_error, std::string(path)};
   Assign(loaded);
   return {};
+}
+
+Kv_Status TBitmap::LoadFromResourceName(std::string_view name) {
+  for (const char* extension : {".png", ".bmp", ".xpm"}) {
+    const QString path = QStringLiteral(":/resources/") + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+                         QLatin1String(extension);
+    QImage loaded;
+    if (!QFile::exists(path) || !loaded.load(path)) continue;
+    Assign(loaded);
+    return {};
+  }
+  return {Kv_Status_Kind::not_found, std::string(name)};
 }
 
 Kv_Status TBitmap::SaveToFile(std::string_view path) const {

@@ -372,6 +372,9 @@ public:
   // An image with an alpha channel gives a pf32bit bitmap, any other pf24bit.
   void Assign(const QImage& image);
   [[nodiscard]] Kv_Status LoadFromFile(std::string_view cp1250_path);
+  // A picture of the program's resources by its name: the resource ":/resources/<name>"
+  // as a PNG, BMP or XPM file.
+  [[nodiscard]] Kv_Status LoadFromResourceName(std::string_view name);
   // PNG or BMP by extension, written whole.
   [[nodiscard]] Kv_Status SaveToFile(std::string_view cp1250_path) const;
 

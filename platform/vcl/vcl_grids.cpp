@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/vcl/vcl_bridge.h"
@@ -199,6 +200,7 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TWinControl(owner, new Grid_Widget
 
 TCustomGrid::~TCustomGrid() {
   destroying_ = true;
+  stop_scroll_timer();
   if (area_) area_->grid = nullptr;
   if (inplace_edit_) inplace_edit_->SetGrid(nullptr);
 }
@@ -1119,16 +1121,16 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
         }
       } else if (options_.Contains(goRowMoving) && cell.X >= 0 && cell.X < fixed_cols_ && cell.Y >= fixed_rows_) {
         int origin = cell.Y, destination = cell.Y;
+        moving_mouse_ = {x, y};
         if (BeginRowDrag(origin, destination, {x, y})) {
-          grid_state_ = TGridState::gsRowMoving;
-          move_index_ = origin;
+          start_moving(TGridState::gsRowMoving, origin);
           move_target_ = destination;
         }
       } else if (options_.Contains(goColMoving) && cell.Y >= 0 && cell.Y < fixed_rows_ && cell.X >= fixed_cols_) {
         int origin = cell.X, destination = cell.X;
+        moving_mouse_ = {x, y};
         if (BeginColumnDrag(origin, destination, {x, y})) {
-          grid_state_ = TGridState::gsColMoving;
-          move_index_ = origin;
+          start_moving(TGridState::gsColMoving, origin);
           move_target_ = destination;
         }
       }
@@ -1140,14 +1142,55 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 bool TCustomGrid::BeginRowMoving(int row) {
   if (grid_state_ != TGridState::gsNormal && grid_state_ != TGridState::gsSelecting) return false;
   if (row < fixed_rows_ || row >= RowCount() || IsRowHidden(row)) return false;
-  grid_state_ = TGridState::gsRowMoving;
-  move_index_ = row;
-  move_target_ = row;
+  start_moving(TGridState::gsRowMoving, row);
   InvalidateGrid();
   return true;
 }
 
+void TCustomGrid::start_moving(TGridState state, int index) {
+  grid_state_ = state;
+  move_index_ = index;
+  move_target_ = index;
+  if (!scroll_timer_) {
+    scroll_timer_ = new QTimer(area_);
+    scroll_timer_->setInterval(60);
+    QObject::connect(scroll_timer_, &QTimer::timeout, area_, [this] { TimedScroll(); });
+  }
+  scroll_timer_->start();
+}
+
+void TCustomGrid::stop_scroll_timer() {
+  if (scroll_timer_) scroll_timer_->stop();
+}
+
+bool TCustomGrid::ScrollTimerActive() const { return scroll_timer_ && scroll_timer_->isActive(); }
+
+void TCustomGrid::TimedScroll() {
+  const int x = moving_mouse_.x, y = moving_mouse_.y;
+  if (grid_state_ == TGridState::gsRowMoving) {
+    int top = -1;
+    if (y < fixed_height()) top = shown_row(top_left_.Y - 1, -1, fixed_rows_, RowCount() - 1);
+    else if (y >= ClientHeight()) top = shown_row(top_left_.Y + 1, 1, fixed_rows_, max_top_row());
+    if (top < 0) return;
+    MoveTopLeft(top_left_.X, top);
+    // The row at the edge the mouse went past is where the moved row would land.
+    const int edge = std::clamp(y, fixed_height(), std::max(fixed_height(), ClientHeight() - 1));
+    if (const int row = MouseCoord(0, edge).Y; row >= fixed_rows_) move_target_ = row;
+    InvalidateGrid();
+  } else if (grid_state_ == TGridState::gsColMoving) {
+    int left = -1;
+    if (x < fixed_width()) left = shown_col(top_left_.X - 1, -1, fixed_cols_, ColCount() - 1);
+    else if (x >= ClientWidth()) left = shown_col(top_left_.X + 1, 1, fixed_cols_, max_left_col());
+    if (left < 0) return;
+    MoveTopLeft(left, top_left_.Y);
+    const int edge = std::clamp(x, fixed_width(), std::max(fixed_width(), ClientWidth() - 1));
+    if (const int col = MouseCoord(edge, 0).X; col >= fixed_cols_) move_target_ = col;
+    InvalidateGrid();
+  }
+}
+
 void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
+  moving_mouse_ = {x, y};
   switch (grid_state_) {
     case TGridState::gsSelecting: {
       const TGridCoord cell = MouseCoord(x, y);
@@ -1224,6 +1267,7 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
     case TGridState::gsNormal: update_edit(); break;
   }
   grid_state_ = TGridState::gsNormal;
+  stop_scroll_timer();
   if (state != TGridState::gsNormal && state != TGridState::gsSelecting) InvalidateGrid();
   TWinControl::MouseUp(button, shift, x, y);
 }

@@ -20,6 +20,9 @@
 //    ColWidthsChanged / RowHeightsChanged after a width or height changed (by code or by
 //    dragging a border within 4 pixels in the fixed rows or columns; GridState() is
 //    gsColSizing / gsRowSizing during the call that the mouse caused).
+//  - TimedScroll every 60 ms while a column or row is moved by mouse (goColMoving,
+//    goRowMoving, BeginRowMoving): with the mouse beyond the scrolled area the view moves
+//    one column or row towards it, and the place the moved one would land follows.
 //  - KeyDown (OnKeyDown first, then navigation), KeyPress (OnKeyPress first, then Enter
 //    toggles the editor; a typed character with goEditing opens it), MouseDown,
 //    MouseMove, MouseUp (Click after a press on a data cell).
@@ -36,6 +39,8 @@
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_sets.h"
 #include "platform/vcl/vcl_stdctrls.h"
+
+class QTimer;
 
 namespace vcl {
 
@@ -158,6 +163,9 @@ public:
   TGridRect Selection() const;
   void SetSelection(const TGridRect& selection);
 
+  // Whether the scroll timer runs (a column or row is being moved by mouse).
+  bool ScrollTimerActive() const;
+
   bool EditorMode() const { return editor_mode_; }
   void SetEditorMode(bool on);
   TInplaceEdit* InplaceEditor() const { return inplace_edit_; }
@@ -257,6 +265,8 @@ protected:
   // for a grid that starts the drag another way; false for a fixed, hidden or
   // out-of-range row or while another mouse action runs.
   bool BeginRowMoving(int row);
+  // One step of the scroll timer (see above); nothing unless a column or row is moved.
+  virtual void TimedScroll();
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
@@ -301,6 +311,8 @@ private:
   void resize_arrays(int cols, int rows);
   void editor_focus_left();
   void editor_focus_came();
+  void start_moving(TGridState state, int index);
+  void stop_scroll_timer();
 
   Grid_Scroll_Area* area_ = nullptr;  // not owned: the control's widget
   std::vector<int> col_widths_;
@@ -328,6 +340,8 @@ private:
   int sizing_pos_ = -1;     // client position of the border being dragged
   int move_index_ = -1;     // column or row being moved
   int move_target_ = -1;
+  TPoint moving_mouse_{};          // the mouse's last client point while moving
+  QTimer* scroll_timer_ = nullptr;  // owned by the grid's widget; made on the first move
 
   TInplaceEdit* inplace_edit_ = nullptr;  // owned by the grid as a component
   bool editor_mode_ = false;

@@ -379,6 +379,17 @@ class Memo_Widget : public Bridge<QPlainTextEdit> {
 public:
   Memo_Widget() : Bridge<QPlainTextEdit>(nullptr) {}
   void set_margins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+  // The caret position nearest to a viewport point; below the text, on its last line.
+  int position_at(QPoint point) const {
+    const QTextBlock last = document()->lastBlock();
+    if (QTextLayout* layout = last.layout(); layout && layout->lineCount() > 0) {
+      const QRectF box = blockBoundingGeometry(last).translated(contentOffset());
+      const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+      const int bottom = int(box.top() + line.y() + line.height());
+      if (point.y() >= bottom) point.setY(bottom - 1);
+    }
+    return cursorForPosition(point).position();
+  }
 
 protected:
   bool event(QEvent* e) override {
@@ -559,6 +570,11 @@ void TCustomMemo::SetTypedText(std::string_view text, int caret) {
   SetModified(true);
 }
 
+int TCustomMemo::CharFromPos(int x, int y) const {
+  const QPoint in_viewport = memo_->viewport()->mapFrom(memo_, QPoint(x, y));
+  return from_widget_position(static_cast<const Memo_Widget*>(memo_)->position_at(in_viewport));
+}
+
 void TCustomMemo::SetBorderStyle(TBorderStyle style) {
   border_style_ = style == TBorderStyle::bsNone ? TBorderStyle::bsNone : TBorderStyle::bsSingle;
   apply_frame();
@@ -652,6 +668,8 @@ void TCustomMemo::WndProc(TMessage& m) {
   if (m.Msg == WM_NCPAINT && m.WParam && FlatFrame())
     paint_flat_frame(*reinterpret_cast<TCanvas*>(m.WParam), flat_frame_color());
   if (m.Msg == WM_SIZE && format_rect_set_) apply_margins();
+  // A press passed on by hand (the real mouse is the widget's own): the caret goes there.
+  if (m.Msg == WM_LBUTTONDOWN) SetSelStart(CharFromPos(int16_t(LOWORD(m.LParam)), int16_t(HIWORD(m.LParam))));
   TWinControl::WndProc(m);
 }
 

@@ -265,6 +265,9 @@ public:
   int LineCount() const;
   // Sets the text and the caret (counted as for SelStart) as typing does.
   void SetTypedText(std::string_view text, int caret);
+  // The position (counted as for SelStart) of the character boundary nearest to a client
+  // point, as a click there would put the caret (EM_CHARFROMPOS).
+  int CharFromPos(int x, int y) const;
   TNotifyEvent OnChange;
   QPlainTextEdit* qt_memo() const { return memo_; }
   bool qt_context_menu(int x, int y) override;

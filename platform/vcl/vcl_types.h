@@ -155,6 +155,7 @@ enum : unsigned {
   WM_CHAR = 0x0102,        // WParam: the Windows-1250 byte, zeroed or changed by KeyPress;
                            // posted or sent by hand, the character is also typed
   WM_MOUSEMOVE = 0x0200,   // WParam: MK_* keys; LParam: MAKELPARAM(x, y) in the receiver's client area
+  WM_LBUTTONDOWN = 0x0201, // sent by hand, as WM_MOUSEMOVE: a memo puts its caret at the point
   WM_MOUSEWHEEL = 0x020A,  // WParam: MAKEWPARAM(MK_* keys, delta); LParam: MAKELPARAM(screen x, y);
                            // Result 1: handled
   WM_USER = 0x0400,

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,9 @@
 #include "app/ribbon_table.h"
 #include "app/undo_history.h"
 #include "app/wizard_pages.h"
+#include "app/step2_form.h"
+#include "cmpt/kv_tree_grid.h"
+#include "platform/vcl/vcl_menus.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/win/codepage.h"
@@ -592,4 +596,29 @@ TEST_F(Main_Window, Picture) {
   const QImage image = form->widget()->grab().toImage();
   EXPECT_EQ(image.width(), form->Width());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) image.save(QString(dir) + "/main-window.png");
+}
+
+// The grids' own menu shows the window's 20 x 20 pictures while the window lives.
+TEST_F(Main_Window, TheGridsMenuShowsTheWindowsPictures) {
+  ASSERT_NE(form->ImagesGrid, nullptr);
+  EXPECT_EQ(KV_column_grid::Images, form->ImagesGrid);
+  EXPECT_EQ(form->ImagesGrid->Width(), 20);
+  EXPECT_EQ(form->ImagesGrid->Height(), 20);
+  EXPECT_EQ(form->ImagesGrid->Count(), 4) << "one per menu entry";
+  KV_tree_grid* grid = FormStep2->Grid;
+  auto hook = TPopupMenu::set_popup_hook([](TPopupMenu&, int, int) { return nullptr; });
+  grid->popup_menu();
+  TPopupMenu::set_popup_hook(hook);
+  EXPECT_EQ(grid->grid_menu()->Images, form->ImagesGrid);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid->menu_item(i)->ImageIndex, i);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+    QImage strip(80, 20, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    for (int i = 0; i < 4; ++i) p.drawImage(i * 20, 0, form->ImagesGrid->image(i));
+    p.end();
+    strip.scaled(320, 80).save(QString(dir) + "/grid-menu-pictures.png");
+  }
+  stop();
+  EXPECT_EQ(KV_column_grid::Images, nullptr) << "the pictures went with the window";
 }

@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QAbstractItemView>
 #include <QTest>
 #include <algorithm>
@@ -116,6 +118,20 @@ public:
     Application->ProcessMessages();
   }
   static std::string caption_now(UndoRedoPdf& h) { return h.current() >= 0 ? h.action(h.current())->caption : ""; }
+  // "Szybka edycja", ticked or unticked as the user does it.
+  static void toggle_fast_edit() {
+    QTest::mouseClick(FormStep2->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+    Application->ProcessMessages();
+  }
+  // Where the open editor shows the caret boundary before character `position` of its
+  // line, in the grid's viewport.
+  QPoint boundary_in_editor(KV_multi_edit& editor, int position) const {
+    QPlainTextEdit* memo = editor.qt_memo();
+    QTextCursor c(memo->document());
+    c.setPosition(position);
+    const QRect caret = memo->cursorRect(c);
+    return viewport()->mapFromGlobal(memo->viewport()->mapToGlobal(caret.center()));
+  }
 };
 
 }  // namespace
@@ -148,16 +164,30 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
        },
        [] { return cp("Edycja: Zasypka ręczna"); },
        [r](Step2_Editing_Test&) { EXPECT_EQ(text(DESCRIPTION, r), cp("Zasypka ręczna")); }, true},
-      {"the fast editor, opened by a click",
+      // The click places the caret where it was (it used to select the whole text, and
+      // the case typed "m2" over it).
+      {"the fast editor, opened by a click with its caret where the click was",
        [r](Step2_Editing_Test& t) {
-         QTest::mouseClick(FormStep2->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+         KV_multi_edit* fast = editing().edit_text_fast;
+         toggle_fast_edit();
          ASSERT_TRUE(FormStep2->CheckQuickEdit->Checked());
          t.click(UNIT, r);
-         ASSERT_TRUE(editing().edit_text_fast->Visible());
-         EXPECT_EQ(editing().edit_text_fast->get_text(), "m3");
-         type("m2");
+         ASSERT_TRUE(fast->Visible());
+         EXPECT_EQ(fast->get_text(), "m3");
+         EXPECT_EQ(fast->SelLength(), 0) << "a click selects nothing";
+         // Between the two letters, as the editor shows them over the cell.
+         const QPoint between = t.boundary_in_editor(*fast, 1);
+         QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, between);
+         Application->ProcessMessages();
+         ASSERT_TRUE(fast->Visible());
+         EXPECT_EQ(fast->SelStart(), 1);
+         key(Qt::Key_Delete);
+         type("2");
          key(Qt::Key_Tab);  // Enter breaks the line in this one
-         EXPECT_FALSE(editing().edit_text_fast->Visible());
+         EXPECT_TRUE(fast->Visible()) << "the editor went on to the next cell";
+         EXPECT_NE(grid()->Col(), UNIT);
+         toggle_fast_edit();
+         EXPECT_FALSE(fast->Visible());
        },
        [] { return cp("Edycja: m2"); }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(UNIT, r), "m2"); }, true},
       {"the row-kind combo: \"p\" typed in its list",
@@ -361,6 +391,106 @@ TEST_F(Step2_Editing_Test, ABlockIsPickedByDragShiftAndCtrlAndDraggedToAnotherCo
   EXPECT_EQ(table_state(), after);
   FormStep2->fill_grid(false);
   EXPECT_EQ(table_state(), after) << "the moved texts survive a refill";
+}
+
+// In fast-edit mode the editor stands on whatever cell the keys move the cursor to:
+// the grid's arrows open it, the editor's exit keys take it on; inside it the plain
+// arrows move the caret. Each step starts where the one before ended.
+TEST_F(Step2_Editing_Test, TheFastEditorFollowsTheCursorMovedByKeys) {
+  const int r = FIRST_ROW + 1;
+  click(DESCRIPTION, r);
+  toggle_fast_edit();
+  grid()->SetFocus();  // as a click on the row numbers leaves it
+  Application->ProcessMessages();
+  KV_multi_edit* fast = editing().edit_text_fast;
+  ASSERT_FALSE(fast->Visible());
+  struct Step {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int col, row;  // the cell the editor then stands on
+  };
+  const Step steps[] = {
+      {"Down on the grid opens it on the row below", Qt::Key_Down, Qt::NoModifier, DESCRIPTION, r + 1},
+      {"Down inside it moves the caret only", Qt::Key_Down, Qt::NoModifier, DESCRIPTION, r + 1},
+      {"Ctrl+Down leaves it for the row below", Qt::Key_Down, Qt::ControlModifier, DESCRIPTION, r + 2},
+      {"Tab takes it to the next cell", Qt::Key_Tab, Qt::NoModifier, UNIT, r + 2},
+      {"Ctrl+Up leaves it for the row above", Qt::Key_Up, Qt::ControlModifier, UNIT, r + 1},
+      {"Escape moves on like Tab", Qt::Key_Escape, Qt::NoModifier, UNIT + 1, r + 1},
+  };
+  const int actions = history().count();
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, st.key, st.mods);
+    Application->ProcessMessages();
+    ASSERT_TRUE(fast->Visible());
+    EXPECT_EQ(grid()->Col(), st.col);
+    EXPECT_EQ(grid()->Row(), st.row);
+    const TRect cell = grid()->CellRect(st.col, st.row);
+    EXPECT_EQ(fast->Left(), cell.left);
+    EXPECT_EQ(fast->Top(), cell.top);
+    EXPECT_EQ(fast->get_text(), text(st.col, st.row));
+    EXPECT_TRUE(fast->Focused());
+  }
+  EXPECT_EQ(history().count(), actions) << "moving on changed nothing";
+  // What was typed goes into its cell when a key takes the editor on.
+  type("x");
+  key(Qt::Key_Tab);
+  EXPECT_EQ(text(UNIT + 1, r + 1), "x");
+  EXPECT_EQ(history().count(), actions + 1);
+  EXPECT_TRUE(fast->Visible());
+  toggle_fast_edit();
+  EXPECT_FALSE(fast->Visible());
+  grid()->SetFocus();
+  Application->ProcessMessages();
+  key(Qt::Key_Down);
+  EXPECT_EQ(grid()->Row(), r + 2);
+  EXPECT_FALSE(fast->Visible()) << "without fast editing the arrows only move the cursor";
+}
+
+// A block dragged by its edge towards the grid's sides scrolls it one shown column per
+// move: right while the column right of the mouse is cut off, left over the row numbers.
+TEST_F(Step2_Editing_Test, ADraggedBlockScrollsTheGridSideways) {
+  form->SetBounds(0, 0, 300, 1200);  // a few of the sample's columns at a time
+  Application->ProcessMessages();
+  auto shown_from = [](int col, int step) {
+    for (; col >= 1 && col < grid()->ColCount(); col += step)
+      if (grid()->ColWidths(col) >= 0) return col;
+    return -1;
+  };
+  grid()->SetLeftCol(BASIS);
+  ASSERT_EQ(grid()->LeftCol(), BASIS);
+  click(BASIS, FIRST_ROW);
+  const TRect cell = grid()->CellRect(BASIS, FIRST_ROW);
+  const QPoint edge(cell.left + 1, (cell.top + cell.bottom) / 2);
+  QTest::mouseMove(viewport(), edge);
+  QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+  ASSERT_TRUE(editing().cell_move.dragging);
+  // Over the last column shown whole: the one after it comes into view.
+  const int last_whole = grid()->LeftCol() + grid()->VisibleColCount() - 1;
+  ASSERT_LT(last_whole + 1, grid()->ColCount()) << "the window cuts the columns off";
+  QTest::mouseMove(viewport(), centre(last_whole, FIRST_ROW));
+  EXPECT_EQ(grid()->LeftCol(), shown_from(BASIS + 1, 1));
+  EXPECT_EQ(editing().cell_move.target_column, last_whole);
+  // Over the row numbers: back one shown column per move, over the hidden ones.
+  const int row_y = centre(0, FIRST_ROW).y();
+  int moves = 0;
+  for (int left = grid()->LeftCol(); shown_from(left - 1, -1) >= 1; left = grid()->LeftCol(), ++moves) {
+    QTest::mouseMove(viewport(), QPoint(5, row_y + (moves % 2)));  // a move, though the mouse hardly goes
+    ASSERT_EQ(grid()->LeftCol(), shown_from(left - 1, -1));
+  }
+  EXPECT_LT(moves, BASIS - 2) << "the hidden columns took no move";
+  QTest::mouseMove(viewport(), QPoint(6, row_y + 3));
+  EXPECT_EQ(grid()->LeftCol(), shown_from(1, 1)) << "not past the first column";
+  // Back over its own column: dropped there, nothing moves.
+  const int actions = history().count();
+  grid()->SetLeftCol(BASIS);
+  QTest::mouseMove(viewport(), centre(BASIS, FIRST_ROW));
+  release(BASIS, FIRST_ROW);
+  EXPECT_FALSE(editing().cell_move.dragging);
+  EXPECT_EQ(history().count(), actions);
 }
 
 // A letter picks its whole column; a refill and "Szybka edycja" drop the block.

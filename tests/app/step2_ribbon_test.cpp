@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/main_form.h"
+#include "app/ribbon_popup.h"
+#include "app/step2_form.h"
+#include "cmpt/kv_tree_grid.h"
+#include "platform/ribbon/ribbon_items.h"
 #include "app/program_startup.h"
 #include "app/wizard_pages.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -76,4 +82,52 @@ TEST_F(Step2_In_Main_Window, RowKindButtonsWriteTheCheckedRowsOrTheCurrentOne) {
   form->item("ButtonType")->Click();
   EXPECT_EQ(kind_of(FIRST_ROW + 2), "R");
   EXPECT_EQ(form->item("ButtonType")->Caption(), win::utf8_to_cp1250("Rozdział"));
+}
+
+// The grid's context menu is the ribbon's: the steps, saving, the view and the history,
+// in groups, over the header rows and the data rows alike; a right press on a data cell
+// makes it current first.
+TEST_F(Step2_In_Main_Window, TheGridsContextMenuIsTheRibbonsInGroups) {
+  KV_tree_grid* grid = FormStep2->Grid;
+  ASSERT_NE(FormStep2->PopupMenu, nullptr);
+  const TdxBarItemLinks& links = FormStep2->PopupMenu->ItemLinks;
+  struct Entry {
+    const char* item;
+    bool begins_group;
+  };
+  const Entry entries[] = {{"ButtonPrev2", false}, {"ButtonNext2", false}, {"ButtonSaveXls", true},
+                           {"ButtonFilter", true},  {"ButtonOptions", false}, {"ButtonUndo", true},
+                           {"ButtonRedo", false}};
+  ASSERT_EQ(links.Count(), int(std::size(entries)));
+  for (int i = 0; i < links.Count(); ++i) {
+    SCOPED_TRACE(entries[i].item);
+    EXPECT_EQ(links[i]->Item(), form->item(entries[i].item));
+    EXPECT_EQ(links[i]->BeginGroup, entries[i].begins_group);
+  }
+  auto* menu = dynamic_cast<TdxPopup*>(grid->PopupMenu());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->ribbon_menu(), FormStep2->PopupMenu);
+  EXPECT_EQ(grid->PopupMenuHead(), menu) << "the header rows have it too";
+  int opened = 0;
+  menu->OnPopup = [&](TObject*) { ++opened; };
+  const int data_row = FIRST_ROW + 3;
+  int col = 2;
+  while (col < grid->ColCount() && grid->CellRect(col, data_row).right <= grid->CellRect(col, data_row).left) ++col;
+  ASSERT_LT(col, grid->ColCount()) << "a data cell in view";
+  const TRect cell = grid->CellRect(col, data_row), head = grid->CellRect(col, 1);
+  for (const TRect& r : {head, cell}) {
+    // The press, then the context-menu request the window system sends with it.
+    const QPoint at(r.left + 5, r.top + 5);
+    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at));
+    QApplication::sendEvent(viewport(), &request);
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+    EXPECT_NE(form->Manager->open_popup_window(), nullptr);
+    form->Manager->close_popups();
+  }
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(grid->PopupMenu(), menu);
+  EXPECT_EQ(grid->Row(), data_row);
+  EXPECT_EQ(grid->Col(), col);
 }

@@ -133,6 +133,59 @@ TEST(Std_Grid, EnterAndExitRunOnceWithTheGridAsSender) {
   EXPECT_EQ(enters, 1);
 }
 
+// The two menus: a right press makes the one of its row the control's menu (a data cell
+// also becomes current); a grid given no menus keeps the control's own; a menu that goes
+// away is forgotten.
+TEST(Std_Grid, ARightPressTakesTheMenuOfItsRow) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  auto& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(5);
+  g.SetFixedRows(1);
+  g.UpdateView();
+  TPopupMenu own(&f.form);
+  g.SetPopupMenu(&own);
+  auto right_press = [&](int col, int row) {
+    const TRect r = g.CellRect(col, row);
+    g.MouseDown(TMouseButton::mbRight, 0, r.left + 3, r.top + 3);
+    g.MouseUp(TMouseButton::mbRight, 0, r.left + 3, r.top + 3);
+  };
+  right_press(1, 0);
+  EXPECT_EQ(g.PopupMenu(), &own) << "no menus set: the control's own stays";
+  auto* cells = new TPopupMenu(&f.form);
+  auto* head = new TPopupMenu(&f.form);
+  g.set_popup_menu(0, cells);
+  g.set_popup_menu(1, head);
+  EXPECT_EQ(g.PopupMenu(), cells);
+  struct Press {
+    const char* name;
+    int col, row;
+    TPopupMenu* menu;
+    int current_row;
+  };
+  const Press presses[] = {
+      {"on the header row", 1, 0, head, 1},
+      {"on a data cell, which becomes current", 2, 3, cells, 3},
+      {"on the fixed column of a data row", 0, 2, cells, 3},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    right_press(p.col, p.row);
+    EXPECT_EQ(g.PopupMenu(), p.menu);
+    EXPECT_EQ(g.Row(), p.current_row);
+  }
+  delete cells;
+  EXPECT_EQ(g.PopupMenu(), nullptr);
+  EXPECT_EQ(g.PopupMenuCells(), nullptr);
+  right_press(1, 0);
+  EXPECT_EQ(g.PopupMenu(), head);
+  delete head;
+  EXPECT_EQ(g.PopupMenuHead(), nullptr);
+  EXPECT_EQ(g.PopupMenu(), nullptr);
+  EXPECT_EQ(g.get_font(), g.Font());
+}
+
 TEST(Std_Grid, CellOwnsItsRightAndBottomLine) {
   Scheme_Scope scheme;
   Grid_Form<KV_std_grid> f;
@@ -599,11 +652,14 @@ TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
     int release_y = y + r.move;
     g.MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
     g.MouseMove(ssLeft, x, release_y);
+    // A row being dragged scrolls the grid when the mouse goes past its edge.
+    EXPECT_EQ(g.ScrollTimerActive(), r.can_drag && r.drag_asks > 0);
     if (r.move > 10) {
       release_y = (to.top + to.bottom) / 2;
       g.MouseMove(ssLeft, x, release_y);
     }
     g.MouseUp(TMouseButton::mbLeft, 0, x, release_y);
+    EXPECT_FALSE(g.ScrollTimerActive());
     EXPECT_EQ(drag_asks, r.drag_asks);
     using Moves = std::vector<std::pair<int, int>>;
     const Moves one_to_three = {{1, 3}};
@@ -699,6 +755,55 @@ void click_state_picture(Tdlg_cols& d, int item) {
 
 void save_png(QWidget* w, const char* name) {
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) w->grab().toImage().save(QString(dir) + "/" + name);
+}
+
+// With the columns locked up to the align column, that column's header shows the pin
+// (embossed, its strokes black) 12 pixels from its right edge, and the column has a line
+// on both sides; unlocked, neither.
+TEST(Column_Grid, LockedColumnsShowThePinInTheLastLockedHeader) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  auto& g = *f.grid;
+  const GRID_COLUMN columns[] = {{"", "", 30, false}, {"Opis", "", 120, false}, {"Ilo\x9C\xE6", "", 60, false},
+                                 {"Cena", "", 60, false}};
+  INIT_GRID init = three_column_init(4);
+  init.align_col_id = 1;
+  std::strcpy(init.id, "");
+  g.init_grid(&init, columns);
+  g.OnDrawCellSetData = [](TObject*, int, int row, TRect&, long&, long&, std::string& text, long&, long&, bool) {
+    if (row > 0) text = "x";
+  };
+  for (bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked" : "unlocked");
+    g.setAlignColFixed(locked);
+    ASSERT_EQ(g.getAlignColFixed(), locked);
+    g.UpdateView(-1, -1);
+    Application->ProcessMessages();
+    const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+    if (locked) save_png(g.widget(), "column_grid_pin.png");
+    const TRect header = g.CellRect(1, 0);
+    // The black pixels right of the caption are the pin's strokes alone.
+    int count = 0, left = header.right, top = header.bottom, right = -1, bottom = -1;
+    for (int y = header.top; y < header.bottom; ++y)
+      for (int x = header.right - 20; x < header.right; ++x) {
+        if (img.pixel(x, y) != qRgb(0, 0, 0)) continue;
+        ++count;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    if (!locked) {
+      EXPECT_EQ(count, 0);
+      continue;
+    }
+    EXPECT_EQ(count, 27) << "the pin's strokes";
+    EXPECT_EQ(left, header.right - 12);
+    EXPECT_EQ(right - left + 1, 7);
+    EXPECT_EQ(top, (header.top + header.bottom) / 2 - 5);
+    EXPECT_EQ(bottom - top + 1, 10);
+    const TRect data = g.CellRect(1, 2);
+    EXPECT_EQ(from_qcolor(img.pixelColor(data.left, data.top + 3)), ColorToRGB(g.LineColor)) << "the line on its left";
+    EXPECT_EQ(from_qcolor(img.pixelColor(data.right - 1, data.top + 3)), ColorToRGB(g.LineColor)) << "and on its right";
+  }
 }
 
 TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {

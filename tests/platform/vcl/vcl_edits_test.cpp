@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -253,6 +254,46 @@ TEST(Vcl_Memo, EnterBreaksTheLineOnlyWithWantReturns) {
     send_key(memo->widget(), Qt::Key_Return, "\r");
     EXPECT_EQ(memo->Text(), want ? "a\r\n" : "a");
   }
+}
+
+// A client point maps to the character boundary nearest to it, lines and breaks
+// counted as SelStart counts them; a press sent by hand puts the caret there.
+TEST(Vcl_Memo, APointMapsToTheNearestCaretPosition) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  memo->SetCtl3D(false);
+  memo->SetBounds(0, 0, 160, 80);
+  form.Show();
+  Application->ProcessMessages();
+  memo->SetFormatRect(Rect(4, 2, 150, 79));
+  memo->SetText("ab\r\ncd");
+  Application->ProcessMessages();
+  const QFontMetricsF fm(memo->qt_memo()->font());
+  auto x_after = [&](const char* prefix) { return 4 + int(fm.horizontalAdvance(QString::fromLatin1(prefix))); };
+  const int line0 = 2 + int(fm.lineSpacing() / 2), line1 = 2 + int(fm.lineSpacing() * 1.5);
+  struct Case {
+    const char* name;
+    int x, y;
+    int position;
+  };
+  const Case cases[] = {
+      {"on the left edge of the first letter", 5, line0, 0},
+      {"between the two letters", x_after("a"), line0, 1},
+      {"over the right part of the second letter", x_after("a") + int(fm.horizontalAdvance('b') * 0.8), line0, 2},
+      {"right of the line's end: before its break", 140, line0, 2},
+      {"on the second line, after its first letter", x_after("c"), line1, 5},
+      {"below the last line: on it", x_after("c"), 76, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(memo->CharFromPos(c.x, c.y), c.position);
+  }
+  memo->SelectAll();
+  memo->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x_after("c"), line1));
+  EXPECT_EQ(memo->SelStart(), 5);
+  EXPECT_EQ(memo->SelLength(), 0) << "the press leaves no selection";
 }
 
 // The tab order is the parent's list of windowed children, not the order of creation.

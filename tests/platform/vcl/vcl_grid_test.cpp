@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct Probe_Grid : TStringGrid {
     log.push_back(GridState() == TGridState::gsRowSizing ? "heights by mouse" : "heights");
   }
   using TStringGrid::MoveColumn;
+  using TStringGrid::TimedScroll;
 };
 
 // A shown, focused form with a 6 x 30 grid whose client area holds the fixed row and
@@ -367,6 +369,68 @@ TEST(Vcl_Grid, MovingAColumnTakesItsWidthCellsAndTheCurrentCell) {
   EXPECT_EQ(f.grid->Cells(4, 2), "1:2");
   EXPECT_EQ(f.grid->Cells(1, 2), "2:2");
   EXPECT_EQ(f.grid->Col(), 4);
+}
+
+// A row dragged past the top or bottom of the scrolled rows, or a column past their
+// sides, scrolls the view one row (column) per tick of the scroll timer, and the place
+// the dragged one lands follows the edge the mouse went past.
+TEST(Vcl_Grid, DraggingARowOrColumnPastTheEdgeScrollsTowardsTheMouse) {
+  struct Case {
+    const char* name;
+    bool column;           // goColMoving in the fixed row, else goRowMoving in the fixed column
+    int top_or_left;       // TopRow (LeftCol) before
+    int pressed;           // the row (column) pressed
+    int mouse_x, mouse_y;  // where the mouse goes and stays
+    int ticks;
+    int after;             // TopRow (LeftCol) after the ticks
+    int landed;            // where the pressed one is after the release
+  };
+  // Five rows of 21 pixels below the fixed one, 126 pixels in all; columns of 120
+  // pixels, three of them shown after the fixed one of 50.
+  const Case cases[] = {
+      {"below the last row: down one row per tick", false, 1, 2, 20, 140, 3, 4, 8},
+      {"over the fixed row: up one row per tick", false, 10, 11, 20, 5, 2, 8, 8},
+      {"inside the rows: no scrolling", false, 1, 2, 20, 70, 3, 1, 3},
+      {"at the last rows: no further", false, 25, 26, 20, 140, 3, 25, 29},
+      {"right of the last column: one column per tick", true, 1, 2, 420, 10, 1, 2, 4},
+      {"over the fixed column: back one column", true, 3, 3, 10, 10, 1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid_Form f;
+    if (c.column) {
+      f.grid->SetScrollBars(TScrollStyle::ssNone);
+      for (int col = 1; col < f.grid->ColCount(); ++col) f.grid->SetColWidths(col, 120);
+      f.grid->SetOptions(f.grid->Options() << goColMoving);
+      f.grid->SetLeftCol(c.top_or_left);
+    } else {
+      f.grid->SetOptions(f.grid->Options() << goRowMoving);
+      f.grid->SetTopRow(c.top_or_left);
+    }
+    const QPoint press = c.column ? QPoint(f.centre(c.pressed, 0).x(), 10) : QPoint(20, f.centre(0, c.pressed).y());
+    f.mouse(QEvent::MouseButtonPress, press.x(), press.y());
+    EXPECT_TRUE(f.grid->ScrollTimerActive());
+    f.mouse(QEvent::MouseMove, c.mouse_x, c.mouse_y);
+    for (int i = 0; i < c.ticks; ++i) f.grid->TimedScroll();
+    EXPECT_EQ(c.column ? f.grid->LeftCol() : f.grid->TopRow(), c.after);
+    f.mouse(QEvent::MouseButtonRelease, c.mouse_x, c.mouse_y, Qt::NoButton);
+    EXPECT_FALSE(f.grid->ScrollTimerActive());
+    const std::string moved = c.column ? std::to_string(c.pressed) + ":1" : "1:" + std::to_string(c.pressed);
+    EXPECT_EQ(c.column ? f.grid->Cells(c.landed, 1) : f.grid->Cells(1, c.landed), moved);
+  }
+}
+
+// The timer itself drives the scrolling while the mouse stays put past the edge.
+TEST(Vcl_Grid, TheScrollTimerRunsWhileARowIsDraggedAndStopsOnRelease) {
+  Grid_Form f;
+  f.grid->SetOptions(f.grid->Options() << goRowMoving);
+  f.mouse(QEvent::MouseButtonPress, 20, f.centre(0, 2).y());
+  f.mouse(QEvent::MouseMove, 20, 140);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.grid->TopRow() >= 3; }, 5000));
+  f.mouse(QEvent::MouseButtonRelease, 20, 140, Qt::NoButton);
+  const int top = f.grid->TopRow();
+  QTest::qWait(200);
+  EXPECT_EQ(f.grid->TopRow(), top) << "nothing scrolls once the row is dropped";
 }
 
 TEST(Vcl_Grid, OptionsAddAndIgnoreValuesOutsideTheSet) {
