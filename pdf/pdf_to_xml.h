@@ -56,8 +56,10 @@ public:
   bool remove_row_line_at(int n, double y_at_zoom_one);
 
   // Writes the pages of the range as text-layout XML, whole or not at all. Fails
-  // without a document and when the file cannot be written.
-  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path);
+  // without a document and when the file cannot be written. With kept, the bytes
+  // written end up there: a reader that follows at once parses them where they are
+  // instead of reading the file back into fresh memory.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr);
 
   void set_user_lines(bool on);
   bool get_skip_cols() const;

@@ -143,9 +143,11 @@ std::string Pdf_Tree::xml_bytes() {
   return std::move(out.bytes());
 }
 
-Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path) {
+Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
   std::string bytes = xml_bytes();
-  return win::write_file_atomically_posix(utf8_path, bytes);
+  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes);
+  if (kept) *kept = std::move(bytes);
+  return written;
 }
 
 namespace {

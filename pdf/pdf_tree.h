@@ -36,8 +36,9 @@ public:
   // The text-layout XML of the pages in the owner's range; ids restart at 1. Every
   // picture of those pages is offered to the picture-text learning first.
   std::string xml_bytes();
-  // Writes xml_bytes() whole or not at all.
-  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path);
+  // Writes xml_bytes() whole or not at all. With kept, the bytes written end up there
+  // (also when the write fails), so the reader need not read the file back.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr);
 
   int page_count() const { return page_count_; }  // pages of the file, whatever was loaded
   int loaded_pages() const;                       // pages actually in the tree

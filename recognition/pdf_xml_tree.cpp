@@ -4,6 +4,7 @@
 #include <cmath>
 #include <climits>
 #include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -88,17 +89,22 @@ class Pdf_Xml_Loader {
 public:
   explicit Pdf_Xml_Loader(Pdf_Xml_Tree& tree) : tree_(tree) {}
 
-  // Builds the pages below the root node; false when a value is unreadable.
-  bool build(const Xml_Tree_Node& root) {
-    for (const Xml_Tree_Node* e = root.first_child(); e; e = e->next()) {
-      if (e->tag() != N_PAGE) continue;
-      if (cancelled) break;
-      if (!build_page(*e)) return false;
+  // Builds a page below the root node from a child of the document element, as the
+  // reader hands it over; the children of a document that is no pdf2xml are passed by.
+  // After the first unreadable value no more pages are built (unreadable).
+  void take_child(const Xml_Tree_Node& child) {
+    const Xml_Tree_Node* document = child.parent();
+    if (document == nullptr || document->tag() != N_PDF2XML || child.tag() != N_PAGE) return;
+    if (cancelled || unreadable) return;
+    try {
+      if (!build_page(child)) unreadable = true;
+    } catch (const std::bad_alloc&) {
+      unreadable = true;
     }
-    return true;
   }
 
   bool cancelled = false;
+  bool unreadable = false;
 
 private:
   std::optional<std::vector<Layout_Element>> sorted_children(const Xml_Tree_Node& parent) {
@@ -297,36 +303,33 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
   while (Smp_Node* child = root->first_child()) delete child;
   page_count_ = 0;
 
+  // Each page is built as soon as the reader has it and then dropped from the XML tree,
+  // so the document's elements are never all in memory at once. What a failed read
+  // built goes again.
+  const auto failure = [this, root](Pdf_Xml_Message message, Kv_Status_Kind kind) {
+    while (Smp_Node* child = root->first_child()) delete child;
+    return report_pdf_xml_failure(message, kind, file_name_);
+  };
   Xml_Tree xml(name_table, name_count, true);
+  Pdf_Xml_Loader loader(*this);
+  const Xml_Child_Handler take_page = [&loader](const Xml_Tree_Node& child) { loader.take_child(child); };
   try {
     if (from_file) {
-      if (!xml_read_file(&xml, std::string_view(file_name_)))
-        return report_pdf_xml_failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::io_error, file_name_);
+      if (!xml_read_file(&xml, std::string_view(file_name_), {}, take_page))
+        return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::io_error);
     } else {
-      xml_parse_buffer(&xml, data, length);
+      xml_parse_buffer(&xml, data, length, {}, take_page);
     }
   } catch (const std::exception&) {  // Xml_Exception: malformed; bad_alloc: absurd sizes
-    return report_pdf_xml_failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error, file_name_);
+    return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error);
   }
   const Xml_Tree_Node* document = xml.root();
-  if (document == nullptr)
-    return report_pdf_xml_failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error, file_name_);
-  if (document->tag() != N_PDF2XML)
-    return report_pdf_xml_failure(PDF_XML_FOREIGN_FILE, Kv_Status_Kind::format_error, file_name_);
+  if (document == nullptr) return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error);
+  if (document->tag() != N_PDF2XML) return failure(PDF_XML_FOREIGN_FILE, Kv_Status_Kind::format_error);
 
   Attribute_Reader numbers;
   page_count_ = numbers.integer(*document, N_PAGES);
-  Pdf_Xml_Loader loader(*this);
-  bool readable = !numbers.bad;
-  try {
-    readable = readable && loader.build(*document);
-  } catch (const std::bad_alloc&) {
-    readable = false;
-  }
-  if (!readable) {
-    while (Smp_Node* child = root->first_child()) delete child;
-    return report_pdf_xml_failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error, file_name_);
-  }
+  if (numbers.bad || loader.unreadable) return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error);
 
   // Cell bounds of every run, then the column boundaries of every table.
   for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {

@@ -168,10 +168,12 @@ std::optional<int> refuse_output(const Options& opt) {
 // "Vessaro.xml" in the data folder, read back, built into a table, recognised.
 int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
   const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
-  if (auto st = loader.save_xml(xml); !st.ok())
+  std::string bytes;  // read where they are, as the whole road does
+  if (auto st = loader.save_xml(xml, &bytes); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
   Pdf_Xml_Tree tree;
-  if (auto st = tree.load(win::utf8_to_cp1250(xml)); !st.ok()) return fail(exit_xml_unreadable, st.message());
+  if (auto st = tree.load_buffer(bytes.data(), bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
+    return fail(exit_xml_unreadable, st.message());
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
 

@@ -105,10 +105,12 @@ Node_Pool& Node_Pool::shared() {
 }
 
 Node_Pool::~Node_Pool() {
-  while (Region* r = regions_) {
-    regions_ = r->next;
-    unmap_region(r->memory);
-    delete r;
+  for (Region* list : {regions_, spares_}) {
+    while (Region* r = list) {
+      list = r->next;
+      unmap_region(r->memory);
+      delete r;
+    }
   }
 }
 
@@ -122,12 +124,24 @@ std::size_t Node_Pool::regions_held() const {
   return region_count_;
 }
 
+std::size_t Node_Pool::spare_regions() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return spare_count_;
+}
+
 Node_Pool::Region* Node_Pool::new_region() {
-  char* memory = map_region();
-  if (!memory) return nullptr;
-  auto* r = new Region;
-  r->memory = memory;
-  poison(memory, REGION_SIZE);
+  Region* r = spares_;
+  if (r) {
+    spares_ = r->next;
+    --spare_count_;
+    *r = Region{r->memory};
+  } else {
+    char* memory = map_region();
+    if (!memory) return nullptr;
+    r = new Region;
+    r->memory = memory;
+  }
+  poison(r->memory, REGION_SIZE);
   r->next = regions_;
   if (regions_) regions_->prev = r;
   regions_ = r;
@@ -168,6 +182,13 @@ void Node_Pool::give_back_slab(Slab* s) {
   else regions_ = r->next;
   if (r->next) r->next->prev = r->prev;
   --region_count_;
+  if (spare_count_ < SPARE_REGIONS) {
+    r->prev = nullptr;
+    r->next = spares_;
+    spares_ = r;
+    ++spare_count_;
+    return;
+  }
   unmap_region(r->memory);
   delete r;
 }

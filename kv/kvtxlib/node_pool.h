@@ -9,7 +9,9 @@
 // SLAB_SIZE; slabs are cut from regions of REGION_SIZE, which the system is asked to
 // back with one huge page each, so a region costs one fault instead of 512. A released
 // slot is reused by the next object of its size; a slab left empty goes back to its
-// region (each size keeps one spare), and a region left empty is freed.
+// region (each size keeps one spare), and a region left empty is kept for the next one
+// needed (up to SPARE_REGIONS; beyond them it is freed): the conversion's stages let go
+// of one layer and build the next one at once, and a kept region costs no fault again.
 //
 // Classes take part by deriving from Pooled. The pool is thread-safe.
 #include <cstddef>
@@ -21,6 +23,7 @@ public:
   static constexpr std::size_t SLAB_SIZE = std::size_t{64} << 10;
   static constexpr std::size_t GRAIN = 16;                          // slot sizes step by it
   static constexpr std::size_t LARGEST_SLOT = 2048;                 // larger: the general heap
+  static constexpr std::size_t SPARE_REGIONS = 2;                   // empty regions kept
 
   // The pool of every Pooled object; never destroyed, so objects may outlive main().
   static Node_Pool& shared();
@@ -37,7 +40,8 @@ public:
   void release(void* slot) noexcept;
 
   std::size_t slots_in_use() const;
-  std::size_t regions_held() const;
+  std::size_t regions_held() const;   // regions with a slab in use
+  std::size_t spare_regions() const;  // empty regions kept for reuse
 
 private:
   struct Region;
@@ -52,8 +56,10 @@ private:
   mutable std::mutex lock_;
   Slab* with_room_[SIZE_CLASSES] = {};  // per size: slabs that have a free slot
   Region* regions_ = nullptr;           // every region held
+  Region* spares_ = nullptr;            // empty regions kept (linked by Region::next)
   std::size_t in_use_ = 0;
   std::size_t region_count_ = 0;
+  std::size_t spare_count_ = 0;
 };
 
 // Objects of a class derived from Pooled are allocated from Node_Pool::shared() (up to

@@ -157,8 +157,9 @@ constexpr size_t max_entity_name = 32;  // longer than any entity or reference w
 
 class Xml_Parser {
 public:
-  Xml_Parser(Xml_Tree* tree, const char* data, size_t length, std::span<const int> stop_ids)
-      : tree_(tree), reader_(data, length), stop_ids_(stop_ids) {}
+  Xml_Parser(Xml_Tree* tree, const char* data, size_t length, std::span<const int> stop_ids,
+             const Xml_Child_Handler& on_child)
+      : tree_(tree), reader_(data, length), stop_ids_(stop_ids), on_child_(on_child) {}
 
   void run() {
     unsigned char c;
@@ -266,7 +267,8 @@ private:
   }
 
   void end_element() {
-    Xml_Tree_Node* parent = current_->parent();
+    Xml_Tree_Node* ended = current_;
+    Xml_Tree_Node* parent = ended->parent();
     current_ = parent;
     if (parent == nullptr) {
       done_ = true;
@@ -274,6 +276,10 @@ private:
     }
     state_ = State::after_child;
     state_before_child_ = State::after_child;
+    if (on_child_ && parent->parent() == nullptr) {
+      on_child_(*ended);
+      delete ended;
+    }
   }
 
   // After '<' in the element's content, after a child or before the document element.
@@ -604,6 +610,7 @@ private:
   Xml_Tree* tree_;
   Character_Reader reader_;
   std::span<const int> stop_ids_;
+  const Xml_Child_Handler& on_child_;
   bool done_ = false;
 
   State state_ = State::before_element;
@@ -666,26 +673,30 @@ bool read_whole_file(const std::string& posix_path, std::string& bytes) {
   return ok;
 }
 
-bool read_posix(Xml_Tree* tree, const std::string& posix_path, std::span<const int> stop_ids) {
+bool read_posix(Xml_Tree* tree, const std::string& posix_path, std::span<const int> stop_ids,
+                const Xml_Child_Handler& on_child) {
   std::string bytes;
   if (!read_whole_file(posix_path, bytes)) return false;
-  return xml_parse_buffer(tree, bytes.data(), bytes.size(), stop_ids);
+  return xml_parse_buffer(tree, bytes.data(), bytes.size(), stop_ids, on_child);
 }
 
 }  // namespace
 
-bool xml_parse_buffer(Xml_Tree* tree, const char* data, std::size_t length, std::span<const int> stop_ids) {
+bool xml_parse_buffer(Xml_Tree* tree, const char* data, std::size_t length, std::span<const int> stop_ids,
+                      const Xml_Child_Handler& on_child) {
   xml_set_encoding(Xml_Encoding::utf_8);
   Update_Lock lock(tree);
-  Xml_Parser parser(tree, data, length, stop_ids);
+  Xml_Parser parser(tree, data, length, stop_ids, on_child);
   parser.run();
   return true;
 }
 
-bool xml_read_file(Xml_Tree* tree, std::u16string_view wide_path, std::span<const int> stop_ids) {
-  return read_posix(tree, win::posix_path(wide_path), stop_ids);
+bool xml_read_file(Xml_Tree* tree, std::u16string_view wide_path, std::span<const int> stop_ids,
+                   const Xml_Child_Handler& on_child) {
+  return read_posix(tree, win::posix_path(wide_path), stop_ids, on_child);
 }
 
-bool xml_read_file(Xml_Tree* tree, std::string_view cp1250_path, std::span<const int> stop_ids) {
-  return read_posix(tree, win::posix_path(cp1250_path), stop_ids);
+bool xml_read_file(Xml_Tree* tree, std::string_view cp1250_path, std::span<const int> stop_ids,
+                   const Xml_Child_Handler& on_child) {
+  return read_posix(tree, win::posix_path(cp1250_path), stop_ids, on_child);
 }

@@ -60,6 +60,24 @@ TEST(NodePool, EmptiedRegionsAreFreedAndTheRestReused) {
   EXPECT_LE(pool.regions_held(), 2u);  // one spare slab per size
 }
 
+TEST(NodePool, EmptiedRegionsAreKeptUpToTheSpareCountAndTakenFirst) {
+  Node_Pool pool;
+  std::vector<void*> slots;
+  const std::size_t per_region = Node_Pool::REGION_SIZE / SLOT;
+  for (std::size_t i = 0; i < (Node_Pool::SPARE_REGIONS + 2) * per_region; ++i) slots.push_back(pool.allocate(SLOT));
+  ASSERT_GT(pool.regions_held(), Node_Pool::SPARE_REGIONS + 1);
+  for (void* p : slots) pool.release(p);
+  EXPECT_LE(pool.regions_held(), 1u);
+  EXPECT_EQ(pool.spare_regions(), Node_Pool::SPARE_REGIONS);  // the others were freed
+
+  // The next region needed is a kept one.
+  slots.clear();
+  for (std::size_t i = 0; i < per_region; ++i) slots.push_back(pool.allocate(SLOT));
+  EXPECT_LT(pool.spare_regions(), Node_Pool::SPARE_REGIONS);
+  for (void* p : slots) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
+}
+
 struct Small_Node : Pooled {
   virtual ~Small_Node() = default;
   std::uint64_t value = 7;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kv/kvtxlib/xml_encoding.h"
 #include "support/temp_dir.h"
@@ -218,6 +219,46 @@ TEST(XmlReaderTree, StopListEndsTheParseAtThatStartTag) {
   EXPECT_TRUE(xml_parse_buffer(&tree, doc.data(), doc.size(), stop));
   EXPECT_EQ(tree.count(), 3);  // Object, Item, Property
   EXPECT_EQ(tree.root()->first_child()->next()->tag(), ID_PROPERTY);
+}
+
+// What the handler saw of each child of the document element, as it was handed over.
+struct Handed_Child {
+  std::string name, attribute, text, grandchild;
+  bool operator==(const Handed_Child&) const = default;
+};
+
+TEST(XmlReaderTree, ChildHandlerTakesEachCompleteChildOfTheDocumentElementAndDropsIt) {
+  const std::string doc =
+      "<Object n=\"2\">root text<Item Name=\"a\">t1<Property>p</Property></Item>"
+      "<![CDATA[c]]><Item Name=\"b\"/></Object>";
+  Xml_Tree tree(kNames, 5, true);
+  std::vector<Handed_Child> seen;
+  const Xml_Child_Handler take = [&seen](const Xml_Tree_Node& child) {
+    const Xml_Tree_Node* inner = child.first_child();
+    seen.push_back({child.name(), child.attr(ID_NAME) ? child.attr(ID_NAME) : "", child.text() ? child.text() : "",
+                    inner ? inner->name() : ""});
+    ASSERT_NE(child.parent(), nullptr);  // still linked below the document element
+    EXPECT_EQ(child.parent()->parent(), nullptr);
+  };
+  EXPECT_TRUE(xml_parse_buffer(&tree, doc.data(), doc.size(), {}, take));
+  EXPECT_EQ(seen, (std::vector<Handed_Child>{{"Item", "a", "t1", "Property"}, {"Item", "b", "", ""}}));
+  // The document element stays with its attributes and text; of its children only the
+  // CDATA section (no element) is left.
+  const Xml_Tree_Node* root = tree.root();
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->attr_by_name("n"), "2");
+  EXPECT_STREQ(root->text(), "root text");
+  ASSERT_NE(root->first_child(), nullptr);
+  EXPECT_EQ(root->first_child()->tag(), XML_TAG_CDATA);
+  EXPECT_EQ(root->first_child()->next(), nullptr);
+  EXPECT_EQ(tree.count(), 2);
+
+  // A fault after a complete child: that child was handed over, then the parse fails.
+  seen.clear();
+  Xml_Tree broken(kNames, 5, true);
+  const std::string cut = "<Object><Item Name=\"a\"/><Item Name=\"b";
+  EXPECT_THROW(xml_parse_buffer(&broken, cut.data(), cut.size(), {}, take), Xml_Exception);
+  EXPECT_EQ(seen, (std::vector<Handed_Child>{{"Item", "a", "", ""}}));
 }
 
 TEST(XmlReaderFile, ReadsAFileAndReportsAMissingOne) {

@@ -192,6 +192,13 @@ TEST(PdfXmlTree, UnreadableAndForeignFilesShowTheirMessages) {
       {"a coordinate that is no number", "not_a_number.xml", Kv_Status_Kind::format_error,
        "Nie mo\xBFna odczyta\xE6 zbioru \""},
       {"root is not pdf2xml", "foreign_root.xml", Kv_Status_Kind::format_error, "Plik \""},
+      // Pages are built as they are read: a fault after a complete page leaves none.
+      {"truncated after a page", "truncated_after_a_page.xml", Kv_Status_Kind::format_error,
+       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"no number on the second page", "not_a_number_on_page_2.xml", Kv_Status_Kind::format_error,
+       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"a page count that is no number", "page_count_no_number.xml", Kv_Status_Kind::format_error,
+       "Nie mo\xBFna odczyta\xE6 zbioru \""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

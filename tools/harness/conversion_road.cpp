@@ -133,7 +133,10 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
 
   const std::string xml = (data / "Vessaro.xml").string();
-  if (auto st = loader->save_xml(xml); !st.ok())
+  // The file is written for whoever looks at it later; the road reads the bytes it wrote
+  // where they are, instead of reading them back into fresh memory.
+  std::string xml_bytes;
+  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok())
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
   stages.end(Road_Stage::extraction);
   // Each layer is let go as soon as the next one is made from it: the later stages then
@@ -143,7 +146,9 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   loader.reset();
   stages.begin(Road_Stage::xml_read);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
-  if (auto st = tree->load(win::utf8_to_cp1250(xml)); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  if (auto st = tree->load_buffer(xml_bytes.data(), xml_bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
+    return failed(Road_Failure::xml_unreadable, st.message());
+  std::string().swap(xml_bytes);
   stages.end(Road_Stage::xml_read);
   stages.begin(Road_Stage::table_build);
   Data_Table table;
