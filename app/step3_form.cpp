@@ -103,7 +103,10 @@ void basis_cell(const Base_Node* node, long& cell_type, std::string& text, long&
     text = node->podstawa.c_str();
     switch (node->typ) {
       case NT_KOSZT: cell_type = gct_element_name; break;
-      case NT_ROZDZ: cell_type = gct_chapter_name; break;
+      case NT_ROZDZ:
+        cell_type = gct_chapter_name;
+        if (node->is_z_chapter()) text = "Rozdzia\xB3 Z.";  // "Rozdział Z."
+        break;
       case NT_GRUPA: cell_type = gct_group_name; break;
       case NT_ELEMENT: cell_type = gct_element_name; break;
       default: break;

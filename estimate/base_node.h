@@ -103,6 +103,9 @@ public:
   void set_unit_from(const KvStr& u, Undo_List* undo = nullptr) { set_unit(u.c_str(), undo); }
   virtual bool is_merged() const { return false; }
   virtual void apply_merge(bool flag);
+  // Whether a chapter is a "Z." chapter (its basis then reads "Rozdział Z."). No chapter
+  // read from a printout is one; the answer is a hook for chapters that carry the mark.
+  virtual bool is_z_chapter() const { return false; }
 
   // Insertion binds n (owner, inherited flags), then links it; the tree takes n over.
   Base_Node* insert_after(Base_Node* n, Undo_List* undo = nullptr);

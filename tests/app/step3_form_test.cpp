@@ -234,6 +234,26 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
   }
 }
 
+// A chapter marked "Z." shows that in its basis; an ordinary one its own basis text.
+TEST_F(Step3, AZChapterReadsRozdzialZ) {
+  struct Z_Chapter : Rozdz_Node {
+    bool is_z_chapter() const override { return true; }
+  };
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  Z_Chapter marked;
+  Rozdz_Node plain;
+  for (auto [node, expected] : {std::pair<Base_Node*, std::string>{&marked, cp("Rozdział Z.")},
+                                {&plain, cp("Rozdział")}}) {
+    TRect rect{};
+    long state = 0, type = 0, format = 0, flags = df_all;
+    std::string text;
+    FormStep3->GridSetData(&grid(), S3_PODSTAWA, 1, rect, state, type, text, format, flags, false, node);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(type, long(gct_chapter_name));
+  }
+}
+
 // The header row is centred and may wrap; the current row is marked.
 TEST_F(Step3, HeaderAndCurrentRowWords) {
   Step2_Table table(estimate_rows);
