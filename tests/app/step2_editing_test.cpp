@@ -98,25 +98,6 @@ public:
     for (const SelectRow& s : editing().cell_move.rows()) out.push_back(s.row);
     return out;
   }
-  static void key(Qt::Key k) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, k);
-    Application->ProcessMessages();
-  }
-  static void type(const char* utf8) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    for (const QChar c : QString::fromUtf8(utf8)) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(w, char(c.unicode()));
-      } else {  // a Polish letter: a key that only types
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      }
-    }
-    Application->ProcessMessages();
-  }
   static std::string caption_now(UndoRedoPdf& h) { return h.current() >= 0 ? h.action(h.current())->caption : ""; }
   // "Szybka edycja", ticked or unticked as the user does it.
   static void toggle_fast_edit() {

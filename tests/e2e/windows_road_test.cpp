@@ -126,25 +126,6 @@ protected:
 
   // --- the user's hands ---------------------------------------------------------------
   static QPoint centre(const TRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-  static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, k, mods);
-    Application->ProcessMessages();
-  }
-  static void type(const char* utf8) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    for (const QChar c : QString::fromUtf8(utf8)) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(w, char(c.unicode()));
-      } else {  // a Polish letter: a key that only types
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      }
-    }
-    Application->ProcessMessages();
-  }
   void click(const char* item) {
     form->item(item)->Click();
     Application->ProcessMessages();

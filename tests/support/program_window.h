@@ -2,6 +2,8 @@
 // The program as it starts on first use: settings of its own (none stored yet), the main
 // window shown, the user's answers scripted. Form is the main window's class, or a
 // test's own subclass of it.
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +42,27 @@ public:  // case tables reach the fixture through a reference
   void stop() {
     delete form;
     form = nullptr;
+  }
+
+  // Keys as the user presses them, to the control that has the focus.
+  static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, k, mods);
+    vcl::Application->ProcessMessages();
+  }
+  static void type(const char* utf8) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    for (const QChar c : QString::fromUtf8(utf8)) {
+      if (c.unicode() < 128) {
+        QTest::keyClick(w, char(c.unicode()));
+      } else {  // a Polish letter: a key that only types
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
+    vcl::Application->ProcessMessages();
   }
 
   Kv_Scripted_Ui ui;
