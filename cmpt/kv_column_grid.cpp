@@ -175,7 +175,7 @@ void KV_column_grid::init_grid(const INIT_GRID* init) {
   const int arrow_room = init_.sort_arrow_room ? 21 : 0;
   for (int i = 0; i < int(Columns.size()); ++i) {
     KV_column& c = Columns[size_t(i)];
-    if (c.Width == 0) c.Width = find_col_width(c.Mask, c.Caption, i == 0 ? ButtonWidth + 1 : arrow_room);
+    if (c.Width == 0) c.Width = find_col_width(c.Mask, c.Caption, i == 0 ? button_width_ + 1 : arrow_room);
     SetColWidths(i, c.Width);
     widths_[size_t(i)] = c.Width;
     setColHidden(i, c.Hidden);
@@ -191,7 +191,7 @@ void KV_column_grid::init_grid(const INIT_GRID* init) {
   setAlignColId(init_.align_col_id);
   AutoRowHeight = true;
   set_use_checks(true);
-  ButtonWidth = 15;
+  button_width_ = 15;
   UseChecksOptions = ucDrawCheck | ucDrawSelected;
   SetOptions(TGridOptions{goVertLine, goHorzLine, goColSizing, goEditing, goThumbTracking});
   initialised_ = true;
@@ -249,6 +249,47 @@ int KV_column_grid::first_visible(int id) const {
   for (int p = std::max(start, 0); p < ColCount(); ++p)
     if (ColWidths(p) >= 0) return p;
   return 0;
+}
+
+int KV_column_grid::last_visible(int id) const {
+  const int end = id == -1 ? ColCount() : get_col_nr(id);
+  for (int p = end - 1; p >= FixedCols(); --p)
+    if (ColWidths(p) >= 0) return p;
+  return 0;
+}
+
+int KV_column_grid::get_visible_col_nr(int n) const {
+  for (int p = 0; p < ColCount(); ++p)
+    if (ColWidths(p) >= 0 && n-- == 0) return p;
+  return -1;
+}
+
+namespace {
+
+// The union of the on-screen cells of a row between two positions (both included).
+TRect row_span_rect(const TCustomGrid& grid, int row, int first, int last) {
+  TRect box{};
+  for (int p = std::max(first, 0); p <= last && p < grid.ColCount(); ++p) {
+    const TRect cell = grid.CellRect(p, row);
+    if (cell.right <= cell.left || cell.bottom <= cell.top) continue;  // hidden or scrolled away
+    if (box.right <= box.left) box = cell;
+    box.left = std::min(box.left, cell.left);
+    box.right = std::max(box.right, cell.right);
+  }
+  return box;
+}
+
+}  // namespace
+
+void KV_column_grid::rect_before(int id, int row, TRect& rect, bool from_start) const {
+  const int pos = get_col_nr(id);
+  rect = pos < 0 ? TRect{} : row_span_rect(*this, row, from_start ? 0 : FixedCols(), last_visible(id));
+}
+
+void KV_column_grid::rect_after(int id, int row, TRect& rect) const {
+  const int pos = get_col_nr(id);
+  const int first = first_visible(id);
+  rect = pos < 0 || first <= pos ? TRect{} : row_span_rect(*this, row, first, ColCount() - 1);
 }
 
 // --- widths and hiding ------------------------------------------------------------------
@@ -371,6 +412,24 @@ void KV_column_grid::setAlignColFixed(bool on) {
     SetFixedCols(std::clamp(init_.fixed_cols, 0, ColCount() - 1));
 }
 
+void KV_column_grid::ColDisable(int id, bool hidden) {
+  if (id < 0 || id >= int(Columns.size())) return;
+  setColHidden(id, hidden);
+  KV_column& c = Columns[size_t(id)];
+  c.Disabled = true;
+  c.Hidden = hidden;
+  if (hidden) c.Visible = false;
+}
+
+void KV_column_grid::ColEnable(int id, bool hidden) {
+  if (id < 0 || id >= int(Columns.size())) return;
+  KV_column& c = Columns[size_t(id)];
+  if (c.Disabled) setColHidden(id, hidden);
+  c.Disabled = false;
+  c.Hidden = hidden;
+  c.Visible = true;
+}
+
 void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
   if (pos1 < 0 || pos2 < 0 || pos1 >= ColCount() || pos2 >= ColCount() || pos1 == pos2) return;
   View_Suspension suspend(*this);
@@ -444,6 +503,35 @@ void KV_column_grid::set_to_default() {
   apply_locked_cols();
 }
 
+void KV_column_grid::setColEditors(int id, TWinControl* editor) {
+  const int pos = get_col_nr(id);
+  if (pos >= 0) set_editor(pos, editor);
+}
+
+void KV_column_grid::saveColEditors(std::vector<TWinControl*>& editors) const {
+  editors.assign(size_t(ColCount()), nullptr);
+  for (int p = 0; p < ColCount(); ++p) editors[size_t(p)] = get_editor(p);
+}
+
+void KV_column_grid::restoreColEditors(const std::vector<TWinControl*>& editors) {
+  // Every position lets go first: an editor may move to another position.
+  for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);
+  for (int p = 0; p < ColCount() && p < int(editors.size()); ++p) set_editor(p, editors[size_t(p)]);
+}
+
+void KV_column_grid::get_default_colors(bool fixed, TEXT_ELEM& te) const {
+  set_text_elem(te, fixed ? cs_fixed : 0, fixed ? gct_header : gct_normal);
+}
+
+void KV_column_grid::set_columns(const std::vector<KV_column>* columns) {
+  if (columns) Columns = *columns;
+}
+
+void KV_column_grid::set_button_width(int width) {
+  button_width_ = width;
+  InvalidateCell(0, 0);
+}
+
 std::string KV_column_grid::get_grid_title() const {
   if (KosztorysName.empty()) return Id;
   if (Id.empty()) return KosztorysName;
@@ -482,9 +570,8 @@ bool KV_column_grid::setColumnsFromData(const GridColumnsData& data) {
   if (!maps) return false;
   View_Suspension suspend(*this);
   setAlignColId(-1);
-  std::vector<TWinControl*> editors(static_cast<size_t>(ColCount()));
-  for (int p = 0; p < ColCount(); ++p) editors[size_t(p)] = get_editor(p);
-  for (int p = 0; p < ColCount(); ++p) set_editor(p, nullptr);
+  std::vector<TWinControl*> editors;
+  saveColEditors(editors);
   std::vector<int> width_of_id(static_cast<size_t>(ColCount()));
   for (int p = 0; p < ColCount(); ++p) width_of_id[size_t(pos_to_id_[size_t(p)])] = ColWidths(p);
   pos_to_id_ = maps->position_to_id;
@@ -500,7 +587,7 @@ bool KV_column_grid::setColumnsFromData(const GridColumnsData& data) {
   setAlignColId(data.align_col_id);
   setAlignColFixed(data.align_col_fixed);
   OneLineList = data.one_line_list;
-  for (int p = 0; p < ColCount(); ++p) set_editor(p, editors[size_t(p)]);
+  restoreColEditors(editors);
   return true;
 }
 
@@ -560,7 +647,7 @@ void KV_column_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& 
                                       long cell_type, long draw_flags, TEXT_ELEM& te, std::string& text) {
   KV_editors_grid::draw_cell_finish(canvas, col, row, rect, cell_state, cell_type, draw_flags, te, text);
   if (col == 0 && row == 0 && ShowMenu) {
-    TRect button{rect.left, rect.top, rect.left + ButtonWidth + 1, rect.bottom + 1};
+    TRect button{rect.left, rect.top, rect.left + button_width_ + 1, rect.bottom + 1};
     draw_corner_button(canvas, button, button_pressed_, &Colors);
   }
 }
@@ -568,7 +655,9 @@ void KV_column_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& 
 void KV_column_grid::grid_cell_draw_back(TCanvas* canvas, int col, int row, TEXT_ELEM* te, TRect& rect,
                                          long cell_type, long cell_state) {
   if (cell_type == gct_no_background) return;
-  draw_cell_background(canvas, col, row, rect, te->back_color, cell_type, cell_state);
+  bool default_drawing = true;
+  if (OnDrawBackground) OnDrawBackground(this, canvas, col, row, te, rect, cell_type, cell_state, default_drawing);
+  if (default_drawing) draw_cell_background(canvas, col, row, rect, te->back_color, cell_type, cell_state);
 }
 
 void KV_column_grid::draw_cell_background(TCanvas* canvas, int col, int row, const TRect& rect, TColor color,
@@ -618,6 +707,12 @@ void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect re
     return;
   }
   KV_editors_grid::draw_cell_frame(canvas, col, row, rect, draw_flags, cell_type);
+}
+
+void KV_column_grid::draw_cell_text(TCanvas* canvas, int col, int row, TRect rect, TEXT_ELEM& te,
+                                    const std::string& text, long text_format, long cell_state) {
+  if (col == 0 && row == 0 && ShowMenu) rect.left += button_width_ + 1;
+  KV_editors_grid::draw_cell_text(canvas, col, row, rect, te, text, text_format, cell_state);
 }
 
 // --- mouse and menu -------------------------------------------------------------------

@@ -84,10 +84,18 @@ public:
   std::string Id;             // Windows-1250
   std::string KosztorysName;
   bool ShowMenu = false;
-  int ButtonWidth = 15;
+  // The width of the corner button in cell (0, 0); a new width repaints that cell.
+  int ButtonWidth() const { return button_width_; }
+  void set_button_width(int width);
   std::vector<KV_column> Columns;
   KV_Colors Colors;
   vcl::TNotifyEvent OnOneLineListChanged;
+  // Before a cell's background is painted (not for cells without one); clearing
+  // default_drawing leaves the background to the handler.
+  using TDrawBackgroundEvent =
+      std::function<void(vcl::TObject* sender, vcl::TCanvas* canvas, int col, int row, TEXT_ELEM* te,
+                         vcl::TRect& rect, long cell_type, long cell_state, bool& default_drawing)>;
+  TDrawBackgroundEvent OnDrawBackground;
   // Row dragging (with goRowMoving): whether the drag may start and whether the row may
   // land at to; can is true on entry.
   using TRowDragEvent = std::function<void(vcl::TObject* sender, int from, int to, const vcl::TPoint& point, bool& can)>;
@@ -109,13 +117,28 @@ public:
   int get_col_nr(int id) const;
   int get_current_col_id() const { return get_col_id(Col()); }
   void set_current_col_id(int id);
+  // The first shown position after the column id (after the locked columns for -1) and
+  // the last one before it (before the end for -1) down to the locked columns; 0 when none.
   int first_visible(int id) const;
+  int last_visible(int id) const;
+  // The position of the n-th shown column (0-based), -1 when there are fewer.
+  int get_visible_col_nr(int n) const;
+  // The on-screen box of the row's cells from the first scrolling column (position 0
+  // with from_start) to the last shown column before id, and from the first shown column
+  // after id to the end; empty when no such cell is on the screen.
+  void rect_before(int id, int row, vcl::TRect& rect, bool from_start) const;
+  void rect_after(int id, int row, vcl::TRect& rect) const;
 
   void set_col_widths(int pos, int width) override;
   void set_width(int id, int width);
   int remembered_width(int id) const;
   bool getColHidden(int id) const;
   void setColHidden(int id, bool hidden);
+  // Hides or shows the column and takes it out of the user's hands (the column dialog
+  // does not list a column hidden so); ColEnable gives it back, showing or hiding it
+  // again only when it had been taken.
+  void ColDisable(int id, bool hidden);
+  void ColEnable(int id, bool hidden);
   int getAlignColId() const { return align_col_id_; }
   // -1 none, -2 the columns marked Align share the remaining width.
   void setAlignColId(int id);
@@ -125,6 +148,21 @@ public:
   void set_fixed_cols(int n);
   void exchange_cols(int pos1, int pos2, bool swap_widths);
   void set_to_default();
+  // The in-cell editors by column id, and those of all positions at once (for a change
+  // that rebuilds the positions).
+  vcl::TWinControl* getColEditors(int id) const { return get_editor(get_col_nr(id)); }
+  void setColEditors(int id, vcl::TWinControl* editor);
+  void saveColEditors(std::vector<vcl::TWinControl*>& editors) const;
+  void restoreColEditors(const std::vector<vcl::TWinControl*>& editors);
+  // The text element an ordinary cell (a header cell with fixed) gets by default.
+  void get_default_colors(bool fixed, TEXT_ELEM& te) const;
+  // Copies a colour scheme or the column descriptors into the grid.
+  void set_colors(const KV_Colors* colors) { Colors.Assign(colors); }
+  void set_columns(const std::vector<KV_column>* columns);
+  // The header colours follow Colors again; the grid is repainted.
+  void change_colors();
+  // The next mouse move is no drag of the pressed row.
+  void cancel_mouse_down() { mouse_pressed_ = false; }
   std::string get_grid_title() const;
   void set_koszt_name(const std::string& path);
 
@@ -180,6 +218,9 @@ protected:
                                     vcl::TColor color, long cell_type, long cell_state);
   void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
                        long cell_type) override;
+  // The corner button's caption starts right of the button.
+  void draw_cell_text(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, TEXT_ELEM& te,
+                      const std::string& text, long text_format, long cell_state) override;
   void ColWidthsChanged() override;
   void recalc_align_col_size(int width) override;
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
@@ -197,7 +238,6 @@ protected:
   bool win_events_suppressed_ = false;      // set while the rows are rebuilt
 
 private:
-  void change_colors();
   void apply_locked_cols();
   void report_write_failure();
 
@@ -206,6 +246,7 @@ private:
   std::vector<int> pos_to_id_, id_to_pos_, widths_;
   int locked_cols_ = 0;
   int align_col_id_ = -1;
+  int button_width_ = 15;
   bool button_pressed_ = false;
   bool mouse_pressed_ = false;  // the left button went down on the grid and no drag began
   int press_y_ = 0;

@@ -613,6 +613,7 @@ TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
     bool can_drag, can_drop;
     int drag_asks;
     bool moved;  // row 1 landed on row 3
+    bool cancel = false;  // the grid is told to forget the press before the move
   };
   const Row rows[] = {
       {"a drag of a data row moves it", 1, 11, true, true, 1, true},
@@ -620,6 +621,7 @@ TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
       {"a refused drag is asked again on the next move", 1, 11, false, true, 2, false},
       {"the application refuses the drop", 1, 11, true, false, 1, false},
       {"the header row stays", 0, 11, true, true, 0, false},
+      {"a press the grid was told to forget drags nothing", 1, 11, true, true, 0, false, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -651,6 +653,7 @@ TEST(Column_Grid, RowsDragMoreThanTenPixelsAndMoveWhereAllowed) {
     const int x = from.left + 5, y = (from.top + from.bottom) / 2;
     int release_y = y + r.move;
     g.MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    if (r.cancel) g.cancel_mouse_down();
     g.MouseMove(ssLeft, x, release_y);
     // A row being dragged scrolls the grid when the mouse goes past its edge.
     EXPECT_EQ(g.ScrollTimerActive(), r.can_drag && r.drag_asks > 0);
@@ -804,6 +807,194 @@ TEST(Column_Grid, LockedColumnsShowThePinInTheLastLockedHeader) {
     EXPECT_EQ(from_qcolor(img.pixelColor(data.left, data.top + 3)), ColorToRGB(g.LineColor)) << "the line on its left";
     EXPECT_EQ(from_qcolor(img.pixelColor(data.right - 1, data.top + 3)), ColorToRGB(g.LineColor)) << "and on its right";
   }
+}
+
+// The scheme set before the grid is made (the grid takes its tables when it is made).
+struct Scheme_First {
+  Scheme_Scope scheme;
+};
+
+// Four columns with ids 0..3; the one with id 2 is hidden.
+struct Four_Columns : Scheme_First, Grid_Form<KV_column_grid> {
+  Four_Columns() {
+    const GRID_COLUMN columns[] = {{"", "", 30, false}, {"Opis", "", 100, false}, {"Cena", "", 60, true},
+                                   {"Ilo\x9C\xE6", "", 70, false}};
+    INIT_GRID init = three_column_init(4);
+    init.align_col_id = -1;
+    std::strcpy(init.id, "");
+    grid->init_grid(&init, columns);
+  }
+};
+
+TEST(Column_Grid, DisabledColumnsLeaveTheUsersHandsAndComeBack) {
+  struct Row {
+    const char* name;
+    bool disable_first, disable_hidden;  // ColDisable(1, disable_hidden) first, or not
+    bool enable_hidden;                  // then ColEnable(1, enable_hidden)
+    bool hidden_between, listed_between;
+    bool hidden_after;
+  };
+  const Row rows[] = {
+      {"hidden and taken, shown again", true, true, false, true, false, false},
+      {"shown and taken, hidden again", true, false, true, false, true, true},
+      {"never taken: enabling leaves the column as it is", false, false, true, false, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Four_Columns f;
+    auto& g = *f.grid;
+    if (r.disable_first) {
+      g.ColDisable(1, r.disable_hidden);
+      EXPECT_TRUE(g.Columns[1].Disabled);
+    }
+    EXPECT_EQ(g.getColHidden(1), r.hidden_between);
+    EXPECT_EQ(g.Columns[1].Visible, r.listed_between) << "listed in the column dialog";
+    g.ColEnable(1, r.enable_hidden);
+    EXPECT_FALSE(g.Columns[1].Disabled);
+    EXPECT_TRUE(g.Columns[1].Visible);
+    EXPECT_EQ(g.Columns[1].Hidden, r.enable_hidden);
+    EXPECT_EQ(g.getColHidden(1), r.hidden_after);
+  }
+}
+
+TEST(Column_Grid, ShownPositionsAndTheBoxesAroundAColumn) {
+  Four_Columns f;
+  auto& g = *f.grid;
+  // Positions 0..3 show ids 0..3 with id 2 hidden; after an exchange id 3 stands at 1.
+  g.exchange_cols(1, 3, true);
+  ASSERT_EQ(g.get_col_nr(3), 1);
+  EXPECT_EQ(g.get_visible_col_nr(0), 0);
+  EXPECT_EQ(g.get_visible_col_nr(1), 1);
+  EXPECT_EQ(g.get_visible_col_nr(2), 3) << "the hidden position 2 is passed over";
+  EXPECT_EQ(g.get_visible_col_nr(3), -1);
+  EXPECT_EQ(g.first_visible(3), 3);
+  EXPECT_EQ(g.last_visible(1), 1) << "the last shown position before id 1 (at 3)";
+  EXPECT_EQ(g.last_visible(-1), 3);
+  EXPECT_EQ(g.last_visible(3), 0) << "nothing between the locked column and position 1";
+
+  const TRect pos1 = g.CellRect(1, 2), pos3 = g.CellRect(3, 2), pos0 = g.CellRect(0, 2);
+  TRect box;
+  g.rect_before(1, 2, box, false);  // id 1 stands at position 3
+  EXPECT_EQ(box, pos1);
+  g.rect_before(1, 2, box, true);
+  EXPECT_EQ(box, TRect(pos0.left, pos0.top, pos1.right, pos1.bottom));
+  g.rect_after(3, 2, box);  // id 3 at position 1: the shown columns after it
+  EXPECT_EQ(box, pos3);
+  g.rect_after(1, 2, box);
+  EXPECT_LE(box.right, box.left) << "nothing after the last column";
+  g.rect_before(7, 2, box, true);
+  EXPECT_LE(box.right, box.left) << "an unknown id";
+}
+
+TEST(Column_Grid, EditorsFollowTheirColumnThroughMovesAndRestores) {
+  Four_Columns f;
+  auto& g = *f.grid;
+  auto* opis = new Fake_Editor(&f.form);
+  auto* ilosc = new Fake_Editor(&f.form);
+  g.setColEditors(1, opis);
+  g.setColEditors(3, ilosc);
+  g.exchange_cols(1, 3, true);
+  EXPECT_EQ(g.getColEditors(1), opis);
+  EXPECT_EQ(g.getColEditors(3), ilosc);
+  EXPECT_EQ(g.get_editor(1), ilosc) << "position 1 shows id 3";
+
+  std::vector<TWinControl*> saved;
+  g.saveColEditors(saved);
+  ASSERT_EQ(saved.size(), 4u);
+  // A restore may hand an editor to another position: it is bound there alone.
+  std::swap(saved[1], saved[3]);
+  g.restoreColEditors(saved);
+  EXPECT_EQ(g.get_editor(1), opis);
+  EXPECT_EQ(g.get_editor(3), ilosc);
+  EXPECT_EQ(opis->bound_grid(), &g);
+  EXPECT_EQ(g.getColEditors(7), nullptr);
+}
+
+// The dark pixels of a cell's caption right of x in a picture of the grid.
+std::pair<int, int> caption_columns(const QImage& img, const TRect& cell, int from_x) {
+  int left = cell.right, right = -1;
+  for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+    for (int x = from_x; x < cell.right - 1; ++x)
+      if (qGray(img.pixel(x, y)) < 100) left = std::min(left, x), right = std::max(right, x);
+  return {left, right};
+}
+
+// The corner button takes the left of cell (0, 0) and the caption is centred in the rest.
+TEST(Column_Grid, CornerCaptionStandsRightOfTheButton) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  auto& g = *f.grid;
+  const GRID_COLUMN columns[] = {{"Lp", "", 80, false}, {"Opis", "", 100, false}};
+  INIT_GRID init = three_column_init(2);
+  init.align_col_id = -1;
+  std::strcpy(init.id, "");
+  g.init_grid(&init, columns);
+  for (int width : {15, 40}) {
+    SCOPED_TRACE(width);
+    g.set_button_width(width);
+    EXPECT_EQ(g.ButtonWidth(), width);
+    Application->ProcessMessages();
+    const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+    if (width == 15) save_png(g.widget(), "column_grid_corner.png");
+    const TRect cell = g.CellRect(0, 0);
+    const int rest = cell.left + width + 1;
+    const auto [left, right] = caption_columns(img, cell, rest);
+    ASSERT_LT(left, right) << "the caption is drawn";
+    EXPECT_NEAR((left + right + 1) / 2.0, (rest + cell.right) / 2.0, 2.0);
+  }
+}
+
+// A background handler may paint the cell itself; leaving default_drawing set keeps the
+// grid's own background.
+TEST(Column_Grid, BackgroundHandlerPaintsInstead) {
+  Four_Columns f;
+  auto& g = *f.grid;
+  int asked = 0;
+  g.OnDrawBackground = [&](TObject* sender, TCanvas* canvas, int col, int row, TEXT_ELEM* te, TRect& rect, long,
+                           long, bool& default_drawing) {
+    EXPECT_EQ(sender, static_cast<TObject*>(f.grid));
+    EXPECT_NE(te, nullptr);
+    EXPECT_TRUE(default_drawing);
+    ++asked;
+    if (col != 1 || row != 2) return;
+    canvas->Brush.Color = clRed;
+    canvas->FillRect(rect);
+    default_drawing = false;
+  };
+  g.UpdateView(-1, -1);
+  Application->ProcessMessages();
+  const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+  EXPECT_GT(asked, 0);
+  const TRect mine = g.CellRect(1, 2), other = g.CellRect(1, 3);
+  EXPECT_EQ(img.pixelColor(mine.left + 3, mine.top + 3), QColor(Qt::red));
+  EXPECT_NE(img.pixelColor(other.left + 3, other.top + 3), QColor(Qt::red));
+}
+
+// A scheme copied into the grid recolours its headers; the copy is the grid's own.
+TEST(Column_Grid, CopiedSchemeRecoloursTheHeaders) {
+  Four_Columns f;
+  auto& g = *f.grid;
+  KV_Colors scheme;
+  scheme.set_color(kci_gradient_hi, clRed);
+  scheme.set_color(kci_gradient_lo, clRed);
+  g.set_colors(&scheme);
+  scheme.set_color(kci_gradient_lo, clBlue);
+  EXPECT_EQ(g.Colors.GradientLo(), clRed);
+  Application->ProcessMessages();
+  const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+  const TRect header = g.CellRect(1, 0);
+  EXPECT_EQ(img.pixelColor(header.right - 3, header.bottom - 3), QColor(Qt::red));
+
+  TEXT_ELEM plain, head;
+  g.get_default_colors(false, plain);
+  g.get_default_colors(true, head);
+  EXPECT_EQ(plain.back_color, g.text_elem_table()[g.get_te_idx(gct_normal)].back_color);
+  EXPECT_EQ(head.text_color, g.text_elem_table()[1].text_color) << "a header cell's colours";
+
+  std::vector<KV_column> columns = g.Columns;
+  columns[1].Caption = "Nowa";
+  g.set_columns(&columns);
+  EXPECT_EQ(g.Columns[1].Caption, "Nowa");
 }
 
 TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
