@@ -106,6 +106,7 @@ KV_column_grid::KV_column_grid(TComponent* owner) : KV_editors_grid(owner) {
   register_column_grid_look();
   install_grid_accessibility();
   SetBorderStyle(TBorderStyle::bsNone);
+  SetBorderWidth(1);  // room for the frame of draw_grid_border
   LineColor = clBtnShadow;
   set_col_count(ColCount());
   Colors.OnChange = [this](KV_Colors*) { change_colors(); };
@@ -713,6 +714,22 @@ void KV_column_grid::draw_cell_text(TCanvas* canvas, int col, int row, TRect rec
                                     const std::string& text, long text_format, long cell_state) {
   if (col == 0 && row == 0 && ShowMenu) rect.left += button_width_ + 1;
   KV_editors_grid::draw_cell_text(canvas, col, row, rect, te, text, text_format, cell_state);
+}
+
+void KV_column_grid::PaintBorder(TCanvas* canvas, const TRect& window_rect) {
+  KV_editors_grid::PaintBorder(canvas, window_rect);
+  draw_grid_border(canvas, window_rect);
+}
+
+void KV_column_grid::draw_grid_border(TCanvas* canvas, const TRect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  canvas->Brush.Style = TBrushStyle::bsSolid;
+  canvas->Brush.Color = Colors.BorderLo();
+  canvas->FillRect({r.left, r.top, r.right, r.top + 1});
+  canvas->FillRect({r.left, r.top, r.left + 1, r.bottom});
+  canvas->Brush.Color = Colors.BorderHi();
+  canvas->FillRect({r.left + 1, r.bottom - 1, r.right, r.bottom});
+  canvas->FillRect({r.right - 1, r.top + 1, r.right, r.bottom});
 }
 
 // --- mouse and menu -------------------------------------------------------------------

@@ -218,6 +218,9 @@ protected:
                                     vcl::TColor color, long cell_type, long cell_state);
   void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
                        long cell_type) override;
+  // The one-pixel frame around the grid: left and top BorderLo, right and bottom BorderHi.
+  virtual void draw_grid_border(vcl::TCanvas* canvas, const vcl::TRect& window_rect);
+  void PaintBorder(vcl::TCanvas* canvas, const vcl::TRect& window_rect) override;
   // The corner button's caption starts right of the button.
   void draw_cell_text(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, TEXT_ELEM& te,
                       const std::string& text, long text_format, long cell_state) override;

@@ -38,6 +38,12 @@ protected:
     return QAbstractScrollArea::viewportEvent(e);
   }
   bool event(QEvent* e) override {
+    // The area's own paint event never reaches paintEvent (the scroll area hands it to
+    // the frame's painting directly): the frame is the grid's.
+    if (e->type() == QEvent::Paint && grid) {
+      paintEvent(static_cast<QPaintEvent*>(e));
+      return true;
+    }
     const bool done = QAbstractScrollArea::event(e);
     if (e->type() == QEvent::Resize && grid) grid->qt_resized(width(), height());
     return done;

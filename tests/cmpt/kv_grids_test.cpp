@@ -970,13 +970,16 @@ TEST(Column_Grid, BackgroundHandlerPaintsInstead) {
   EXPECT_NE(img.pixelColor(other.left + 3, other.top + 3), QColor(Qt::red));
 }
 
-// A scheme copied into the grid recolours its headers; the copy is the grid's own.
-TEST(Column_Grid, CopiedSchemeRecoloursTheHeaders) {
+// A scheme copied into the grid recolours its headers and its frame (left and top in
+// BorderLo, right and bottom in BorderHi); the copy is the grid's own.
+TEST(Column_Grid, CopiedSchemeRecoloursTheHeadersAndTheFrame) {
   Four_Columns f;
   auto& g = *f.grid;
   KV_Colors scheme;
   scheme.set_color(kci_gradient_hi, clRed);
   scheme.set_color(kci_gradient_lo, clRed);
+  scheme.set_color(kci_border_lo, clBlue);
+  scheme.set_color(kci_border_hi, clLime);
   g.set_colors(&scheme);
   scheme.set_color(kci_gradient_lo, clBlue);
   EXPECT_EQ(g.Colors.GradientLo(), clRed);
@@ -984,6 +987,12 @@ TEST(Column_Grid, CopiedSchemeRecoloursTheHeaders) {
   const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
   const TRect header = g.CellRect(1, 0);
   EXPECT_EQ(img.pixelColor(header.right - 3, header.bottom - 3), QColor(Qt::red));
+  const QImage whole = g.widget()->grab().toImage();
+  const int w = whole.width(), h = whole.height();
+  EXPECT_EQ(whole.pixelColor(0, h / 2), QColor(Qt::blue));
+  EXPECT_EQ(whole.pixelColor(w / 2, 0), QColor(Qt::blue));
+  EXPECT_EQ(whole.pixelColor(w - 1, h / 2), QColor(Qt::green));
+  EXPECT_EQ(whole.pixelColor(w / 2, h - 1), QColor(Qt::green));
 
   TEXT_ELEM plain, head;
   g.get_default_colors(false, plain);
