@@ -521,7 +521,7 @@ void KV_column_grid::restoreColEditors(const std::vector<TWinControl*>& editors)
 }
 
 void KV_column_grid::get_default_colors(bool fixed, TEXT_ELEM& te) const {
-  set_text_elem(te, fixed ? cs_fixed : 0, fixed ? gct_header : gct_normal);
+  set_text_elem(te, fixed ? long(cs_fixed) : 0L, fixed ? long(gct_header) : long(gct_normal));
 }
 
 void KV_column_grid::set_columns(const std::vector<KV_column>* columns) {

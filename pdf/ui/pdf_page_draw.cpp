@@ -134,7 +134,7 @@ void Pdf_Page_Painter::draw_sub_path(const Pdf_Sub_Path& sub) {
   };
   const std::size_t n = points_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t type = i < types.size() ? static_cast<std::uint8_t>(types[i] & ~1u) : pdf_point_line_to;
+    const std::uint8_t type = i < types.size() ? static_cast<std::uint8_t>(types[i] & ~1u) : std::uint8_t(pdf_point_line_to);
     const bool close = i < types.size() && (types[i] & 1u) != 0;
     if (type == pdf_point_move_to || run.empty()) {
       flush();

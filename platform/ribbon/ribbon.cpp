@@ -532,7 +532,7 @@ void TdxRibbon::Paint() {
     }
     c.Brush.Style = TBrushStyle::bsClear;
     c.Font.Color = to_tcolor(colors_.text);
-    c.Font.Style = tab == active_ ? fsBold : 0;
+    c.Font.Style = tab == active_ ? fsBold : 0u;
     TRect text = rect;
     c.DrawText(tab->Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     c.Font.Style = 0;

@@ -110,7 +110,7 @@ void draw_arrow(QPainter& p, int cx, int cy, const QColor& color) {
 // ---- Link_View -----------------------------------------------------------------
 
 Link_View::Link_View(TComponent* owner, TdxBarItemLink& link, Style style)
-    : TControl(owner, new Link_Widget()), link_(link), style_(style), colors(Ribbon_Colors::of("Blue")) {
+    : TControl(owner, new Link_Widget()), colors(Ribbon_Colors::of("Blue")), link_(link), style_(style) {
   static_cast<Link_Widget*>(widget_)->control = this;
   widget_->setFocusPolicy(Qt::NoFocus);
   if (auto* spin_item = dynamic_cast<TdxBarSpinEdit*>(item())) {
@@ -360,7 +360,7 @@ protected:
     Canvas()->Brush.Color = header_ ? TColor(0xF4E9DD) : clWhite;
     Canvas()->FillRect(ClientRect());
     Canvas()->Brush.Style = TBrushStyle::bsClear;
-    Canvas()->Font.Style = header_ ? fsBold : 0;
+    Canvas()->Font.Style = header_ ? fsBold : 0u;
     TRect r = Rect(8, 0, Width() - 4, Height());
     Canvas()->DrawText(text_, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
     if (header_) {

@@ -56,7 +56,7 @@ void TStatusBar::Paint() {
     }
     if (p.Text.empty()) continue;
     Canvas()->Font.Assign(*Font());
-    Canvas()->Font.Style = p.Bold ? fsBold : 0;
+    Canvas()->Font.Style = p.Bold ? fsBold : 0u;
     Canvas()->Brush.Style = TBrushStyle::bsClear;
     unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (p.Alignment == TAlignment::taCenter) flags |= DT_CENTER;

@@ -183,10 +183,9 @@ enum : unsigned {
 };
 
 // DrawState: what to draw and how (the Win32 values this stand-in knows).
-enum : unsigned { DST_TEXT = 0x1, DST_BITMAP = 0x4, DSS_NORMAL = 0x0, DSS_DISABLED = 0x20 };
 // DSS_MONO: the picture's dark parts (or the text) in one colour, the brush's of the
 // call; black when the call names none.
-enum : unsigned { DSS_MONO = 0x80 };
+enum : unsigned { DST_TEXT = 0x1, DST_BITMAP = 0x4, DSS_NORMAL = 0x0, DSS_DISABLED = 0x20, DSS_MONO = 0x80 };
 
 class TBitmap;
 

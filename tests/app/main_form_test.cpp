@@ -380,7 +380,9 @@ TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
     click("ButtonNext1");
     EXPECT_EQ(ui.dialogs.size(), row.dialogs);
     EXPECT_EQ(ui.boxes.size(), row.boxes);
-    if (row.boxes) EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku. Plik może być używany przez inny program."));
+    if (row.boxes) {
+      EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku. Plik może być używany przez inny program."));
+    }
     EXPECT_EQ(form->data_table(), previous);
     EXPECT_EQ(active_tab(), 0);
     EXPECT_FALSE(progress_shown());
@@ -557,7 +559,9 @@ TEST_F(Main_Window, TemplateGroupsAndTheirDropDowns) {
   EXPECT_EQ(bulb->ImageIndex(), IMAGE_BULB_OFF);
   Template_List& list = pdf_templates();
   for (int i = 0; i < list.count(); ++i)
-    if (list.at(i)->group == GROUP_RODOS) EXPECT_FALSE(list.at(i)->shown);
+    if (list.at(i)->group == GROUP_RODOS) {
+      EXPECT_FALSE(list.at(i)->shown);
+    }
   form->ButtonMenuPopup(form->item("ButtonRodosTxt"));
   TPanel* rodos = form->group_panel(GROUP_RODOS);
   TRadioButton* radio = nullptr;

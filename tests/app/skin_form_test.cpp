@@ -180,7 +180,9 @@ TEST(Skin, ADownButtonAtRestIsDrawnDownWhenDisabledOnlyWithDownWhenDisabled) {
     const QImage shown = picture_of(b);
     const TColor down_fill = fill_of(blue.ribbon, rss_checked);
     EXPECT_EQ(at(shown, 20, 11) == down_fill, c.drawn_down);
-    if (!c.drawn_down) EXPECT_NE(at(shown, 20, 11), clWhite);  // its face instead
+    if (!c.drawn_down) {  // its face instead
+      EXPECT_NE(at(shown, 20, 11), clWhite);
+    }
   }
 }
 

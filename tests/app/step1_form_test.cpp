@@ -277,7 +277,7 @@ TEST_F(Step1, TheListScrollsByWholeButtonsWithinItsLength) {
   EXPECT_FALSE(page.ButtonUp->Enabled());
   page.scroll_to_template(last);
   const int top = page.template_button(last)->Top();
-  EXPECT_TRUE(top >= 0 && top <= 100 || !page.ButtonDown->Enabled()) << top;
+  EXPECT_TRUE((top >= 0 && top <= 100) || !page.ButtonDown->Enabled()) << top;
 
   // With the sample pop-up up, the keys and the wheel are its own.
   page.ButtonTemplateMouseUp(page.template_button(0), TMouseButton::mbRight);

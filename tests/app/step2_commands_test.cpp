@@ -195,7 +195,9 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
     ASSERT_NE(after, before) << "the command changed nothing";
     ASSERT_EQ(history().count(), count + 1) << "one action per command";
     EXPECT_EQ(last_caption(), c.caption);
-    if (c.edits) EXPECT_EQ(pdf_config()->table_modified, 1);
+    if (c.edits) {
+      EXPECT_EQ(pdf_config()->table_modified, 1);
+    }
 
     click("ButtonUndo");
     EXPECT_EQ(state(), before);
@@ -430,7 +432,9 @@ TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, header_point(c.release_col, c.release_dx));
     EXPECT_EQ(FormStep2->column_checked(col), c.flips ? !checked : checked);
     EXPECT_EQ(history().count(), count + (c.flips ? 1 : 0));
-    if (c.flips) EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumn\xEA");
+    if (c.flips) {
+      EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumn\xEA");
+    }
   }
   // Column C unticked, an empty column inserted at F, as the user sees them.
   QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, header_point(col + 1, 10));

@@ -22,7 +22,7 @@
 namespace {
 
 struct Built_Estimate {
-  Built_Estimate(const Step2_Table& table, const Step2_Rows& rows) {
+  explicit Built_Estimate(const Step2_Rows& rows) {
     root = tree.add(std::make_unique<Koszt_Node>(&tree));
     build_step2_estimate(rows, root, true);
   }
@@ -143,7 +143,7 @@ TEST(Step3_Import, CellsIntoTheirFieldsByTheConversionRules) {
     std::vector<Cells> table_rows = {element, position_row(r.position)};
     if (!r.material.empty()) table_rows.push_back(r.material);
     Step2_Table table(table_rows);
-    Built_Estimate e(table, table.rows(r.missing));
+    Built_Estimate e(table.rows(r.missing));
     ASSERT_NE(e.position(), nullptr);
     r.check(e);
   }
@@ -179,7 +179,7 @@ TEST(Step3_Import, RowsCarriedAndEmptyTopLevelNodesRemoved) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Step2_Table table(r.rows, r.nested);
-    Built_Estimate e(table, table.rows(r.missing));
+    Built_Estimate e(table.rows(r.missing));
     std::function<std::string(const Base_Node*)> shape = [&](const Base_Node* parent) {
       std::string s;
       for (const Base_Node* c = parent->first_child_node(); c; c = c->next_node()) {
@@ -206,7 +206,7 @@ TEST(Step3_Import, NrColumnSwitchesToManualNumbering) {
     SCOPED_TRACE(r.name);
     Settings_Scope settings;
     Step2_Table table({element, position_row({{COL_NR, "3"}})});
-    Built_Estimate e(table, table.rows(r.with_nr ? std::vector<int>{} : std::vector<int>{COL_NR}));
+    Built_Estimate e(table.rows(r.with_nr ? std::vector<int>{} : std::vector<int>{COL_NR}));
     EXPECT_EQ(settings.settings.renumber.manual, r.manual);
   }
 }
@@ -223,7 +223,7 @@ TEST(Step3_Import, PolishLettersSurvive) {
   Settings_Scope settings;
   const std::string name = "\x8C" "ciany \xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF";
   Step2_Table table({{{COL_TYP, "E"}, {COL_OPIS, name}}, position_row({{COL_OPIS, name}})});
-  Built_Estimate e(table, table.rows());
+  Built_Estimate e(table.rows());
   ASSERT_NE(e.position(), nullptr);
   EXPECT_EQ(std::string(e.position()->nazwa.c_str()), name);
   EXPECT_EQ(std::string(e.root->first_child_node()->nazwa.c_str()), name);

@@ -725,7 +725,9 @@ TEST(Edits_In_A_Grid, ExitKeysLeaveTheRealEditorsAndMoveTheCursor) {
       if (stays) {
         EXPECT_TRUE(g.grid->is_editing());
         EXPECT_TRUE(e->Focused());
-        if (c.breaks_lines) EXPECT_EQ(text_of(e), typed + "\r\n");
+        if (c.breaks_lines) {
+          EXPECT_EQ(text_of(e), typed + "\r\n");
+        }
         continue;
       }
       EXPECT_FALSE(e->Visible());

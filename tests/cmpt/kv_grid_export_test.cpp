@@ -363,9 +363,13 @@ TEST(Grid_Export, FromTheMenu) {
       EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
     EXPECT_EQ(opened.size(), r.opened ? 1u : 0u);
-    if (r.opened && !opened.empty()) EXPECT_EQ(opened[0], dir.file(r.written));
+    if (r.opened && !opened.empty()) {
+      EXPECT_EQ(opened[0], dir.file(r.written));
+    }
     ASSERT_EQ(ui.dialogs.size(), r.failure_shown ? 1u : 0u);
-    if (r.failure_shown) EXPECT_EQ(ui.dialogs[0].text, loc_text("grid.cant_write_file"));
+    if (r.failure_shown) {
+      EXPECT_EQ(ui.dialogs[0].text, loc_text("grid.cant_write_file"));
+    }
   }
 }
 

@@ -108,7 +108,9 @@ TEST(Preview_Control, ShortDocumentsAndNoPages) {
     // Scrolling a document without pages does nothing.
     f.drawn.clear();
     f.preview->scroll_change(SB_PAGEDOWN, 0, KV_print_preview::bar_vert);
-    if (r.count < 3) EXPECT_TRUE(f.drawn.empty()) << r.count;
+    if (r.count < 3) {
+      EXPECT_TRUE(f.drawn.empty()) << r.count;
+    }
   }
   Preview_On_Form empty;
   empty.preview->SetColor(0x484848);

@@ -126,7 +126,9 @@ TEST(Wte_Document, EmptyEstimateIsACompleteDocument) {
   EXPECT_EQ(text, empty_estimate);
   // Every line ends in CR LF, none in a bare LF.
   for (std::size_t i = 0; i < e.raw.size(); ++i)
-    if (e.raw[i] == '\n') ASSERT_TRUE(i > 0 && e.raw[i - 1] == '\r') << "bare line feed at " << i;
+    if (e.raw[i] == '\n') {
+      ASSERT_TRUE(i > 0 && e.raw[i - 1] == '\r') << "bare line feed at " << i;
+    }
 }
 
 TEST(Wte_Document, SmallFlatEstimateByteForByte) {

@@ -102,7 +102,9 @@ TEST(Darr, FailedGrowthKeepsTheArrayAndSaysSo) {
     ASSERT_EQ(arr, before) << "the array is kept";
     EXPECT_EQ(darr_count(arr), r.added_before);
     EXPECT_EQ(darr_capacity(arr), capacity);
-    if (r.added_before > 0) EXPECT_EQ(static_cast<char*>(arr)[(1 << 20) - 1], 'k');
+    if (r.added_before > 0) {
+      EXPECT_EQ(static_cast<char*>(arr)[(1 << 20) - 1], 'k');
+    }
     darr_free(&arr);
   }
 }

@@ -52,7 +52,9 @@ void expect_positions_show_roles(const Filled_Page& page) {
   const Type_Positions positions = page.columns.type_positions();
   for (int t = 0; t < COL_TYPE_COUNT; ++t) {
     SCOPED_TRACE("column type " + std::to_string(t));
-    if (positions[t] >= 0) EXPECT_EQ(page.view.map_column(positions[t]), page.roles[t]);
+    if (positions[t] >= 0) {
+      EXPECT_EQ(page.view.map_column(positions[t]), page.roles[t]);
+    }
   }
 }
 
@@ -78,7 +80,9 @@ TEST(Step2Columns, TheFirstFillTypesWhatTheColumnMapNames) {
     for (int t = 0; t < COL_TYPE_COUNT; ++t) {
       SCOPED_TRACE("column type " + std::to_string(t));
       EXPECT_EQ(page.roles[t], map[t]);
-      if (map[t] >= 0) EXPECT_EQ(page.columns.column_type(page.grid_column_of(map[t])), t);
+      if (map[t] >= 0) {
+        EXPECT_EQ(page.columns.column_type(page.grid_column_of(map[t])), t);
+      }
     }
     EXPECT_EQ(page.roles[COL_OPIS], c.opis);
     expect_positions_show_roles(page);
@@ -282,7 +286,9 @@ TEST(Step2Columns, NoTwoRolesShareAColumnUnderAnyTemplate) {
       if (pressed) page.columns.recognize_columns(page.ctx);
       for (int a = 0; a < COL_TYPE_COUNT; ++a)
         for (int b = a + 1; b < COL_TYPE_COUNT; ++b)
-          if (page.roles[a] >= 0) EXPECT_NE(page.roles[a], page.roles[b]) << a << " and " << b;
+          if (page.roles[a] >= 0) {
+            EXPECT_NE(page.roles[a], page.roles[b]) << a << " and " << b;
+          }
       expect_positions_show_roles(page);
     }
   }

@@ -158,7 +158,7 @@ bool KV_WebDownload::DownloadFile(std::string_view url, std::string_view file_na
         shown_remaining = remaining;
       }
       char buf[80];
-      std::snprintf(buf, sizeof buf, "\x8Cci\xB9gni\xEAto %lld z %lld KB", (long long)(received / 1024), (long long)(total / 1024));
+      std::snprintf(buf, sizeof buf, "\x8C" "ci\xB9gni\xEAto %lld z %lld KB", (long long)(received / 1024), (long long)(total / 1024));
       amount->SetCaption(buf);
       form_->pb->SetRange(0, int(std::min<int64_t>(total, INT32_MAX)));
       form_->pb->SetPosition(int(std::min<int64_t>(received, INT32_MAX)));

@@ -63,7 +63,9 @@ TEST(Web_Download, SucceedsOnlyWithTheWholeContentAndLeavesNoPartialFile) {
     // Only the finished file, and nothing beside it.
     const size_t files = size_t(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
     EXPECT_EQ(files, row.ok ? 1u : 0u);
-    if (row.ok) EXPECT_EQ(test_support::read_file(target), body);
+    if (row.ok) {
+      EXPECT_EQ(test_support::read_file(target), body);
+    }
   }
   EXPECT_NE(server.last_agent().find("; pl)"), std::string::npos);
 }
@@ -80,13 +82,17 @@ TEST(Web_Download, BreakButtonStopsTheDownloadAndKeepsTheOldFile) {
   // "Przerwij" once the amount is on show.
   vcl::TTimer timer(nullptr);
   timer.SetInterval(1);
+  std::string amount;
   timer.OnTimer = [&](vcl::TObject*) {
-    if (!download.form()->label2->Caption().empty()) download.form()->btn_break->Click();
+    amount = download.form()->label2->Caption();
+    if (!amount.empty()) download.form()->btn_break->Click();
   };
   EXPECT_FALSE(download.DownloadFile(server.url("/big"), target, false, 0));
   EXPECT_TRUE(download.aborted());
   EXPECT_TRUE(download.get_break());
   EXPECT_EQ(download.form()->btn_break->Caption(), "Przerwij");
+  EXPECT_EQ(amount.rfind("\x8C" "ci\xB9gni\xEAto ", 0), 0u) << amount;  // "Ściągnięto ... z 8192 KB"
+  EXPECT_NE(amount.find(" z 8192 KB"), std::string::npos) << amount;
   EXPECT_EQ(test_support::read_file(target), "old");
   EXPECT_FALSE(download.form()->Visible());
 }

@@ -72,8 +72,12 @@ TEST(Vcl_Canvas, DrawTextFlagsGiveTheExpectedRectangles) {
     EXPECT_EQ(r.top, 20);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.Height(), row.expected_lines * line);
-    if (row.width_is_text) EXPECT_EQ(r.Width(), measure.TextWidth(row.text));
-    if (row.flags & DT_END_ELLIPSIS) EXPECT_LE(r.Width(), row.width);
+    if (row.width_is_text) {
+      EXPECT_EQ(r.Width(), measure.TextWidth(row.text));
+    }
+    if (row.flags & DT_END_ELLIPSIS) {
+      EXPECT_LE(r.Width(), row.width);
+    }
   }
   // "&" marks a mnemonic unless DT_NOPREFIX.
   TRect a = Bounds(0, 0, 500, 5), b = a;
@@ -433,7 +437,9 @@ TEST(Vcl_Canvas, BitmapsDrawBlendedAtTheirOpacity) {
     EXPECT_NEAR(int(centre & 0xFF), c.red_green, c.tolerance);
     EXPECT_NEAR(int((centre >> 8) & 0xFF), c.red_green, c.tolerance);
     EXPECT_EQ(int((centre >> 16) & 0xFF), 255);
-    if (c.transparent) EXPECT_EQ(target.Canvas()->Pixel(3, 6), clWhite);
+    if (c.transparent) {
+      EXPECT_EQ(target.Canvas()->Pixel(3, 6), clWhite);
+    }
     EXPECT_EQ(target.Canvas()->Pixel(2, 2), clWhite);  // nothing outside the square
   }
   // The opacity belongs to the one call: the next opaque drawing is opaque again.

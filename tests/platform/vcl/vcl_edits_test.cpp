@@ -65,7 +65,9 @@ TEST(Vcl_Strings, ListAndMemoLinesAnswerAlike) {
       SCOPED_TRACE(std::string(r.name) + (s == &lists.list ? " (list)" : " (memo)"));
       r.act(*s);
       EXPECT_EQ(lines_of(*s), r.lines);
-      if (r.text && s == &lists.list) EXPECT_EQ(s->Text(), r.text);
+      if (r.text && s == &lists.list) {
+        EXPECT_EQ(s->Text(), r.text);
+      }
     }
   }
 }

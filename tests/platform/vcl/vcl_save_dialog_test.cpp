@@ -159,7 +159,9 @@ TEST(Vcl_SaveDialog, TheHooksAnswerTheCheckBox) {
     dialog.OpenAfterwards = r.shown;
     EXPECT_EQ(dialog.Execute(), r.chosen);
     EXPECT_EQ(dialog.OpenAfterwards, r.expected);
-    if (r.answer && r.chosen) EXPECT_EQ(asked, std::vector<bool>{r.shown}) << "asked once, with the state shown";
+    if (r.answer && r.chosen) {
+      EXPECT_EQ(asked, std::vector<bool>{r.shown}) << "asked once, with the state shown";
+    }
     set_file_dialog_hook(std::move(previous));
     set_check_box_hook(std::move(previous_box));
   }
