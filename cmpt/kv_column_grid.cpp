@@ -524,7 +524,7 @@ void KV_column_grid::get_default_colors(bool fixed, TEXT_ELEM& te) const {
   set_text_elem(te, fixed ? long(cs_fixed) : 0L, fixed ? long(gct_header) : long(gct_normal));
 }
 
-void KV_column_grid::set_columns(const std::vector<KV_column>* columns) {
+void KV_column_grid::set_columns(const KV_columns* columns) {
   if (columns) Columns = *columns;
 }
 

@@ -59,6 +59,9 @@ struct KV_column {
   bool Visible = true;    // listed in the column dialog
 };
 
+// The grid's column descriptors, one per column id.
+using KV_columns = std::vector<KV_column>;
+
 class KV_column_grid : public KV_editors_grid {
 public:
   static std::u16string IniFilename;
@@ -87,7 +90,7 @@ public:
   // The width of the corner button in cell (0, 0); a new width repaints that cell.
   int ButtonWidth() const { return button_width_; }
   void set_button_width(int width);
-  std::vector<KV_column> Columns;
+  KV_columns Columns;
   KV_Colors Colors;
   vcl::TNotifyEvent OnOneLineListChanged;
   // Before a cell's background is painted (not for cells without one); clearing
@@ -158,7 +161,7 @@ public:
   void get_default_colors(bool fixed, TEXT_ELEM& te) const;
   // Copies a colour scheme or the column descriptors into the grid.
   void set_colors(const KV_Colors* colors) { Colors.Assign(colors); }
-  void set_columns(const std::vector<KV_column>* columns);
+  void set_columns(const KV_columns* columns);
   // The header colours follow Colors again; the grid is repainted.
   void change_colors();
   // The next mouse move is no drag of the pressed row.

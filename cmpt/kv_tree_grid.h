@@ -87,6 +87,10 @@ public:
   explicit KV_tree_grid(vcl::TComponent* owner);
 
   int TreeColId = 1;
+  void set_tree_col(int col_id) {
+    TreeColId = col_id;
+    Invalidate();
+  }
   bool TreeColFixed = false;
   GRID_SELECT_MODE SelectMode = GSM_NORMAL;
   std::function<void(vcl::TObject* sender, Smp_Node* node, bool& expanded)> OnTreeSignClick;
