@@ -1,5 +1,6 @@
 #include "cmpt/cmpt_common.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
@@ -340,7 +341,9 @@ int draw_utf_text(const UTF_Text& t, TCanvas* canvas, TRect& rect, unsigned form
 
 int grid_draw_text(TCanvas* canvas, int margin, TColor color, TRect& rect, std::string_view text, unsigned format) {
   if (!canvas) return 0;
-  const UTF_Text t(win::cp1250_to_utf16(text));
+  // In the Symbol font the bytes of its signs (the check mark, the summation sign) are
+  // those signs, not Windows-1250 letters.
+  const UTF_Text t(canvas->text_for_font(text).toStdU16String());
   TRect r{rect.left + margin / 2, rect.top + 2, rect.right - margin / 2, rect.bottom - 2};
   format |= DT_EDITCONTROL;
   if (format & DT_CALCRECT) {

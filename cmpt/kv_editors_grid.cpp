@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/vcl/vcl_beep.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
 using namespace vcl;
@@ -21,6 +22,7 @@ bool KV_grid_editor::key_down(uint16_t& key, TShiftState shift) {
 bool KV_grid_editor::key_press(char& key) {
   if (!grid_ || key != '\r') return false;
   key = 0;
+  if (BeepOnEnter) MessageBeep(MB_OK);
   return true;
 }
 
@@ -104,7 +106,7 @@ bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
     if (const char c = edit_.take_pending_char()) ShowEditorChar(c);
     return true;
   }
-  std::string text = get_cells(col, row);
+  std::string text = UseCells ? get_cells(col, row) : std::string();
   if (OnDrawCellSetData) {
     // The text the application shows for the cell.
     TGridDrawState ds;

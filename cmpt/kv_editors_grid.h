@@ -33,11 +33,15 @@ public:
   // read, say); false keeps it open and the grid where it is.
   virtual bool exit_allowed() { return true; }
 
+  // Enter in an editor beeps.
+  static inline bool BeepOnEnter = false;
+
   KV_editors_grid* bound_grid() const { return grid_; }
   // The edit control calls this from its KeyDown: true when the key left the editor
   // (Enter, Tab, Escape, Up, Down) and must not be handled by the control itself.
   bool key_down(uint16_t& key, vcl::TShiftState shift);
-  // From its KeyPress: while bound, Enter is consumed (true).
+  // From its KeyPress: while bound, Enter is consumed (true), with a beep when
+  // BeepOnEnter is set.
   bool key_press(char& key);
   // From its exit: the editor lost the focus elsewhere while bound; editing ends where
   // it is, the text goes to the cell.
@@ -47,6 +51,9 @@ private:
   friend class KV_editors_grid;
   KV_editors_grid* grid_ = nullptr;  // not owned
 };
+
+// The edit controls' grid capability under its other name.
+using KV_grid_capability = KV_grid_editor;
 
 // Raised for a control that is not one of the accepted editors.
 class KV_editor_type_error : public std::logic_error {

@@ -1,7 +1,9 @@
 #include "cmpt/kv_std_grid.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "kv/kvtxlib/kv_assert.h"
 #include "kv/kvtxlib/ui/kv_font_objects.h"
 #include "platform/vcl/vcl_menus.h"
 
@@ -18,6 +20,16 @@ TEXT_ELEM* KV_std_grid::DefTextElemTable = nullptr;
 namespace {
 
 bool is_header_row_cell(TGridDrawState state, int row) { return state.Contains(gdFixed) && row == 0; }
+
+// The caller's error of reaching the string grid's storage (or the marks) while its
+// switch is off: asserted, and false.
+bool storage_on(bool on, const char* property, const char* flag) {
+  if (on || !kv_assertions_active) return on;
+  const std::string message =
+      std::string("Pr\xF3" "ba u\xBF" "ycia KV_std_grid->") + property + " przy wy\xB3\xB9" "czonym " + flag + "!";
+  return kv_assert(false, message, "..\\cmpt\\kvstdgrd");
+}
+bool cells_on(bool on, const char* property) { return storage_on(on, property, "UseCells"); }
 
 }  // namespace
 
@@ -68,14 +80,46 @@ void KV_std_grid::set_use_checks(bool on) {
   checks_.set_row_count(RowCount());
 }
 
-std::string KV_std_grid::get_cells(int col, int row) const { return UseCells ? Cells(col, row) : std::string(); }
+std::string KV_std_grid::get_cells(int col, int row) const {
+  return cells_on(UseCells, "Cells") ? Cells(col, row) : std::string();
+}
 
 void KV_std_grid::set_cells(int col, int row, std::string_view text) {
-  if (UseCells) SetCells(col, row, text);
+  if (cells_on(UseCells, "Cells")) SetCells(col, row, text);
+}
+
+std::vector<std::string> KV_std_grid::get_cols(int col) const {
+  return cells_on(UseCells, "Cols") ? Cols(col) : std::vector<std::string>();
+}
+
+void KV_std_grid::set_cols(int col, const std::vector<std::string>& texts) {
+  if (cells_on(UseCells, "Cols")) SetCols(col, texts);
+}
+
+std::vector<std::string> KV_std_grid::get_rows(int row) const {
+  return cells_on(UseCells, "Rows") ? Rows(row) : std::vector<std::string>();
+}
+
+void KV_std_grid::set_rows(int row, const std::vector<std::string>& texts) {
+  if (cells_on(UseCells, "Rows")) SetRows(row, texts);
+}
+
+TObject* KV_std_grid::get_objects(int col, int row) const {
+  return cells_on(UseCells, "Objects") ? Objects(col, row) : nullptr;
+}
+
+void KV_std_grid::set_objects(int col, int row, TObject* object) {
+  if (cells_on(UseCells, "Objects")) SetObjects(col, row, object);
 }
 
 // --- checks ---------------------------------------------------------------------------
-bool KV_std_grid::get_checks(int row) const { return use_checks_ && checks_.get(row); }
+bool KV_std_grid::get_checks(int row) const {
+  return storage_on(use_checks_, "Checks", "UseChecks") && checks_.get(row);
+}
+
+void KV_std_grid::set_checks(int row, bool state) {
+  if (storage_on(use_checks_, "Checks", "UseChecks")) mark_row(row, state);
+}
 
 bool KV_std_grid::mark_row(int row, bool state) {
   if (!use_checks_) return false;
@@ -334,16 +378,26 @@ void KV_std_grid::draw_cell_finish(TCanvas* canvas, int col, int row, TRect& rec
                                    long draw_flags, TEXT_ELEM& te, std::string& text) {
   if (!data_valid_) return;
   if (col == 0 && use_checks_ && (UseChecksOptions & ucDrawCheck) && get_checks(row)) {
-    // The check mark, the Symbol font's radical sign (0xD6), drawn as U+221A.
     TRect r = rect;
-    const TColor saved = canvas->Font.Color;
-    canvas->Font.Color = te.text_color;
-    r.left += 2;
-    r.top += 2;
-    canvas->DrawText(std::u16string_view(u"\u221A"), r, DT_NOPREFIX | DT_SINGLELINE);
-    canvas->Font.Color = saved;
+    draw_symbol(CHECK, te, r);
   }
   if (OnDrawCellFinish) OnDrawCellFinish(this, canvas, col, row, rect, cell_state, cell_type, draw_flags, te, text);
+}
+
+const TFont& KV_std_grid::symbol_font() {
+  symbol_font_.Assign(*Font());
+  symbol_font_.Name = "Symbol";
+  return symbol_font_;
+}
+
+void KV_std_grid::draw_symbol(const char* symbol, TEXT_ELEM& te, TRect& rect) {
+  TCanvas* canvas = Canvas();
+  TFont saved;
+  saved.Assign(canvas->Font);
+  canvas->Font.Assign(symbol_font());
+  const int margin = font_table_ ? font_table_[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  grid_draw_text(canvas, margin, te.text_color, rect, symbol, 0);
+  canvas->Font.Assign(saved);
 }
 
 // --- row heights ----------------------------------------------------------------------
@@ -460,6 +514,7 @@ void KV_std_grid::check_all_rows_height() {
     const int h = AutoRowHeight ? check_row_height(r, true, true) : RowHeights(r);
     if (RowHeights(r) >= 0) sum += h + GridLineWidth();
   }
+  if (OnRowSizeChanged) OnRowSizeChanged(this);
   if (AutoSize) {
     // Room for the horizontal bar when the columns are wider than the client.
     const int bar = align_at_min_ && ScrollBars() != vcl::TScrollStyle::ssNone &&
@@ -479,6 +534,8 @@ void KV_std_grid::qt_resized(int width, int height) {
 }
 
 void KV_std_grid::ColWidthsChanged() {
+  // The user's drag; widths the grid sets meanwhile (the align column) are not.
+  if (GridState() == TGridState::gsColSizing && !recalculating_) col_sized_by_user_ = true;
   TStringGrid::ColWidthsChanged();
   if (data_valid_) update_cols_rows_sizes(-1);
 }
@@ -544,7 +601,10 @@ void KV_std_grid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
       ClearChecks();
     }
   }
+  col_sized_by_user_ = false;
   TStringGrid::MouseUp(button, shift, x, y);
+  // Once per drag of a column border, after every width it caused has settled.
+  if (std::exchange(col_sized_by_user_, false) && OnColSizeChanged) OnColSizeChanged(this);
 }
 
 void KV_std_grid::DblClick() {
@@ -591,6 +651,17 @@ void KV_std_grid::KeyDown(uint16_t& key, TShiftState shift) {
 
 bool KV_std_grid::DoMouseWheel(TShiftState, int delta, TPoint) {
   int steps = delta / 120;
+  if (m_use_win_scrolling) {
+    // As the scroll bar would: a line for one notch, else the thumb dragged by the notches.
+    if (steps == 1 || steps == -1) {
+      int top = TopRow() - steps;
+      while (top >= FixedRows() && top < RowCount() && IsRowHidden(top)) top -= steps;
+      if (top >= FixedRows() && top < RowCount()) SetTopRow(top);
+    } else if (steps != 0) {
+      qt_scrolled(true, std::clamp(TopRow() - steps, FixedRows(), std::max(FixedRows(), RowCount() - 1)));
+    }
+    return true;
+  }
   if (steps == 0 && delta != 0) steps = delta > 0 ? 1 : -1;
   set_row(Row() - steps);
   return true;

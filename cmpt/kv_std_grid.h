@@ -60,6 +60,14 @@ class KV_std_grid : public vcl::TStringGrid {
 public:
   static KV_FONT* DefFontTable;       // not owned; 10 entries
   static TEXT_ELEM* DefTextElemTable;  // not owned; 19 entries
+  // Signs of the Symbol font for draw_symbol: the summation sign (alone or below a line
+  // feed) and the radical sign, which stands for the check mark. TYLDA is a plain "~".
+  static constexpr const char* TYLDA = "~";
+  static constexpr const char* SUMA = "\xE5";
+  static constexpr const char* SUMA_EX = "\n\xE5";
+  static constexpr const char* CHECK = "\xD6";
+  // The wheel scrolls the view and leaves the current row (else it moves the row).
+  static inline bool m_use_win_scrolling = false;
 
   explicit KV_std_grid(vcl::TComponent* owner);
   ~KV_std_grid() override;
@@ -114,6 +122,9 @@ public:
   TCheckChangedEvent OnCheckChanged;
   TCheckRowChangedEvent OnCheckRowChanged;
   vcl::TMouseEvent OnBeforeMouseDown;
+  // After the user sized a column by its border (not for widths set in code); after
+  // every row's height was measured again.
+  vcl::TNotifyEvent OnColSizeChanged, OnRowSizeChanged;
 
   // --- tables -------------------------------------------------------------------------
   KV_FONT* font_table() const { return font_table_; }
@@ -123,14 +134,20 @@ public:
   vcl::TFont& table_font(int index);
 
   // --- cell storage (only with UseCells) ------------------------------------------------
+  // Without UseCells (a caller's error, asserted) a read is empty or null and a write is
+  // ignored; the same holds for the checks without UseChecks.
   std::string get_cells(int col, int row) const;
   void set_cells(int col, int row, std::string_view text);
+  std::vector<std::string> get_cols(int col) const;
+  void set_cols(int col, const std::vector<std::string>& texts);
+  std::vector<std::string> get_rows(int row) const;
+  void set_rows(int row, const std::vector<std::string>& texts);
+  vcl::TObject* get_objects(int col, int row) const;
+  void set_objects(int col, int row, vcl::TObject* object);
 
   // --- checks ---------------------------------------------------------------------------
   virtual bool get_checks(int row) const;
-  void set_checks(int row, bool state) {
-    if (use_checks_) mark_row(row, state);
-  }
+  void set_checks(int row, bool state);
   virtual bool mark_row(int row, bool state);
   bool IsChecked() const { return CheckCount() > 0; }
   int CheckCount() const { return use_checks_ ? checks_.count() : 0; }
@@ -176,6 +193,11 @@ public:
   virtual void recalc_align_col_size(int width);
   void qt_resized(int width, int height) override;
   int extra_cell_height() const { return 4; }
+  // The grid's font under the name "Symbol", whatever else the grid's font changes.
+  const vcl::TFont& symbol_font();
+  // Draws a string of Symbol-font signs (SUMA, CHECK...) at the top left of rect in the
+  // element's text colour, as cell text without format flags.
+  virtual void draw_symbol(const char* symbol, TEXT_ELEM& te, vcl::TRect& rect);
 
 protected:
   // A menu of set_popup_menu going away is forgotten.
@@ -234,4 +256,6 @@ private:
   vcl::TPoint last_mouse_;
   int row_at_press_ = -1;
   int range_from_ = -1, range_to_ = -1;
+  bool col_sized_by_user_ = false;  // a drag of a column border changed a width
+  vcl::TFont symbol_font_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -185,6 +186,49 @@ TEST(Grid_Draw_Text, PolishLettersReachTheCanvas) {
   TRect expect{0, 0, 1000, 100};
   c->DrawText(std::u16string_view(u"Zażółć"), expect, DT_SINGLELINE | DT_CALCRECT);
   EXPECT_EQ(r.Width(), expect.Width());
+}
+
+// In the Symbol font the bytes of its signs draw as those signs (the check mark and the
+// summation sign), in any other font as the Windows-1250 letters they are.
+TEST(Grid_Draw_Text, SymbolFontBytesDrawAsItsSigns) {
+  struct Row {
+    const char* name;
+    const char* font;
+    std::string text;
+    std::u16string drawn;
+  };
+  const Row rows[] = {
+      {"the check mark", "Symbol", "\xD6", u"\u221A"},
+      {"the summation sign below a line feed", "Symbol", "\n\xE5", u"\n\u2211"},
+      {"other bytes stay", "Symbol", "~1", u"~1"},
+      {"the same bytes in Tahoma are letters", "Tahoma", "\xD6\xE5", u"\u00D6\u013A"},
+  };
+  auto picture = [](const char* font, auto draw) {
+    TBitmap bmp;
+    bmp.SetSize(40, 40);
+    TCanvas* c = bmp.Canvas();
+    c->Font.Name = font;
+    c->Font.Size = 12;
+    draw(c);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) pixels.push_back(c->Pixel(x, y));
+    return pixels;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto got = picture(r.font, [&](TCanvas* c) {
+      TRect rect{0, 0, 40, 40};
+      grid_draw_text(c, 0, clBlack, rect, r.text, 0);
+    });
+    const auto expected = picture(r.font, [&](TCanvas* c) {
+      TRect rect{0, 2, 40, 38};  // the routine's insets
+      c->Font.Color = clBlack;
+      c->DrawText(std::u16string_view(r.drawn), rect, DT_NOPREFIX | DT_EDITCONTROL);
+    });
+    EXPECT_TRUE(got == expected);
+    EXPECT_LT(std::count(got.begin(), got.end(), clWhite), long(got.size())) << "some ink";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_hint_window.h"
 #include "cmpt/kv_tree_grid.h"
+#include "kv/kvtxlib/kv_assert.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "kv/kvtxlib/ui/kv_look.h"
+#include "platform/vcl/vcl_beep.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_inifile.h"
 #include "platform/vcl/vcl_listview.h"
@@ -29,6 +32,17 @@
 using namespace vcl;
 
 namespace {
+
+// A caller's error of the grids (a failed assertion) fails the test that made it, unless
+// the test catches it on purpose (Assert_Reports).
+struct Assertions_Fail_Tests : ::testing::Environment {
+  void SetUp() override {
+    kv_set_assert_handler([](std::string_view message, std::string_view source) {
+      ADD_FAILURE() << "caller's error: " << win::cp1250_to_utf8(message) << " (" << source << ")";
+    });
+  }
+};
+::testing::Environment* const assertions_fail_tests = ::testing::AddGlobalTestEnvironment(new Assertions_Fail_Tests);
 
 template <class Grid> struct Exposed : Grid {
   explicit Exposed(TComponent* owner) : Grid(owner) {}
@@ -284,6 +298,255 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
   }
 }
 
+// Catches the caller's-error reports while it lives.
+struct Assert_Reports {
+  std::vector<std::string> seen;  // "message | source"
+  Kv_Assert_Handler previous = kv_set_assert_handler(
+      [this](std::string_view message, std::string_view source) { seen.push_back(std::string(message) + " | " + std::string(source)); });
+  ~Assert_Reports() { kv_set_assert_handler(std::move(previous)); }
+};
+
+// The string grid's own storage is the caller's only with UseCells, the marks only with
+// UseChecks: otherwise a read is empty, a write is dropped, and both are a caller's error.
+TEST(Std_Grid, StorageAndMarksOnlyWithTheirSwitchOn) {
+  TObject object;
+  auto concat = [](const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += t;
+    return all;
+  };
+  auto use_cells = [](KV_std_grid& g, bool on) { g.UseCells = on; };
+  struct Accessor {
+    const char* property;
+    const char* flag;
+    std::function<void(KV_std_grid&, bool)> switch_on;
+    std::function<void(KV_std_grid&)> write;
+    std::function<std::string(KV_std_grid&)> read;  // "" for an empty text or list, null, false
+    std::string written;
+  };
+  const Accessor accessors[] = {
+      {"Cells", "UseCells", use_cells, [](KV_std_grid& g) { g.set_cells(1, 2, "x"); },
+       [](KV_std_grid& g) { return g.get_cells(1, 2); }, "x"},
+      {"Cols", "UseCells", use_cells, [](KV_std_grid& g) { g.set_cols(1, {"a", "b", "c"}); },
+       [&](KV_std_grid& g) { return concat(g.get_cols(1)); }, "abc"},
+      {"Rows", "UseCells", use_cells, [](KV_std_grid& g) { g.set_rows(2, {"d", "e", "f"}); },
+       [&](KV_std_grid& g) { return concat(g.get_rows(2)); }, "def"},
+      {"Objects", "UseCells", use_cells, [&](KV_std_grid& g) { g.set_objects(1, 2, &object); },
+       [&](KV_std_grid& g) { return std::string(g.get_objects(1, 2) == &object ? "object" : g.get_objects(1, 2) ? "other" : ""); },
+       "object"},
+      {"Checks", "UseChecks", [](KV_std_grid& g, bool on) { g.set_use_checks(on); },
+       [](KV_std_grid& g) { g.set_checks(2, true); }, [](KV_std_grid& g) { return std::string(g.get_checks(2) ? "checked" : ""); },
+       "checked"},
+  };
+  for (const Accessor& a : accessors) {
+    for (const bool on : {true, false}) {
+      SCOPED_TRACE(std::string(a.property) + (on ? " switched on" : " switched off"));
+      TForm form(nullptr);
+      auto* g = new KV_std_grid(&form);
+      g->SetColCount(3);
+      g->SetRowCount(3);
+      a.switch_on(*g, on);
+      Assert_Reports reports;
+      a.write(*g);
+      const std::string read = a.read(*g);
+      if (on) {
+        EXPECT_EQ(read, a.written);
+        EXPECT_TRUE(reports.seen.empty());
+        continue;
+      }
+      EXPECT_EQ(read, "");
+      const std::string report = std::string("Pr\xF3" "ba u\xBF" "ycia KV_std_grid->") + a.property + " przy wy\xB3\xB9" "czonym " +
+                                 a.flag + "! | ..\\cmpt\\kvstdgrd";
+      // The write and the read, each in a build with assertions only.
+      const std::vector<std::string> expected =
+          kv_assertions_active ? std::vector<std::string>{report, report} : std::vector<std::string>();
+      EXPECT_EQ(reports.seen, expected);
+      a.switch_on(*g, true);
+      EXPECT_EQ(a.read(*g), "") << "the write was dropped";
+    }
+  }
+}
+
+// OnColSizeChanged: once for a drag of a column border in the header (though the align
+// column's width follows within it), never for a width set in code.
+TEST(Std_Grid, ColSizeEventOnlyForTheUsersDrag) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(4);
+  g.SetRowCount(5);
+  g.SetFixedCols(0);
+  g.SetFixedRows(1);
+  g.SetDefaultColWidth(60);
+  g.SetOptions(g.Options() << goColSizing);
+  g.SetAlignColNumber(3);
+  g.UpdateView();
+  Application->ProcessMessages();
+  int events = 0;
+  g.OnColSizeChanged = [&](TObject* sender) {
+    EXPECT_EQ(sender, &g);
+    ++events;
+  };
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(g.widget())->viewport();
+  auto drag_border = [&](int col, int row, int dx) {
+    const TRect cell = g.CellRect(col, row);
+    const QPoint from(cell.right, (cell.top + cell.bottom) / 2);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(dx, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    Application->ProcessMessages();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    int events;
+    int width1;
+  };
+  const Step steps[] = {
+      {"a width set in code", [&] { g.set_col_widths(1, 80); }, 0, 80},
+      {"the border of column 1 dragged in the header", [&] { drag_border(1, 0, 20); }, 1, 100},
+      {"the same drag in a data row sizes nothing", [&] { drag_border(1, 2, 20); }, 0, 100},
+      {"the align column set in code", [&] { g.SetAlignColNumber(2); }, 0, 100},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    events = 0;
+    const int align_width = g.ColWidths(3);
+    s.run();
+    EXPECT_EQ(events, s.events);
+    EXPECT_EQ(g.ColWidths(1), s.width1);
+    if (s.events) {
+      EXPECT_EQ(g.ColWidths(3), align_width - 20) << "the align column gave up the width";
+    }
+  }
+}
+
+// OnRowSizeChanged follows the measuring of every row, with the new heights in place.
+TEST(Std_Grid, RowSizeEventFollowsTheMeasuringOfAllRows) {
+  struct Row {
+    const char* name;
+    bool auto_size;
+    std::function<void(KV_std_grid&)> run;
+    int events;
+  };
+  const Row rows[] = {
+      {"UpdateView of a grid sized to its rows", true, [](KV_std_grid& g) { g.UpdateView(); }, 1},
+      {"UpdateView measures the shown rows only", false, [](KV_std_grid& g) { g.UpdateView(); }, 0},
+      {"all rows measured on request", false, [](KV_std_grid& g) { g.UpdateView(); g.check_all_rows_height(); }, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_std_grid> f;
+    KV_std_grid& g = *f.grid;
+    g.SetColCount(2);
+    g.SetRowCount(4);
+    g.SetDefaultRowHeight(12);
+    g.AutoRowHeight = true;
+    g.AutoSize = r.auto_size;
+    g.OnDrawCellSetData = [](TObject*, int col, int row, TRect&, long&, long&, std::string& text, long&, long&, bool) {
+      if (col == 1 && row == 2) text = "jeden\ndwa\ntrzy";
+    };
+    int events = 0, tall_row_at_event = -1;
+    g.OnRowSizeChanged = [&](TObject* sender) {
+      EXPECT_EQ(sender, &g);
+      ++events;
+      tall_row_at_event = g.RowHeights(2);
+    };
+    r.run(g);
+    EXPECT_EQ(events, r.events);
+    EXPECT_GT(g.RowHeights(2), g.RowHeights(3)) << "three lines";
+    if (r.events) {
+      EXPECT_EQ(tall_row_at_event, g.RowHeights(2));
+    }
+  }
+}
+
+// The wheel moves the current row by its notches; with m_use_win_scrolling it scrolls
+// the view instead (a line for one notch, the thumb for more) and the row stays.
+TEST(Std_Grid, WheelMovesTheRowOrScrollsTheView) {
+  struct Row {
+    const char* name;
+    bool win_scrolling;
+    int delta;
+    int top_row, row;
+  };
+  const Row rows[] = {
+      {"a notch up moves the row", false, 120, 10, 11},
+      {"two notches down move it two rows", false, -240, 10, 14},
+      {"a notch up scrolls a line, over the hidden row", true, 120, 8, 12},
+      {"a notch down scrolls a line", true, -120, 11, 12},
+      {"three notches up drag the thumb", true, 360, 7, 12},
+      {"three notches down drag the thumb past the row", true, -360, 13, 12},
+      {"a small turn is no notch", true, 60, 10, 12},
+  };
+  struct Mode {
+    bool before = KV_std_grid::m_use_win_scrolling;
+    ~Mode() { KV_std_grid::m_use_win_scrolling = before; }
+  } mode;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Scheme_Scope scheme;
+    Grid_Form<KV_std_grid> f;
+    KV_std_grid& g = *f.grid;
+    g.SetColCount(3);
+    g.SetRowCount(40);
+    g.UpdateView();
+    g.SetRowHeights(9, -1);
+    g.SetRow(12);
+    g.SetTopRow(10);
+    ASSERT_EQ(g.TopRow(), 10);
+    ASSERT_EQ(g.Row(), 12);
+    KV_std_grid::m_use_win_scrolling = r.win_scrolling;
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(g.widget())->viewport();
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, r.delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(g.TopRow(), r.top_row);
+    EXPECT_EQ(g.Row(), r.row);
+  }
+}
+
+// The check mark is the Symbol font's sign in the grid's own font: it grows with it.
+TEST(Std_Grid, CheckMarkFollowsTheGridsFont) {
+  auto mark_height = [](int size) {
+    Scheme_Scope scheme;
+    Grid_Form<KV_std_grid> f;
+    KV_std_grid& g = *f.grid;
+    g.SetColCount(3);
+    g.SetRowCount(4);
+    g.SetDefaultColWidth(40);
+    g.SetDefaultRowHeight(40);
+    g.Font()->Size = size;
+    g.set_use_checks(true);
+    g.UseChecksOptions = ucDrawCheck;
+    g.UpdateView();
+    g.set_checks(2, true);
+    EXPECT_EQ(g.symbol_font().Name.get(), "Symbol");
+    EXPECT_EQ(g.symbol_font().Size.get(), size);
+    Application->ProcessMessages();
+    const QImage img = g.widget()->grab().toImage();
+    if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+      img.save(QString(dir) + QString("/check_mark_%1.png").arg(size));
+    const QPoint origin = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->pos();
+    // Inside the cell's frame: the mark is all the dark ink of the fixed cell.
+    const TRect cell = g.CellRect(0, 2);
+    int top = -1, bottom = -1;
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+      for (int x = cell.left + 2; x < cell.right - 2; ++x)
+        if (qGray(img.pixel(origin.x() + x, origin.y() + y)) < 128) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    EXPECT_LT(top, cell.top + 10) << "at the top of the cell";
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  const int small = mark_height(8), large = mark_height(16);
+  EXPECT_GT(small, 3);
+  EXPECT_GT(large, small * 3 / 2);
+}
+
 // --- editors grid ---------------------------------------------------------------------
 struct Fake_Editor : TEdit, KV_grid_editor {
   explicit Fake_Editor(TComponent* owner) : TEdit(owner) {}
@@ -378,6 +641,45 @@ TEST(Editors_Grid, EditorsThroughOneInterface) {
   EXPECT_TRUE(f.editors[1]->WantAllKeys);
   delete f.editors[3];  // an editor that goes first leaves the grid
   EXPECT_EQ(f.grid->get_editor(3), nullptr);
+}
+
+// Enter in a bound editor is consumed, with a beep only when BeepOnEnter is set.
+TEST(Editors_Grid, EnterInAnEditorBeepsWhenAsked) {
+  Scheme_Scope scheme;
+  int beeps = 0;
+  struct Quiet {
+    Beep_Hook previous;
+    ~Quiet() {
+      set_beep_hook(std::move(previous));
+      KV_grid_capability::BeepOnEnter = false;
+    }
+  } quiet{set_beep_hook([&](unsigned) { ++beeps; })};
+  struct Row {
+    const char* name;
+    bool beep_on_enter, bound;
+    char key;
+    bool consumed;
+    int beeps;
+  };
+  const Row rows[] = {
+      {"Enter without BeepOnEnter", false, true, '\r', true, 0},
+      {"Enter with BeepOnEnter", true, true, '\r', true, 1},
+      {"a letter with BeepOnEnter", true, true, 'a', false, 0},
+      {"Enter in an editor of no grid", true, false, '\r', false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Editing_Form f;
+    ASSERT_TRUE(f.grid->start_editing(Edit_Trigger::f2_key));
+    auto* loose = new Fake_Editor(&f.form);
+    KV_grid_capability* editor = r.bound ? static_cast<KV_grid_editor*>(f.editors[1]) : loose;
+    KV_grid_capability::BeepOnEnter = r.beep_on_enter;
+    beeps = 0;
+    char key = r.key;
+    EXPECT_EQ(editor->key_press(key), r.consumed);
+    EXPECT_EQ(key, r.consumed ? 0 : r.key);
+    EXPECT_EQ(beeps, r.beeps);
+  }
 }
 
 // --- column grid ----------------------------------------------------------------------
