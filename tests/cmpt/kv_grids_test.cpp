@@ -332,7 +332,10 @@ TEST(Std_Grid, StorageAndMarksOnlyWithTheirSwitchOn) {
       {"Rows", "UseCells", use_cells, [](KV_std_grid& g) { g.set_rows(2, {"d", "e", "f"}); },
        [&](KV_std_grid& g) { return concat(g.get_rows(2)); }, "def"},
       {"Objects", "UseCells", use_cells, [&](KV_std_grid& g) { g.set_objects(1, 2, &object); },
-       [&](KV_std_grid& g) { return std::string(g.get_objects(1, 2) == &object ? "object" : g.get_objects(1, 2) ? "other" : ""); },
+       [&](KV_std_grid& g) {
+         const TObject* got = g.get_objects(1, 2);
+         return std::string(got == &object ? "object" : got ? "other" : "");
+       },
        "object"},
       {"Checks", "UseChecks", [](KV_std_grid& g, bool on) { g.set_use_checks(on); },
        [](KV_std_grid& g) { g.set_checks(2, true); }, [](KV_std_grid& g) { return std::string(g.get_checks(2) ? "checked" : ""); },
