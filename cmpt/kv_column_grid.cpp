@@ -173,7 +173,7 @@ void KV_column_grid::init_grid(const INIT_GRID* init) {
   SetFixedRows(std::clamp(init_.fixed_rows, 0, RowCount() - 1));
   locked_cols_ = init_.fixed_cols;
   SetFixedCols(std::clamp(init_.fixed_cols, 0, ColCount() - 1));
-  const int arrow_room = init_.sort_arrow_room ? 21 : 0;
+  const int arrow_room = init_.sort_arrow_room ? 3 * get_arrow_width() : 0;
   for (int i = 0; i < int(Columns.size()); ++i) {
     KV_column& c = Columns[size_t(i)];
     if (c.Width == 0) c.Width = find_col_width(c.Mask, c.Caption, i == 0 ? button_width_ + 1 : arrow_room);
@@ -181,14 +181,7 @@ void KV_column_grid::init_grid(const INIT_GRID* init) {
     widths_[size_t(i)] = c.Width;
     setColHidden(i, c.Hidden);
   }
-  {
-    // The height of "Mg" in an ordinary cell, padding included.
-    TCanvas measure;
-    const int font = text_elem_table() ? text_elem_table()[9].font_index : 0;
-    measure.Font.Assign(table_font(font));
-    TRect r{0, 0, 1000, 0};
-    SetDefaultRowHeight(grid_draw_text(&measure, 0, clBlack, r, "Mg", DT_WORDBREAK | DT_CALCRECT));
-  }
+  SetDefaultRowHeight(grid_cell_height(gct_normal, 1000, "Mg", DT_WORDBREAK));
   setAlignColId(init_.align_col_id);
   AutoRowHeight = true;
   set_use_checks(true);

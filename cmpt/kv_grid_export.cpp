@@ -21,7 +21,7 @@ constexpr long cs_merged_right = 0x20;  // the cell is merged with the one to it
 constexpr long cs_row_dropped = 0x400;  // the row stays out of the workbook
 constexpr unsigned char formatted_text_marker = 0xFE;
 
-using Export_Cell = Grid_Cell_Look;
+using Export_Cell = GridCellDataType;
 
 TGridDrawState draw_state(const KV_column_grid& grid, int row) {
   TGridDrawState state;
@@ -38,17 +38,10 @@ xls::Xls_Rgb rgb_of(TColor color) {
 
 }  // namespace
 
-Grid_Cell_Look read_grid_cell(KV_column_grid& grid, int pos, int row) {
-  Grid_Cell_Look cell;
-  const TGridDrawState state = draw_state(grid, row);
-  TRect rect{0, 0, std::max(grid.ColWidths(pos), 0), std::max(grid.RowHeights(row), 0)};
-  grid.set_default_cell_value(pos, row, state, cell.cell_state, cell.cell_type, cell.text, cell.text_format,
-                              cell.draw_flags);
-  static_cast<KV_std_grid&>(grid).DrawCellSetData(pos, row, rect, state, cell.cell_state, cell.cell_type, cell.text,
-                                                  cell.text_format, cell.draw_flags, false);
-  cell.cell_state &= ~(cs_selected | cs_focused);
-  grid.set_text_elem(cell.te, cell.cell_state, cell.cell_type);
-  if (grid.BeforeDrawCell) grid.BeforeDrawCell(&grid, pos, row, cell.te);
+GridCellDataType read_grid_cell(KV_column_grid& grid, int pos, int row) {
+  GridCellDataType cell;
+  cell.draw_state = draw_state(grid, row);
+  grid.GetCellData(pos, row, &cell);
   return cell;
 }
 

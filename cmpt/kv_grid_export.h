@@ -36,14 +36,8 @@ std::optional<double> cell_number(std::string_view text, char decimal_separator)
 // "<...>" of its markup.
 std::string workbook_cell_text(std::string_view text);
 
-// A cell as the grid draws it, without the selection (the export, the printout and
-// accessibility read the cells so).
-struct Grid_Cell_Look {
-  long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
-  std::string text;
-  TEXT_ELEM te;
-};
-Grid_Cell_Look read_grid_cell(KV_column_grid& grid, int pos, int row);
+// A cell as the grid draws it, without the selection, a header row's drawn as fixed.
+GridCellDataType read_grid_cell(KV_column_grid& grid, int pos, int row);
 
 // A cell's text as the grid draws it, without the selection (accessibility reads the
 // cells so too).

@@ -156,7 +156,7 @@ bool KV_grid_raport::write_raport(KV_raport* r) {
 
   // One cell's records; y0 is the cell's top within the item or header.
   auto cell_records = [&](int x, int y0, int width, int row, int pos, int height) {
-    const Grid_Cell_Look cell = read_grid_cell(grid_, pos, row);
+    const GridCellDataType cell = read_grid_cell(grid_, pos, row);
     const TRect rect = vcl::Rect(x, y0, x + width, y0 + height);
     const vcl::TColor back = vcl::ColorToRGB(cell.te.back_color);
     if ((cell.draw_flags & df_background) && cell.cell_type != gct_no_background && back != vcl::clWhite) {

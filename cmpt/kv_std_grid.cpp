@@ -233,6 +233,22 @@ void KV_std_grid::set_text_elem(TEXT_ELEM& te, long cell_state, long cell_type) 
   if (cell_state & cs_focused) take(3, true);
 }
 
+void KV_std_grid::GetCellData(int col, int row, GridCellDataType* data) {
+  if (!data) return;
+  data->rect = {0, 0, std::max(ColWidths(col), 0), std::max(RowHeights(row), 0)};
+  data->cell_state = data->cell_type = data->text_format = data->draw_flags = 0;
+  data->text.clear();
+  set_default_cell_value(col, row, data->draw_state, data->cell_state, data->cell_type, data->text, data->text_format,
+                         data->draw_flags);
+  DrawCellSetData(col, row, data->rect, data->draw_state, data->cell_state, data->cell_type, data->text,
+                  data->text_format, data->draw_flags, false);
+  data->cell_state &= ~(cs_selected | cs_focused);
+  set_text_elem(data->te, data->cell_state, data->cell_type);
+  if (BeforeDrawCell) BeforeDrawCell(this, col, row, data->te);
+  data->filled = 1;
+  data->word = 0;
+}
+
 long KV_std_grid::get_cell_state(int col, int row) { return focused_cell_state(col, row, 0, false); }
 
 long KV_std_grid::focused_cell_state(int col, int row, long added_state, bool edited) {
@@ -447,10 +463,23 @@ int KV_std_grid::check_row_height(int row, bool apply, bool) {
   int height = 0;
   for (int c = 0; c < ColCount(); ++c)
     if (ColWidths(c) >= 0) height = std::max(height, find_row_height(row, c));
-  if (OnDrawCellSetRowHeight && data_valid_) OnDrawCellSetRowHeight(this, row, height);
+  DrawCellSetRowHeight(row, height);
   height = std::max(height, MinRowHeight);
   if (apply && RowHeights(row) >= 0 && RowHeights(row) != height) SetRowHeights(row, height);
   return height;
+}
+
+void KV_std_grid::DrawCellSetRowHeight(int row, int& height) {
+  if (OnDrawCellSetRowHeight && data_valid_) OnDrawCellSetRowHeight(this, row, height);
+}
+
+int KV_std_grid::grid_cell_height(long cell_type, int width, std::string_view text, long text_format) {
+  TCanvas measure;
+  measure.Font.Assign(table_font(te_table_ ? te_table_[get_te_idx(cell_type)].font_index : 0));
+  unsigned format = unsigned(text_format);
+  if (OneLineList) format = (format & ~unsigned(DT_WORDBREAK)) | DT_SINGLELINE;
+  TRect r{0, 0, width, 0};
+  return grid_draw_text(&measure, 0, clBlack, r, text, format | DT_CALCRECT);
 }
 
 void KV_std_grid::check_visible_rows_height() {

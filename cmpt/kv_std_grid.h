@@ -6,6 +6,7 @@
 // sort arrow, automatic row heights and suspension of repainting and of recalculation.
 // A cell owns (width + 1) x (height + 1) pixels: its right and bottom grid lines are its
 // own. Without the tables (made before start-up set them) it draws as a string grid.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,20 @@ enum : long {
 };
 enum SORT_COL_TYPE { sctUp, sctDown, sctCount };
 enum : unsigned { ucDrawCheck = 1, ucDrawSelected = 2 };
+
+// Everything the grid knows about one cell, as it is drawn but without the selection
+// (the export, the printout and accessibility read cells so). The caller sets the draw
+// state first.
+struct GridCellDataType {
+  vcl::TRect rect{};
+  long cell_type = 0, cell_state = 0, text_format = 0, draw_flags = 0;
+  Kv_Text_Element te{};
+  std::string text;
+  vcl::TGridDrawState draw_state;
+  unsigned char caller_byte = 0;  // the caller's; left as it is
+  unsigned char filled = 0;       // 1 once filled
+  int32_t word = 0;
+};
 
 class KV_std_grid;
 using TDrawCellSetDataEvent =
@@ -168,6 +183,8 @@ public:
                                       std::string& text, long& text_format, long& draw_flags);
   virtual void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,
                                long& cell_type, std::string& text, long& text_format, long& draw_flags, bool edited);
+  // Fills the cell's data as the cell is drawn, without the selection bits.
+  void GetCellData(int col, int row, GridCellDataType* data);
   int get_te_idx(long cell_type) const;
   void set_text_elem(TEXT_ELEM& te, long cell_state, long cell_type) const;
   // The cell state the application gives for the cell drawn as focused.
@@ -193,6 +210,15 @@ public:
   virtual void recalc_align_col_size(int width);
   void qt_resized(int width, int height) override;
   int extra_cell_height() const { return 4; }
+  // The sort arrow's picture size.
+  static constexpr int get_arrow_width() { return 7; }
+  static constexpr int get_arrow_height() { return 8; }
+  // The height of a text in a cell of the kind, word-wrapped to the width (one line in
+  // a one-line list), padding included.
+  int grid_cell_height(long cell_type, int width, std::string_view text, long text_format);
+  // Asks OnDrawCellSetRowHeight (while the data is valid) for a row measured on its
+  // align column.
+  virtual void DrawCellSetRowHeight(int row, int& height);
   // The grid's font under the name "Symbol", whatever else the grid's font changes.
   const vcl::TFont& symbol_font();
   // Draws a string of Symbol-font signs (SUMA, CHECK...) at the top left of rect in the

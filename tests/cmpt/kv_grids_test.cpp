@@ -90,6 +90,47 @@ TEST(Std_Grid, MadeBeforeStartUpDrawsAsAStringGrid) {
   EXPECT_NE(later->font_table(), nullptr);
 }
 
+// The data of a cell is what it is drawn with, less the selection: the export and the
+// printout must not show the cursor. The caller's byte stays as it was.
+TEST(Std_Grid, CellDataIsTheDrawnCellWithoutTheSelection) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  auto& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(4);
+  g.OnDrawCellSetData = [](TObject*, int col, int row, TRect&, long& state, long& type, std::string& text, long&,
+                           long&, bool) {
+    text = "c" + std::to_string(col) + "r" + std::to_string(row);
+    if (row == 2) type = gct_chapter_name;
+    state |= cs_bold;
+  };
+  g.UpdateView(-1, -1);
+  g.SetCol(1);
+  g.SetRow(2);
+  GridCellDataType cell;
+  cell.draw_state << gdFocused << gdSelected;
+  cell.caller_byte = 7;
+  g.GetCellData(1, 2, &cell);
+  EXPECT_EQ(cell.text, "c1r2");
+  EXPECT_EQ(cell.cell_type, gct_chapter_name);
+  EXPECT_EQ(cell.cell_state, cs_bold) << "no selected or focused bit";
+  TEXT_ELEM plain;
+  g.set_text_elem(plain, cs_bold, gct_chapter_name);
+  EXPECT_EQ(cell.te.back_color, plain.back_color);
+  EXPECT_EQ(cell.te.text_color, plain.text_color);
+  EXPECT_EQ(cell.caller_byte, 7);
+  EXPECT_EQ(cell.filled, 1);
+  EXPECT_EQ(cell.rect, TRect(0, 0, g.ColWidths(1), g.RowHeights(2)));
+
+  // A one-line list measures any text as one line.
+  const std::string words = "jeden dwa trzy cztery piec szesc siedem osiem";
+  const int wrapped = g.grid_cell_height(gct_normal, 40, words, DT_WORDBREAK);
+  g.OneLineList = true;
+  const int one_line = g.grid_cell_height(gct_normal, 40, words, DT_WORDBREAK);
+  EXPECT_GT(wrapped, one_line);
+  EXPECT_EQ(one_line, g.grid_cell_height(gct_normal, 1000, "Mg", DT_WORDBREAK));
+}
+
 TEST(Std_Grid, CheckCountEqualsTheCheckedRowsAfterEveryStep) {
   Scheme_Scope scheme;
   Grid_Form<KV_std_grid> f;
