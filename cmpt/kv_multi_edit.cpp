@@ -1,5 +1,7 @@
 #include "cmpt/kv_multi_edit.h"
 
+#include <algorithm>
+
 #include "cmpt/kv_edit_text.h"
 #include "platform/vcl/vcl_forms.h"
 
@@ -41,7 +43,7 @@ void KV_multi_edit::Update() {
 void KV_multi_edit::SetEditRect() {
   const int b = BorderStyle() == TBorderStyle::bsSingle ? 0 : 2;
   const bool shown = button_->Visible();
-  TRect r = Rect(2 * b, b, ClientWidth() - 2 - (shown ? button_->Width() : 0), ClientHeight() + 1);
+  TRect r = Rect(2 * b + margin_, b, ClientWidth() - 2 - margin_ - (shown ? button_->Width() : 0), ClientHeight() + 1);
   if (!Ctl3D()) {
     r.left += 2;
     r.right -= 2;
@@ -57,9 +59,11 @@ void KV_multi_edit::set_editor_text(const std::string& text) {
   SetSelStart(int(Text().size()));
 }
 
-void KV_multi_edit::set_editor_font(const TFont& font, int) {
+void KV_multi_edit::set_editor_font(const TFont& font, int margin) {
   Font()->Assign(font);
   FontChanged();
+  margin_ = std::max(0, margin);
+  SetEditRect();
 }
 
 void KV_multi_edit::Change() {

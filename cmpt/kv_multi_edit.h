@@ -51,6 +51,7 @@ protected:
 
 private:
   KV_editor_pattern pattern_;
+  int margin_ = 0;  // room left and right of the text, given by the grid it edits in
   KV_edit_button* button_;  // owned by the control (component and child)
   bool flush_returns_ = false;
   std::string saved_text_;  // the text at the first entry

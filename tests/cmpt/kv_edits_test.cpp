@@ -755,6 +755,25 @@ TEST(Edits_In_A_Grid, AMultiEditGrowsItsRow) {
   EXPECT_GT(g.grid->RowHeights(1), before);
 }
 
+// An editor's text keeps the cell text's margin: half the font's average character width
+// on either side, for the one-line and the multi-line edits alike.
+TEST(Edits_In_A_Grid, EditorsKeepTheCellTextsMargin) {
+  Grid_Editors g;
+  const int half = g.grid->font_table()[g.grid->text_elem_table()[9].font_index].metrics.average_char_width / 2;
+  ASSERT_GT(half, 0);
+  g.grid->SetRow(1);
+  g.grid->SetCol(1);
+  ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
+  EXPECT_EQ(g.line->LeftMargin(), half);
+  g.grid->editor_exit(0, 0);
+  g.grid->SetCol(3);
+  ASSERT_TRUE(g.grid->start_editing(Edit_Trigger::f2_key));
+  Application->ProcessMessages();
+  const TRect text = g.multi->FormatRect();
+  EXPECT_EQ(text.left, 2 + half) << "the flat edit's own two pixels, then the margin";
+  EXPECT_EQ(g.multi->ClientWidth() - text.right, 4 + half);
+}
+
 TEST(Edits_In_A_Grid, LeavingByTheMouseEndsEditingWhereItIs) {
   Grid_Editors g;
   auto* outside = new TEdit(&g.form);
