@@ -34,6 +34,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "support/desktop_seams.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
@@ -70,36 +71,13 @@ const Cells wall = {{COL_TYP, "P"}, {COL_NR, "3"}, {COL_PODSTAWA, "KNR 2-02 0101
 const std::vector<Cells> estimate_rows = {chapter, element, detailed, sand, simplified, labour, materials, equipment,
                                           chapter2, element2, wall};
 
-// The program as it starts, with the seams of the file dialog, its box and the desktop.
-class Step3 : public Program_Window_Test<> {
+// The program as it starts, with the file dialog, its box and the desktop answered by
+// the test (the box left as shown once its answers ran out).
+class Step3 : public Program_Window_Test<>, protected Desktop_Seams {
 protected:
   void SetUp() override {
     kv_set_decimal_separator(',');
     Program_Window_Test::SetUp();
-    previous_dialog_ = set_file_dialog_hook([this](File_Dialog_Kind, const TOpenDialog* d) -> std::optional<std::string> {
-      shown.push_back({d->FileName, d->Filter, d->InitialDir, d->FilterIndex});
-      if (answers.empty()) return std::nullopt;
-      std::optional<std::string> a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    });
-    previous_box_ = set_check_box_hook([this](const TOpenDialog*, bool box) {
-      box_shown.push_back(box);
-      if (box_answers.empty()) return box;
-      const bool a = box_answers.front();
-      box_answers.erase(box_answers.begin());
-      return a;
-    });
-    previous_shell_ = set_shell_open_hook([this](const std::string& path) {
-      opened.push_back(path);
-      return true;
-    });
-  }
-  void TearDown() override {
-    set_file_dialog_hook(std::move(previous_dialog_));
-    set_check_box_hook(std::move(previous_box_));
-    set_shell_open_hook(std::move(previous_shell_));
-    Program_Window_Test::TearDown();
   }
   // The page shown in the window, as "Następny krok" of step 2 leaves it.
   void show_step3(const Step2_Rows& rows) {
@@ -122,21 +100,6 @@ protected:
       if (std::string(static_cast<Base_Node*>(n)->nazwa.c_str()) == name) return static_cast<Base_Node*>(n);
     return nullptr;
   }
-
-  struct Shown_Dialog {
-    std::string file_name, filter, initial_dir;
-    int filter_index;
-  };
-  std::vector<std::optional<std::string>> answers;  // the file dialog's, in order
-  std::vector<bool> box_answers;                    // the box's, in order (left as shown once empty)
-  std::vector<Shown_Dialog> shown;
-  std::vector<bool> box_shown;
-  std::vector<std::string> opened;
-
-private:
-  File_Dialog_Hook previous_dialog_;
-  Check_Box_Hook previous_box_;
-  Shell_Open_Hook previous_shell_;
 };
 
 }  // namespace

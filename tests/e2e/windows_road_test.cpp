@@ -39,6 +39,7 @@
 #include "recognition/col_type.h"
 #include "recognition/pdf_config.h"
 #include "recognition/view_table.h"
+#include "support/desktop_seams.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
@@ -91,25 +92,12 @@ bool run_batch(const Fixture_Template& t, const std::string& pdf, const std::str
 }
 
 // The program on first use, with the desktop's dialogs answered by the test.
-class Windows_Road : public Program_Window_Test<> {
+class Windows_Road : public Program_Window_Test<>, protected Desktop_Seams {
 protected:
   void SetUp() override {
     Program_Window_Test::SetUp();
     fit();
-    previous_dialog_ = set_file_dialog_hook([this](File_Dialog_Kind kind, const TOpenDialog*) -> std::optional<std::string> {
-      dialog_kinds.push_back(kind);
-      std::optional<std::string> a;
-      if (!answers.empty()) {
-        a = answers.front();
-        answers.erase(answers.begin());
-      }
-      return a;
-    });
-    previous_box_ = set_check_box_hook([](const TOpenDialog*, bool) { return false; });
-    previous_shell_ = set_shell_open_hook([this](const std::string& path) {
-      opened.push_back(path);
-      return true;
-    });
+    box_default = false;  // the written file is not opened
   }
   // Room for every row and typed column of a fixture's table.
   void fit() {
@@ -118,9 +106,6 @@ protected:
   }
   void TearDown() override {
     if (form && FormStep3) FormStep3->save_values = nullptr;
-    set_file_dialog_hook(std::move(previous_dialog_));
-    set_check_box_hook(std::move(previous_box_));
-    set_shell_open_hook(std::move(previous_shell_));
     Program_Window_Test::TearDown();
   }
 
@@ -213,15 +198,11 @@ protected:
     }
     return "(no node)";
   }
-
-  std::vector<std::optional<std::string>> answers;  // the file dialogs', in order
-  std::vector<File_Dialog_Kind> dialog_kinds;
-  std::vector<std::string> opened;
-
-private:
-  File_Dialog_Hook previous_dialog_;
-  Check_Box_Hook previous_box_;
-  Shell_Open_Hook previous_shell_;
+  std::vector<File_Dialog_Kind> dialog_kinds() const {
+    std::vector<File_Dialog_Kind> kinds;
+    for (const Shown_Dialog& d : Desktop_Seams::shown) kinds.push_back(d.kind);
+    return kinds;
+  }
 };
 
 }  // namespace
@@ -259,7 +240,7 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
 
   FormStep3->save_values = road_save_values(*FormStep3);
   save_with_ctrl_s(dir.file("garaz"));
-  EXPECT_EQ(dialog_kinds, (std::vector<File_Dialog_Kind>{File_Dialog_Kind::open, File_Dialog_Kind::save}));
+  EXPECT_EQ(dialog_kinds(), (std::vector<File_Dialog_Kind>{File_Dialog_Kind::open, File_Dialog_Kind::save}));
   ASSERT_TRUE(fs::is_regular_file(dir.file("garaz.xml")));
   EXPECT_FALSE(fs::exists(dir.file("garaz")));
   EXPECT_TRUE(opened.empty()) << "the box was left unticked";
