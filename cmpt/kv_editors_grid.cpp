@@ -124,7 +124,7 @@ bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
   font.Assign(table_font(te.font_index));
   if (state & cs_bold) font.Style |= fsBold;
   if (state & cs_strike_out) font.Style |= fsStrikeOut;
-  const int margin = font_table() ? font_table()[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width / 2 : 0;
+  const int margin = table_char_width(te.font_index) / 2;
   editor->set_editor_font(font, margin);
   set_editor_rect(col, row, editor_rect(col, row), state);
   saved_menu_ = PopupMenu();

@@ -174,8 +174,7 @@ bool KV_grid_raport::write_raport(KV_raport* r) {
       if (grid_.OneLineList && row >= grid_.FixedRows())
         format = (format & ~long(vcl::DT_WORDBREAK)) | vcl::DT_SINGLELINE | vcl::DT_END_ELLIPSIS;
       // The margins the grid leaves: half a character at each side, 2 pixels above and below.
-      const KV_FONT* table = grid_.font_table();
-      const int char_width = table ? table[font_index].metrics.average_char_width : 0;
+      const int char_width = grid_.table_char_width(font_index);
       const int hmargin = win::MulDiv(char_width / 2, res_x, screen_ppi);
       const int vmargin = win::MulDiv(2, res_y, screen_ppi);
       TRect text_rect = rect;

@@ -70,6 +70,10 @@ void KV_std_grid::set_tables(KV_FONT* fonts, TEXT_ELEM* elements) {
   }
 }
 
+int KV_std_grid::table_char_width(int index) const {
+  return font_table_ ? font_table_[std::clamp(index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+}
+
 TFont& KV_std_grid::table_font(int index) {
   if (index < 0 || index >= int(fonts_.size())) index = 0;
   return *fonts_[size_t(index)];
@@ -372,7 +376,7 @@ void KV_std_grid::draw_cell_text(TCanvas* canvas, int, int row, TRect rect, TEXT
   if (OneLineList && row >= FixedRows()) text_format = (text_format & ~long(DT_WORDBREAK)) | DT_SINGLELINE | DT_END_ELLIPSIS;
   if (text_format & DT_RIGHT) text_format |= DT_NOCLIP;
   select_cell_font(canvas, te, cell_state);
-  const int margin = font_table_ ? font_table_[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  const int margin = table_char_width(te.font_index);
   grid_draw_text(canvas, margin, color, rect, text, unsigned(text_format));
 }
 
@@ -411,7 +415,7 @@ void KV_std_grid::draw_symbol(const char* symbol, TEXT_ELEM& te, TRect& rect) {
   TFont saved;
   saved.Assign(canvas->Font);
   canvas->Font.Assign(symbol_font());
-  const int margin = font_table_ ? font_table_[std::clamp(te.font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  const int margin = table_char_width(te.font_index);
   grid_draw_text(canvas, margin, te.text_color, rect, symbol, 0);
   canvas->Font.Assign(saved);
 }
@@ -424,7 +428,7 @@ int KV_std_grid::calculate_cell_height(int font_index, TRect& rect, int min_line
   if (cell_state & cs_bold) measure.Font.Style |= fsBold;
   if (cell_state & cs_strike_out) measure.Font.Style |= fsStrikeOut;
   if (OnDrawCellText) OnDrawCellText(this, col, row, rect);
-  const int margin = font_table_ ? font_table_[std::clamp(font_index, 0, kv_screen_font_count - 1)].metrics.average_char_width : 0;
+  const int margin = table_char_width(font_index);
   TRect r{rect.left, 0, rect.right, 10000};
   int height = grid_draw_text(&measure, margin, clBlack, r, text, unsigned(text_format) | DT_CALCRECT);
   const int line = std::max(1, measure.TextHeight("Wy"));

@@ -147,6 +147,9 @@ public:
   void set_tables(KV_FONT* fonts, TEXT_ELEM* elements);
   // The font of a font-table entry (Tahoma 8 without a table).
   vcl::TFont& table_font(int index);
+  // The average character width of a font-table entry (0 without a table); the cell
+  // text keeps half of it free on either side.
+  int table_char_width(int index) const;
 
   // --- cell storage (only with UseCells) ------------------------------------------------
   // Without UseCells (a caller's error, asserted) a read is empty or null and a write is
