@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "estimate/catalogue_record.h"
 #include "estimate/estimate_nodes.h"
@@ -234,6 +235,21 @@ double parse_import_quantity(const char* text) {
   if (s.empty()) return 0;
   double v = 0;
   if (evaluate_expression(s.c_str(), &v)) return v;
+  // Several values shown in one cell (lines joined by a no-break space): the last one
+  // that reads, as the printout's last line of a quantity is its result.
+  if (s.find('\xA0') != std::string::npos) {
+    std::vector<std::string> pieces(1);
+    for (char c : s) {
+      if (c == '\xA0')
+        pieces.emplace_back();
+      else
+        pieces.back() += c;
+    }
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+      if (it->find_first_not_of(" \t") == std::string::npos) continue;
+      if (const double q = parse_import_quantity(it->c_str()); q != 0) return q;
+    }
+  }
   // "1.234,5": the last separator is the decimal point, earlier ones group digits.
   bool kept = false;
   for (std::size_t i = s.size(); i-- > 0;) {
@@ -241,9 +257,10 @@ double parse_import_quantity(const char* text) {
     if (kept) s[i] = ' ';
     kept = true;
   }
-  v = 0;
+  v = std::nan("");
   if (evaluate_expression(s.c_str(), &v)) return v;
-  return 0;
+  // A number followed by words ("12,5 m3"): the number.
+  return std::isnan(v) ? 0 : v;
 }
 
 bool scan_free_basis(POZ_KATALOG& rec, const char* basis) {
@@ -505,6 +522,8 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   }
 
   if (pos->podtyp == ST_POZ_UPROSZCZONA) {
+    // A line that prints no unit price (a total in the value column) leaves the prices.
+    if (row.cena == 0) return next_previous;
     pos->katalog.ceny[CENA_RAZEM] = 0;
     if (row.typ_wiersza == ROW_NRN) {
       pos->katalog.ceny[CENA_RAZEM] = row.cena;

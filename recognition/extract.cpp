@@ -506,6 +506,38 @@ std::string scan_set(std::string_view text, size_t& i, std::string_view set, boo
 constexpr std::string_view digit_set = "0123456789";
 constexpr std::string_view number_set = "0123456789.,-";
 
+bool is_digit_at(std::string_view text, size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; }
+
+// A blank or no-break space (a narrow no-break space arrives as one too) with exactly
+// three digits after it, where the number so far is an integer part whose last group
+// has one to three digits (three after the first group): a thousands separator.
+bool thousands_separator_at(std::string_view text, size_t i, size_t start) {
+  if (i >= text.size() || !(text[i] == ' ' || text[i] == NBSP)) return false;
+  size_t group = 0;
+  size_t j = i;
+  while (j > start && is_digit_at(text, j - 1)) --j, ++group;
+  if (group == 0 || group > 3) return false;
+  const bool first_group = j == start || (j == start + 1 && text[start] == '-');
+  if (!first_group && !(group == 3 && (text[j - 1] == ' ' || text[j - 1] == NBSP))) return false;
+  return is_digit_at(text, i + 1) && is_digit_at(text, i + 2) && is_digit_at(text, i + 3) && !is_digit_at(text, i + 4);
+}
+
+// A number from text[i] (the set "0-9.,-", up to width bytes) whose digit groups may be
+// parted by thousands separators: "1 250,50", "12 345 678,9".
+std::string scan_number(std::string_view text, size_t& i, size_t width) {
+  const size_t start = i;
+  while (i < text.size() && i - start < width) {
+    if (number_set.find(text[i]) != std::string_view::npos) {
+      ++i;
+    } else if (thousands_separator_at(text, i, start) && i + 4 - start <= width) {
+      i += 4;
+    } else {
+      break;
+    }
+  }
+  return std::string(text.substr(start, i - start));
+}
+
 }  // namespace
 
 void extract_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
@@ -570,7 +602,7 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
       a = scan_set(rest, i, "0123456789-", true, 32);
       if (a.empty()) continue;
     }
-    c = scan_set(rest, i, number_set, false, 31);
+    c = scan_number(rest, i, 31);
     if (c.empty()) continue;
     // The unit may be missing at the end of the text.
     d = scan_set(rest, i, "\n", true, 31);
@@ -769,7 +801,7 @@ void split_quantity_unit_text(View_Row& row, const View_Table& view, const Recog
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NORMA})) return;
   const std::string text = rc.text(ROLE_OPIS);
   size_t i = 0;
-  const std::string number = scan_set(text, i, number_set, false, 31);
+  const std::string number = scan_number(text, i, 31);
   if (number.empty()) return;
   while (i < text.size() && is_blank_char(text[i])) ++i;
   const std::string rest = scan_set(text, i, "\n", true, 31);

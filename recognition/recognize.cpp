@@ -82,22 +82,47 @@ bool is_own_cell_of_line(int c, const View_Table& view) {
   return false;
 }
 
-// Every other cell a continuation line fills (a price) must find the row above's cell
-// empty; otherwise the line stays a row of its own, so that the value is not lost.
-bool other_cells_fit_above(const View_Row& line, const View_Row& above, const View_Table& view) {
-  for (int c = 0; c < line.cell_count(); ++c)
-    if (!is_own_cell_of_line(c, view) && !line.col_empty(c) && !above.col_empty(c)) return false;
-  return true;
-}
-
-// The description goes after the row above's, every other filled cell into its empty one.
+// A continuation line always joins the row above: its description goes after the row
+// above's; every other cell it fills goes into the row above's cell when that is empty (a
+// wrapped resource name whose price stands on its second line). A value that meets a
+// filled cell is a total printed on the line (overheads, profit, the position's total)
+// and goes with the line.
 void hand_up_continuation(View_Row& line, View_Row& above, const View_Table& view) {
   if (View_Cell* opis = Role_Cells(line, view).get(ROLE_OPIS)) {
     if (View_Cell* target = Role_Cells(above, view).make(ROLE_OPIS)) target->add_fragments(*opis, view.skip_duplicates);
   }
   for (int c = 0; c < line.cell_count(); ++c)
-    if (!is_own_cell_of_line(c, view) && !line.col_empty(c))
+    if (!is_own_cell_of_line(c, view) && !line.col_empty(c) && above.col_empty(c))
       above.cell_create(c)->add_fragments(*line.cell(c), view.skip_duplicates);
+}
+
+std::string without_outer_blanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (is_blank_char(s[b]) || s[b] == HARD_SPACE)) ++b;
+  while (e > b && (is_blank_char(s[e - 1]) || s[e - 1] == HARD_SPACE)) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// A quantity or unit cell that shows several values (a calculation's result line joined
+// to its position repeats them): one value when they agree, an error mark when they
+// differ, so that no quantity is guessed without a word.
+void settle_repeated_value(View_Row& row, View_Cell* cell) {
+  if (cell == nullptr || cell->fragment_count() < 2) return;
+  int last = -1;
+  std::string value;
+  for (int i = 0; i < cell->fragment_count(); ++i) {
+    const std::string t = without_outer_blanks(cell->fragment(i)->text);
+    if (t.empty()) continue;
+    if (last >= 0 && t != value) {
+      row.flags.rozne_wartosci = 1;
+      return;
+    }
+    value = t;
+    last = i;
+  }
+  if (last < 0) return;
+  for (int i = cell->fragment_count() - 1; i >= 0; --i)
+    if (i != last) cell->remove_at(i);
 }
 
 // Deletes the view row object alone: its fragments and data rows stay in the source.
@@ -121,6 +146,14 @@ Recognition_Context context_for_template(Template_List& list, int index, Col_Rol
   ctx.options = t->options;
   ctx.sub = *t->sub_groups;
   return ctx;
+}
+
+void settle_repeated_values(View_Table& view) {
+  for (View_Row* r = view.first_root(); r; r = r->next_row()) {
+    Role_Cells rc(*r, view);
+    settle_repeated_value(*r, rc.get(ROLE_ILOSC));
+    settle_repeated_value(*r, rc.get(ROLE_JM));
+  }
 }
 
 bool starts_numbered(const View_Row& row, const View_Table& view) {
@@ -217,9 +250,15 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
   none.fill(-1);
   view.set_role_columns(ctx.role_table ? *ctx.role_table : none, default_roles);
 
-  if (ctx.template_index == TEMPLATE_MORVENA11_BILL && try_tag_route(view, ctx, source->first_row())) return;
+  if (ctx.template_index == TEMPLATE_MORVENA11_BILL && try_tag_route(view, ctx, source->first_row())) {
+    settle_repeated_values(view);
+    view.mark_errors();
+    return;
+  }
   if (ctx.template_index == TEMPLATE_MORVENA11_BILL || ctx.template_index == TEMPLATE_MORVENA11_ESTIMATE) {
     quantity_layout(view, ctx);
+    settle_repeated_values(view);
+    view.mark_errors();
     return;
   }
   if (ctx.template_index == TEMPLATE_SEKO) {
@@ -267,7 +306,7 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     Role_Cells rc(*r, view);
     const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
                               rc.empty(ROLE_NORMA);
-    if (continuation && r->prev_row() && other_cells_fit_above(*r, *r->prev_row(), view)) {
+    if (continuation && r->prev_row()) {
       hand_up_continuation(*r, *r->prev_row(), view);
       r = drop_view_row(r);
       continue;
@@ -288,6 +327,7 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
   }
 
   derive_norms(view, ctx);
+  settle_repeated_values(view);
   view.mark_errors();
   view.finish();
 }

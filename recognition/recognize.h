@@ -20,5 +20,8 @@ Recognition_Context context_for_template(Template_List& list, int index, Col_Rol
 void join_item_rows(View_Table& view, const Recognition_Context& ctx);
 // Option 3: rows without a number join the numbered row above.
 void join_unnumbered_rows(View_Table& view, const Recognition_Context& ctx);
+// A quantity or unit cell showing several values keeps one when they agree; a row whose
+// values differ gets its error mark.
+void settle_repeated_values(View_Table& view);
 // The row starts a numbered item of the printout.
 bool starts_numbered(const View_Row& row, const View_Table& view);

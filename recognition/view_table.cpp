@@ -33,6 +33,7 @@ void View_Row_Flags::text(std::string& out) const {
   if (mat_inw) out += "materia\xB3 inwestora\n";
   if (stala_ilosc) out += "sta\xB3" "a ilo\x9C\xE6\n";
   if (niezidentyfikowany) out += "niezidentyfikowany nak\xB3" "ad pomocniczy\n";
+  if (rozne_wartosci) out += "r\xF3\xBFne warto\x9C" "ci ilo\x9C" "ci lub jednostki\n";
   if (mp == 0) out += "(-Mp)\n";
 }
 

@@ -27,10 +27,13 @@ struct View_Row_Flags {
   std::uint8_t mat_inw = 0;             // material supplied by the investor
   std::uint8_t stala_ilosc = 0;         // the quantity is the resource's own, not a norm
   std::uint8_t niezidentyfikowany = 0;  // unidentified auxiliary resource: the row's error mark
+  std::uint8_t rozne_wartosci = 0;      // the quantity or unit cell holds differing values: an error mark
 
-  bool is_error() const { return niezidentyfikowany != 0; }
+  bool is_error() const { return niezidentyfikowany != 0 || rozne_wartosci != 0; }
   // Some attribute differs from a new row's.
-  bool any() const { return mp == 0 || mat_inw != 0 || stala_ilosc != 0 || niezidentyfikowany != 0; }
+  bool any() const {
+    return mp == 0 || mat_inw != 0 || stala_ilosc != 0 || niezidentyfikowany != 0 || rozne_wartosci != 0;
+  }
   // Appends one line per attribute (Windows-1250).
   void text(std::string& out) const;
 };

@@ -206,6 +206,7 @@ int convert_whole_road(const Options& opt, const std::string& data) {
   Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
   switch (r.failure) {
     case Road_Failure::none:
+      for (const std::string& w : r.warnings) std::cerr << "vessaro-batch: uwaga: " << win::cp1250_to_utf8(w) << "\n";
       std::cout << "vessaro-batch: " << opt.input << " (" << r.page_count << " pages) -> " << opt.output << "\n";
       return exit_ok;
     case Road_Failure::pdf_unreadable: return fail(exit_open_failed, r.message);

@@ -213,6 +213,11 @@ TEST(Import_Quantity, ExpressionsAndSeparatorRepair) {
       {"times as x", "2x3", 6},
       {"leading tilde", "~12,5", 12.5},
       {"nothing evaluates", "abc", 0},
+      {"thousands parted by a blank", "1 250,50", 1250.5},
+      {"a number followed by its unit", "12,5 m3", 12.5},
+      {"one value on two lines", "14,688\xA0" "14,688", 14.688},
+      {"two values: the last one", "12\xA0" "14,688", 14.688},
+      {"an empty last line", "14,688\xA0 ", 14.688},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +278,17 @@ TEST(Import_Resources, SimplifiedPositionTakesPricesOnly) {
   EXPECT_DOUBLE_EQ(pos->katalog.ceny[CENA_R], 20);
   EXPECT_EQ(pos->group_of_kind(NK_ROBOCIZNA)->first_child(), nullptr);
   EXPECT_EQ(b.root->zestawienie->count(), 0u);
+}
+
+// A total line that prints its amount in the value column, not as a unit price, keeps
+// the simplified position's printed price.
+TEST(Import_Resources, ALineWithoutAPriceKeepsTheSimplifiedPrice) {
+  Build b;
+  b.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_U, "Poz", "m2", "", 1, 0, 0}));
+  b.add(Row_Spec{ROW_NRN, "Cena", "", "", 0, 4850, 0});
+  b.add(Row_Spec{ROW_NRN, "Razem pozycja (z narzutami)", "", "", 0, 0, 0});
+  EXPECT_DOUBLE_EQ(pos->katalog.ceny[CENA_RAZEM], 4850);
 }
 
 TEST(Import_Faults, ResourceAfterAnAdditionGoesToThePosition) {

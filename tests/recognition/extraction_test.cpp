@@ -318,6 +318,20 @@ TEST(ExtractQuantity, SplitsTheMeasuredQuantity) {
       {"no unit at the end", "Tynki\nprzedmiar = 4", "4", "", "przedmiar =", "Tynki"},
       // The number must follow the "=" after some other text (a blank at least).
       {"number right after the equals sign", "Tynki\nobmiar =12,5 m2", "", "", "", "Tynki\xC2\xA0obmiar =12,5 m2"},
+      // Digit groups of three parted by a blank, a no-break space or a narrow no-break
+      // space (which the text holds as a no-break space) belong to the number.
+      {"thousands parted by a blank", "Tynki\nobmiar = 1 250,50 m2", "1 250,50", " m2", "obmiar =", "Tynki"},
+      // A no-break space inside a text is where the cell's lines meet: the number is
+      // shown as one.
+      {"thousands parted by a no-break space", "Tynki\nobmiar = 1\xC2\xA0" "250,50 m2", "1250,50", " m2",
+       "obmiar =", "Tynki"},
+      {"thousands parted by a narrow no-break space", "Tynki\nobmiar = 1\xE2\x80\xAF" "250,50 m2",
+       "1250,50", " m2", "obmiar =", "Tynki"},
+      {"millions", "Tynki\nobmiar = 12 345 678,9 m2", "12 345 678,9", " m2", "obmiar =", "Tynki"},
+      {"whole thousands", "Tynki\nobmiar = 1 250 m2", "1 250", " m2", "obmiar =", "Tynki"},
+      {"thousands after a calculation", "Tynki\nobmiar = 2*625,25 = 1 250,50 m2", "1 250,50", " m2",
+       "obmiar =\xC2\xA0 2*625,25 = ", "Tynki"},
+      {"a group of four is no thousands group", "Tynki\nobmiar = 1 2500 m2", "1", " 2500 m2", "obmiar =", "Tynki"},
   };
   Recognition_Context ctx = context_with({OPT_EXTRACT_QUANTITY});
   ctx.sub.is_norma = true;
@@ -388,6 +402,11 @@ TEST(SplitQuantityUnitText, ARodosItemWithQuantityAndUnitInItsDescription) {
   };
   const Row rows[] = {
       {"quantity and unit", "12,5 m3", false, "12,5", "m3", ""},
+      {"thousands parted by a blank", "1 250,50 m2", false, "1 250,50", "m2", ""},
+      {"thousands parted by a no-break space", "12\xC2\xA0" "345\xC2\xA0" "678,9 m2", false,
+       "12345678,9", "m2", ""},
+      {"whole thousands", "1 250 m2", false, "1 250", "m2", ""},
+      {"a multiplier is no thousands group", "2 x 125,00", false, "2", "x 125,00", ""},
       {"a description is no quantity", "Wykopy m3", false, "", "", "Wykopy m3"},
       {"a number alone has no unit", "12,5", false, "", "", "12,5"},
       {"resource rows are left alone", "12,5 m3", true, "", "", "12,5 m3"},

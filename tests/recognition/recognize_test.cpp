@@ -203,39 +203,76 @@ TEST(RecognizeRows, FragmentsGoToTheirOriginColumnWithOption13) {
   }
 }
 
-// A resource line that continues the description above hands it up; a price printed on
-// it goes with it into the row above when that row has none, else the line stays a row.
-TEST(RecognizeRows, AContinuationLineKeepsItsOtherCells) {
+// A resource line that continues the description above always joins it: a price printed
+// on it goes into the row above when that row has none; a value that meets a filled cell
+// is a total printed on the line and goes with it. No such line stays a row of its own,
+// or an overhead line would become a group or element over the positions after it.
+TEST(RecognizeRows, AContinuationLineAlwaysJoinsTheRowAbove) {
   struct Case {
     const char* name;
     const char* price_above;  // Cena of the labour line
-    int rows;
+    std::vector<Cell_Spec> line;
     const char* opis;   // of the labour line
     const char* price;  // of the labour line
   };
   const Case cases[] = {
-      {"price moves up", "", 2, "Robotnicy\xC2\xA0kat. II", "25,00"},
-      {"a price above keeps the line", "20,00", 3, "Robotnicy", "20,00"},
+      {"price moves up", "", {{18, "kat. II"}, {22, "25,00"}}, "Robotnicy\xC2\xA0kat. II", "25,00"},
+      {"a price above stays", "20,00", {{18, "kat. II"}, {22, "25,00"}}, "Robotnicy\xC2\xA0kat. II", "20,00"},
+      {"overheads", "20,00", {{18, "Koszty pośrednie [Kp] 70% od (R+S)"}, {22, "364,97"}, {23, "1 854,52"}},
+       "Robotnicy\xC2\xA0Koszty pośrednie [Kp] 70% od (R+S)", "20,00"},
+      {"profit", "20,00", {{18, "Zysk [Z] 12% od (R+S+Kp)"}, {22, "106,30"}},
+       "Robotnicy\xC2\xA0Zysk [Z] 12% od (R+S+Kp)", "20,00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Cell_Spec> labour = {{18, "Robotnicy"}, {19, "r-g"}, {21, "2"}};
+    std::vector<Cell_Spec> labour = {{18, "Robotnicy"}, {19, "r-g"}, {21, "2"}, {23, "40,00"}};
     if (*c.price_above) labour.push_back({22, c.price_above});
     // One printed row, one view row per line: the heading starts the resource list.
     auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
                              {1000, {{18, "Robocizna"}}},
                              {1000, labour},
-                             {1000, {{18, "kat. II"}, {22, "25,00"}}}});
+                             {1000, c.line},
+                             {2000, {{16, "2"}, {18, "Zasypanie"}, {19, "m3"}, {20, "4"}}}});
     Col_Roles roles;
     View_Table view;
     RecognizeRows(&view, table.get(), true, pass_context(roles, {OPT_NEW_LINE_NEW_ROW}));
-    ASSERT_EQ(row_count(view), c.rows);
-    EXPECT_EQ(kinds(view)[1], "NR");
+    ASSERT_EQ(row_count(view), 3);
+    EXPECT_EQ(kinds(view), (std::vector<std::string>{"P", "NR", "P"}));
     EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_OPIS), c.opis);
     EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_CENA), c.price);
-    if (c.rows == 3) {
-      EXPECT_EQ(role_text(*view.row_at(2), view, ROLE_CENA), "25,00");
-    }
+    EXPECT_EQ(utf8(view.row_at(1)->get_text(23)), "40,00");
+  }
+}
+
+// A quantity or unit shown twice (a calculation's result line joined to its position)
+// is one value; differing values mark the row as an error instead of being guessed.
+TEST(RecognizeRows, RepeatedQuantitiesAreOneValueAndDifferingOnesAnError) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    const char* quantity;
+    const char* shown_unit;
+    const char* shown_quantity;
+    bool error;
+  };
+  const Case cases[] = {
+      {"one value", "m3", "14,688", "m3", "14,688", false},
+      {"the same value twice", "m3\nm3", "14,688\n14,688", "m3", "14,688", false},
+      {"the same value, blanks around", "m3\n m3 ", "14,688\n14,688 ", " m3", "14,688", false},
+      {"differing quantities", "m3\nm3", "12\n14,688", "m3", "12\xC2\xA0" "14,688", true},
+      {"differing units", "m3\nm2", "14,688\n14,688", "m3\xC2\xA0m2", "14,688", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, c.unit}, {20, c.quantity}}}});
+    Col_Roles roles;
+    View_Table view;
+    RecognizeRows(&view, table.get(), true, pass_context(roles));
+    ASSERT_EQ(row_count(view), 1);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_JM), c.shown_unit);
+    EXPECT_EQ(role_text(*view.first_root(), view, ROLE_ILOSC), c.shown_quantity);
+    EXPECT_EQ(view.first_root()->flags.is_error(), c.error);
+    EXPECT_EQ(view.has_errors(), c.error);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win/file_system.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize_context.h"
 
 namespace {
 
@@ -109,6 +110,22 @@ bool Windowless_Step2::fill(Data_Table& table, int template_index, bool recogniz
   columns.fill(view, table, true, ctx);
   if (recognize_columns) columns.recognize_columns(ctx);
   return true;
+}
+
+std::vector<std::string> row_warnings(View_Table& view) {
+  std::vector<std::string> out;
+  auto shown = [](std::string s) {
+    std::replace(s.begin(), s.end(), '\xA0', ' ');
+    return s;
+  };
+  for (View_Row* r = view.first_root(); r; r = r->next_row()) {
+    if (!r->flags.rozne_wartosci) continue;
+    Role_Cells rc(*r, view);
+    out.push_back("pozycja " + shown(rc.text(ROLE_NR)) + " \"" + shown(rc.text(ROLE_OPIS)) +
+                  "\": r\xF3\xBFne warto\x9C" "ci w jednej kom\xF3rce (ilo\x9C\xE6: " + shown(rc.text(ROLE_ILOSC)) +
+                  "; j.m.: " + shown(rc.text(ROLE_JM)) + "), sprawd\x9F wiersz w kroku 2");
+  }
+  return out;
 }
 
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options) {
@@ -208,5 +225,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
 
   Road_Result r;
   r.page_count = page_count;
+  r.warnings = row_warnings(step2.view);
   return r;
 }

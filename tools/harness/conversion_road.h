@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "estimate/estimate_settings.h"
 #include "estimate/wte_writer.h"
@@ -59,8 +60,14 @@ struct Road_Result {
   std::string message;  // Windows-1250; for no_table_rows the reason when it is known
                         // ("no pages in range", "no text", "no ruled table"), else ""
   int page_count = 0;
+  // One line per recognised row whose values the user should check (Windows-1250).
+  std::vector<std::string> warnings;
   bool ok() const { return failure == Road_Failure::none; }
 };
+
+// The warnings of a recognised view: a row whose quantity or unit cell holds differing
+// values, named by its number and description (Windows-1250).
+std::vector<std::string> row_warnings(View_Table& view);
 
 // The global estimate settings as the program's start-up makes them (defaults, no file),
 // for the life of the scope; a scope that finds them made leaves them alone.
