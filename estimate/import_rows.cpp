@@ -235,6 +235,8 @@ double parse_import_quantity(const char* text) {
   if (s.empty()) return 0;
   double v = 0;
   if (evaluate_expression(s.c_str(), &v)) return v;
+  // A calculation with its result ("2*6,40 = 12,80 m3"): the result.
+  if (const std::size_t eq = s.rfind('='); eq != std::string::npos) return parse_import_quantity(s.c_str() + eq + 1);
   // Several values shown in one cell (lines joined by a no-break space): the last one
   // that reads, as the printout's last line of a quantity is its result.
   if (s.find('\xA0') != std::string::npos) {
@@ -250,11 +252,13 @@ double parse_import_quantity(const char* text) {
       if (const double q = parse_import_quantity(it->c_str()); q != 0) return q;
     }
   }
-  // "1.234,5": the last separator is the decimal point, earlier ones group digits.
+  // "1.234,5": the last separator is the decimal point, earlier ones that stand before
+  // a group of three digits group digits ("2*6,40" keeps its comma).
+  auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   bool kept = false;
   for (std::size_t i = s.size(); i-- > 0;) {
     if (s[i] != ',' && s[i] != '.') continue;
-    if (kept) s[i] = ' ';
+    if (kept && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4)) s[i] = ' ';
     kept = true;
   }
   v = std::nan("");

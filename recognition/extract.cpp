@@ -232,16 +232,35 @@ Pdf_Text* cut_piece(Pdf_Text* f, size_t pos, size_t len) {
 
 // --- number ----------------------------------------------------------------------------------
 
+namespace {
+
+bool starts_with_number_and_words(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && is_digit_char(s[i])) ++i;
+  if (i == 0) return false;
+  while (i < s.size() && (is_digit_char(s[i]) || s[i] == '.')) ++i;
+  auto blank = [&](size_t k) { return is_blank_char(s[k]) || s[k] == NBSP; };
+  if (i >= s.size() || !blank(i)) return false;
+  while (i < s.size() && blank(i)) ++i;
+  return i < s.size() && is_letter_char(s[i]);
+}
+
+}  // namespace
+
 void extract_number(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
   if (!ctx.opt(OPT_EXTRACT_NUMBER)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_NR, ROLE_OPIS})) return;
   if (View_Row* p = row.prev_row(); p && p->key() == row.key()) return;  // a continuation line
-  if (View_Row* n = row.next_row(); n && n->resource) return;
   if (!rc.empty(ROLE_NR)) return;
   View_Cell* opis = rc.get(ROLE_OPIS);
   if (opis == nullptr || opis->fragment_count() == 0) return;
   const std::string s = opis->fragment(0)->text;
+  // Before a resource a line that starts with a digit is mostly a calculation or a
+  // quantity ("2*60,25", "12,80"); a number followed by a blank and words ("2 KNR 2-02
+  // ...") is the number of a position whose resources follow it directly. (A later pass
+  // finds the number a fragment of its own, the words in the next ones.)
+  if (View_Row* n = row.next_row(); n && n->resource && !starts_with_number_and_words(rc.text(ROLE_OPIS))) return;
 
   if (ctx.sub.is_morvena_pmiar) {
     const std::string full = rc.text(ROLE_OPIS);

@@ -375,11 +375,15 @@ Data_Row* join_calculation_lines(View_Table& view, const Recognition_Context& ct
     if (cell_equals_any(cell_at(*d, opis), headings)) return d;
     if (ctx.opt(OPT_EXTRACT_CALCULATIONS) && nr >= 0)
       for (int c = nr + 1; c <= nr + 3; ++c) p->take_cell(*d, c, notatka);
+    const bool result_line = nr >= 0 && cell_equals(*d, nr + 1, "RAZEM:");
     if (!d->col_empty(jm)) {
       if (!cell_equals(*d, opis, "Praca rusztowania")) d->key = p->key;
+      // A result line that repeats the unit joins its position for its quantity; its
+      // word is no part of the position's basis.
+      if (result_line) d->cell(nr + 1)->set_text("");
       return d;
     }
-    if (nr >= 0 && cell_equals(*d, nr + 1, "RAZEM:")) {
+    if (result_line) {
       d->key = p->key;
       d->skip = 1;
       return d;

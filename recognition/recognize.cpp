@@ -4,6 +4,7 @@
 #include "recognition/layout_routes.h"
 #include "recognition/pdf_config.h"
 #include "recognition/row_rules.h"
+#include "recognition/row_type.h"
 
 namespace {
 
@@ -82,12 +83,37 @@ bool is_own_cell_of_line(int c, const View_Table& view) {
   return false;
 }
 
+// A line that prints a position's overheads, profit or total: none of it belongs to the
+// resource above it (its name, its price).
+bool is_total_line(const View_Row& line, const View_Table& view) {
+  static const char* const starts[] = {"Koszty po\x9Crednie", "Koszty zakupu", "Zysk", "Razem", "RAZEM",
+                                       "Cena jednostkowa", "Podatek VAT"};
+  const View_Cell* opis = Role_Cells(const_cast<View_Row&>(line), view).get(ROLE_OPIS);
+  if (opis == nullptr || opis->fragment_count() == 0) return false;
+  std::string_view text = opis->fragment(0)->text;
+  while (!text.empty() && (is_blank_char(text.front()) || text.front() == HARD_SPACE)) text.remove_prefix(1);
+  for (const char* s : starts)
+    if (text.starts_with(s)) return true;
+  return false;
+}
+
+// An overheads or totals line printed as a row of its own (under a rule of its own, so not
+// in the resource list): without unit, norm and number, after a row that is no simplified
+// position (whose price such a line may print). It is no group, element or position.
+bool is_overheads_row(const View_Row& r, const View_Table& view) {
+  Role_Cells rc(const_cast<View_Row&>(r), view);
+  if (!rc.empty(ROLE_JM) || !rc.empty(ROLE_NORMA) || !rc.empty(ROLE_NR) || !is_total_line(r, view)) return false;
+  const View_Row* p = r.prev_row();
+  return p && row_type_index_of(Role_Cells(const_cast<View_Row&>(*p), view).text(ROLE_TYP)) != ROW_U;
+}
+
 // A continuation line always joins the row above: its description goes after the row
 // above's; every other cell it fills goes into the row above's cell when that is empty (a
 // wrapped resource name whose price stands on its second line). A value that meets a
-// filled cell is a total printed on the line (overheads, profit, the position's total)
-// and goes with the line.
+// filled cell is a total printed on the line and goes with the line, and so does the
+// whole of an overheads or totals line.
 void hand_up_continuation(View_Row& line, View_Row& above, const View_Table& view) {
+  if (is_total_line(line, view)) return;
   if (View_Cell* opis = Role_Cells(line, view).get(ROLE_OPIS)) {
     if (View_Cell* target = Role_Cells(above, view).make(ROLE_OPIS)) target->add_fragments(*opis, view.skip_duplicates);
   }
@@ -306,7 +332,7 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     Role_Cells rc(*r, view);
     const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
                               rc.empty(ROLE_NORMA);
-    if (continuation && r->prev_row()) {
+    if ((continuation || is_overheads_row(*r, view)) && r->prev_row()) {
       hand_up_continuation(*r, *r->prev_row(), view);
       r = drop_view_row(r);
       continue;

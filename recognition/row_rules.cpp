@@ -182,7 +182,8 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   static const std::string total_with_overheads = "Razem pozycja (z";
   if (rc.contains(ROLE_OPIS, total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
     set_kind(rc, ROW_NRN);
-    set_kind_of(p, view, ROW_U);
+    // The position's total after its resources prices no simplified position.
+    if (p == nullptr || !p->resource) set_kind_of(p, view, ROW_U);
     blank_number();
     row.resource = 1;
     return;

@@ -293,6 +293,185 @@ def morvena_estimate():
     return doc, kinds, 3
 
 
+# --- Printouts as their programs print whole estimates ------------------------------------
+# Each holds what real printouts of its family print and the layouts above leave out:
+# resource headings, overhead and profit lines, the position's total, measured quantities
+# of four digits with a thousands separator, a calculation with its result and a position
+# broken over a page. tests/e2e/corpus/NAME.estimate is the estimate read off each by hand.
+
+def joined(*parts):
+    """One ruled row of several printed rows, as these programs rule a whole position with
+    its resources and totals: (kinds, lines) pairs become one."""
+    kinds, lines = [], []
+    for k, l in parts:
+        kinds += k
+        lines += l
+    return (kinds, lines)
+
+
+def norma_estimate_full():
+    """Norma PRO kosztorys: the quantity as "obmiar =" under the description, resources
+    under their headings, then the position's totals, overheads and profit."""
+    edges = [30, 52, 130, 300, 340, 400, 480, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena / Wart. jedn.", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    def total(text, price="", value=""):
+        return ([], [line("", "", text, "", "", price, value)])
+
+    rows = [
+        (["E"], [line("", "", "Roboty ziemne")]),
+        joined((["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3"),
+                        line("", "", "z odkładem urobku"),
+                        line("", "", "obmiar = 1 250,50 m3")]),
+               total("-- R --"),
+               (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "0,0250", "25,00", "781,56")]),
+               total("-- M --"),
+               (["NM"], [line("", "", "Woda", "m3", "0,0120", "8,50", "127,55")]),
+               total("-- S --"),
+               (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,0250", "180,00", "5 627,25")]),
+               total("Razem koszty bezpośrednie:", "", "6 536,36"),
+               total("Koszty pośrednie [Kp] 70% od (R+S)", "364,97", "1 854,52"),
+               total("Zysk [Z] 12% od (R+S+Kp)", "", "106,30"),
+               total("Razem z narzutami:", "", "8 497,18"),
+               total("Cena jednostkowa", "", "6,79")),
+        joined((["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe żelbetowe", "m3"),
+                        line("", "", "obmiar = 2*6,40 = 12,80 m3")]),
+               total("-- R --"),
+               (["NR"], [line("", "", "Robotnicy gr. III", "r-g", "4,1000", "26,00", "1 364,48")]),
+               total("-- M --")),
+        # The page ends inside the position: its materials and totals stand on the next.
+        joined((["NM"], [line("", "", "Beton C20/25", "m3", "1,0200", "310,00", "4 047,36")]),
+               (["NMM"], [line("", "", "Materiały pomocnicze", "%", "1,5000", "", "60,71")]),
+               total("Razem koszty bezpośrednie:", "", "5 472,55"),
+               total("Koszty pośrednie [Kp] 70% od (R+S)", "955,14", "955,14"),
+               total("Zysk [Z] 12% od (R+S+Kp)", "", "278,33"),
+               total("Razem z narzutami:", "", "6 706,02"),
+               total("Cena jednostkowa", "", "523,91")),
+        (["E"], [line("", "", "Roboty wykończeniowe")]),
+        joined((["P"], [line("3", "KNR 2-12 1105-01", "Tynki wewnętrzne", "m2"),
+                        line("", "", "obmiar = 12 345,00 m2")]),
+               total("-- R --"),
+               (["NR"], [line("", "", "Tynkarze", "r-g", "0,3500", "30,00", "129 622,50")]),
+               total("Razem z narzutami:", "", "129 622,50"),
+               total("Cena jednostkowa", "", "10,50")),
+    ]
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6})
+    return doc, kinds, 9
+
+
+def morvena_estimate_full():
+    """MORVENA kosztorys: number and basis in the description, the quantity in its column,
+    resources on rows of their own, overheads, profit and the position's total."""
+    edges = [30, 300, 330, 390, 450, 500, 560]
+    heads = ["Opis", "Jm", "Norma", "Ilość", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (6 - len(cells))
+
+    def total(text, *cells):
+        return ([], [line(text, *cells)])
+
+    rows = [
+        (["E"], [line("1 Roboty ziemne")]),
+        (["P"], [line("1 KNR 2-01 0101-01 Wykopy jamiste koparką", "m3", "", "1 250,50"),
+                 line("z odkładem urobku")]),
+        (["NR"], [line("Robotnicy gr. II", "r-g", "0,0250", "31,26", "25,00", "781,56")]),
+        (["NM"], [line("Woda", "m3", "0,0120", "15,01", "8,50", "127,55")]),
+        (["NS"], [line("Koparka 0,25 m3", "m-g", "0,0250", "31,26", "180,00", "5 627,25")]),
+        total("Koszty pośrednie [Kp] 70% od (R+S)", "", "", "", "364,97", "1 854,52"),
+        total("Zysk [Z] 12% od (R+S+Kp)", "", "", "", "", "106,30"),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "8 497,18"),
+        (["P"], [line("2 KNR 2-02 0203-01 Ławy fundamentowe", "m3", "", "12,80")]),
+        (["NR"], [line("Robotnicy gr. III", "r-g", "4,1000", "52,48", "26,00", "1 364,48")]),
+        # The page ends inside the position.
+        (["NM"], [line("Beton C20/25", "m3", "1,0200", "13,06", "310,00", "4 047,36")]),
+        total("Koszty pośrednie [Kp] 70% od (R+S)", "", "", "", "", "955,14"),
+        total("Zysk [Z] 12% od (R+S+Kp)", "", "", "", "", "278,33"),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "6 706,02"),
+        (["E"], [line("2 Roboty wykończeniowe")]),
+        (["P"], [line("3 KNR 2-12 1105-01 Tynki wewnętrzne", "m2", "", "12 345,00")]),
+        (["NR"], [line("Tynkarze", "r-g", "0,3500", "4 320,75", "30,00", "129 622,50")]),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "129 622,50"),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={2, 3, 4, 5})
+    return doc, kinds, 3
+
+
+def winbud_estimate_full():
+    """Winbud kosztorys: the column numbers under the header, "Obmiar =" lines, resource
+    headings, overheads, profit and the position's total."""
+    edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "M", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (8 - len(cells))
+
+    def total(text, price="", value=""):
+        return ([], [line("", "", text, "", "", "", price, value)])
+
+    rows = [
+        ([], [line("1", "2", "3", "4", "5", "6", "7", "8")]),
+        joined((["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3"),
+                        line("", "", "Obmiar = 1 250,50 m3")]),
+               total("Robocizna"),
+               (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "0,0250", "", "25,00", "781,56")]),
+               total("Materiały"),
+               (["NM"], [line("", "", "Woda", "m3", "0,0120", "", "8,50", "127,55")]),
+               total("Sprzęt"),
+               (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,0250", "", "180,00", "5 627,25")]),
+               total("Koszty pośrednie [Kp] 70% od (R+S)", "364,97", "1 854,52"),
+               total("Zysk [Z] 12% od (R+S+Kp)", "", "106,30"),
+               total("Razem pozycja:", "", "8 497,18")),
+        joined((["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3"),
+                        line("", "", "Obmiar = 2*6,40 = 12,80 m3")]),
+               total("Robocizna"),
+               (["NR"], [line("", "", "Robotnicy gr. III", "r-g", "4,1000", "", "26,00", "1 364,48")])),
+        # The page ends inside the position.
+        ([], [line("1", "2", "3", "4", "5", "6", "7", "8")]),
+        joined(total("Materiały"),
+               (["NM"], [line("", "", "Beton C20/25", "m3", "1,0200", "", "310,00", "4 047,36")]),
+               total("Koszty pośrednie [Kp] 70% od (R+S)", "", "955,14"),
+               total("Zysk [Z] 12% od (R+S+Kp)", "", "278,33"),
+               total("Razem pozycja:", "", "6 706,02")),
+    ]
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6, 7})
+    return doc, kinds, 16
+
+
+def morvena11_estimate_full():
+    """MORVENA11 kosztorys: the quantity layout with a calculation whose result line
+    repeats the position's quantity and unit, overheads and the position's total."""
+    edges = [30, 52, 140, 330, 360, 420, 480, 560]
+    heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
+
+    def line(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    rows = [
+        (["E"], [line("", "Element", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "1 250,50")]),
+        ([], [line("", "Wyliczenie ilości robót:")]),
+        ([], [line("", "2*625,25")]),
+        ([], [line("", "RAZEM:", "", "m3", "1 250,50")]),
+        (["NR"], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. II", "r-g", "", "0,0250", "25,00")]),
+        (["NS"], [line("", "", "Sprzęt"), line("", "", "Koparka 0,25 m3", "m-g", "", "0,0250", "180,00")]),
+        (["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "14,688")]),
+        ([], [line("", "Wyliczenie ilości robót:")]),
+        ([], [line("", "2*7,344")]),
+        ([], [line("", "RAZEM:", "", "m3", "14,688")]),
+        # The page ends inside the position.
+        (["NR"], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. III", "r-g", "", "4,1000", "26,00")]),
+        (["NM"], [line("", "", "Materiały"), line("", "", "Beton C20/25", "m3", "", "1,0200", "310,00")]),
+        (["U"], [line("3", "kalk. własna", "Wywóz ziemi samochodami", "m3", "1 250,50")]),
+        (["NRN"], [line("", "", "Razem pozycja (z narzutami)", "", "", "", "4 850,00")]),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6})
+    return doc, kinds, 4
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
@@ -304,6 +483,10 @@ LAYOUTS = {
     "morvena11-tagged": morvena11_tagged,
     "morvena-bill": morvena_bill,
     "morvena-estimate": morvena_estimate,
+    "norma-estimate-full": norma_estimate_full,
+    "morvena-estimate-full": morvena_estimate_full,
+    "winbud-estimate-full": winbud_estimate_full,
+    "morvena11-estimate-full": morvena11_estimate_full,
 }
 
 

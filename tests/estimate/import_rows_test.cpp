@@ -218,6 +218,8 @@ TEST(Import_Quantity, ExpressionsAndSeparatorRepair) {
       {"one value on two lines", "14,688\xA0" "14,688", 14.688},
       {"two values: the last one", "12\xA0" "14,688", 14.688},
       {"an empty last line", "14,688\xA0 ", 14.688},
+      {"a calculation with its result and unit", " 2*6,40 = 12,80 m3", 12.8},
+      {"thousands dots before the decimal comma", "1.234.567,5", 1234567.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -218,10 +218,13 @@ TEST(RecognizeRows, AContinuationLineAlwaysJoinsTheRowAbove) {
   const Case cases[] = {
       {"price moves up", "", {{18, "kat. II"}, {22, "25,00"}}, "Robotnicy\xC2\xA0kat. II", "25,00"},
       {"a price above stays", "20,00", {{18, "kat. II"}, {22, "25,00"}}, "Robotnicy\xC2\xA0kat. II", "20,00"},
+      // Overheads, profit and totals lines go whole: neither their words nor their values
+      // are the resource's.
       {"overheads", "20,00", {{18, "Koszty pośrednie [Kp] 70% od (R+S)"}, {22, "364,97"}, {23, "1 854,52"}},
-       "Robotnicy\xC2\xA0Koszty pośrednie [Kp] 70% od (R+S)", "20,00"},
-      {"profit", "20,00", {{18, "Zysk [Z] 12% od (R+S+Kp)"}, {22, "106,30"}},
-       "Robotnicy\xC2\xA0Zysk [Z] 12% od (R+S+Kp)", "20,00"},
+       "Robotnicy", "20,00"},
+      {"profit under a resource without a price", "", {{18, "Zysk [Z] 12% od (R+S+Kp)"}, {22, "106,30"}},
+       "Robotnicy", ""},
+      {"the position's total", "", {{18, "Razem pozycja (z narzutami)"}, {22, "2 418,00"}}, "Robotnicy", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
