@@ -3,7 +3,8 @@
 // whole road: the estimate in the exchange file must be the one read off the printout by
 // hand, item by item. tests/e2e/corpus/NAME.estimate holds that estimate for
 // tests/recognition/fixtures/printouts/NAME.pdf (whose row kinds the recognition tests
-// check): its first line "template ID [recognize-columns]", then one item a line:
+// check): a line "template ID [recognize-columns]" for each template the printout is read
+// with (each reading must give the whole estimate), then one item a line:
 //
 //   chapter|group|element [NR |] NAME
 //   position NR | BASIS | NAME | UNIT | QUANTITY
@@ -209,25 +210,29 @@ std::vector<Item> items_of_file(const std::string& xml) {
 
 // --- the corpus ------------------------------------------------------------------------------
 
-struct Expected {
+struct Reading {
   int template_index = 0;
   bool recognize_columns = false;
+};
+
+struct Expected {
+  std::vector<Reading> readings;  // the templates the printout is read with, each alone
   std::vector<Item> items;
 };
 
 Expected read_expected(const std::filesystem::path& file) {
   Expected e;
   std::istringstream in(read_file(file));
-  bool first = true;
   for (std::string line; std::getline(in, line);) {
     line = trim(line);
     if (line.empty() || line[0] == '#') continue;
-    if (first) {
+    if (line.rfind("template ", 0) == 0) {
       std::istringstream head(line);
       std::string word, press;
-      head >> word >> e.template_index >> press;
-      e.recognize_columns = press == "recognize-columns";
-      first = false;
+      Reading r;
+      head >> word >> r.template_index >> press;
+      r.recognize_columns = press == "recognize-columns";
+      e.readings.push_back(r);
       continue;
     }
     e.items.push_back(item_of(line));
@@ -258,27 +263,32 @@ TEST(Estimate_Corpus, EveryPrintoutGivesTheEstimateReadOffIt) {
     SCOPED_TRACE(name);
     Expected expected = read_expected(file);
     sort_resources(expected.items);
-    Temp_Dir dir;
-    Road_Options o;
-    o.template_index = expected.template_index;
-    o.recognize_columns = expected.recognize_columns;
-    o.data_folder = (dir.path() / "data").string();
-    const std::string out = dir.file(name + ".xml");
-    const Road_Result r = convert_pdf_to_wte((printouts / (name + ".pdf")).string(), out, o);
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_TRUE(r.warnings.empty()) << win::cp1250_to_utf8(r.warnings.front());
-    const std::vector<Item> got = items_of_file(read_file(out));
-    const size_t n = std::max(got.size(), expected.items.size());
-    int right = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const std::string want = i < expected.items.size() ? expected.items[i].text() : "(nothing)";
-      const std::string have = i < got.size() ? got[i].text() : "(nothing)";
-      if (i < got.size() && i < expected.items.size() && same_item(got[i], expected.items[i]))
-        ++right;
-      else
-        ADD_FAILURE() << "item " << i + 1 << "\n  expected: " << want << "\n  written:  " << have;
+    ASSERT_FALSE(expected.readings.empty()) << "no template line";
+    for (const Reading& reading : expected.readings) {
+      SCOPED_TRACE("template " + std::to_string(reading.template_index));
+      Temp_Dir dir;
+      Road_Options o;
+      o.template_index = reading.template_index;
+      o.recognize_columns = reading.recognize_columns;
+      o.data_folder = (dir.path() / "data").string();
+      const std::string out = dir.file(name + ".xml");
+      const Road_Result r = convert_pdf_to_wte((printouts / (name + ".pdf")).string(), out, o);
+      ASSERT_TRUE(r.ok()) << r.message;
+      EXPECT_TRUE(r.warnings.empty()) << win::cp1250_to_utf8(r.warnings.front());
+      const std::vector<Item> got = items_of_file(read_file(out));
+      const size_t n = std::max(got.size(), expected.items.size());
+      int right = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const std::string want = i < expected.items.size() ? expected.items[i].text() : "(nothing)";
+        const std::string have = i < got.size() ? got[i].text() : "(nothing)";
+        if (i < got.size() && i < expected.items.size() && same_item(got[i], expected.items[i]))
+          ++right;
+        else
+          ADD_FAILURE() << "item " << i + 1 << "\n  expected: " << want << "\n  written:  " << have;
+      }
+      std::printf("corpus %s, template %d: %d of %zu items right\n", name.c_str(), reading.template_index, right,
+                  expected.items.size());
     }
-    std::printf("corpus %s: %d of %zu items right\n", name.c_str(), right, expected.items.size());
   }
 }
 

@@ -55,6 +55,23 @@ def chapters():
     return doc, 4
 
 
+def differing_quantities():
+    """The quantity layout with a calculation whose result line prints another quantity
+    than its position: the road must not pick one without a word."""
+    edges = [30, 52, 140, 330, 360, 420, 480, 560]
+    heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
+    rows = [
+        ([], [line("", "Element", "Fundamenty")]),
+        ([], [line("1", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "14,688")]),
+        ([], [line("", "Wyliczenie ilości robót:")]),
+        ([], [line("", "2*7,500")]),
+        ([], [line("", "RAZEM:", "", "m3", "15,000")]),
+        ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. III", "r-g", "", "4,1000", "26,00")]),
+    ]
+    doc, _ = lay.ruled_printout("Kosztorys", edges, heads, rows, per_page=12, right={4, 5, 6})
+    return doc, 4
+
+
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
@@ -66,6 +83,7 @@ LAYOUTS = {
     "resources-quantities": lambda: _pick("morvena11_estimate"),
     "comments-bill": lambda: _pick("morvena11_tagged"),
     "chapters": chapters,
+    "differing-quantities": differing_quantities,
 }
 
 

@@ -170,6 +170,35 @@ TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
   EXPECT_NE(read_file(dir.path() / "old.xml").find("<Kosztorys "), std::string::npos);
 }
 
+// A position whose calculation prints another quantity than the position: the file is
+// written (with the result's quantity), and one line names the position to check. Equal
+// repeated values say nothing.
+TEST(Vessaro_Batch, DifferingQuantitiesOfAPositionAreNamedInOneLine) {
+  struct Row {
+    const char* name;
+    const char* fixture;
+    const char* template_id;
+    const char* holds;  // in the written file
+    std::vector<std::string> says;
+  };
+  const Row rows[] = {
+      {"differing", "differing-quantities", "4", "Ilosc=\"15.000\"",
+       {"vessaro-batch: uwaga: pozycja 1 \"Ławy fundamentowe\": różne wartości w jednej komórce (ilość: 14,688 "
+        "15,000; j.m.: m3), sprawdź wiersz w kroku 2"}},
+      {"equal", "comments-bill", "1", "Ilosc=\"120.500\"", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const Batch_Run run = run_batch(
+        {"--data", dir.file("data"), "--template", r.template_id, e2e_fixture(r.fixture).string(), dir.file("out.xml")},
+        dir);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(own_lines(run.err), r.says);
+    EXPECT_NE(read_file(dir.file("out.xml")).find(r.holds), std::string::npos);
+  }
+}
+
 TEST(Vessaro_Batch, TheUsageTextNamesTheExitCodes) {
   Temp_Dir dir;
   const Batch_Run run = run_batch({"--no-such-option"}, dir);
