@@ -291,8 +291,15 @@ void TMainForm::bind_undo_history() {
   undo_ = std::make_unique<UndoRedoPdf>(item("ButtonUndo"), item("ButtonRedo"), this, ImagesButtons, Manager);
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
-  item("ButtonUndo")->OnClick = [this](TObject*) { undo_->UndoStep(); };
-  item("ButtonRedo")->OnClick = [this](TObject*) { undo_->RedoStep(); };
+  // An open cell editor is closed (its text stored as a step) before the history moves.
+  item("ButtonUndo")->OnClick = [this](TObject*) {
+    if (step2_) step2_->close_cell_editor();
+    undo_->UndoStep();
+  };
+  item("ButtonRedo")->OnClick = [this](TObject*) {
+    if (step2_) step2_->close_cell_editor();
+    undo_->RedoStep();
+  };
   menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
   menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
   item_as<TdxBarControlContainerItem>("ContainerUndo")->Control = undo_->undo_list();

@@ -24,6 +24,7 @@ constexpr int BAR = 3;                // the frame's thickness
 constexpr int CHECK_BOX_RIGHT = 17;   // the column check box of a letter cell ends here
 constexpr int LETTER_RIGHT_MARGIN = 4;
 constexpr int COMBO_WIDTH = 250;      // the narrowest open list of both combos
+constexpr int TYP_ARROW_WIDTH = 16;   // the row-kind cell's drop-down arrow, at its right edge
 
 bool inside(const TRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -321,7 +322,15 @@ void Step2_Editing::EditTextExit(KV_multi_edit& editor) {
   View_Table* view = page_.view_;
   // The row may have gone with a refill while the editor was open.
   if (!view || view->row_index(row) >= view->row_count()) return;
-  page_.write_cell_text(*row, col - STEP2_FIRST_DATA_COLUMN, editor.get_text());
+  // The editor shows the blank between a cell's fragments as a space: a text that
+  // differs from the cell only there is no change, and records nothing.
+  auto plain = [](std::string t) {
+    std::replace(t.begin(), t.end(), '\xA0', ' ');
+    return t;
+  };
+  const std::string text = editor.get_text();
+  if (plain(text) == plain(row->get_text(col - STEP2_FIRST_DATA_COLUMN))) return;
+  page_.write_cell_text(*row, col - STEP2_FIRST_DATA_COLUMN, text);
 }
 
 void Step2_Editing::combo_typ_enter() {
@@ -464,7 +473,13 @@ void Step2_Editing::grid_mouse_down(TMouseButton button, TShiftState shift, int 
     cell_move.set_target(cell.X);
     return;
   }
-  if (cell.X == typ_column()) return;
+  if (cell.X == typ_column()) {
+    // The small arrow at the cell's top-right corner opens the kind list, as F2 does.
+    const TRect r = grid_.CellRect(cell.X, cell.Y);
+    if (x >= r.right - TYP_ARROW_WIDTH && grid_.Col() == cell.X && grid_.Row() == cell.Y && !grid_.is_editing())
+      grid_.start_editing(Edit_Trigger::f2_key);
+    return;
+  }
   if (!cell_move.on_handle) {
     cell_move.anchor_row = cell.Y;
     cell_move.start(cell.X, cell.Y, grid_.CellRect(cell.X, cell.Y));

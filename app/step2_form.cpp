@@ -10,6 +10,7 @@
 #include "app/undo_actions.h"
 #include "app/undo_history.h"
 #include "cmpt/kv_custom_button.h"
+#include "platform/vcl/vcl_image.h"
 #include "platform/vcl/vcl_mouse.h"
 #include "platform/win/codepage.h"
 #include "recognition/col_type.h"
@@ -307,6 +308,8 @@ void TFormStep2::make_grid() {
   Grid->Name = "Grid";
   Grid->SetParent(this);
   Grid->SetAlign(TAlign::alClient);
+  Grid->Font()->Name = "Tahoma";
+  Grid->Font()->Size = 12;
   INIT_GRID init;
   init.col_count = 3;
   init.row_count = 3;
@@ -415,21 +418,38 @@ void TFormStep2::make_error_banner() {
   PanelError2->SetParent(PanelError);
   PanelError2->SetWidth(251);
   PanelError2->SetAlign(TAlign::alRight);
-  PanelError2->SetColor(clInfoBk);
+  PanelError2->SetColor(clActiveCaption);
   PanelError2->SetBevelOuter(TBevelCut::bvRaised);
   PanelError2->set_colors(kv_border_lo, TColor(0x7F7F7F));
   PanelError2->set_colors(kv_border_hi, TColor(0x7F7F7F));
+  // A warning sign: a yellow triangle with a dark exclamation mark.
+  ImageError = new TImage(PanelError2);
+  ImageError->SetParent(PanelError2);
+  ImageError->SetBounds(8, 12, 32, 32);
+  TBitmap* sign = ImageError->Picture();
+  sign->SetSize(32, 32);
+  TCanvas* c = sign->Canvas();
+  c->Brush.Color = PanelError2->Color();
+  c->FillRect(Rect(0, 0, 32, 32));
+  c->Pen.Color = RGB(128, 96, 0);
+  c->Brush.Color = RGB(255, 210, 40);
+  c->Polygon({{16, 2}, {30, 28}, {2, 28}});
+  c->Brush.Color = RGB(32, 32, 32);
+  c->Pen.Color = RGB(32, 32, 32);
+  c->FillRect(Rect(15, 10, 18, 21));
+  c->FillRect(Rect(15, 23, 18, 26));
+  ImageError->PictureChanged();
   LabelError1 = new TLabel(PanelError2);
   LabelError1->SetParent(PanelError2);
   LabelError1->SetCaption("Uwaga:");
   LabelError1->Font()->Style = fsBold;
-  LabelError1->SetBounds(12, 10, 60, 14);
+  LabelError1->SetBounds(46, 10, 60, 14);
   LabelError2 = new TLabel(PanelError2);
   LabelError2->SetParent(PanelError2);
   LabelError2->SetAutoSize(false);
   LabelError2->SetWordWrap(true);
   LabelError2->SetCaption(cp("Niektóre wiersze mogą zawierać błędne dane."));
-  LabelError2->SetBounds(12, 28, 230, 30);
+  LabelError2->SetBounds(46, 28, 198, 30);
 }
 
 void TFormStep2::hook_info_hints(TWinControl* parent) {

@@ -30,6 +30,7 @@
 
 namespace vcl {
 class TdxBarPopupMenu;
+class TImage;
 }  // namespace vcl
 class TFormFindReplace;
 class Tfrm_text;
@@ -170,6 +171,7 @@ public:
   std::array<vcl::TCheckBox*, FILTER_COUNT> filter_boxes{};  // check_empty ... check_naklad
   KV_Panel* PanelError = nullptr;
   KV_Panel* PanelError2 = nullptr;
+  vcl::TImage* ImageError = nullptr;
   vcl::TLabel* LabelError1 = nullptr;
   vcl::TLabel* LabelError2 = nullptr;
   vcl::TTimer* Timer = nullptr;

@@ -472,7 +472,9 @@ void KV_column_grid::ColumnMoved(int from, int to) {
     id_to_pos_[size_t(a)] = k + step;
     id_to_pos_[size_t(b)] = k;
   }
+  // The sort arrow stays with its column, whichever column moved.
   if (SortColNumber == from) SortColNumber = to;
+  else if (SortColNumber >= std::min(from, to) && SortColNumber <= std::max(from, to)) SortColNumber -= step;
   if (align_col_id_ >= 0) set_align_col_number(get_col_nr(align_col_id_), true);
 }
 
@@ -695,12 +697,20 @@ void KV_column_grid::draw_cell_background(TCanvas* canvas, int col, int row, con
   }
 }
 
-void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect rect, long draw_flags, long cell_type) {
-  if (cell_type == gct_header || cell_type == gct_pressed_header || cell_type == gct_button) {
+namespace {
+bool is_button_kind(long cell_type) {
+  return cell_type == gct_header || cell_type == gct_pressed_header || cell_type == gct_button;
+}
+}  // namespace
+
+// The scheme's frame in place of the base grid's grey one.
+void KV_column_grid::draw_button(TCanvas* canvas, TRect rect, int, long cell_type) {
+  if (is_button_kind(cell_type))
     draw_raised_frame(canvas, {rect.left, rect.top, rect.right + 1, rect.bottom + 1}, &Colors, true);
-    return;
-  }
-  KV_editors_grid::draw_cell_frame(canvas, col, row, rect, draw_flags, cell_type);
+}
+
+void KV_column_grid::draw_cell_frame(TCanvas* canvas, int col, int row, TRect rect, long draw_flags, long cell_type) {
+  if (!is_button_kind(cell_type)) KV_editors_grid::draw_cell_frame(canvas, col, row, rect, draw_flags, cell_type);
 }
 
 void KV_column_grid::draw_cell_text(TCanvas* canvas, int col, int row, TRect rect, TEXT_ELEM& te,

@@ -219,6 +219,7 @@ protected:
                            long cell_state) override;
   virtual void draw_cell_background(vcl::TCanvas* canvas, int col, int row, const vcl::TRect& rect,
                                     vcl::TColor color, long cell_type, long cell_state);
+  void draw_button(vcl::TCanvas* canvas, vcl::TRect rect, int col, long cell_type) override;
   void draw_cell_frame(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, long draw_flags,
                        long cell_type) override;
   // The one-pixel frame around the grid: left and top BorderLo, right and bottom BorderHi.

@@ -59,15 +59,33 @@ void KV_editors_grid::set_editor(int col, TWinControl* control) {
   editor->grid_ = this;
   control->SetParent(editor->sits_beside_grid() && Parent() ? Parent() : this);
   control->WantAllKeys = true;  // Tab, Enter and Escape reach it, not the form
+  control->CellEditor = true;
+  control->SetTabStop(false);  // reached through its cell, never by Tab from the grid's neighbours
   // Flat in its cell: no 3-D border.
   if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetCtl3D(false);
   if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->SetCtl3D(false);
   control->Hide();
 }
 
+void KV_editors_grid::ColumnMoved(int from, int to) {
+  KV_std_grid::ColumnMoved(from, to);
+  if (from == to || from < 0 || to < 0) return;
+  const size_t lo = size_t(std::min(from, to)), hi = size_t(std::max(from, to));
+  if (lo >= editors_.size()) return;
+  if (hi >= editors_.size()) editors_.resize(hi + 1, nullptr);
+  const auto first = editors_.begin() + std::ptrdiff_t(lo), last = editors_.begin() + std::ptrdiff_t(hi) + 1;
+  // The moved column's editor lands at to; the ones between shift by one towards from.
+  if (from < to) std::rotate(first, first + 1, last);
+  else std::rotate(first, last - 1, last);
+  place_editor();
+}
+
 void KV_editors_grid::RemoveEditor(TWinControl* control) {
   for (KV_grid_editor* e : editors_)
-    if (e && e->editor_control() == control) remove_capability(e);
+    if (e && e->editor_control() == control) {
+      remove_capability(e);
+      control->CellEditor = false;
+    }
 }
 
 void KV_editors_grid::remove_capability(KV_grid_editor* editor) {
@@ -107,19 +125,25 @@ bool KV_editors_grid::start_editing(Edit_Trigger trigger, char typed) {
     return true;
   }
   std::string text = UseCells ? get_cells(col, row) : std::string();
-  if (OnDrawCellSetData) {
-    // The text the application shows for the cell.
+  // The cell's own kind gives the editor its font; the application may change it, and
+  // the text it shows for the cell.
+  long cell_type = gct_normal;
+  {
     TGridDrawState ds;
     ds << gdFocused;
-    long s = 0, t = 0, f = 0, d = 0;
+    long s = 0, f = 0, d = 0;
     TRect r = CellRect(col, row);
-    set_default_cell_value(col, row, ds, s, t, text, f, d);
-    KV_std_grid::DrawCellSetData(col, row, r, ds, s, t, text, f, d, false);
+    std::string shown = text;
+    set_default_cell_value(col, row, ds, s, cell_type, shown, f, d);
+    if (OnDrawCellSetData) {
+      KV_std_grid::DrawCellSetData(col, row, r, ds, s, cell_type, shown, f, d, false);
+      text = shown;
+    }
   }
   if (const char c = edit_.take_pending_char()) text += c;
   editor->set_editor_text(text);
   TEXT_ELEM te;
-  set_text_elem(te, state, gct_normal);
+  set_text_elem(te, state, cell_type);
   TFont font;
   font.Assign(table_font(te.font_index));
   if (state & cs_bold) font.Style |= fsBold;
@@ -179,8 +203,13 @@ void KV_editors_grid::editor_exit(uint16_t exit_key, TShiftState shift) {
   Invalidate();
   switch (move) {
     case Exit_Move::next_cell: select_next_cell(exit_key); break;
-    case Exit_Move::row_up: set_row(Row() - 1); break;
-    case Exit_Move::row_down: set_row(Row() + 1); break;
+    // The grid's own key moves the row, past hidden rows.
+    case Exit_Move::row_up:
+    case Exit_Move::row_down: {
+      uint16_t k = move == Exit_Move::row_up ? VK_UP : VK_DOWN;
+      KeyDown(k, shift);
+      break;
+    }
     case Exit_Move::stay_in_editor: break;
   }
   in_exit_ = false;

@@ -116,6 +116,8 @@ protected:
   virtual void select_next_cell(uint16_t exit_key);
   // Whether the cursor may stand on a cell, asked without moving anything.
   virtual bool can_select_cell(int col, int row);
+  // The editors move with their columns.
+  void ColumnMoved(int from_index, int to_index) override;
   // The cell state for editing: defaults plus "editable", then the application.
   long edit_cell_state(int col, int row);
 

@@ -463,10 +463,13 @@ int KV_std_grid::find_row_height(int row, int col) {
   return height + extra;
 }
 
-int KV_std_grid::check_row_height(int row, bool apply, bool) {
+int KV_std_grid::check_row_height(int row, bool apply, bool all_cols) {
   int height = 0;
+  // Without all_cols the align column alone decides (the others keep one line).
+  const int align = align_col_number_;
+  const bool align_only = !all_cols && align >= 0 && align < ColCount() && !IsColHidden(align);
   for (int c = 0; c < ColCount(); ++c)
-    if (ColWidths(c) >= 0) height = std::max(height, find_row_height(row, c));
+    if (ColWidths(c) >= 0 && (!align_only || c == align)) height = std::max(height, find_row_height(row, c));
   DrawCellSetRowHeight(row, height);
   height = std::max(height, MinRowHeight);
   if (apply && RowHeights(row) >= 0 && RowHeights(row) != height) SetRowHeights(row, height);

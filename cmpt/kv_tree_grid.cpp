@@ -384,6 +384,18 @@ void KV_tree_grid::draw_cell_text(TCanvas* canvas, int col, int row, TRect rect,
   KV_common_grid::draw_cell_text(canvas, col, row, rect, te, text, text_format, cell_state);
 }
 
+int KV_tree_grid::calculate_cell_height(int font_index, TRect& rect, int min_lines, int col, int row, long cell_type,
+                                        long cell_state, const std::string& text, long text_format) {
+  if ((cell_state & cs_tree_cell) && get_node(row)) rect.left += get_node_offset(get_node(row), true);
+  return KV_common_grid::calculate_cell_height(font_index, rect, min_lines, col, row, cell_type, cell_state, text,
+                                               text_format);
+}
+
+void KV_tree_grid::set_editor_rect(int col, int row, TRect r, long cell_state) {
+  if (is_tree_col(col) && get_node(row)) r.left += get_node_offset(get_node(row), true) - 2;
+  KV_common_grid::set_editor_rect(col, row, r, cell_state);
+}
+
 void KV_tree_grid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   const TGridCoord cell = MouseCoord(x, y);
   Smp_Node* node = get_node(cell.Y);

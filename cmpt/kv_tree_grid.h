@@ -119,6 +119,10 @@ protected:
                            long cell_state) override;
   void draw_cell_text(vcl::TCanvas* canvas, int col, int row, vcl::TRect rect, TEXT_ELEM& te, const std::string& text,
                       long text_format, long cell_state) override;
+  // A tree cell's text is measured, and edited, where it is drawn: past the indentation.
+  int calculate_cell_height(int font_index, vcl::TRect& rect, int min_lines, int col, int row, long cell_type,
+                            long cell_state, const std::string& text, long text_format) override;
+  void set_editor_rect(int col, int row, vcl::TRect r, long cell_state) override;
   void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
   void KeyPress(char& key) override;

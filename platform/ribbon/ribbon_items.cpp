@@ -1,7 +1,11 @@
 #include "platform/ribbon/ribbon_items.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +14,7 @@
 #include <map>
 
 #include "platform/ribbon/ribbon_views.h"
+#include "platform/vcl/vcl_dropdown.h"
 
 namespace vcl {
 
@@ -245,7 +250,39 @@ void TdxBarApplicationMenu::Popup(int x, int y) {
 
 // ---- manager -------------------------------------------------------------------
 
-// Keys of the watched window reach the manager before the focused control.
+namespace {
+
+// Whether the widget the key goes to uses it itself: a text field's editing keys (those it
+// claims before Qt's own shortcuts, which is what it asks for in a shortcut override),
+// and a spin edit's stepping keys. A grid's cell editor leaves the undo and redo keys to
+// the window: they close the editor and undo in the table.
+bool focused_field_takes(QWidget* focus, const QKeyEvent& k) {
+  auto* spin = qobject_cast<QAbstractSpinBox*>(focus);
+  for (QWidget* w = focus; w && !spin; w = w->parentWidget()) spin = qobject_cast<QAbstractSpinBox*>(w);
+  const bool text_field = spin || qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+                          qobject_cast<QTextEdit*>(focus);
+  if (!text_field) return false;
+  if (k.matches(QKeySequence::Undo) || k.matches(QKeySequence::Redo) ||
+      (k.key() == Qt::Key_Y && k.modifiers() == Qt::ControlModifier)) {
+    auto* control = dynamic_cast<vcl::TWinControl*>(vcl::TDropDownWindow::control_of(focus));
+    if (control && control->CellEditor) return false;
+  }
+  if (spin && k.modifiers() == Qt::NoModifier)
+    switch (k.key()) {
+      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+      case Qt::Key_Home: case Qt::Key_End: return true;
+      default: break;
+    }
+  QKeyEvent probe(QEvent::ShortcutOverride, k.key(), k.modifiers(), k.text());
+  probe.ignore();
+  QApplication::sendEvent(spin ? static_cast<QWidget*>(spin) : focus, &probe);
+  return probe.isAccepted();
+}
+
+}  // namespace
+
+// Keys of the watched window reach the manager before the focused control, unless the
+// focused text field uses them.
 class TdxBarManager::Shortcut_Filter : public QObject {
 public:
   Shortcut_Filter(TdxBarManager& manager, QWidget* window) : manager_(manager), window_(window) {
@@ -261,6 +298,7 @@ protected:
     auto* k = static_cast<QKeyEvent*>(e);
     const uint16_t key = vk_from_qt(k->key());
     if (key == 0) return false;
+    if (focused_field_takes(w, *k)) return false;
     return manager_.execute_shortcut(ShortCut(key, shift_from_qt(k->modifiers())));
   }
 

@@ -450,6 +450,14 @@ Bar_Popup::Bar_Popup(TdxBarManager& manager, TdxBarApplicationMenu& menu) : TFor
   OnHide = [this](TObject*) { finish(); };
 }
 
+bool Bar_Popup::DialogKey(uint16_t key, TShiftState shift, TWinControl* from) {
+  if (key == VK_ESCAPE && shift == 0) {
+    manager_.close_popups();
+    return true;
+  }
+  return TForm::DialogKey(key, shift, from);
+}
+
 Bar_Popup::~Bar_Popup() {
   finished_ = true;  // no handlers from the destructor
   OnHide = nullptr;

@@ -87,6 +87,10 @@ public:
   // Gives the hosted controls back and runs the close handler, once.
   void finish();
 
+protected:
+  // Escape closes the drop-down, from whichever of its controls has the focus.
+  bool DialogKey(uint16_t key, TShiftState shift, TWinControl* from) override;
+
 private:
   void add_links(const TdxBarItemLinks& links, int left, int& top, int width);
   void place_control(TControl* control, int left, int& top);

@@ -353,9 +353,14 @@ void TControl::apply_font() {
 void TControl::apply_color() { widget_->update(); }
 
 void TControl::Invalidate() { Perform(CM_INVALIDATE); }
-void TControl::InvalidateRect(const TRect& r) { widget_->update(QRect(r.left, r.top, r.Width(), r.Height())); }
-void TControl::Repaint() { widget_->repaint(); }
-void TControl::Update() { widget_->repaint(); }
+void TControl::InvalidateRect(const TRect& r) {
+  client_widget()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+void TControl::Repaint() {
+  widget_->repaint();
+  if (QWidget* client = client_widget(); client != widget_) client->repaint();
+}
+void TControl::Update() { Repaint(); }
 
 void TControl::BringToFront() {
   widget_->raise();
@@ -383,7 +388,10 @@ intptr_t TControl::Perform(unsigned msg, intptr_t wparam, intptr_t lparam) {
 void TControl::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SIZE: Resize(); return;
-    case CM_INVALIDATE: widget_->update(); return;
+    case CM_INVALIDATE:
+      widget_->update();
+      if (QWidget* client = client_widget(); client != widget_) client->update();
+      return;
     case CM_FONTCHANGED: apply_font(); return;
     case CM_MOUSEENTER:
       mouse_entered_ = true;

@@ -195,6 +195,9 @@ protected:
   virtual void MouseEnter();
   virtual void MouseLeave();
   virtual void Resize();
+  // The widget that paints the client area: the control's own, or a child of it (a
+  // scroll area's viewport), which an update of the outer widget does not repaint.
+  virtual QWidget* client_widget() const { return widget_; }
   // Hooks for subclasses that show font or colour on their own widget.
   virtual void apply_font();
   virtual void apply_color();
@@ -260,6 +263,9 @@ public:
   bool WantEscape = false;
   bool WantArrows = true;    // native edits, lists and combo boxes move inside with arrows
   bool WantAllKeys = false;  // all of them, as an in-cell editor bound to a grid
+  // A grid's in-cell editor: the window's undo and redo keys stay the window's (its
+  // commands close the editor first), the other editing keys are the editor's.
+  bool CellEditor = false;
   // The place among the parent's windowed children in the tab order, from 0; -1 without
   // a parent. A new child comes last; setting moves it there (clamped), the others
   // behind it move on by one.

@@ -96,6 +96,7 @@ TInplaceEdit::TInplaceEdit(TComponent* owner) : TEdit(owner) {
   qt_edit()->setFrame(false);
   AutoSelect = false;
   SetTabStop(false);
+  CellEditor = true;
   Hide();
 }
 
@@ -850,6 +851,8 @@ void TCustomGrid::Paint() {
 void TCustomGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
   if (OnDrawCell) OnDrawCell(this, col, row, rect, state);
 }
+
+QWidget* TCustomGrid::client_widget() const { return area_->viewport(); }
 
 void TCustomGrid::InvalidateCell(int col, int row) {
   const TRect r = CellRect(col, row);

@@ -214,6 +214,8 @@ public:
   void qt_scrolled(bool vertical, int value);
 
 protected:
+  // The cells are painted by the area's viewport.
+  QWidget* client_widget() const override;
   // The columns or rows that start inside the client area, found in one pass.
   std::vector<TGridSpan> shown_col_spans() const;
   std::vector<TGridSpan> shown_row_spans() const;

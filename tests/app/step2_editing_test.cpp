@@ -185,6 +185,21 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
          EXPECT_FALSE(grid()->is_editing()) << "the choice ends the grid's editing";
        },
        [] { return std::string("Edycja: P"); }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(TYP, r), "P"); }, false},
+      {"the row-kind combo opened by a click on its cell's arrow",
+       [r](Step2_Editing_Test& t) {
+         const TRect cell = grid()->CellRect(TYP, r);
+         QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left + 3, cell.top + 6));
+         Application->ProcessMessages();
+         EXPECT_FALSE(editing().combo_typ->Visible()) << "a click beside the arrow only picks the cell";
+         QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 6, cell.top + 6));
+         Application->ProcessMessages();
+         ASSERT_TRUE(editing().combo_typ->Visible());
+         EXPECT_TRUE(editing().combo_typ->DroppedDown());
+         type("k");
+         key(Qt::Key_Return);
+         EXPECT_FALSE(editing().combo_typ->Visible());
+       },
+       [] { return std::string("Edycja: K"); }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(TYP, r), "K"); }, false},
       {"the column-type combo over header row 1",
        [](Step2_Editing_Test& t) {
          t.click(UNIT, 1);
@@ -543,4 +558,62 @@ TEST_F(Step2_Editing_Test, ADragPastTheGridsBottomPicksDownToTheLastRow) {
   EXPECT_EQ(rows.front(), FIRST_ROW + 2);
   EXPECT_EQ(rows.back(), grid()->RowCount() - 1);
   EXPECT_EQ(int(rows.size()), grid()->RowCount() - FIRST_ROW - 2);
+}
+
+// "Cofnij" and "Przywróć" (their buttons and their keys) with a cell editor open store
+// the editor's text as a step first, then move the history: the edit before stays done.
+TEST_F(Step2_Editing_Test, UndoWithAnOpenEditorStoresItsTextFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(Step2_Editing_Test&)> undo;
+  };
+  const Case cases[] = {
+      {"the button", [](Step2_Editing_Test& t) { t.form->item("ButtonUndo")->Click(); }},
+      {"Ctrl+Z", [](Step2_Editing_Test&) { key(Qt::Key_Z, Qt::ControlModifier); }},
+  };
+  const int a = FIRST_ROW + 2, b = FIRST_ROW + 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!form) SetUp();
+    const std::string b_before = text(DESCRIPTION, b);
+    click(DESCRIPTION, a);
+    key(Qt::Key_Return);
+    type("Pierwsza");
+    key(Qt::Key_Return);
+    ASSERT_EQ(text(DESCRIPTION, a), "Pierwsza");
+    click(DESCRIPTION, b);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(editing().EditText->Visible());
+    type("Druga");
+    c.undo(*this);
+    Application->ProcessMessages();
+    EXPECT_FALSE(editing().EditText->Visible()) << "the editor closed";
+    EXPECT_EQ(text(DESCRIPTION, a), "Pierwsza") << "the edit before stays";
+    auto plain = [](std::string t) {
+      std::replace(t.begin(), t.end(), '\xA0', ' ');  // the edit rule, kept by the undo
+      return t;
+    };
+    EXPECT_EQ(plain(text(DESCRIPTION, b)), plain(b_before)) << "the open editor's text was the step undone";
+    form->item("ButtonRedo")->Click();
+    EXPECT_EQ(text(DESCRIPTION, b), "Druga") << "and it can be redone";
+    TearDown();
+    form = nullptr;
+  }
+}
+
+// Opening an editor and leaving it without a change records nothing.
+TEST_F(Step2_Editing_Test, AnEditorLeftWithoutAChangePushesNothing) {
+  const int count = history().count();
+  for (int r : {FIRST_ROW + 1, FIRST_ROW + 2, FIRST_ROW + 4}) {
+    for (int col : {DESCRIPTION, BASIS, UNIT}) {
+      SCOPED_TRACE(testing::Message() << "row " << r << " column " << col);
+      click(col, r);
+      key(Qt::Key_F2);
+      key(Qt::Key_Escape);
+      click(col, r);
+      key(Qt::Key_F2);
+      key(Qt::Key_Return);
+      EXPECT_EQ(history().count(), count) << caption_now(history());
+    }
+  }
 }

@@ -438,5 +438,5 @@ TEST_F(Step2_Page, ATypedTableAsTheUserSeesIt) {
   EXPECT_EQ(pixel(shot, QPoint(number.left + 1, (number.top + number.bottom) / 2)), clRed) << "framed at the left";
   EXPECT_EQ(pixel(shot, QPoint(kind.left + 5, kind.top + 1)), clRed) << "framed along the top";
   EXPECT_EQ(page->cell_look(typ, doubtful).text, "NMM");
-  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString(dir) + "/step2.png");
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString(dir) + "/step2_typed_table.png");
 }

@@ -583,5 +583,5 @@ TEST_F(Step3, Picture) {
   Application->ProcessMessages();
   const QImage picture = form->widget()->grab().toImage();
   EXPECT_FALSE(picture.isNull());
-  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3.png");
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3_estimate.png");
 }

@@ -758,8 +758,7 @@ TEST(Combo_Edit_Drop_Down, PictureWithTheListOpen) {
     p.drawPixmap(0, 0, f.form.widget()->grab());
     p.drawPixmap(window->geometry().topLeft() - form_at, window->grab());
   }
-  const char* dir = std::getenv("VESSARO_PNG_DIR");
-  shot.save(QString::fromLocal8Bit(dir ? dir : ".") + "/combo_edit_open.png");
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) shot.save(QString::fromLocal8Bit(dir) + "/combo_edit_open.png");
   // The second item is selected: its gradient is the highlight's.
   const TRect item = f.combo->list()->ItemRect(1);
   const QImage list = f.combo->list()->qt_list()->viewport()->grab().toImage();

@@ -627,17 +627,22 @@ struct Editing_Form : Grid_Form<KV_editors_grid> {
 
 TEST(Editors_Grid, ExitKeysMoveTheCursor) {
   Scheme_Scope scheme;
-  struct Row { const char* name; uint16_t key; TShiftState shift; int col, row; };
+  struct Row { const char* name; uint16_t key; TShiftState shift; int col, row; int start_row = 1, hidden_row = -1; };
   const Row rows[] = {
       {"Enter skips the disabled cell", VK_RETURN, 0, 3, 1},
       {"Tab like Enter", VK_TAB, 0, 3, 1},
       {"Shift+Tab like Enter", VK_TAB, ssShift, 3, 1},
       {"Escape like Enter", VK_ESCAPE, 0, 3, 1},
       {"Down moves the row", VK_DOWN, 0, 1, 2},
+      {"Down passes a hidden row", VK_DOWN, 0, 1, 3, 1, 2},
+      {"Up passes a hidden row", VK_UP, 0, 1, 1, 3, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Editing_Form f;
+    if (r.hidden_row >= 0) f.grid->SetRowHeights(r.hidden_row, -1);
+    f.grid->SetRow(r.start_row);
+    EXPECT_FALSE(f.editors[1]->TabStop()) << "a bound editor is reached through its cell only";
     ASSERT_TRUE(f.grid->start_editing(Edit_Trigger::f2_key));
     EXPECT_TRUE(f.editors[1]->Visible());
     f.editors[1]->SetText("nowy");
@@ -645,7 +650,7 @@ TEST(Editors_Grid, ExitKeysMoveTheCursor) {
     EXPECT_TRUE(static_cast<KV_grid_editor*>(f.editors[1])->key_down(k, r.shift));
     EXPECT_FALSE(f.grid->is_editing());
     EXPECT_FALSE(f.editors[1]->Visible());
-    EXPECT_EQ(f.grid->Cells(1, 1), "nowy");
+    EXPECT_EQ(f.grid->Cells(1, r.start_row), "nowy");
     EXPECT_EQ(f.grid->Col(), r.col);
     EXPECT_EQ(f.grid->Row(), r.row);
   }
@@ -1612,6 +1617,36 @@ TEST(Tree_Grid, SignClickTogglesButTextClickDoesNot) {
 }
 
 // In the tree column the hint starts where the node's text does, past its indentation.
+// A node's text wraps in the width left after its indentation, and its row is as high
+// as that wrapping needs: a child's row at one column width is as high as its root's row
+// of the same text where the root is left the same width.
+TEST(Tree_Grid, RowsAreMeasuredAtTheWidthTheTextGets) {
+  Scheme_Scope scheme;
+  Tree_Form f;
+  auto& g = *f.grid;
+  g.AutoRowHeight = true;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "robota ";
+  f.a->name = text;
+  auto* child = static_cast<Named_Node*>(f.a->first_child());
+  ASSERT_NE(child, nullptr);
+  child->name = text;
+  f.a->expanded = 1;
+  g.force_redraw(true);
+  ASSERT_EQ(g.get_node(2), child);
+  const int delta = g.get_node_offset(child, true) - g.get_node_offset(f.a, true);
+  ASSERT_GT(delta, 0);
+  for (int width = 150; width <= 400; width += 7) {
+    SCOPED_TRACE(width);
+    g.SetColWidths(1, width);
+    g.UpdateView();
+    const int child_height = g.RowHeights(2);
+    g.SetColWidths(1, width - delta);
+    g.UpdateView();
+    EXPECT_EQ(child_height, g.RowHeights(1));
+  }
+}
+
 TEST(Tree_Grid, CutTextHintStartsPastTheIndentation) {
   Scheme_Scope scheme;
   Tree_Form f;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ribbon/ribbon.h"
+#include "platform/vcl/vcl_radio.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 
@@ -209,20 +210,71 @@ TEST(Ribbon_Shortcuts, ActOnlyWhereTheItemIsReachableAndBeforeTheFocusedControl)
   EXPECT_TRUE(w.manager.execute_shortcut(ShortCut('O', ssCtrl))) << "the quick-access toolbar keeps it reachable";
   EXPECT_EQ(opened, 2);
 
-  // A real key on a focused edit: the item runs, the edit never sees the key.
+  // A real key on a focused edit: a key the edit uses is the edit's; one it does not use
+  // runs the item, and the edit never sees it.
   w.ribbon->SetActiveTab(w.tab1);
   auto* edit = new TEdit(&w.form);
   edit->SetParent(&w.form);
   edit->SetBounds(10, 200, 100, 22);
   int edit_keys = 0;
-  edit->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++edit_keys; };
+  edit->OnKeyDown = [&](TObject*, uint16_t& k, TShiftState) {
+    if (k != VK_CONTROL) ++edit_keys;  // the test presses Ctrl on its own first
+  };
   w.form.Show();
   edit->SetFocus();
   QTest::keyClick(edit->widget(), Qt::Key_Home);
-  EXPECT_EQ(first_page, 1);
-  EXPECT_EQ(edit_keys, 0);
-  QTest::keyClick(edit->widget(), Qt::Key_A);
+  EXPECT_EQ(first_page, 0) << "Home moves the caret";
   EXPECT_EQ(edit_keys, 1);
+  QTest::keyClick(edit->widget(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(edit_keys, 1);
+  QTest::keyClick(edit->widget(), Qt::Key_A);
+  EXPECT_EQ(edit_keys, 2);
+}
+
+// The undo key in a text field undoes the typing; in a grid's cell editor it is the
+// window's (the command closes the editor and undoes in the table). A spin edit keeps
+// its stepping keys.
+TEST(Ribbon_Shortcuts, AKeyTheFocusedFieldUsesIsTheFields) {
+  Ribbon_Window w;
+  int undone = 0, next_page = 0;
+  auto* undo = w.item<TdxBarLargeButton>("ButtonUndo", "Cofnij", &w.group1);
+  undo->SetShortCut(ShortCut('Z', ssCtrl));
+  undo->OnClick = [&](TObject*) { ++undone; };
+  auto* next = w.item<TdxBarButton>("ButtonNextPage", "Nast\xEApna strona", &w.group1);
+  next->SetShortCut(ShortCut(VK_NEXT, 0));
+  next->OnClick = [&](TObject*) { ++next_page; };
+  auto* spin = w.item<TdxBarSpinEdit>("SpinPageFrom", "", &w.group1);
+  spin->SetRange(1, 12);
+  spin->SetValue(5);
+  w.ribbon->changed();
+  auto* edit = new TEdit(&w.form);
+  edit->SetParent(&w.form);
+  edit->SetBounds(10, 200, 100, 22);
+  w.form.Show();
+  QApplication::processEvents();
+
+  edit->SetFocus();
+  QTest::keyClicks(edit->widget(), "abc");
+  QTest::keyClick(edit->widget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone, 0);
+  EXPECT_EQ(edit->Text(), "") << "the typing undone";
+  QTest::keyClick(edit->widget(), Qt::Key_PageDown);
+  EXPECT_EQ(next_page, 1) << "an edit has no use for Page Down";
+
+  edit->CellEditor = true;
+  QTest::keyClick(edit->widget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undone, 1);
+
+  auto* box = w.ribbon->view_of(spin)->widget()->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  QApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_PageDown);
+  EXPECT_EQ(next_page, 1);
+  EXPECT_NE(spin->Value(), 5) << "the spin stepped";
 }
 
 TEST(Ribbon_Buttons, CheckButtonsToggleAndGroupsAreExclusive) {
@@ -281,6 +333,33 @@ TEST(Ribbon_DropDowns, ContainerIsRebuiltAtEveryOpeningAndGivenBackOnClose) {
   w.manager.close_popups();
   QApplication::processEvents();
   EXPECT_EQ(events, (std::vector<std::string>{"popup", "closeup", "popup", "closeup"}));
+}
+
+// Escape closes a drop-down whose hosted control has the focus (the template groups').
+TEST(Ribbon_DropDowns, EscapeInAHostedControlClosesTheDropDown) {
+  Ribbon_Window w;
+  auto* menu = w.item<TdxBarSubItem>("ButtonMorvenaTxt", "MORVENA", &w.group1);
+  auto* container = w.item<TdxBarControlContainerItem>("ContainerMorvena", "");
+  auto* panel = new TPanel(&w.form);
+  panel->SetBounds(0, 0, 150, 40);
+  auto* radio = new TRadioButton(panel);
+  radio->SetParent(panel);
+  radio->SetBounds(4, 4, 120, 20);
+  radio->SetCaption("Szablon");
+  container->Control = panel;
+  menu->ItemLinks.Add(container);
+  int closed = 0;
+  menu->OnCloseUp = [&](TObject*) { ++closed; };
+  w.ribbon->changed();
+  w.form.Show();
+  menu->DropDown();
+  ASSERT_NE(w.manager.open_popup_window(), nullptr);
+  radio->SetFocus();
+  QTest::keyClick(radio->widget(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(panel->Parent(), nullptr) << "the panel given back";
 }
 
 TEST(Ribbon_DropDowns, ItemInADropDownClosesItAndRuns) {
