@@ -33,7 +33,8 @@ struct TdxRibbon::Collapsed_Group {
   TdxBarItemLinks shown;
   std::vector<const TdxBarItem*> items;  // what button->ItemLinks were made from
 
-  // The drop-down holds the group's links as menu rows, in the group's order; it is
+  // The drop-down holds the group's links as menu rows (large links as large rows), in
+  // the group's order; it is
   // made again only when the group's links changed (an open drop-down reads them).
   void take_links_of(const TdxBar& bar) {
     std::vector<const TdxBarItem*> now;
@@ -45,7 +46,7 @@ struct TdxRibbon::Collapsed_Group {
       const TdxBarItemLink& from = *bar.ItemLinks[i];
       TdxBarItemLink* link = button->ItemLinks.Add(from.Item());
       link->BeginGroup = from.BeginGroup && i > 0;
-      link->SetLarge(false);
+      link->SetLarge(from.Large());
     }
   }
 };
