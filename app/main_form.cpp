@@ -486,6 +486,9 @@ void TMainForm::build_ribbon() {
   };
   menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
   menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
+  // The progress and its "Anuluj" stay in sight during a conversion, however narrow
+  // the window.
+  bar("BarProgress")->Collapsible = false;
   Manager->watch_shortcuts_of(widget());
 }
 
@@ -747,12 +750,14 @@ void TMainForm::set_page_spin(int value, int count) {
 void TMainForm::fit_page_spin() {
   auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
   TdxBar* pages = bar("BarPages");
-  const std::string count = std::to_string(spin->MaxValue());
-  const Link_View* view = Ribbon->view_of(spin);
-  const int link_height = view ? view->Height() : 22;
+  // "199 / 199" for 199 pages, in the spin's own font, beside its frame and arrows.
+  const std::string count = std::to_string(std::max(spin->MaxValue(), 9));
+  TCanvas measure;
+  measure.Font.Assign(Manager->Font);
+  constexpr int frame_and_arrows = 34;
+  spin->Width = std::max(55, measure.TextWidth(count + " / " + count) + frame_and_arrows);
   for (int i = 0; i < pages->ItemLinks.Count(); ++i)
-    if (pages->ItemLinks[i]->Item() == spin)
-      pages->ItemLinks[i]->UserWidth = Canvas()->TextWidth(count + " / " + count) + link_height + 4;
+    if (pages->ItemLinks[i]->Item() == spin) pages->ItemLinks[i]->UserWidth = spin->Width + 2;
   Ribbon->changed();
 }
 
@@ -956,6 +961,8 @@ void TMainForm::ButtonMenuCloseup(TObject*) {
 void TMainForm::RadioMouseUp(TObject* sender) {
   // A conversion pumps events: a template chosen meanwhile would change its options.
   if (busy) return;
+  // The choice is made: the drop-down goes, and the next click reaches its target.
+  if (Manager) Manager->close_popups();
   auto* radio = dynamic_cast<TRadioButton*>(sender);
   PdfConfig* config = pdf_config();
   if (!radio) return;

@@ -1,5 +1,10 @@
 #include "app/program_startup.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "cmpt/kv_choice_look.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel_look.h"
@@ -59,4 +64,16 @@ void program_shutdown_windows() {
   TIniForm::windows_config = nullptr;
   TIniForm::reset_ini_filename();
   delete_pdf_config();
+}
+
+bool install_polish_qt_texts() {
+  if (!QCoreApplication::instance()) return false;
+  auto* translator = new QTranslator(QCoreApplication::instance());  // lives with the application
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_", folder)) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
 }

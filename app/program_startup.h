@@ -14,3 +14,7 @@ void strip_crash_report(crash::Crash_Report& report);
 bool program_startup_windows();
 // What the main window's destructor undoes of it, for runs without the main window.
 void program_shutdown_windows();
+
+// Qt's own texts (the file dialogs, the standard buttons) in Polish, from the Qt
+// translations the system has; without them they stay in English. False then.
+bool install_polish_qt_texts();

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   vcl::start_application(argc, argv);
   vcl::Application->Title = PROGRAM_NAME;
   install_qt_ui();
+  install_polish_qt_texts();
   try {
     vcl::Application->Initialize();
     const QStringList arguments = QCoreApplication::arguments();

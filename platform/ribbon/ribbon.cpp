@@ -18,7 +18,38 @@ constexpr int SMALL_ROW = 22;
 
 TColor to_tcolor(const QColor& c) { return from_qcolor(c); }
 
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
+
+// A group shown as one button: the button (a sub item of the ribbon's own), the link
+// the ribbon shows it by, and the items its drop-down holds.
+struct TdxRibbon::Collapsed_Group {
+  std::unique_ptr<TdxBarSubItem> button;
+  TdxBarItemLinks shown;
+  std::vector<const TdxBarItem*> items;  // what button->ItemLinks were made from
+
+  // The drop-down holds the group's links as menu rows (large links as large rows), in
+  // the group's order; it is
+  // made again only when the group's links changed (an open drop-down reads them).
+  void take_links_of(const TdxBar& bar) {
+    std::vector<const TdxBarItem*> now;
+    for (int i = 0; i < bar.ItemLinks.Count(); ++i) now.push_back(bar.ItemLinks[i]->Item());
+    if (now == items) return;
+    items = now;
+    button->ItemLinks.Clear();
+    for (int i = 0; i < bar.ItemLinks.Count(); ++i) {
+      const TdxBarItemLink& from = *bar.ItemLinks[i];
+      TdxBarItemLink* link = button->ItemLinks.Add(from.Item());
+      link->BeginGroup = from.BeginGroup && i > 0;
+      link->SetLarge(from.Large());
+    }
+  }
+};
 
 // ---- screen tips -----------------------------------------------------------------
 
@@ -125,6 +156,10 @@ TdxRibbon::TdxRibbon(TComponent* owner, TdxBarManager* manager)
 }
 
 TdxRibbon::~TdxRibbon() {
+  if (manager_) manager_->close_popups();
+  // The buttons of collapsed groups are the ribbon's own items: their views go first.
+  for (auto& [bar, group] : collapsible_) item_destroyed(group->button.get());
+  collapsible_.clear();
   if (manager_) {
     manager_->close_popups();
     manager_->remove_observer(this);
@@ -266,6 +301,57 @@ int TdxRibbon::layout_group(TdxBar& bar, int left, int top) {
   return std::max(x - left + 1, caption_width);
 }
 
+int TdxRibbon::group_width(TdxBar& bar) {
+  const size_t shown = shown_.size();
+  const int width = layout_group(bar, 0, 0);
+  shown_.resize(shown);
+  return width;
+}
+
+TdxRibbon::Collapsed_Group& TdxRibbon::collapsed_group(TdxBar& bar) {
+  auto& slot = collapsible_[&bar];
+  if (!slot) {
+    slot = std::make_unique<Collapsed_Group>();
+    slot->button = std::make_unique<TdxBarSubItem>(nullptr, manager_);
+    TdxBarSubItem* button = slot->button.get();
+    button->OnPopup = [this, &bar](TObject*) {
+      if (auto it = collapsible_.find(&bar); it != collapsible_.end()) it->second->take_links_of(bar);
+    };
+    slot->shown.Add(button)->SetLarge(true);
+  }
+  Collapsed_Group& group = *slot;
+  TdxBarSubItem& button = *group.button;
+  if (button.Caption() != trimmed(bar.Caption)) button.SetCaption(trimmed(bar.Caption));
+  // The picture of the group's first link that has one.
+  int large = -1, small = -1;
+  for (int i = 0; i < bar.ItemLinks.Count() && large < 0 && small < 0; ++i) {
+    large = bar.ItemLinks[i]->Item()->LargeImageIndex();
+    small = bar.ItemLinks[i]->Item()->ImageIndex();
+  }
+  if (button.LargeImageIndex() != (large >= 0 ? large : small)) button.SetLargeImageIndex(large >= 0 ? large : small);
+  group.take_links_of(bar);
+  return group;
+}
+
+int TdxRibbon::layout_collapsed(TdxBar& bar, int left, int top) {
+  Collapsed_Group& group = collapsed_group(bar);
+  Link_View* v = view_for(group.shown[0], Link_View::Style::large);
+  const int width = v->preferred_size().x;
+  v->SetBounds(left + 3, top, width, GROUP_CONTENT + 2 + GROUP_CAPTION);
+  shown_.push_back(v);
+  return width + 6;
+}
+
+bool TdxRibbon::group_collapsed(const TdxBar* bar) const {
+  return std::find(collapsed_.begin(), collapsed_.end(), bar) != collapsed_.end();
+}
+
+TdxBarSubItem* TdxRibbon::collapsed_group_button(const TdxBar* bar) const {
+  if (!group_collapsed(bar)) return nullptr;
+  auto it = collapsible_.find(bar);
+  return it == collapsible_.end() ? nullptr : it->second->button.get();
+}
+
 void TdxRibbon::layout() {
   if (laying_out_) return;
   laying_out_ = true;
@@ -305,16 +391,38 @@ void TdxRibbon::layout() {
     x += w + 2;
   }
   y += TAB_ROW_HEIGHT;
+  collapsed_.clear();
   if (show_groups_ && active_) {
+    std::vector<TdxBar*> bars;
+    for (TdxBar* bar : active_->Groups)
+      if (bar && bar->Visible) bars.push_back(bar);
+    // Whole widths first; then groups collapse from the last one until the tab fits.
+    std::vector<int> widths;
+    int right = 4 - 3;
+    for (TdxBar* bar : bars) {
+      widths.push_back(group_width(*bar));
+      right += widths.back() + 3;
+    }
+    for (size_t i = bars.size(); i-- > 0 && right > Width() && manager_;) {
+      if (!bars[i]->Collapsible) continue;
+      const size_t shown = shown_.size();
+      const int narrow = layout_collapsed(*bars[i], 0, 0);
+      shown_.resize(shown);
+      if (narrow >= widths[i]) continue;
+      right -= widths[i] - narrow;
+      widths[i] = narrow;
+      collapsed_.push_back(bars[i]);
+    }
     int left = 4;
-    for (TdxBar* bar : active_->Groups) {
-      if (!bar || !bar->Visible) continue;
-      const int width = layout_group(*bar, left, y + 3);
-      groups_.push_back({Rect(left, y + 1, left + width, y + GROUP_AREA - 2), bar->Caption});
+    for (TdxBar* bar : bars) {
+      const bool collapsed = group_collapsed(bar);
+      const int width = collapsed ? layout_collapsed(*bar, left, y + 3) : layout_group(*bar, left, y + 3);
+      groups_.push_back({Rect(left, y + 1, left + width, y + GROUP_AREA - 2), collapsed ? std::string() : bar->Caption});
       left += width + 3;
     }
     y += GROUP_AREA;
   }
+  laid_width_ = Width();
   if (qat_below_) {
     layout_qat(y, 0);
     y += QAT_HEIGHT;
@@ -327,6 +435,8 @@ void TdxRibbon::layout() {
 
 void TdxRibbon::Resize() {
   TCustomControl::Resize();
+  // Another width may fit more or fewer groups whole.
+  if (Width() != laid_width_ && !laying_out_) layout();
   Invalidate();
 }
 
@@ -347,6 +457,11 @@ void TdxRibbon::item_destroyed(TdxBarItem* item) {
     } else {
       ++it;
     }
+  }
+  for (auto& [bar, group] : collapsible_) {
+    if (std::find(group->items.begin(), group->items.end(), item) == group->items.end()) continue;
+    group->button->ItemLinks.Remove(item);
+    std::erase(group->items, item);
   }
   if (tip_pending_ == item) tip_pending_ = nullptr;
 }

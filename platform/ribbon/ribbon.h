@@ -131,6 +131,13 @@ public:
   void hide_hint();
   TdxScreenTipWindow* hint_window() const { return hint_window_.get(); }
 
+  // A group of the active tab that does not fit shows as one large button with the
+  // group's caption; the button opens the group's links in a drop-down. Groups collapse
+  // from the last one while the tab is wider than the ribbon.
+  bool group_collapsed(const TdxBar* bar) const;
+  // The button of a collapsed group (null while the group is shown whole).
+  TdxBarSubItem* collapsed_group_button(const TdxBar* bar) const;
+
   // Screen rectangles of the tab captions (for clicks and tests).
   TRect tab_rect(const TdxRibbonTab* tab) const;
   TRect application_button_rect() const { return app_button_; }
@@ -148,6 +155,11 @@ private:
   void manager_destroyed() override;
   void layout();
   int layout_group(TdxBar& bar, int left, int top);
+  // The width of bar laid out whole, without showing it.
+  int group_width(TdxBar& bar);
+  struct Collapsed_Group;
+  Collapsed_Group& collapsed_group(TdxBar& bar);
+  int layout_collapsed(TdxBar& bar, int left, int top);
   Link_View* view_for(TdxBarItemLink* link, Link_View::Style style);
   void hook_view(Link_View* view);
   TPoint anchor_of(const TdxBarItem& item) const;
@@ -170,6 +182,11 @@ private:
   };
   std::vector<Group_Box> groups_;
   std::vector<std::pair<TdxRibbonTab*, TRect>> tab_rects_;
+  // Per group that ever collapsed: its button and the links the button opens; kept
+  // while the ribbon lives, since an open drop-down shows those links.
+  std::map<const TdxBar*, std::unique_ptr<Collapsed_Group>> collapsible_;
+  std::vector<const TdxBar*> collapsed_;  // of the current layout
+  int laid_width_ = -1;
   TRect app_button_{};
   TRect qat_band_{};
   int tab_row_top_ = 0;

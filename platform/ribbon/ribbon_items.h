@@ -242,6 +242,9 @@ public:
   TdxBar(TComponent* owner, TdxBarManager* manager);
   std::string Caption;  // Windows-1250
   bool Visible = true;
+  // False: the group keeps its links on the ribbon however narrow the window gets (a
+  // group that must stay in sight, like a progress bar with its cancel button).
+  bool Collapsible = true;
   TdxBarItemLinks ItemLinks;
   TdxBarManager* BarManager() const { return manager_; }
 

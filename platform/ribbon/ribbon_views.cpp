@@ -396,6 +396,7 @@ Bar_Popup::Bar_Popup(TdxBarManager& manager, const TdxBarItemLinks& links, TNoti
   add_links(links, 2, top, width - 4);
   SetBounds(0, 0, width, std::max(top + 2, 8));
   OnHide = [this](TObject*) { finish(); };
+  close_on_escape();
 }
 
 Bar_Popup::Bar_Popup(TdxBarManager& manager, TdxBarApplicationMenu& menu) : TForm(nullptr), manager_(manager), menu_(&menu) {
@@ -444,10 +445,12 @@ Bar_Popup::Bar_Popup(TdxBarManager& manager, TdxBarApplicationMenu& menu) : TFor
     const TPoint size = v->preferred_size();
     x -= size.x + 4;
     v->SetBounds(x, bottom, size.x, size.y);
+    v->on_clicked = [this](Link_View* view) { item_chosen(view); };
     views_.push_back(v);
   }
   SetBounds(0, 0, pane_left + pane_width + 6, bottom + SMALL_HEIGHT + 6);
   OnHide = [this](TObject*) { finish(); };
+  close_on_escape();
 }
 
 bool Bar_Popup::DialogKey(uint16_t key, TShiftState shift, TWinControl* from) {
@@ -475,11 +478,31 @@ void Bar_Popup::add_links(const TdxBarItemLinks& links, int left, int& top, int 
     }
     auto* v = new Link_View(this, link, Link_View::Style::menu_row);
     v->SetParent(this);
+    v->on_clicked = [this](Link_View* view) { item_chosen(view); };
     const int h = v->preferred_size().y;
     v->SetBounds(left, top, width, h);
     views_.push_back(v);
     top += h;
   }
+}
+
+void Bar_Popup::item_chosen(Link_View* view) {
+  // A command chosen closes the drop-down, unless it opened one of its own in its place;
+  // captions, spins and progress bars are no commands.
+  TdxBarItem* it = view->item();
+  if (dynamic_cast<TdxBarStatic*>(it) || dynamic_cast<TdxBarSpinEdit*>(it) || dynamic_cast<TdxBarProgressItem*>(it))
+    return;
+  if (manager_.open_popup_window() == this) manager_.close_popups();
+}
+
+void Bar_Popup::close_on_escape() {
+  KeyPreview = true;
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+    if (key != VK_ESCAPE) return;
+    key = 0;
+    if (manager_.open_popup_window() == this) manager_.close_popups();
+    else finish();
+  };
 }
 
 void Bar_Popup::place_control(TControl* control, int left, int& top) {

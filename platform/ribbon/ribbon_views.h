@@ -94,6 +94,8 @@ protected:
 private:
   void add_links(const TdxBarItemLinks& links, int left, int& top, int width);
   void place_control(TControl* control, int left, int& top);
+  void item_chosen(Link_View* view);
+  void close_on_escape();
   TdxBarManager& manager_;
   TNotifyEvent on_close_;
   std::vector<Link_View*> views_;          // owned as components of the form

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -571,6 +572,75 @@ TEST_F(Main_Window, TemplateGroupsAndTheirDropDowns) {
   EXPECT_EQ(pdf_config()->current_template, int(radio->Tag));
   EXPECT_TRUE(list.at(int(radio->Tag))->shown);
   EXPECT_EQ(bulb->ImageIndex(), IMAGE_BULB_ON);
+}
+
+// Every command of every tab can be reached at every width down to the window's
+// minimum: its control lies inside the window, or inside the drop-down of the button
+// its group collapsed into. The progress group never collapses.
+TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
+  open();
+  click("ButtonNext1");
+  click("ButtonNext2");
+  ASSERT_EQ(form->step, 3);
+  form->bar("BarMoveToMorvena")->Visible = true;
+  form->item("ButtonType")->SetCaption(cp("Materiały inne (Robocizna)"));  // a kind's long caption
+  const auto inside = [](const TControl* c, const TControl* window) {
+    const TPoint at = c->ClientToScreen({0, 0}), origin = window->ClientToScreen({0, 0});
+    return at.x >= origin.x && at.x + c->Width() <= origin.x + window->Width() && at.y >= origin.y &&
+           at.y + c->Height() <= origin.y + window->Height();
+  };
+  for (const int width : {1600, 1073, 800, 600}) {
+    form->SetClientWidth(width);
+    for (int t = 0; t < 3; ++t) {
+      form->tab(t)->SetActive(true);
+      form->show_progress(t == 0);
+      Application->ProcessMessages();
+      EXPECT_FALSE(form->Ribbon->group_collapsed(form->bar("BarProgress")));
+      if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+        form->Ribbon->widget()->grab().save(QString(dir) + QString("/ribbon-%1-step%2.png").arg(width).arg(t + 1));
+      for (TdxBar* group : form->tab(t)->Groups) {
+        if (!group->Visible) continue;
+        SCOPED_TRACE(std::to_string(width) + " px, " + win::cp1250_to_utf8(group->Caption));
+        TdxBarSubItem* button = form->Ribbon->collapsed_group_button(group);
+        Bar_Popup* popup = nullptr;
+        if (button) {
+          ASSERT_NE(form->Ribbon->view_of(button), nullptr);
+          EXPECT_TRUE(inside(form->Ribbon->view_of(button), form));
+          button->DropDown();
+          popup = form->Manager->open_popup_window();
+          ASSERT_NE(popup, nullptr);
+        }
+        for (int i = 0; i < group->ItemLinks.Count(); ++i) {
+          const TdxBarItem* it = group->ItemLinks[i]->Item();
+          if (!it->Visible()) continue;
+          SCOPED_TRACE(it->Name);
+          const Link_View* view = popup ? popup->view_of(it) : form->Ribbon->view_of(it);
+          ASSERT_NE(view, nullptr);
+          EXPECT_TRUE(view->Showing());
+          if (!popup) EXPECT_TRUE(inside(view, form));
+        }
+        form->Manager->close_popups();
+      }
+    }
+    if (width == 1600) {
+      for (int t = 0; t < 3; ++t)
+        for (TdxBar* group : form->tab(t)->Groups) EXPECT_FALSE(form->Ribbon->group_collapsed(group));
+    }
+  }
+  form->show_progress(false);
+  Application->ProcessMessages();
+}
+
+// The page spin shows the whole "199 / 199".
+TEST_F(Main_Window, ThePageSpinFitsItsWidestText) {
+  form->set_page_spin(199, 199);
+  Application->ProcessMessages();
+  const Link_View* view = form->Ribbon->view_of(form->item("SpinPages"));
+  ASSERT_NE(view, nullptr);
+  auto* box = view->widget()->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "199 / 199");
+  EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
 TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {

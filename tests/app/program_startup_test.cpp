@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <cstdlib>
+
 #include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel.h"
@@ -82,4 +93,28 @@ TEST(Program_Startup_Windows, CrashHandlerDropsTheBuildFieldsOnly) {
   ASSERT_EQ(report.fields().size(), 2u);
   EXPECT_EQ(report.fields()[0].first, "computer name");
   EXPECT_EQ(report.fields()[1].first, "user name");
+}
+
+// The file dialogs and the standard buttons speak Polish once Qt's Polish texts are
+// loaded; a system without them keeps Qt's English and the program still starts.
+TEST(Program_Startup_Windows, QtsOwnTextsArePolish) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(folder + "/qtbase_pl.qm")) GTEST_SKIP() << "no Polish Qt translations on this system";
+  ASSERT_TRUE(install_polish_qt_texts());
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Anuluj");
+  QFileDialog dialog(nullptr, "Otwórz", QDir::homePath(), "Pliki PDF (*.pdf)");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.resize(640, 420);
+  dialog.show();
+  QApplication::processEvents();
+  const auto texts = [&dialog] {
+    QStringList all;
+    for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) all << b->text();
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) all << l->text();
+    return all.join('|');
+  }();
+  EXPECT_TRUE(texts.contains("Anuluj")) << texts.toStdString();
+  EXPECT_FALSE(texts.contains("Cancel")) << texts.toStdString();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) dialog.grab().save(QString(dir) + "/open-dialog.png");
 }

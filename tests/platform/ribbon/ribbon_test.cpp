@@ -386,6 +386,85 @@ TEST(Ribbon_DropDowns, ItemInADropDownClosesItAndRuns) {
   QApplication::processEvents();  // the closed drop-down goes here, not under its own click
 }
 
+TEST(Ribbon_Layout, GroupsThatDoNotFitCollapseFromTheLastIntoAButtonWithTheirLinks) {
+  Ribbon_Window w;
+  TdxBar view(&w.form, &w.manager), progress(&w.form, &w.manager);
+  view.Caption = "  Widok  ";
+  progress.Caption = "Post\xEAp";
+  progress.Collapsible = false;
+  w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1)->SetLargeImageIndex(0);
+  w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1);
+  int zoomed = 0;
+  auto* zoom_in = w.item<TdxBarLargeButton>("ButtonZoomIn", "Powi\xEAksz", &view);
+  zoom_in->OnClick = [&](TObject*) { ++zoomed; };
+  w.item<TdxBarLargeButton>("ButtonZoomOut", "Pomniejsz", &view);
+  w.item<TdxBarStatic>("LabelWait", "Prosz\xEA czeka\xE6...", &progress);
+  w.item<TdxBarProgressItem>("ProgressBar", "", &progress);
+  w.tab1->Groups = {&w.group1, &view, &progress};
+  w.ribbon->changed();
+  w.form.Show();
+  EXPECT_FALSE(w.ribbon->group_collapsed(&view));
+  EXPECT_EQ(w.ribbon->collapsed_group_button(&view), nullptr);
+
+  // Narrow enough for one group to go: the last collapsible one, not the progress.
+  const auto right_edge = [&] {
+    int right = 0;
+    for (int i = 0; i < w.ribbon->ControlCount(); ++i)
+      if (w.ribbon->Controls(i)->Visible()) right = std::max(right, w.ribbon->Controls(i)->Left() + w.ribbon->Controls(i)->Width());
+    return right;
+  };
+  int whole = right_edge();
+  w.form.SetClientWidth(whole - 20);
+  EXPECT_TRUE(w.ribbon->group_collapsed(&view));
+  EXPECT_FALSE(w.ribbon->group_collapsed(&w.group1));
+  EXPECT_FALSE(w.ribbon->group_collapsed(&progress));
+  EXPECT_LE(right_edge(), w.ribbon->Width());
+  EXPECT_EQ(w.ribbon->view_of(zoom_in), nullptr);
+  TdxBarSubItem* button = w.ribbon->collapsed_group_button(&view);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Caption(), "Widok");
+  ASSERT_NE(w.ribbon->view_of(button), nullptr);
+
+  // The button opens the group's links; one chosen runs and closes the drop-down.
+  QTest::mouseClick(w.ribbon->view_of(button)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->view_of(zoom_in), nullptr);
+  QTest::mouseClick(popup->view_of(zoom_in)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(zoomed, 1);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  QApplication::processEvents();
+
+  // Narrower still: the first group goes too; wide again, everything is back whole.
+  w.form.SetClientWidth(200);
+  EXPECT_TRUE(w.ribbon->group_collapsed(&w.group1));
+  EXPECT_FALSE(w.ribbon->group_collapsed(&progress));
+  w.form.SetClientWidth(whole + 50);
+  EXPECT_FALSE(w.ribbon->group_collapsed(&view));
+  EXPECT_FALSE(w.ribbon->group_collapsed(&w.group1));
+  EXPECT_NE(w.ribbon->view_of(zoom_in), nullptr);
+}
+
+TEST(Ribbon_DropDowns, EscapeClosesTheDropDown) {
+  Ribbon_Window w;
+  auto* type = w.item<TdxBarLargeButton>("ButtonType", "Ustaw typ", &w.group1);
+  TdxBarPopupMenu menu_type(&w.form, &w.manager);
+  type->ButtonStyle = TdxBarButtonStyle::bsDropDown;
+  type->DropDownMenu = &menu_type;
+  bool closed = false;
+  menu_type.OnCloseUp = [&](TObject*) { closed = true; };
+  menu_type.ItemLinks.Add(w.item<TdxBarLargeButton>("ButtonChapter", "Rozdzia\xB3"));
+  w.ribbon->changed();
+  w.form.Show();
+  type->DropDown();
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  QTest::keyClick(popup->widget(), Qt::Key_Escape);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  EXPECT_TRUE(closed);
+  QApplication::processEvents();
+}
+
 TEST(Ribbon_SpinEdit, OnlyTheUsersEditsRunOnChange) {
   Ribbon_Window w;
   auto* spin = w.item<TdxBarSpinEdit>("SpinPages", "", &w.group1);
