@@ -25,7 +25,8 @@ Road_Result failed(Road_Failure f, std::string message) {
   return r;
 }
 
-// Why a read PDF gave no rows, as far as its layout tells; "" when it does not.
+}  // namespace
+
 std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   int pages = 0, texts = 0, ruled_tables = 0;
   for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
@@ -42,6 +43,8 @@ std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   if (ruled_tables == 0) return "no ruled table";
   return "";
 }
+
+namespace {
 
 // Tells the options' observer where the road stands.
 class Stage_Marks {
@@ -136,8 +139,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   // The file is written for whoever looks at it later; the road reads the bytes it wrote
   // where they are, instead of reading them back into fresh memory.
   std::string xml_bytes;
-  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok())
+  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok()) {
+    // A page the layout file may not hold: the layout is unreadable, nothing was written.
+    if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  }
   stages.end(Road_Stage::extraction);
   // Each layer is let go as soon as the next one is made from it: the later stages then
   // build in memory the process already has, instead of touching fresh pages on top of
