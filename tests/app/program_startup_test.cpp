@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel.h"
@@ -82,4 +85,19 @@ TEST(Program_Startup_Windows, CrashHandlerDropsTheBuildFieldsOnly) {
   ASSERT_EQ(report.fields().size(), 2u);
   EXPECT_EQ(report.fields()[0].first, "computer name");
   EXPECT_EQ(report.fields()[1].first, "user name");
+}
+
+// SIGTERM closes as the window's close box does, on the GUI thread; the process does
+// not end where it stood.
+TEST(Program_Startup_Windows_Death, TheTerminateSignalClosesOnTheGuiThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    static bool closed = false;
+    close_on_terminate_signal([] { closed = true; });
+    ::raise(SIGTERM);
+    if (closed) std::_Exit(3);  // not in the signal handler
+    for (int i = 0; i < 200 && !closed; ++i) vcl::Application->ProcessMessages();
+    std::_Exit(closed ? 0 : 4);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
