@@ -55,7 +55,7 @@ std::string message(const char* what, const std::string& shown_path, const std::
 
 // The reason in the user's words (Windows-1250): the system's own texts are English and
 // would stand inside a Polish sentence.
-std::string system_reason(int error_number) {
+std::string polish_reason(int error_number) {
   switch (error_number) {
     case 0: return "";
     case EACCES:
@@ -79,6 +79,8 @@ std::string system_reason(int error_number) {
     default: return "b\xB3\xB9" "d systemu nr " + std::to_string(error_number);
   }
 }
+
+std::string system_reason(int error_number) { return polish_reason(error_number); }
 
 // Why a file that exists at a path cannot be replaced by a new one ("" when it can).
 std::string refusal_reason(const std::string& path, const struct stat& st) {
@@ -268,6 +270,8 @@ void Atomic_File::discard() {
     temp_.clear();
   }
 }
+
+std::string system_error_text(int error_number) { return polish_reason(error_number); }
 
 Kv_Status check_output_target(std::string_view utf8_path) {
   const std::string path(utf8_path);
