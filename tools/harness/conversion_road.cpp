@@ -177,13 +177,9 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   choices.keep_basis = options.keep_basis;
   rows_to_estimate(step2.view, root, choices);
   // An empty estimate would only hide that nothing was recognised.
-  if (root->first_child_node() == nullptr) {
+  if (estimate_is_empty(root)) {
     std::string why = why_no_rows;
-    // The row-kind column is always there; a printout column must be typed too.
-    bool untyped = true;
-    for (int t = 0; t < COL_TYPE_COUNT; ++t)
-      if (t != COL_TYP && choices.columns[size_t(t)] >= 0) untyped = false;
-    if (why.empty() && untyped) why = "no column typed by the template";
+    if (why.empty() && no_printout_column_typed(choices)) why = "no column typed by the template";
     return failed(Road_Failure::no_table_rows, why);
   }
   // Every estimate-level node carries the date it was made on.
