@@ -623,7 +623,8 @@ Step_Result TMainForm::go_to_step2() {
   if (!written.ok()) {
     // The file of an earlier conversion must not be read as this one's.
     show_progress(false);
-    kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16));
+    // Why, with the path: no room, no rights, no folder, or a page the file may not hold.
+    kv_ui().message_box(Kv_Box_Kind::error, written.message().empty() ? loc_text_by_index(16) : written.message());
     return Step_Result::failed;
   }
   if (on_xml_written) on_xml_written(xml_utf8);

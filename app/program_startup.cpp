@@ -1,8 +1,15 @@
 #include "app/program_startup.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include "cmpt/kv_choice_look.h"
@@ -76,4 +83,34 @@ bool install_polish_qt_texts() {
   }
   QCoreApplication::installTranslator(translator);
   return true;
+}
+
+namespace {
+
+// The signal handler only writes a byte; the GUI thread reads it and closes.
+int terminate_pipe[2] = {-1, -1};
+
+void on_terminate_signal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  (void)!::write(terminate_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void close_on_terminate_signal(std::function<void()> close) {
+  if (terminate_pipe[0] < 0 && ::pipe2(terminate_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(terminate_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [close = std::move(close)] {
+    char bytes[16];
+    while (::read(terminate_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    close();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = on_terminate_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
 }

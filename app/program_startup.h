@@ -2,6 +2,8 @@
 // The start-up routine of the program with windows: the crash handler, the settings,
 // the window placements, the grids' defaults and colour schemes, and the general
 // estimating settings, in that order, before the main window is made.
+#include <functional>
+
 #include "kv/kvtxlib/ui/kv_error_report.h"
 
 // The crash handler: drops the build fields the report does not need and shows the
@@ -18,3 +20,8 @@ void program_shutdown_windows();
 // Qt's own texts (the file dialogs, the standard buttons) in Polish, from the Qt
 // translations the system has; without them they stay in English. False then.
 bool install_polish_qt_texts();
+
+// SIGTERM (a logout, a shutdown, kill) runs close on the GUI thread, as a click on the
+// window's close box would, instead of ending the process where it stands: the settings
+// are stored and no file is left half-written.
+void close_on_terminate_signal(std::function<void()> close);

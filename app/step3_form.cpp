@@ -337,8 +337,12 @@ void TFormStep3::save(TObject*) {
   if (values.date) set_estimate_date(estimate_, values.date->c_str());
   // The writer keeps an old file whole when it cannot write the new one: the user learns
   // of it, and nothing that is not there is handed to the desktop to open.
-  if (!write_estimate_xml(estimate_, std::u16string_view(path), values.sources).ok()) {
-    kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16) + "\n\n" + win::utf16_to_cp1250(path));
+  if (const Kv_Status written = write_estimate_xml(estimate_, std::u16string_view(path), values.sources);
+      !written.ok()) {
+    // The writer's message says why and names the file.
+    kv_ui().message_box(Kv_Box_Kind::error, written.message().empty()
+                                                ? loc_text_by_index(16) + "\n\n" + win::utf16_to_cp1250(path)
+                                                : written.message());
     return;
   }
   if (dialog->OpenAfterwards) open_with_default_program(std::u16string_view(path));

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     }
     vcl::Application->CreateForm(MainForm);
     MainForm->Show();
+    close_on_terminate_signal([] {
+      if (MainForm) MainForm->Close();
+    });
     vcl::Application->Run();
   } catch (const std::exception& e) {
     vcl::Application->ShowException(e);

@@ -8,6 +8,8 @@
 #include "estimate/node_data.h"
 #include "kv/kvtxlib/kv_cstr.h"
 #include "kv/kvtxlib/kv_interp.h"
+#include "platform/win/codepage.h"
+#include "recognition/col_type.h"
 #include "recognition/row_type.h"
 #include "recognition/view_table.h"
 
@@ -121,4 +123,19 @@ void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Cho
     previous = add_import_row(state, context, previous, data);
   }
   finish_import(root);
+}
+
+bool estimate_is_empty(const Koszt_Node* root) { return !root || root->first_child_node() == nullptr; }
+
+bool no_printout_column_typed(const Import_Choices& choices) {
+  for (int t = 0; t < COL_TYPE_COUNT; ++t)
+    if (t != COL_TYP && choices.columns[size_t(t)] >= 0) return false;
+  return true;
+}
+
+std::string empty_estimate_message(const Import_Choices& choices) {
+  return win::utf8_to_cp1250(no_printout_column_typed(choices)
+                                 ? "Nie rozpoznano żadnej pozycji kosztorysu: szablon nie nadał typu żadnej kolumnie "
+                                   "wydruku. Wskaż typy kolumn albo wybierz inny szablon."
+                                 : "Nie rozpoznano żadnej pozycji kosztorysu: nie ma czego zapisać.");
 }

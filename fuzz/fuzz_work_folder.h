@@ -2,6 +2,7 @@
 // A temporary folder for the whole run of a fuzz target that needs files on disk, and
 // a checked whole-file write into it. Header-only: each target is one source file.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,13 +13,24 @@
 
 namespace fuzz_support {
 
-// "<TMPDIR or /tmp>/vessaro-<tag>-XXXXXX/", made at the first call and removed with
-// everything in it when the process ends normally.
+// Where the work folders go: a memory-backed folder when the machine has one, since
+// every input is written and synced there (on a disk the syncs cost more than the
+// input), else TMPDIR or /tmp. VESSARO_FUZZ_DIR chooses another.
+inline std::string work_folder_base() {
+  const char* chosen = std::getenv("VESSARO_FUZZ_DIR");
+  if (chosen && *chosen) return chosen;
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+// "<base>/vessaro-<tag>-XXXXXX/", made at the first call and removed with everything in
+// it when the process ends normally.
 class Work_Folder {
 public:
   explicit Work_Folder(const char* tag) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vessaro-" + tag + "-XXXXXX";
+    std::string pattern = work_folder_base() + "/vessaro-" + tag + "-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();  // the target cannot run without it
     path_ = pattern + "/";
   }

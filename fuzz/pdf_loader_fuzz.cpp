@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Kv_Ui_Scope scope(ui);
   KV::PdfToXml loader;
   loader.picture_folder = folder;
+  // Pictures as a printout has them; what a mutant claims beyond that stays unread, so
+  // one input is never seconds of decoding.
+  loader.picture_budget = Picture_Budget{1'000'000, 2'000'000, 4u << 20, 4u << 20};
   int pages_seen = 0;
   // A hostile page count must not turn one input into minutes of work.
   loader.OnProgress = [&pages_seen] { return ++pages_seen >= max_pages; };

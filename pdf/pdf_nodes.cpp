@@ -17,8 +17,11 @@ void Pdf_Page::write_xml(Pdf_Xml_Out& out) const {
   out.integer(height_);
   out.append("\">");
   out.end_line();
-  for (const Smp_Node* child = first_child(); child; child = child->next())
+  out.start_page();
+  for (const Smp_Node* child = first_child(); child; child = child->next()) {
     static_cast<const Pdf_Node*>(child)->write_xml(out);
+    if (out.page_elements() > pdf2xml_max_page_elements) return;  // refused by the caller
+  }
   out.append("</page>");
   out.end_line();
 }
@@ -107,7 +110,8 @@ void Pdf_String::write_xml(Pdf_Xml_Out& out) const {
 void Pdf_Image::write_xml(Pdf_Xml_Out& out) const {
   Tfrm_show_img* pictures = out.pictures();
   if (!pictures) return;
-  if (pictures->recognise(file_name_, object_number_) != picture_answer_known) return;
+  const Picture_Signature* signature = signature_ ? &*signature_ : nullptr;
+  if (pictures->recognise(file_name_, object_number_, signature) != picture_answer_known) return;
   out.text_element(6, box_, xml_escape_picture_text(pictures->text()));
 }
 

@@ -2,12 +2,15 @@
 // The page objects of a loaded PDF: pages, words, stroked paths, fills, pictures and
 // the user's marker lines, hung on Smp_Tree (pages are the roots). Coordinates are
 // PDF points at 72 dpi in device space: x to the right, y downwards, origin top-left.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kv/kvtxlib/smp_tree.h"
+#include "pdf/show_img.h"
 
 class Pdf_Xml_Out;
 
@@ -69,8 +72,12 @@ public:
   double scale() const { return scale_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // Words the page was given while loading, also those no longer kept.
+  std::size_t words_seen() const { return words_seen_; }
+  void see_word() { ++words_seen_; }
 
 private:
+  std::size_t words_seen_ = 0;
   double scale_;        // pixels per point: every page is 785 pixels wide at zoom 1.0
   std::int16_t width_;  // points, truncated
   std::int16_t height_;
@@ -153,17 +160,26 @@ private:
 
 class Pdf_Image : public Pdf_Node {
 public:
-  Pdf_Image(std::string file_name, Pdf_Box box, std::int32_t object_number)
-      : Pdf_Node(pdf_kind_image), file_name_(std::move(file_name)), box_(box), object_number_(object_number) {}
+  Pdf_Image(std::string file_name, Pdf_Box box, std::int32_t object_number,
+            std::optional<Picture_Signature> signature = std::nullopt)
+      : Pdf_Node(pdf_kind_image),
+        file_name_(std::move(file_name)),
+        box_(box),
+        object_number_(object_number),
+        signature_(signature) {}
   void write_xml(Pdf_Xml_Out& out) const override;
-  const std::string& file_name() const { return file_name_; }  // may name a file never written
+  // May name a file never written, or nothing for a picture left out unread.
+  const std::string& file_name() const { return file_name_; }
   const Pdf_Box& box() const { return box_; }                   // whole numbers
   std::int32_t object_number() const { return object_number_; } // 0 for an inline picture
+  // Made from the pixels when the file was written (none for a copied JPEG).
+  const std::optional<Picture_Signature>& signature() const { return signature_; }
 
 private:
   std::string file_name_;
   Pdf_Box box_;
   std::int32_t object_number_;
+  std::optional<Picture_Signature> signature_;
 };
 
 class Pdf_Line : public Pdf_Node {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pdf/pdf_tree.h"
+#include "pdf/pdf_xml_out.h"
 #include "platform/win/codepage.h"
 
 namespace {
@@ -101,6 +102,10 @@ void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
   });
   if (blank) return;
+  // A page beyond the file's limit is refused when it is written; what it holds past
+  // the limit need not be kept meanwhile.
+  page_->see_word();
+  if (page_->words_seen() > pdf2xml_max_page_elements + 1) return;
   auto index = static_cast<std::uint16_t>(std::clamp(font_index_, 0, 0xFFFF));
   page_->add_child(std::make_unique<Pdf_String>(index, box, std::move(text)));
 }
@@ -149,7 +154,8 @@ void Pdf_Read::fill(std::uint32_t colour, const std::vector<Pdf_Raw_Subpath>& su
   }
 }
 
-void Pdf_Read::add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number) {
+void Pdf_Read::add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
+                         const std::optional<Picture_Signature>& signature) {
   if (!page_) return;
-  page_->add_child(std::make_unique<Pdf_Image>(file_name, box, object_number));
+  page_->add_child(std::make_unique<Pdf_Image>(file_name, box, object_number, signature));
 }

@@ -2,6 +2,7 @@
 // The page builder: turns what the output device saw into page objects of the document
 // being loaded. Knows nothing of Poppler.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
   void stroke(std::uint32_t colour, int line_cap, int line_join, double line_width,
               const std::vector<Pdf_Raw_Subpath>& subpaths);
   void fill(std::uint32_t colour, const std::vector<Pdf_Raw_Subpath>& subpaths);
-  void add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number);
+  void add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
+                 const std::optional<Picture_Signature>& signature = std::nullopt);
 
   Pdf_Page* page() const { return page_; }
   int font_index() const { return font_index_; }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kv/kvtxlib/kv_messages.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/codepage.h"
@@ -31,6 +32,12 @@ bool PdfToXml::load() {
   if (!file_name_.empty() && std::filesystem::is_regular_file(file_name_, ec))
     loaded = document_->load(file_name_, picture_folder, owner_password, user_password);
   password_protected = document_->password_protected();
+  if (loaded && document_->left_out_pictures() > 0) {
+    // Once per load, whatever the number: the text and the table are all there.
+    const std::string text = "Pominięto obrazki (" + std::to_string(document_->left_out_pictures()) +
+                             "): dokument ma ich za dużo lub są za duże. Tekst i tabele są odczytane bez nich.";
+    kv_ui().message_box(Kv_Box_Kind::plain, win::utf8_to_cp1250(text));
+  }
   return loaded;
 }
 
@@ -39,6 +46,9 @@ Kv_Status PdfToXml::open_status() const {
   if (password_protected)
     return Kv_Status::failure(Kv_Status_Kind::needs_password, format_message_args(msg_cannot_read_file_pdf_pass, {}));
   Kv_Format_Arg name = win::utf8_to_cp1250(file_name_);
+  if (document_ && document_->no_readable_pages())
+    return Kv_Status::failure(Kv_Status_Kind::format_error,
+                              win::utf8_to_cp1250("Plik \"" + file_name_ + "\" nie ma stron, które można odczytać."));
   return Kv_Status::failure(Kv_Status_Kind::format_error,
                             format_message_args(msg_cannot_read_file, std::span<const Kv_Format_Arg>(&name, 1)));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kv/kvtxlib/kv_status.h"
+#include "pdf/picture_file.h"
 
 class Pdf_Tree;
 
@@ -69,6 +70,7 @@ public:
   const std::string& file_name() const { return file_name_; }
 
   std::string picture_folder;   // UTF-8, ends with a separator; pictures are written here
+  Picture_Budget picture_budget;  // what a load may spend on pictures
   std::string owner_password;   // handed to Poppler when not empty
   std::string user_password;
   bool loaded = false;               // the last open succeeded

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
+#include <Catalog.h>
 #include <PDFDoc.h>
 #include <ErrorCodes.h>
 #include <goo/GooString.h>
@@ -13,6 +16,7 @@
 #include "pdf/pdf_xml_out.h"
 #include "pdf/read_output_dev.h"
 #include "platform/win/atomic_file.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -46,9 +50,24 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     password_protected_ = doc->getErrorCode() == errEncrypted;
     return false;
   }
-  page_count_ = std::max(0, doc->getNumPages());
+  // Each page object once: a damaged page tree can name the same page again (kids that
+  // name their parent or themselves), and the table would then be read twice.
+  std::vector<int> pages;
+  {
+    std::set<std::pair<int, int>> seen;
+    const int listed = std::max(0, doc->getNumPages());
+    for (int page = 1; page <= listed; ++page) {
+      const Ref* ref = doc->getCatalog()->getPageRef(page);
+      if (ref && !seen.insert({ref->num, ref->gen}).second) continue;
+      pages.push_back(page);
+    }
+  }
+  page_count_ = static_cast<std::int32_t>(pages.size());
   // A document without pages has nothing to show or convert: it is unreadable.
-  if (page_count_ == 0) return false;
+  if (page_count_ == 0) {
+    no_readable_pages_ = true;
+    return false;
+  }
   // The arrays exist in full before any page, so a cancelled load leaves zeros, not garbage.
   page_widths_.assign(static_cast<size_t>(page_count_), 0);
   page_heights_.assign(static_cast<size_t>(page_count_), 0);
@@ -67,13 +86,13 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   loading_ = true;
   {
     Pdf_Read builder(this);
-    ReadOutputDev device(&builder, this, picture_folder);
+    ReadOutputDev device(&builder, this, picture_folder, owner_ ? owner_->picture_budget : Picture_Budget{});
     // 72 dpi both ways, no extra rotation, the crop box (not the media box), no
     // clipping to it, printing mode.
     constexpr double dpi = 72;
     constexpr int no_rotation = 0;
     constexpr bool use_media_box = false, crop = false, printing = true;
-    for (int page = 1; page <= page_count_; ++page) {
+    for (int page : pages) {
       doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing);
       if (cancel_) break;
     }
@@ -133,10 +152,15 @@ std::string Pdf_Tree::xml_bytes() {
   out.append("</title>");
   out.end_line();
   int number = 0;
+  overfull_page_ = 0;
   for (Smp_Node* node = root(); node; node = node->next()) {
     ++number;
     if (owner_ && !owner_->page_in_range(number)) continue;
     static_cast<Pdf_Page*>(node)->write_xml(out);
+    if (out.page_elements() > pdf2xml_max_page_elements) {
+      overfull_page_ = number;
+      return std::string();
+    }
     notify_progress();
   }
   out.append("</pdf2xml>");
@@ -145,6 +169,12 @@ std::string Pdf_Tree::xml_bytes() {
 
 Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
   std::string bytes = xml_bytes();
+  if (overfull_page_ != 0) {
+    const std::string text = "Strona " + std::to_string(overfull_page_) +
+                             " ma za dużo elementów tekstu (ponad " + std::to_string(pdf2xml_max_page_elements) +
+                             "): tego pliku nie można odczytać.";
+    return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
+  }
   Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes);
   if (kept) *kept = std::move(bytes);
   return written;

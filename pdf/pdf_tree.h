@@ -34,9 +34,12 @@ public:
   void notify_progress();
 
   // The text-layout XML of the pages in the owner's range; ids restart at 1. Every
-  // picture of those pages is offered to the picture-text learning first.
+  // picture of those pages is offered to the picture-text learning first. Empty when a
+  // page holds more elements than the file may (overfull_page() names it).
   std::string xml_bytes();
-  // Writes xml_bytes() whole or not at all. With kept, the bytes written end up there
+  int overfull_page() const { return overfull_page_; }
+  // Writes xml_bytes() whole or not at all; a page with too many elements fails it
+  // (format_error, nothing written). With kept, the bytes written end up there
   // (also when the write fails), so the reader need not read the file back.
   [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr);
 
@@ -62,12 +65,17 @@ public:
   bool remove_row_line_at(int n, double y_at_zoom_one);
 
   bool password_protected() const { return password_protected_; }
+  // The file opened but none of its pages could be found (a damaged page tree).
+  bool no_readable_pages() const { return no_readable_pages_; }
   bool cancelled() const { return cancel_; }
   const std::string& title() const { return title_; }  // raw bytes of the Info "Title"
   int max_points() const { return max_points_; }
   // Pictures that were drawn but could not be saved (too large, undecodable, no disk).
   int skipped_pictures() const { return skipped_pictures_; }
   void count_skipped_picture() { ++skipped_pictures_; }
+  // Pictures kept as page objects without being read: the load's picture budget was spent.
+  int left_out_pictures() const { return left_out_pictures_; }
+  void count_left_out_picture() { ++left_out_pictures_; }
   void note_points(int n) { max_points_ = std::max(max_points_, n); }
   Tfrm_show_img& picture_texts() { return *picture_texts_; }
   KV::PdfToXml* owner() const { return owner_; }
@@ -85,8 +93,11 @@ private:
   std::unique_ptr<Tfrm_show_img> picture_texts_;
   int max_points_ = 0;
   bool password_protected_ = false;
+  bool no_readable_pages_ = false;
   std::string title_;
   bool cancel_ = false;   // the progress callback asked to stop the load
   bool loading_ = false;  // progress answers count only while loading
   int skipped_pictures_ = 0;
+  int left_out_pictures_ = 0;
+  int overfull_page_ = 0;  // of the last xml_bytes(); 0 when none
 };

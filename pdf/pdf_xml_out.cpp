@@ -64,6 +64,7 @@ void Pdf_Xml_Out::integer(long long v) {
 }
 
 void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
+  ++page_elements_;
   bytes_.append(static_cast<size_t>(indent), ' ');
   bytes_ += "<text id=\"";
   integer(next_id_++);
@@ -116,6 +117,7 @@ std::string xml_escape_picture_text(std::string_view cp1250_text) {
 void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, double yb) {
   double length = std::sqrt((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
   if (!(length >= 5.0)) return;
+  out.count_element();
   out.append("      <line x1=\"");
   out.number(std::min(xa, xb));
   out.append("\" y1=\"");

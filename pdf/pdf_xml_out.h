@@ -1,6 +1,7 @@
 #pragma once
 // The text-layout XML "pdf2xml" as bytes: CR LF line ends, numbers with four decimals
 // and "." whatever the locale, ids counted from 1, ISO-8859-2 letters.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,11 @@
 #include "pdf/pdf_nodes.h"
 
 class Tfrm_show_img;
+
+// Most elements one page of the file may hold: the reader's layout passes compare
+// elements pairwise, and a printed page holds far fewer. The writer refuses a page
+// beyond it, so that no file the reader must refuse is ever written.
+constexpr std::size_t pdf2xml_max_page_elements = 50000;
 
 class Pdf_Xml_Out {
 public:
@@ -26,9 +32,14 @@ public:
   void integer(long long v);
   // A text element: indent blanks, the next id, the box, and str already escaped.
   void text_element(int indent, const Pdf_Box& box, std::string_view escaped_str);
+  // Elements of the page being written (text and line elements).
+  void start_page() { page_elements_ = 0; }
+  void count_element() { ++page_elements_; }
+  std::size_t page_elements() const { return page_elements_; }
 
 private:
   std::string bytes_;
+  std::size_t page_elements_ = 0;
   std::int32_t next_id_ = 1;   // ids restart at 1 in every file
   Tfrm_show_img* pictures_;    // not owned
 };

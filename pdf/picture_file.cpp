@@ -47,6 +47,11 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
     return false;
   }
   png_set_write_fn(png, &sink, png_write_cb, png_flush_cb);
+  // The files are shown on screen and read back at most once; for a large picture the
+  // default level and the trial of every row filter cost far more time than they save
+  // bytes.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   int channels = pixel_depth > 8 ? 3 : 1;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), pixel_depth / channels,
                colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -193,12 +198,13 @@ std::string picture_file_name(const std::string& folder, int number, const std::
 
 Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
                    const std::uint8_t* pixels, int pixel_depth, int colour_type, const Png_Palette_Entry* palette,
-                   int palette_entries) {
+                   int palette_entries, std::size_t* bytes_written) {
   if (width <= 0 || height <= 0 || !pixels)
     return Kv_Status::failure(Kv_Status_Kind::format_error, "empty picture");
   std::string bytes;
   if (!encode_png(&bytes, width, height, row_bytes, pixels, pixel_depth, colour_type, palette, palette_entries))
     return Kv_Status::failure(Kv_Status_Kind::internal_error, "PNG encoding failed");
+  if (bytes_written) *bytes_written = bytes.size();
   return win::write_file_atomically_posix(utf8_path, bytes);
 }
 

@@ -11,6 +11,17 @@
 // Largest pixel buffer a picture may need; numbers in a PDF can claim anything.
 constexpr std::size_t picture_max_bytes = std::size_t{64} << 20;
 
+// What one load may spend on pictures. A printout's pictures are logos and the odd scan;
+// a file that draws more is hostile or broken, and its further pictures stay page objects
+// without a file (the text and the table do not need them).
+struct Picture_Budget {
+  std::uint64_t page_pixels = 25'000'000;       // decoded per page: two A4 scans at 300 dpi
+  std::uint64_t document_pixels = 100'000'000;  // decoded per load
+  std::uint64_t document_bytes = std::uint64_t{128} << 20;  // picture files written per load
+  // Decoded stream bytes read per load only to tell identical inline pictures apart.
+  std::uint64_t document_read_bytes = std::uint64_t{64} << 20;
+};
+
 // Folder + "_pic" + the number in upper-case hexadecimal, four digits as a rule and
 // more beyond 0xFFFF (so a long document never overwrites its own pictures) + "." +
 // extension.
@@ -22,10 +33,12 @@ struct Png_Palette_Entry {
 
 // Writes a PNG: pixel depth 24 (RGB, colour type 2) or 1 (palette, colour type 3);
 // rows of row_bytes each. bKGD white (palette index 0), pHYs 3780 per metre. The file
-// is written whole or not at all; false on any libpng or file failure.
+// is written whole or not at all; false on any libpng or file failure. bytes_written, when
+// given, receives the size of the file written.
 [[nodiscard]] Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
                                  const std::uint8_t* pixels, int pixel_depth, int colour_type,
-                                 const Png_Palette_Entry* palette, int palette_entries);
+                                 const Png_Palette_Entry* palette, int palette_entries,
+                                 std::size_t* bytes_written = nullptr);
 
 struct Rgb_Picture {
   int width = 0;

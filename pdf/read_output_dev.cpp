@@ -82,13 +82,15 @@ bool overlap(const Pdf_Box& a, const Pdf_Box& b, double& area) {
 
 }  // namespace
 
-ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder)
-    : builder_(builder), document_(document), picture_folder_(std::move(picture_folder)) {}
+ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
+                             Picture_Budget budget)
+    : builder_(builder), document_(document), picture_folder_(std::move(picture_folder)), budget_(budget) {}
 
 ReadOutputDev::~ReadOutputDev() = default;
 
 void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   state_ = state;
+  page_pixels_ = 0;
   page_width_ = state ? state->getPageWidth() : 0;
   page_height_ = state ? state->getPageHeight() : 0;
   last_x_ = last_y_ = last_width_ = last_height_ = -1000.0;

@@ -5,13 +5,16 @@
 // Pdf_Read builds. Only pdf/ includes this header (it brings Poppler's).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <OutputDev.h>
 
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_read.h"
+#include "pdf/picture_file.h"
 
 class GfxState;
 class GooString;
@@ -23,12 +26,20 @@ struct PictureReference {
   std::int32_t flip = 0;            // bit 0 mirrored left to right, bit 1 top to bottom
   std::int32_t picture_number = 0;  // the number in the file name
   std::string extension;            // "jpg" or "png"
+  std::optional<Picture_Signature> signature;  // of the pixels written (none for a JPEG copy)
+};
+
+// A saved picture found again by what it draws rather than by its object.
+struct Drawn_Picture {
+  std::string file_name;
+  std::optional<Picture_Signature> signature;
 };
 
 class ReadOutputDev : public OutputDev {
 public:
   // builder and document are not owned; picture_folder ends with a separator.
-  ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder);
+  ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
+                Picture_Budget budget = Picture_Budget{});
   ~ReadOutputDev() override;
   ReadOutputDev(const ReadOutputDev&) = delete;
   ReadOutputDev& operator=(const ReadOutputDev&) = delete;
@@ -69,10 +80,15 @@ private:
                     GfxImageColorMap* colour_map, bool inline_image, bool is_mask);
   std::string make_picture_name(int number, const std::string& extension) const;
   bool copy_jpeg(Stream* str, const std::string& path);
-  bool save_one_bit(Stream* str, int width, int height, int flip, const std::string& path);
-  bool save_rgb(Stream* str, int width, int height, GfxImageColorMap* colour_map, int flip,
-                const std::string& path);
-  void add_picture(int x, int y, int width, int height, const std::string& file_name, std::int32_t object_number);
+  bool save_one_bit(std::vector<std::uint8_t> buffer, int width, int height, int first, int flip,
+                    const std::string& path, std::optional<Picture_Signature>& signature);
+  bool save_rgb(const std::vector<std::uint8_t>& raw, int width, int height, GfxImageColorMap* colour_map,
+                int flip, const std::string& path, std::optional<Picture_Signature>& signature);
+  // Budget: may a picture of so many pixels still be decoded on this page?
+  bool pixels_fit(std::uint64_t pixels) const;
+  void charge_pixels(std::uint64_t pixels);
+  void add_picture(int x, int y, int width, int height, const std::string& file_name, std::int32_t object_number,
+                   const std::optional<Picture_Signature>& signature = std::nullopt);
 
   Pdf_Read* builder_;                   // not owned
   Pdf_Tree* document_;                  // not owned
@@ -90,6 +106,13 @@ private:
   Pdf_Box word_box_{};
   bool word_pending_ = false;
   std::vector<PictureReference> pictures_;  // pictures saved during this load
+  // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
+  std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;
   std::string picture_folder_;
   int picture_counter_ = 0;             // number of the last picture file
+  Picture_Budget budget_;
+  std::uint64_t page_pixels_ = 0;       // decoded on the current page
+  std::uint64_t document_pixels_ = 0;   // decoded during this load
+  std::uint64_t document_bytes_ = 0;    // picture files written during this load
+  std::uint64_t document_read_bytes_ = 0;  // stream bytes read to tell inline pictures apart
 };

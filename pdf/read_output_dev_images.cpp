@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <GfxState.h>
@@ -49,6 +51,69 @@ std::string ReadOutputDev::make_picture_name(int number, const std::string& exte
   return picture_file_name(picture_folder_, number, extension);
 }
 
+namespace {
+
+// The decoded bytes of an image stream: bytes of them, padded with 0xFF as the core's
+// image stream pads a short one; false when the stream ends early and complete is wanted.
+bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std::uint8_t>& out) {
+  out.assign(bytes, 0xFF);
+  str->reset();
+  std::size_t got = 0;
+  while (got < bytes) {
+    int want = static_cast<int>(std::min<std::size_t>(bytes - got, 1 << 16));
+    int n = str->doGetChars(want, out.data() + got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  str->close();
+  return !complete || got == bytes;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// What an inline picture looks like: its decoded bytes, size, flip and the colours its
+// map gives, so that two pictures of the same bytes in other colours stay apart.
+std::uint64_t picture_key(const std::vector<std::uint8_t>& raw, int width, int height, int flip, bool is_mask,
+                          GfxImageColorMap* colour_map) {
+  std::uint64_t h = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+  h = mix(h, static_cast<std::uint64_t>(width));
+  h = mix(h, static_cast<std::uint64_t>(height));
+  h = mix(h, static_cast<std::uint64_t>(flip) << 1 | (is_mask ? 1 : 0));
+  if (!colour_map) return h;
+  const int components = colour_map->getNumPixelComps();
+  const int bits = colour_map->getBits();
+  h = mix(h, static_cast<std::uint64_t>(components) << 8 | static_cast<std::uint64_t>(bits));
+  h = mix(h, static_cast<std::uint64_t>(colour_map->getColorSpace()->getMode()));
+  // The colours of single-component values (grey levels, palette entries); for more
+  // components the darkest and the brightest value.
+  unsigned char values[gfxColorMaxComps];
+  const int levels = components == 1 && bits <= 8 ? 1 << bits : 2;
+  for (int v = 0; v < levels; ++v) {
+    std::fill(values, values + components, static_cast<unsigned char>(components == 1 ? v : (v ? 0xFF : 0)));
+    GfxRGB rgb;
+    colour_map->getRGB(values, &rgb);
+    h = mix(h, static_cast<std::uint64_t>(rgb.r) << 34 ^ static_cast<std::uint64_t>(rgb.g) << 17 ^
+                   static_cast<std::uint64_t>(rgb.b));
+  }
+  return h;
+}
+
+}  // namespace
+
+bool ReadOutputDev::pixels_fit(std::uint64_t pixels) const {
+  return page_pixels_ + pixels <= budget_.page_pixels && document_pixels_ + pixels <= budget_.document_pixels &&
+         document_bytes_ < budget_.document_bytes;
+}
+
+void ReadOutputDev::charge_pixels(std::uint64_t pixels) {
+  page_pixels_ += pixels;
+  document_pixels_ += pixels;
+}
+
 void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int width, int height,
                                  GfxImageColorMap* colour_map, bool inline_image, bool is_mask) {
   double ax, ay, bx, by;
@@ -63,44 +128,93 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     flip |= 2;
     std::swap(ay, by);
   }
+  const int left = truncate_int(ax), top = truncate_int(ay);
+  const int box_width = truncate_int(bx - ax), box_height = truncate_int(by - ay);
   std::int32_t object_number = ref && ref->isRef() ? ref->getRef().num : 0;
 
-  std::string file_name;
-  bool found = false;
   if (object_number != 0) {
     for (const PictureReference& p : pictures_) {
       if (p.object_number != object_number || p.flip != flip) continue;
-      file_name = make_picture_name(p.picture_number, p.extension);
-      found = true;
-      break;
+      add_picture(left, top, box_width, box_height, make_picture_name(p.picture_number, p.extension), object_number,
+                  p.signature);
+      return;
     }
   }
-  if (!found) {
-    std::string extension;
-    bool saved = false;
-    bool three = colour_map && colour_map->getNumPixelComps() == 3;
-    bool one_bit = is_mask || (colour_map && colour_map->getNumPixelComps() == 1 && colour_map->getBits() == 1);
-    if (str->getKind() == strDCT && (is_mask || three) && !inline_image) {
-      extension = "jpg";
+  const bool three = colour_map && colour_map->getNumPixelComps() == 3;
+  const bool one_bit = is_mask || (colour_map && colour_map->getNumPixelComps() == 1 && colour_map->getBits() == 1);
+  const bool jpeg = str->getKind() == strDCT && (is_mask || three) && !inline_image;
+  if (!jpeg && !one_bit && !colour_map) return;  // an image without colours that is no mask: nothing to show
+  // A picture beyond the budget is kept as a page object without a file, unread.
+  auto leave_out = [&] {
+    document_->count_left_out_picture();
+    add_picture(left, top, box_width, box_height, std::string(), object_number);
+  };
+  const std::uint64_t pixels =
+      width > 0 && height > 0 ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) : 0;
+
+  std::string extension = jpeg ? "jpg" : "png";
+  std::string file_name;
+  std::optional<Picture_Signature> signature;
+  bool saved = false;
+  if (jpeg) {
+    if (document_bytes_ >= budget_.document_bytes) return leave_out();
+    file_name = make_picture_name(++picture_counter_, extension);
+    saved = copy_jpeg(str, file_name);
+  } else if (pixels == 0) {
+    file_name = make_picture_name(++picture_counter_, extension);
+  } else {
+    // The decoded bytes the picture's rows take.
+    const int components = one_bit ? 1 : colour_map->getNumPixelComps();
+    const int bits = one_bit ? 1 : colour_map->getBits();
+    const bool usable = one_bit || (colour_map->isOk() && components > 0 && components <= 32 && bits > 0 && bits <= 16);
+    const std::uint64_t row_bits =
+        usable ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(components * bits) : 0;
+    const std::uint64_t raw_bytes = (row_bits + 7) / 8 * static_cast<std::uint64_t>(height);
+    const std::uint64_t rgb_bytes = one_bit ? raw_bytes : pixels * 3;
+    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes) {
+      // Unusable or too large to hold: nothing is read, and the name stays taken.
+      document_->count_skipped_picture();
       file_name = make_picture_name(++picture_counter_, extension);
-      saved = copy_jpeg(str, file_name);
+      if (object_number != 0) pictures_.push_back({object_number, flip, picture_counter_, extension, std::nullopt});
+      add_picture(left, top, box_width, box_height, file_name, object_number);
+      return;
+    }
+    // An object is known by its number; an inline picture only by what it draws, so
+    // its bytes are read first and a picture drawn again is found before it is decoded.
+    if (object_number != 0 && !pixels_fit(pixels)) return leave_out();
+    if (object_number == 0 && document_read_bytes_ + raw_bytes > budget_.document_read_bytes) return leave_out();
+    std::vector<std::uint8_t> raw;
+    const bool complete = read_decoded(str, static_cast<std::size_t>(raw_bytes), one_bit, raw);
+    std::uint64_t key = 0;
+    if (object_number == 0) {
+      document_read_bytes_ += raw_bytes;
+      key = picture_key(raw, width, height, flip, is_mask, colour_map);
+      auto seen = inline_pictures_.find(key);
+      if (seen != inline_pictures_.end()) {
+        add_picture(left, top, box_width, box_height, seen->second.file_name, 0, seen->second.signature);
+        return;
+      }
+      if (!pixels_fit(pixels)) return leave_out();
+    }
+    charge_pixels(pixels);
+    file_name = make_picture_name(++picture_counter_, extension);
+    if (!complete) {
+      saved = false;  // a 1-bit stream that ends early is not a picture
     } else if (one_bit) {
-      extension = "png";
-      file_name = make_picture_name(++picture_counter_, extension);
-      saved = save_one_bit(str, width, height, flip, file_name);
-    } else if (colour_map) {
-      extension = "png";
-      file_name = make_picture_name(++picture_counter_, extension);
-      saved = save_rgb(str, width, height, colour_map, flip, file_name);
+      const int first = raw[0];
+      saved = save_one_bit(std::move(raw), width, height, first, flip, file_name, signature);
     } else {
-      return;  // an image without colours that is no mask: nothing to show
+      saved = save_rgb(raw, width, height, colour_map, flip, file_name, signature);
     }
-    if (!saved) document_->count_skipped_picture();
-    // Remembered even when it failed, so a broken logo is not decoded again on every page.
-    if (object_number != 0) pictures_.push_back({object_number, flip, picture_counter_, extension});
+    if (object_number == 0) inline_pictures_[key] = Drawn_Picture{file_name, saved ? signature : std::nullopt};
   }
-  add_picture(truncate_int(ax), truncate_int(ay), truncate_int(bx - ax), truncate_int(by - ay), file_name,
-              object_number);
+  if (!saved) {
+    document_->count_skipped_picture();
+    signature.reset();
+  }
+  // Remembered even when it failed, so a broken logo is not decoded again on every page.
+  if (object_number != 0) pictures_.push_back({object_number, flip, picture_counter_, extension, signature});
+  add_picture(left, top, box_width, box_height, file_name, object_number, signature);
 }
 
 bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
@@ -120,32 +234,25 @@ bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
   }
   raw->close();
   if (bytes.empty()) return false;
-  return win::write_file_atomically_posix(path, bytes).ok();
+  if (!win::write_file_atomically_posix(path, bytes).ok()) return false;
+  document_bytes_ += bytes.size();
+  return true;
 }
 
-bool ReadOutputDev::save_one_bit(Stream* str, int width, int height, int flip, const std::string& path) {
-  if (width <= 0 || height <= 0) return false;
-  std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
-  if (row_bytes * static_cast<std::size_t>(height) > picture_max_bytes) return false;
-  std::vector<std::uint8_t> buffer(row_bytes * static_cast<std::size_t>(height));
-  str->reset();
-  int first = -1;
-  bool complete = true;
-  for (int y = 0; y < height && complete; ++y) {
-    std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
-    for (std::size_t i = 0; i < row_bytes; ++i) {
-      int c = str->getChar();
-      if (c == EOF) {
-        complete = false;
-        break;
-      }
-      if (first < 0) first = c;
-      std::size_t col = flip & 1 ? row_bytes - 1 - i : i;
-      buffer[row * row_bytes + col] = static_cast<std::uint8_t>(c);
-    }
+bool ReadOutputDev::save_one_bit(std::vector<std::uint8_t> raw, int width, int height, int first, int flip,
+                                 const std::string& path, std::optional<Picture_Signature>& signature) {
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<std::uint8_t> buffer(raw.size());
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
+    const std::uint8_t* from = &raw[static_cast<std::size_t>(y) * row_bytes];
+    std::uint8_t* to = &buffer[row * row_bytes];
+    if (flip & 1)
+      std::reverse_copy(from, from + row_bytes, to);
+    else
+      std::copy(from, from + row_bytes, to);
   }
-  str->close();
-  if (!complete) return false;  // a stream that ends early is not a picture
+  raw = std::vector<std::uint8_t>();
   if (flip & 1) {
     for (std::uint8_t& b : buffer) b = reverse_bits(b);
     int shift = width % 8 ? 8 - width % 8 : 0;
@@ -165,47 +272,68 @@ bool ReadOutputDev::save_one_bit(Stream* str, int width, int height, int flip, c
     palette[0] = {0, 0, 0};
     palette[1] = {255, 255, 255};
   }
-  return save_png(path, width, height, row_bytes, buffer.data(), 1, 3, palette, 2).ok();
+  const unsigned black_bit = first == 0 ? 1 : 0;
+  std::size_t written = 0;
+  if (!save_png(path, width, height, row_bytes, buffer.data(), 1, 3, palette, 2, &written).ok()) return false;
+  document_bytes_ += written;
+  signature = picture_signature(width, height, [&](int x, int y) {
+    const std::uint8_t byte = buffer[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x) / 8];
+    return ((byte >> (7 - x % 8)) & 1u) == black_bit;
+  });
+  return true;
 }
 
-bool ReadOutputDev::save_rgb(Stream* str, int width, int height, GfxImageColorMap* colour_map, int flip,
-                             const std::string& path) {
-  if (width <= 0 || height <= 0 || !colour_map->isOk()) return false;
-  int components = colour_map->getNumPixelComps();
-  int bits = colour_map->getBits();
-  if (components <= 0 || components > 32 || bits <= 0 || bits > 16) return false;
-  std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  if (row_bytes * static_cast<std::size_t>(height) > picture_max_bytes) return false;
+bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, int height,
+                             GfxImageColorMap* colour_map, int flip, const std::string& path,
+                             std::optional<Picture_Signature>& signature) {
+  const int components = colour_map->getNumPixelComps();
+  const int bits = colour_map->getBits();
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
   std::vector<std::uint8_t> buffer(row_bytes * static_cast<std::size_t>(height));
-  ImageStream image(str, width, components, bits);
+  // The core's image stream unpacks the components; it reads them from memory here.
+  MemStream memory(reinterpret_cast<const char*>(raw.data()), 0, static_cast<Goffset>(raw.size()), Object(objNull));
+  ImageStream image(&memory, width, components, bits);
   image.reset();
-  bool complete = true;
+  // Whole rows at once where the colour space can, pixel by pixel otherwise.
+  const bool by_line = bits <= 8 && colour_map->useRGBLine();
   for (int y = 0; y < height; ++y) {
     unsigned char* line = image.getLine();
     if (!line) {
-      complete = false;
-      break;
+      image.close();
+      return false;
     }
     std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
-    for (int x = 0; x < width; ++x) {
-      GfxRGB rgb;
-      colour_map->getRGB(line + static_cast<std::size_t>(x) * components, &rgb);
-      std::size_t col = static_cast<std::size_t>(flip & 1 ? width - 1 - x : x);
-      std::uint8_t* p = &buffer[row * row_bytes + col * 3];
-      p[0] = static_cast<std::uint8_t>(std::clamp(rgb.r >> 8, 0, 255));
-      p[1] = static_cast<std::uint8_t>(std::clamp(rgb.g >> 8, 0, 255));
-      p[2] = static_cast<std::uint8_t>(std::clamp(rgb.b >> 8, 0, 255));
+    std::uint8_t* out = &buffer[row * row_bytes];
+    if (by_line) {
+      colour_map->getRGBLine(line, out, width);
+    } else {
+      for (int x = 0; x < width; ++x) {
+        GfxRGB rgb;
+        colour_map->getRGB(line + static_cast<std::size_t>(x) * components, &rgb);
+        std::uint8_t* p = out + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<std::uint8_t>(std::clamp(rgb.r >> 8, 0, 255));
+        p[1] = static_cast<std::uint8_t>(std::clamp(rgb.g >> 8, 0, 255));
+        p[2] = static_cast<std::uint8_t>(std::clamp(rgb.b >> 8, 0, 255));
+      }
+    }
+    if (flip & 1) {
+      for (int a = 0, b = width - 1; a < b; ++a, --b)
+        std::swap_ranges(out + static_cast<std::size_t>(a) * 3, out + static_cast<std::size_t>(a) * 3 + 3,
+                         out + static_cast<std::size_t>(b) * 3);
     }
   }
   image.close();
-  if (!complete) return false;
-  return save_png(path, width, height, row_bytes, buffer.data(), 24, 2, nullptr, 0).ok();
+  std::size_t written = 0;
+  if (!save_png(path, width, height, row_bytes, buffer.data(), 24, 2, nullptr, 0, &written).ok()) return false;
+  document_bytes_ += written;
+  signature = picture_signature(width, height, buffer.data());
+  return true;
 }
 
 void ReadOutputDev::add_picture(int x, int y, int width, int height, const std::string& file_name,
-                                std::int32_t object_number) {
+                                std::int32_t object_number, const std::optional<Picture_Signature>& signature) {
   flush_word();
   builder_->add_image(file_name, Pdf_Box{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                                          static_cast<float>(height)},
-                      object_number);
+                      object_number, signature);
 }

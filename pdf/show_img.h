@@ -7,6 +7,7 @@
 // picture is skipped, never guessed.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,12 @@ public:
   Tfrm_show_img& operator=(const Tfrm_show_img&) = delete;
 
   // picture_answer_known when the picture's text is known (then text() holds it),
-  // otherwise picture_answer_skip or picture_answer_skip_all. A picture file that cannot
-  // be read counts as skipped.
-  int recognise(const std::string& picture_file, std::int32_t object_number);
+  // otherwise picture_answer_skip or picture_answer_skip_all. signature, when given, is
+  // the picture's own (made from its pixels when it was saved), so the file is not read
+  // back; without it the file is read. A picture file that cannot be read counts as
+  // skipped. With nobody to ask and nothing learned, nothing is looked at.
+  int recognise(const std::string& picture_file, std::int32_t object_number,
+                const Picture_Signature* signature = nullptr);
 
   const std::string& text() const { return text_; }
   bool skip_all() const { return skip_all_; }
@@ -67,6 +71,8 @@ private:
 
 // Black pixels (value 0) of the picture stretched to 100 x 100, counted in 4 x 4 cells.
 Picture_Signature picture_signature(int width, int height, const std::uint8_t* rgb);
+// The same for any pixel store: black(x, y) tells whether that pixel is black.
+Picture_Signature picture_signature(int width, int height, const std::function<bool(int, int)>& black);
 // 1 when each of the 16 counts lies within the entry's cell area / 3 of the entry's,
 // else -1. A signature without any black pixel tells nothing and matches nothing.
 int signature_matches(const Image_Text& entry, const Picture_Signature& counts);

@@ -1,8 +1,17 @@
 #include "recognition/pdf_config.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "kv/kvtxlib/kv_files.h"
 #include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
 #include "platform/win/path.h"
@@ -48,10 +57,68 @@ std::u16string program_data_folder(bool* registry_denied) {
   return folder;
 }
 
+namespace {
+
+// Why folder (POSIX, with a trailing '/') cannot keep the program's files; "" when it can.
+std::string folder_problem(const std::string& folder) {
+  struct stat st {};
+  const std::string bare = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  if (::stat(bare.c_str(), &st) != 0) {
+    const int error_number = errno;
+    // A file where a folder of the path should be: name it.
+    for (std::string part = bare; error_number == ENOTDIR && part.size() > 1;) {
+      part = win::folder_of(part);
+      if (part.size() > 1) part.pop_back();
+      if (::stat(part.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return win::product_path(part) + win::utf8_to_cp1250(" to plik, nie folder");
+    }
+    return win::system_error_text(error_number);
+  }
+  if (!S_ISDIR(st.st_mode)) return win::utf8_to_cp1250("to plik, nie folder");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return win::system_error_text(errno);
+  return "";
+}
+
+}  // namespace
+
 PdfConfig::PdfConfig() {
   bool registry_denied = false;
-  std::u16string folder = program_data_folder(&registry_denied);
+  std::u16string folder = with_separator(program_data_folder(&registry_denied));
   if (registry_denied) error_box(win::utf8_to_cp1250("Brak dostępu do rejestru"));
+  // Checked once, before anything is kept there: otherwise every conversion would fail
+  // on it and only the quit would tell.
+  create_folder_path(folder);
+  const std::string wanted = win::posix_path(folder);
+  if (const std::string problem = folder_problem(wanted); !problem.empty()) {
+    std::string text = win::utf8_to_cp1250("Folder danych programu \"") + win::product_path(wanted) +
+                       win::utf8_to_cp1250("\" nie może być użyty: ") + problem + ".\n";
+    std::string instead;
+    const char* home = std::getenv("HOME");
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    std::vector<std::string> candidates;
+    if (data_home && *data_home == '/') candidates.push_back(std::string(data_home) + "/Tarkvel/Vessaro/");
+    if (home && *home == '/') candidates.push_back(std::string(home) + "/.local/share/Tarkvel/Vessaro/");
+    for (const std::string& c : candidates) {
+      win::create_folders(c);
+      if (folder_problem(c).empty()) {
+        instead = c;
+        break;
+      }
+    }
+    if (instead.empty()) {
+      // A folder of its own under the temporary folder, closed to other users.
+      if (auto made = win::create_temp_folder(win::temp_folder(), "vessaro-data-")) instead = *made + "/";
+    }
+    if (!instead.empty()) {
+      text += win::utf8_to_cp1250("Program będzie zapisywał swoje pliki (ustawienia, wyniki konwersji) w folderze \"") +
+              win::product_path(instead) + "\".";
+      folder = win::wide_path(instead);
+    } else {
+      text += win::utf8_to_cp1250("Program nie może zapisywać swoich plików: ustawienia i wyniki konwersji "
+                                  "nie zostaną zachowane.");
+    }
+    error_box(text);
+  }
   settle_data_folder(std::move(folder));
 }
 

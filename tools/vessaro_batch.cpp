@@ -30,8 +30,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kv/kvtxlib/kv_log.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/atomic_file.h"
@@ -145,12 +147,57 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
 // temporary folder where another user could have planted files or links.
 std::string default_data_folder() { return win::utf16_to_utf8(program_data_folder()); }
 
+// A message as one line: line breaks become blanks, no blanks at the end.
+std::string one_line(std::string cp1250_message) {
+  std::replace(cp1250_message.begin(), cp1250_message.end(), '\n', ' ');
+  std::replace(cp1250_message.begin(), cp1250_message.end(), '\r', ' ');
+  while (!cp1250_message.empty() && cp1250_message.back() == ' ') cp1250_message.pop_back();
+  return cp1250_message;
+}
+
+// What the road shows (the reader's failures, warnings) goes to standard error as one
+// line of ours each; a failure the road already showed is not printed again on exit.
+class Batch_Ui : public Kv_Headless_Ui {
+public:
+  int show_message_dialog(const Kv_Message_Request& request, bool* dont_show) override {
+    print(request.text);
+    if (dont_show) *dont_show = false;
+    return kv_default_dialog_answer(request);
+  }
+  int message_box(Kv_Box_Kind, std::string_view text) override {
+    print(std::string(text));
+    return kv_id_ok;
+  }
+  void print(const std::string& cp1250_message) {
+    std::string line = one_line(cp1250_message);
+    if (line.empty()) return;
+    std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(line) << "\n";
+    shown_.push_back(std::move(line));
+  }
+  bool shown(const std::string& cp1250_message) const {
+    return std::find(shown_.begin(), shown_.end(), one_line(cp1250_message)) != shown_.end();
+  }
+
+private:
+  std::vector<std::string> shown_;
+};
+
+Batch_Ui& batch_ui() {
+  static Batch_Ui ui;
+  return ui;
+}
+
 // One line of our own on standard error, whatever line breaks the message holds.
 int fail(int code, std::string cp1250_message) {
-  std::replace(cp1250_message.begin(), cp1250_message.end(), '\n', ' ');
-  while (!cp1250_message.empty() && cp1250_message.back() == ' ') cp1250_message.pop_back();
-  std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(cp1250_message) << "\n";
+  if (!batch_ui().shown(cp1250_message)) batch_ui().print(cp1250_message);
   return code;
+}
+
+// A failed write of the text-layout XML: a page the file may not hold (the layout is
+// then unreadable, nothing written), or the file itself.
+int fail_xml_write(const Kv_Status& st, const std::string& utf8_path) {
+  if (st.kind() == Kv_Status_Kind::format_error) return fail(exit_xml_unreadable, st.message());
+  return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(utf8_path) + ": " + st.message());
 }
 
 // The output is refused before the road runs when writing it would destroy the input or
@@ -169,8 +216,7 @@ std::optional<int> refuse_output(const Options& opt) {
 int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
   const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
   std::string bytes;  // read where they are, as the whole road does
-  if (auto st = loader.save_xml(xml, &bytes); !st.ok())
-    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  if (auto st = loader.save_xml(xml, &bytes); !st.ok()) return fail_xml_write(st, xml);
   Pdf_Xml_Tree tree;
   if (auto st = tree.load_buffer(bytes.data(), bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
     return fail(exit_xml_unreadable, st.message());
@@ -181,7 +227,14 @@ int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options&
   if (!step2.fill(table, opt.template_index, opt.recognize_columns))
     return fail(exit_bad_arguments, "no template " + std::to_string(opt.template_index));
 
-  if (auto st = win::write_file_atomically_posix(opt.output, win::cp1250_to_utf8(view_table_tsv(step2.view))); !st.ok())
+  // Only the heading line: nothing was recognised, and nothing is written, as on the whole road.
+  const std::string tsv = win::cp1250_to_utf8(view_table_tsv(step2.view));
+  const size_t heading_end = tsv.find('\n');
+  if (heading_end == std::string::npos || heading_end + 1 >= tsv.size()) {
+    const std::string why = why_no_table_rows(tree);
+    return fail(exit_no_table_rows, "no table rows found" + (why.empty() ? "" : " (" + why + ")"));
+  }
+  if (auto st = win::write_file_atomically_posix(opt.output, tsv); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
   return exit_ok;
 }
@@ -232,6 +285,7 @@ int main(int argc, char** argv) {
     return exit_bad_arguments;
   }
 
+  Kv_Ui_Scope one_line_messages(batch_ui());
   if (auto refused = refuse_output(opt)) return *refused;
   prepare_heap_for_road();
 
@@ -252,7 +306,6 @@ int main(int argc, char** argv) {
 
   if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, opt);
 
-  if (auto st = loader.save_xml(opt.output); !st.ok())
-    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
+  if (auto st = loader.save_xml(opt.output); !st.ok()) return fail_xml_write(st, opt.output);
   return exit_ok;
 }

@@ -1,5 +1,6 @@
 #include "kv/kvtxlib/kv_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -105,10 +106,14 @@ Kv_Status KV_config::load(std::u16string_view name) {
       return load_status_;
     }
   } catch (const Xml_Exception& e) {
-    fault = e.message();
+    // Where, not what: the parser's text quotes the file's own bytes, which may be anything.
+    log_printf("Settings file parser: %s\n", e.message().c_str());
+    fault = win::utf8_to_cp1250("błąd w wierszu ") + std::to_string(e.line() + 1) +
+            win::utf8_to_cp1250(", kolumnie ") + std::to_string(std::max(1, e.column()));
   }
   const Xml_Tree_Node* root = tree.root();
-  if (fault.empty() && (!root || root->tag() != KV_CFG_Object)) fault = "No Object element\n";
+  if (fault.empty() && (!root || root->tag() != KV_CFG_Object))
+    fault = win::utf8_to_cp1250("to nie są ustawienia programu");
   if (!fault.empty()) {
     while (!fault.empty() && fault.back() == '\n') fault.pop_back();
     load_status_ = keep_bad_file(path, fault);

@@ -256,7 +256,8 @@ void install(Crash_Handler handler, Crash_Settings s) {
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+  // SIGABRT too: abort() and a library's failed assertion end the program as fatally.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
 }
 
 const Crash_Settings& settings() { return the_settings; }

@@ -1,7 +1,8 @@
 #pragma once
 // The crash reporter. Once installed it catches what escapes: an exception thrown out
 // of an event handler (the application's notify), std::terminate (an exception nobody
-// caught, a noexcept violation) and fatal signals. For the first two it builds a report
+// caught, a noexcept violation) and fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL and
+// SIGABRT, which abort() and failed assertions raise). For the first two it builds a report
 // (text, header fields, a screenshot of the program's windows) and hands it to the
 // program's handler on the GUI thread; the handler decides what the user sees and ends
 // the process. A fatal signal only allows async-signal-safe work: the reporter writes a

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
@@ -52,7 +53,34 @@ std::string message(const char* what, const std::string& shown_path, const std::
   return text;
 }
 
-std::string system_reason(int error_number) { return error_number != 0 ? std::strerror(error_number) : ""; }
+// The reason in the user's words (Windows-1250): the system's own texts are English and
+// would stand inside a Polish sentence.
+std::string polish_reason(int error_number) {
+  switch (error_number) {
+    case 0: return "";
+    case EACCES:
+    case EPERM: return "brak uprawnie\xF1";
+    case EROFS: return "brak uprawnie\xF1: dysk tylko do odczytu";
+    case ENOSPC:
+    case EDQUOT: return "brak miejsca na dysku";
+    case EFBIG: return "plik przekracza dozwolony rozmiar";
+    case ENOENT:
+    case ENOTDIR: return "folder nie istnieje";
+    case EISDIR: return "to folder, nie plik";
+    case ELOOP: return "za du\xBFo dowi\xB9za\xF1 w \x9Cie\xBF" "ce";
+    case ENAMETOOLONG: return "za d\xB3uga nazwa";
+    case EEXIST: return "plik ju\xBF istnieje";
+    case EMFILE:
+    case ENFILE: return "za du\xBFo otwartych plik\xF3w";
+    case EIO: return "b\xB3\xB9" "d zapisu na dysku";
+    case EBUSY:
+    case ETXTBSY: return "plik jest u\xBFywany";
+    case EXDEV: return "inny dysk";
+    default: return "b\xB3\xB9" "d systemu nr " + std::to_string(error_number);
+  }
+}
+
+std::string system_reason(int error_number) { return polish_reason(error_number); }
 
 // Why a file that exists at a path cannot be replaced by a new one ("" when it can).
 std::string refusal_reason(const std::string& path, const struct stat& st) {
@@ -76,7 +104,8 @@ Kv_Status resolve_target(const std::string& path, std::string& resolved, struct 
   for (int hops = 0;; ++hops) {
     if (::lstat(resolved.c_str(), &found) != 0) {
       const int error_number = errno;
-      if (error_number == ENOENT) return {};  // a new file; its folder is checked when it is made
+      // A new file (also under a "folder" that is a file); its folder is checked when it is made.
+      if (error_number == ENOENT || error_number == ENOTDIR) return {};
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(error_number)));
     }
     if (!S_ISLNK(found.st_mode)) break;
@@ -166,11 +195,12 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
     const int error_number = errno;
     temp_.clear();
     const std::string shown_folder = product_path(folder.empty() ? std::string("./") : folder);
-    if (error_number == ENOENT)
-      return fail(Kv_Status_Kind::not_found, kCannotCreate, "nie ma folderu " + shown_folder);
-    return fail(Kv_Status_Kind::io_error, kCannotCreate,
-                "nie mo\xBFna utworzy\xE6 pliku tymczasowego w folderze " + shown_folder + ": " +
-                    system_reason(error_number));
+    if (error_number == ENOENT || error_number == ENOTDIR)
+      return fail(Kv_Status_Kind::not_found, kCannotCreate, "folder nie istnieje: " + shown_folder);
+    if (error_number == EACCES || error_number == EPERM || error_number == EROFS)
+      return fail(Kv_Status_Kind::io_error, kCannotCreate,
+                  system_reason(error_number) + " do zapisu w folderze " + shown_folder);
+    return fail(Kv_Status_Kind::io_error, kCannotCreate, system_reason(error_number) + ": folder " + shown_folder);
   }
   // A replaced file keeps its permissions.
   if (exists) (void)::fchmod(fd_, old_file.st_mode & 07777);
@@ -240,6 +270,8 @@ void Atomic_File::discard() {
     temp_.clear();
   }
 }
+
+std::string system_error_text(int error_number) { return polish_reason(error_number); }
 
 Kv_Status check_output_target(std::string_view utf8_path) {
   const std::string path(utf8_path);

@@ -69,6 +69,10 @@ private:
   Kv_Status status_;
 };
 
+// The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):
+// "brak uprawnień", "brak miejsca na dysku", "folder nie istnieje" ...
+std::string system_error_text(int error_number);
+
 // Whether a file could be written at utf8_path (POSIX form): ok for an absent file, a
 // writable regular file, or a link that leads to either; otherwise the failure that
 // Atomic_File::open would give, with the path and what lies there.

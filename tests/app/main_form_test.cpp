@@ -382,7 +382,9 @@ TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
     EXPECT_EQ(ui.dialogs.size(), row.dialogs);
     EXPECT_EQ(ui.boxes.size(), row.boxes);
     if (row.boxes) {
-      EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku. Plik może być używany przez inny program."));
+      // Why, with the path: a folder stands where the file should be.
+      EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku ") + win::utf8_to_cp1250(xml.string()) +
+                                      cp(" (to folder, nie plik)"));
     }
     EXPECT_EQ(form->data_table(), previous);
     EXPECT_EQ(active_tab(), 0);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <csignal>
 #include <cstdlib>
 
 #include "cmpt/kv_date_picker.h"
@@ -117,4 +118,19 @@ TEST(Program_Startup_Windows, QtsOwnTextsArePolish) {
   EXPECT_TRUE(texts.contains("Anuluj")) << texts.toStdString();
   EXPECT_FALSE(texts.contains("Cancel")) << texts.toStdString();
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) dialog.grab().save(QString(dir) + "/open-dialog.png");
+}
+
+// SIGTERM closes as the window's close box does, on the GUI thread; the process does
+// not end where it stood.
+TEST(Program_Startup_Windows_Death, TheTerminateSignalClosesOnTheGuiThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    static bool closed = false;
+    close_on_terminate_signal([] { closed = true; });
+    ::raise(SIGTERM);
+    if (closed) std::_Exit(3);  // not in the signal handler
+    for (int i = 0; i < 200 && !closed; ++i) vcl::Application->ProcessMessages();
+    std::_Exit(closed ? 0 : 4);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }

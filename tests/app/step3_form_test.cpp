@@ -444,7 +444,9 @@ TEST_F(Step3, AnUnwritableTargetIsReportedAndKeepsTheOldFile) {
     FormStep3->save(nullptr);
     std::ostringstream out;
     if (ui.boxes.size() != 1) out << "boxes: " << ui.boxes.size() << "; ";
-    else if (ui.boxes[0].text != loc_text_by_index(16) + "\n\n" + target) out << "message: " << ui.boxes[0].text << "; ";
+    else if (ui.boxes[0].text != "Nie mo\xBFna utworzy\xE6 pliku " + target + " (brak uprawnie\xF1 do zapisu w folderze " +
+                                     folder.string() + "/)")
+      out << "message: " << ui.boxes[0].text << "; ";
     if (read_file(target) != "stary plik") out << "the old file changed; ";
     if (!opened.empty()) out << "opened " << opened[0] << "; ";
     return out.str();

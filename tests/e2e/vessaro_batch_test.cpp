@@ -1,6 +1,7 @@
 // vessaro-batch as a user runs it: what it refuses, what it says and with which exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/tiny_pdf.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
       {"pictures only", pdf_fixture("image-only"), {}, "vessaro-batch: no table rows found (no text)"},
       {"text without a ruled table", pdf_fixture("words-polish"), {},
        "vessaro-batch: no table rows found (no ruled table)"},
+      {"a scan, stopped at the rows", pdf_fixture("image-only"), {"--stop", "rows"},
+       "vessaro-batch: no table rows found (no text)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -196,6 +200,47 @@ TEST(Vessaro_Batch, DifferingQuantitiesOfAPositionAreNamedInOneLine) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(own_lines(run.err), r.says);
     EXPECT_NE(read_file(dir.file("out.xml")).find(r.holds), std::string::npos);
+  }
+}
+
+// Hostile files end in one line of the program's own naming the real cause, on every
+// road, and leave no output (nor a layout file the reader would refuse).
+TEST(Vessaro_Batch, HostileFilesEndInOneLineNamingTheCause) {
+  const std::string overfull = test_support::tiny_pdf({test_support::many_words(50001)});
+  const std::string no_pages = test_support::tiny_pdf(
+      {"BT /F1 12 Tf 72 800 Td (Jedna) Tj ET\n"}, "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>");
+  struct Row {
+    const char* name;
+    const std::string* pdf;
+    std::vector<std::string> options;
+    int exit_code;
+    const char* says;  // after "vessaro-batch: "; the input's path follows a '"'
+  };
+  const char* too_many = "Strona 1 ma za dużo elementów tekstu (ponad 50000): tego pliku nie można odczytać.";
+  const Row rows[] = {
+      {"too many text elements", &overfull, {}, 4, too_many},
+      {"too many text elements, stopped at the layout", &overfull, {"--stop", "xml"}, 4, too_many},
+      {"too many text elements, stopped at the rows", &overfull, {"--stop", "rows"}, 4, too_many},
+      {"a page count of 2147483647 over one page", &no_pages, {}, 1, "Plik \""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    test_support::write_file(dir.path() / "in.pdf", *r.pdf);
+    std::vector<std::string> args = r.options;
+    for (const std::string& a : {std::string("--data"), dir.file("data"), dir.file("in.pdf"), dir.file("out.xml")})
+      args.push_back(a);
+    const Batch_Run run = run_batch(args, dir);
+    EXPECT_EQ(run.exit_code, r.exit_code);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind(std::string("vessaro-batch: ") + r.says, 0), 0u) << lines[0];
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "no other line: " << run.err;
+    if (r.exit_code == 1) {
+      EXPECT_NE(lines[0].find("nie ma stron, które można odczytać."), std::string::npos) << lines[0];
+    }
+    EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "Vessaro.xml"));
   }
 }
 

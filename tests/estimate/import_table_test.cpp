@@ -10,6 +10,7 @@
 #include "estimate/estimate_settings.h"
 #include "estimate/import_table.h"
 #include "estimate/position_nodes.h"
+#include "platform/win/codepage.h"
 #include "recognition/pdf_table.h"
 #include "recognition/view_table.h"
 
@@ -113,6 +114,36 @@ TEST(Rows_To_Estimate, WithoutTypColumnNothingIsImported) {
   Estimate e;
   rows_to_estimate(t.view, e.root, t.choices(false));
   EXPECT_EQ(e.root->first_child(), nullptr);
+}
+
+// The rule both roads keep: an estimate left without nodes is not saved, and the
+// message says whether the template typed no printout column at all.
+TEST(Rows_To_Estimate, AnEmptyEstimateIsRefusedWithItsReason) {
+  Table t(rows);
+  struct Row {
+    const char* name;
+    Import_Choices choices;
+    bool empty;
+    const char* says;
+  };
+  Import_Choices untyped;
+  untyped.columns.fill(-1);
+  const Row cases[] = {
+      {"typed columns", t.choices(), false, ""},
+      {"no row-kind column", t.choices(false), true, "Nie rozpoznano żadnej pozycji kosztorysu: nie ma czego zapisać."},
+      {"a template that types nothing", untyped, true,
+       "Nie rozpoznano żadnej pozycji kosztorysu: szablon nie nadał typu żadnej kolumnie wydruku. Wskaż typy kolumn "
+       "albo wybierz inny szablon."},
+  };
+  for (const Row& r : cases) {
+    SCOPED_TRACE(r.name);
+    Estimate e;
+    rows_to_estimate(t.view, e.root, r.choices);
+    EXPECT_EQ(estimate_is_empty(e.root), r.empty);
+    if (r.empty) {
+      EXPECT_EQ(empty_estimate_message(r.choices), win::utf8_to_cp1250(r.says));
+    }
+  }
 }
 
 // What the quantity extraction leaves behind reaches no estimate: the blank before the

@@ -339,7 +339,7 @@ TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
   const Kv_Status no_folder = write_estimate_xml(e.root, std::string_view(missing));
   EXPECT_FALSE(no_folder.ok());
   EXPECT_NE(no_folder.message().find(missing), std::string::npos) << no_folder.message();
-  EXPECT_NE(no_folder.message().find("nie ma folderu"), std::string::npos) << no_folder.message();
+  EXPECT_NE(no_folder.message().find("folder nie istnieje"), std::string::npos) << no_folder.message();
   EXPECT_FALSE(std::filesystem::exists(missing));
   // A target that cannot be replaced keeps what it holds.
   const std::filesystem::path busy = e.dir.path() / "busy.xml";

@@ -310,12 +310,13 @@ TEST(KvConfig, AFailedWriteLeavesTheOldFileAndReportsFailure) {
 }
 
 TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
-  struct Row { const char* name; std::string text; };
+  struct Row { const char* name; std::string text; const char* where; };
   const Row rows[] = {
-      {"unclosed element", "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n   <Property Name=\"small\" Type=\"2\">5"},
-      {"another document", "<?xml version=\"1.0\"?><pdf2xml></pdf2xml>"},
-      {"empty file", ""},
-      {"binary rubbish", std::string("\x00\x01<<>>\xFF", 7)},
+      {"unclosed element", "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n   <Property Name=\"small\" Type=\"2\">5",
+       "błąd w wierszu 4, kolumnie 36"},
+      {"another document", "<?xml version=\"1.0\"?><pdf2xml></pdf2xml>", "to nie są ustawienia programu"},
+      {"empty file", "", "błąd w wierszu 1, kolumnie 1"},
+      {"binary rubbish", std::string("\x00\x01<<>>\xFF", 7), "błąd w wierszu 1, kolumnie 7"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -341,6 +342,14 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
     EXPECT_NE(ui.dialogs[0].text.find(win::product_path(path)), std::string::npos);
     EXPECT_NE(ui.dialogs[0].text.find(win::product_path(path + ".bad2")), std::string::npos);
     EXPECT_EQ(ui.dialogs[0].flags & kv_mb_icon_mask, static_cast<unsigned>(kv_mb_icon_exclamation));
+    // Where the file is damaged, in Polish; never the file's own bytes.
+    EXPECT_NE(ui.dialogs[0].text.find(win::utf8_to_cp1250(std::string("uszkodzony i nie został wczytany:\n") + r.where +
+                                                          "\n")),
+              std::string::npos)
+        << ui.dialogs[0].text;
+    for (char byte : {'\x01', '\xFF', '<'}) {
+      EXPECT_EQ(ui.dialogs[0].text.find(byte), std::string::npos) << ui.dialogs[0].text;
+    }
 
     // Leaving saves a sound file in its place.
     settings.reset();

@@ -13,6 +13,7 @@
 #include "pdf_test_util.h"
 #include "support/test_log_folder.h"
 #include "platform/win/codepage.h"
+#include "support/tiny_pdf.h"
 
 using namespace pdf_test;
 
@@ -358,6 +359,7 @@ TEST(PdfLoader, HostileFilesEndInMessage17OrAPartialResult) {
   struct Row {
     std::string name;
     std::string bytes;
+    bool no_pages = false;  // opens, but the page tree gives no page
   };
   std::vector<Row> rows;
   for (int tenth = 1; tenth < 10; ++tenth)
@@ -366,7 +368,7 @@ TEST(PdfLoader, HostileFilesEndInMessage17OrAPartialResult) {
   size_t at = huge.find("/Count 2");
   ASSERT_NE(at, std::string::npos);
   huge.replace(at, 8, "/Count 2000000000");
-  rows.push_back({"huge page count", huge});
+  rows.push_back({"huge page count", huge, true});
   std::string xref = good;
   at = xref.rfind("startxref\n");
   xref.replace(at + 10, 3, "999");
@@ -388,6 +390,9 @@ TEST(PdfLoader, HostileFilesEndInMessage17OrAPartialResult) {
     if (loader.open(dir.file("in.pdf"))) {
       EXPECT_TRUE(loader.open_status().ok());
       EXPECT_TRUE(loader.save_xml(dir.file("out.xml")).ok());
+    } else if (r.no_pages) {
+      EXPECT_EQ(loader.open_status().message(),
+                "Plik \"" + dir.file("in.pdf") + "\" nie ma stron, kt\xF3re mo\xBFna odczyta\xE6.");
     } else {
       EXPECT_EQ(loader.open_status().message(), "Nie mo\xBFna odczyta\xE6 zbioru \"" + dir.file("in.pdf") + "\".");
     }
@@ -402,4 +407,21 @@ TEST(PdfLoader, ClosingLeavesAnEmptyDocument) {
   ASSERT_NE(f.loader.document(), nullptr);
   EXPECT_EQ(f.loader.page_count(), 0);
   EXPECT_TRUE(pdf_library().fonts.empty());  // the previous document took its fonts along
+}
+
+// A damaged page tree that names its pages again (kids naming their parent and
+// themselves) gives each page object once.
+TEST(PdfLoader, APageNamedTwiceInThePageTreeIsReadOnce) {
+  test_support::Temp_Dir dir;
+  const std::string one_word = "BT /F1 12 Tf 72 800 Td (Jedna) Tj ET\n";
+  test_support::write_file(dir.path() / "in.pdf",
+                           test_support::tiny_pdf({one_word}, "<< /Type /Pages /Kids [2 0 R 3 0 R 2 0 R 3 0 R] /Count 2 >>"));
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  EXPECT_EQ(loader.page_count(), 1);
+  EXPECT_EQ(loader.document()->loaded_pages(), 1);
+  ASSERT_TRUE(loader.save_xml(dir.file("out.xml")).ok());
+  const std::string xml = test_support::read_file(dir.file("out.xml"));
+  EXPECT_EQ(xml.find("str=\"Jedna\""), xml.rfind("str=\"Jedna\""));
 }

@@ -9,6 +9,7 @@
 #include "pdf/show_img.h"
 #include "pdf_test_util.h"
 #include "platform/win/codepage.h"
+#include "support/tiny_pdf.h"
 
 using namespace pdf_test;
 
@@ -219,4 +220,110 @@ TEST(PdfPictures, AnImageOnlyPageHasOnePictureAndNoWords) {
   std::string path = f.dir.file("out.xml");
   ASSERT_TRUE(f.loader.save_xml(path).ok());
   EXPECT_NE(test_support::read_file(path).find("<page width=\"595\" height=\"842\">\r\n</page>\r\n"), std::string::npos);
+}
+
+namespace {
+
+// A loader with its own picture folder and the given picture budget.
+struct Budget_Load {
+  test_support::Temp_Dir dir;
+  KV::PdfToXml loader;
+  bool ok = false;
+  Budget_Load(const std::string& pdf_path, const Picture_Budget& budget) {
+    loader.picture_folder = dir.path().string() + "/";
+    loader.picture_budget = budget;
+    ok = loader.open(pdf_path);
+  }
+};
+
+int files_in(const std::filesystem::path& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().rfind("_pic", 0) == 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Past the budget a picture stays a page object, without a file and unread; the load
+// says so once, however many were left out.
+TEST(PdfPictures, PicturesPastTheBudgetAreListedUnreadWithOneWarning) {
+  struct Row {
+    const char* name;
+    Picture_Budget budget;
+    int files;      // written on page 1 (6 pictures) and page 2 (the logo, then mirrored)
+    int left_out;
+  };
+  const std::uint64_t lots = std::uint64_t{1} << 40;
+  const Row rows[] = {
+      {"the default budget", Picture_Budget{}, 7, 0},
+      // Page 1 decodes 64 + 12 + 20 + 20 + 20 pixels besides its copied JPEG.
+      {"80 pixels a page", {80, lots, lots, lots}, 4, 3},
+      {"no file bytes at all", {lots, lots, 0, lots}, 0, 8},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    Budget_Load f(fixture("pictures.pdf"), r.budget);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = *f.loader.document();
+    EXPECT_EQ(doc.left_out_pictures(), r.left_out);
+    EXPECT_EQ(files_in(f.dir.path()), r.files);
+    // Every picture drawn is still there, those left out without a file name.
+    EXPECT_EQ(objects<Pdf_Image>(doc, 1, pdf_kind_image).size(), 6u);
+    EXPECT_EQ(objects<Pdf_Image>(doc, 2, pdf_kind_image).size(), 2u);
+    int unnamed = 0;
+    for (int page = 1; page <= 2; ++page)
+      for (const Pdf_Image* image : objects<Pdf_Image>(doc, page, pdf_kind_image)) unnamed += image->file_name().empty();
+    EXPECT_EQ(unnamed, r.left_out);
+    ASSERT_EQ(ui.boxes.size(), r.left_out ? 1u : 0u);
+    if (r.left_out) {
+      EXPECT_EQ(ui.boxes[0].text, win::utf8_to_cp1250("Pominięto obrazki (" + std::to_string(r.left_out) +
+                                                       "): dokument ma ich za dużo lub są za duże. Tekst i "
+                                                       "tabele są odczytane bez nich."));
+    }
+    EXPECT_TRUE(f.loader.save_xml(f.dir.file("out.xml")).ok());
+  }
+}
+
+// An inline picture has no object number: the same picture drawn again is found by
+// what it draws and saved once; another grey level is another picture.
+TEST(PdfPictures, AnInlinePictureDrawnAgainIsSavedOnce) {
+  test_support::Temp_Dir dir;
+  using test_support::inline_grey_picture;
+  const std::string page = inline_grey_picture(8, 4, 0x00, 10, 10) + inline_grey_picture(8, 4, 0x00, 100, 10) +
+                           inline_grey_picture(8, 4, 0x80, 200, 10);
+  test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({page, page}));
+  Budget_Load f(dir.file("in.pdf"), Picture_Budget{});
+  ASSERT_TRUE(f.ok);
+  std::vector<std::string> names;
+  for (int p = 1; p <= 2; ++p)
+    for (const Pdf_Image* image : objects<Pdf_Image>(*f.loader.document(), p, pdf_kind_image))
+      names.push_back(name_of(image));
+  const std::vector<std::string> expected{"_pic0001.png", "_pic0001.png", "_pic0002.png",
+                                          "_pic0001.png", "_pic0001.png", "_pic0002.png"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(files_in(f.dir.path()), 2);
+}
+
+// The signature a picture is recognised by is made from the pixels as they were written,
+// so nothing is read back: the same as reading the file would give, flips included.
+TEST(PdfPictures, SignaturesAreThoseOfTheFilesWritten) {
+  Loaded f("pictures.pdf");
+  ASSERT_TRUE(f.ok);
+  int compared = 0;
+  for (int page = 1; page <= 2; ++page) {
+    for (const Pdf_Image* image : objects<Pdf_Image>(f.doc(), page, pdf_kind_image)) {
+      SCOPED_TRACE(name_of(image));
+      const bool png = name_of(image).find(".png") != std::string::npos;
+      ASSERT_EQ(image->signature().has_value(), png) << "a copied JPEG is not decoded";
+      if (!png) continue;
+      Rgb_Picture read;
+      ASSERT_TRUE(read_picture(image->file_name(), read));
+      EXPECT_EQ(*image->signature(), picture_signature(read.width, read.height, read.rgb.data()));
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 5);
 }

@@ -11,6 +11,7 @@
 #include "pdf_test_util.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
+#include "support/tiny_pdf.h"
 
 using namespace pdf_test;
 
@@ -285,4 +286,33 @@ TEST(Pdf2Xml, WriteFailuresAreReportedAndLeaveTheOldFile) {
     EXPECT_TRUE(fault.fired());
     EXPECT_EQ(test_support::read_file(path), "old");
   }
+}
+
+// A page with more elements than the reader takes is refused when the file is written:
+// the message names the page, nothing is written and an older file stays; the limit
+// itself and the other pages' range still write.
+TEST(Pdf2Xml, APageOverTheElementLimitIsRefusedBeforeAnythingIsWritten) {
+  test_support::Temp_Dir dir;
+  const int limit = static_cast<int>(pdf2xml_max_page_elements);
+  test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({test_support::many_words(limit),
+                                                                          test_support::many_words(limit + 1)}));
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  const std::string out = dir.file("out.xml");
+  test_support::write_file(out, "older");
+  std::string kept = "untouched";
+  const Kv_Status st = loader.save_xml(out, &kept);
+  EXPECT_EQ(st.kind(), Kv_Status_Kind::format_error);
+  EXPECT_EQ(st.message(), win::utf8_to_cp1250("Strona 2 ma za dużo elementów tekstu (ponad 50000): tego pliku "
+                                               "nie można odczytać."));
+  EXPECT_EQ(test_support::read_file(out), "older");
+  EXPECT_EQ(kept, "untouched");
+  // Words past the limit are not kept while the document is open.
+  EXPECT_EQ(objects<Pdf_String>(*loader.document(), 2, pdf_kind_string).size(), pdf2xml_max_page_elements + 1);
+
+  loader.set_page_range(1, 1);
+  ASSERT_TRUE(loader.save_xml(out).ok());
+  const std::string xml = test_support::read_file(out);
+  EXPECT_NE(xml.find("<text id=\"" + std::to_string(limit) + "\""), std::string::npos);
 }

@@ -345,6 +345,49 @@ TEST(PdfConfigTest, TheDataFolderIsTheSharedDocumentsFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(docs + "/Tarkvel/Vessaro"));
 }
 
+// A data folder that cannot be used is said once at start-up, with the reason and the
+// folder the program keeps its files in instead.
+TEST(PdfConfigTest, AnUnusableDataFolderIsSaidOnceWithTheFolderUsedInstead) {
+  struct Row {
+    const char* name;
+    const char* reason;
+    void (*spoil)(const std::string& documents);
+  };
+  const Row rows[] = {
+      {"the documents folder is a file", " to plik, nie folder.",
+       [](const std::string& documents) { test_support::write_file(documents, "x"); }},
+      {"the data folder is a file", ": to plik, nie folder.",
+       [](const std::string& documents) {
+         std::filesystem::create_directories(documents + "/Tarkvel");
+         test_support::write_file(documents + "/Tarkvel/Vessaro", "x");
+       }},
+  };
+  const std::string docs = std::getenv("XDG_DOCUMENTS_DIR");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    const std::string documents = dir.file("Dokumenty");
+    r.spoil(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("dane").c_str(), 1);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    {
+      PdfConfig config;
+      EXPECT_EQ(config.data_folder(), win::utf8_to_utf16(dir.file("dane") + "/Tarkvel/Vessaro/"));
+      EXPECT_TRUE(std::filesystem::is_directory(dir.file("dane") + "/Tarkvel/Vessaro"));
+    }
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    const std::string text = win::cp1250_to_utf8(ui.dialogs[0].text);
+    EXPECT_EQ(text.rfind("Folder danych programu \"" + documents + "/Tarkvel/Vessaro/\" nie może być użyty", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(r.reason), std::string::npos) << text;
+    EXPECT_NE(text.find("w folderze \"" + dir.file("dane") + "/Tarkvel/Vessaro/\"."), std::string::npos) << text;
+  }
+}
+
 TEST(PdfConfigTest, WithoutHomeTheDataFolderIsTheProgramsOwn) {
   // Never a fixed folder under the shared temporary folder, where another user could
   // have planted files or links.

@@ -26,7 +26,8 @@ Road_Result failed(Road_Failure f, std::string message) {
   return r;
 }
 
-// Why a read PDF gave no rows, as far as its layout tells; "" when it does not.
+}  // namespace
+
 std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   int pages = 0, texts = 0, ruled_tables = 0;
   for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
@@ -43,6 +44,8 @@ std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
   if (ruled_tables == 0) return "no ruled table";
   return "";
 }
+
+namespace {
 
 // Tells the options' observer where the road stands.
 class Stage_Marks {
@@ -153,8 +156,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   // The file is written for whoever looks at it later; the road reads the bytes it wrote
   // where they are, instead of reading them back into fresh memory.
   std::string xml_bytes;
-  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok())
+  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok()) {
+    // A page the layout file may not hold: the layout is unreadable, nothing was written.
+    if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+  }
   stages.end(Road_Stage::extraction);
   // Each layer is let go as soon as the next one is made from it: the later stages then
   // build in memory the process already has, instead of touching fresh pages on top of
@@ -188,13 +194,9 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   choices.keep_basis = options.keep_basis;
   rows_to_estimate(step2.view, root, choices);
   // An empty estimate would only hide that nothing was recognised.
-  if (root->first_child_node() == nullptr) {
+  if (estimate_is_empty(root)) {
     std::string why = why_no_rows;
-    // The row-kind column is always there; a printout column must be typed too.
-    bool untyped = true;
-    for (int t = 0; t < COL_TYPE_COUNT; ++t)
-      if (t != COL_TYP && choices.columns[size_t(t)] >= 0) untyped = false;
-    if (why.empty() && untyped) why = "no column typed by the template";
+    if (why.empty() && no_printout_column_typed(choices)) why = "no column typed by the template";
     return failed(Road_Failure::no_table_rows, why);
   }
   // Every estimate-level node carries the date it was made on.

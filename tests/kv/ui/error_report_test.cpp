@@ -197,14 +197,36 @@ TEST(Error_Report_Death, ExceptionInEventHandlerEndsWithReportAndExitCodeOne) {
   std::filesystem::remove_all(folder);
 }
 
+// Every fatal signal leaves the same short report, abort() (a failed assertion) too.
 TEST(Error_Report_Death, FatalSignalEndsWithExitCodeOneAndAShortReport) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto run = [] {
-    crash::install([](crash::Crash_Report&) { crash::close_application(2); }, {});
-    std::raise(SIGSEGV);
-    std::exit(0);
+  struct Row {
+    const char* name;
+    void (*end)();
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "Fatal error: SIGSEGV");
+  const Row rows[] = {
+      {"SIGSEGV", [] { std::raise(SIGSEGV); }},
+      {"SIGABRT", [] { std::abort(); }},
+      {"SIGBUS", [] { std::raise(SIGBUS); }},
+      {"SIGFPE", [] { std::raise(SIGFPE); }},
+      {"SIGILL", [] { std::raise(SIGILL); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const std::string folder = dir.path().string();
+    auto run = [&] {
+      crash::install([](crash::Crash_Report&) { crash::close_application(2); }, {"Vessaro", folder, "", ""});
+      r.end();
+      std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), std::string("Fatal error: ") + r.name + "\ncrash report: ");
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++reports;
+      EXPECT_NE(test_support::read_file(entry.path()).find(std::string("Fatal signal: ") + r.name), std::string::npos);
+    }
+    EXPECT_EQ(reports, 1);
+  }
 }
 
 // The short report of a fatal signal is made by a new file that only its user may

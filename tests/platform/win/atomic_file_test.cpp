@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -249,8 +251,8 @@ TEST(AtomicFile, ALinkIsFollowedToTheFileItNames) {
 }
 
 // A folder that takes no new file: the message names the file the user asked for and
-// says that the temporary file beside it could not be made, rather than a bare
-// "Permission denied" about a name the user never gave.
+// the folder that refuses it, rather than a bare "Permission denied" about a temporary
+// name the user never gave.
 TEST(AtomicFile, AFolderThatRefusesTheTemporaryFileIsNamedInTheMessage) {
   Temp_Dir dir;
   fs::create_directory(dir.path() / "ro");
@@ -261,12 +263,55 @@ TEST(AtomicFile, AFolderThatRefusesTheTemporaryFileIsNamedInTheMessage) {
     const Kv_Status st = win::write_file_atomically_posix(target.string(), "new");
     if (st.ok()) return "written";
     if (st.message().find("out.xml") == std::string::npos) return "no file name: " + st.message();
-    if (st.message().find("tymczasowego") == std::string::npos) return "no word of the temporary file: " + st.message();
+    if (st.message().find("brak uprawnie\xF1 do zapisu w folderze") == std::string::npos)
+      return "no reason: " + st.message();
     if (st.message().find(target.parent_path().string()) == std::string::npos) return "no folder: " + st.message();
     if (st.message().find(".tmp") != std::string::npos) return "the temporary name shows: " + st.message();
     return read_file(target) == "old" ? "" : "target changed";
   });
   EXPECT_EQ(problem, "");
+}
+
+// Each failure says why in Polish, with the path the user gave; the system's English
+// text never stands inside the sentence.
+TEST(AtomicFile, FailuresGiveTheirReasonInPolishWithThePath) {
+  struct Row {
+    const char* name;
+    const char* target;  // under the test folder
+    void (*make)(const fs::path& dir);
+    win::Atomic_Fault_Kind fault;
+    const char* reason;
+    int system_error;  // whose English text must not show
+  };
+  const Row rows[] = {
+      {"missing folder", "nie-ma/out.xml", nullptr, win::Atomic_Fault_Kind::none,
+       "(folder nie istnieje: ", ENOENT},
+      {"a file where a folder should be", "plik/out.xml",
+       [](const fs::path& dir) { write_file(dir / "plik", "x"); }, win::Atomic_Fault_Kind::none,
+       "(folder nie istnieje: ", ENOTDIR},
+      {"full disk", "out.xml", nullptr, win::Atomic_Fault_Kind::write, "(brak miejsca na dysku)", ENOSPC},
+      {"the disk fails the flush", "out.xml", nullptr, win::Atomic_Fault_Kind::flush, "(b\xB3\xB9" "d zapisu na dysku)",
+       EIO},
+      {"a refused rename", "out.xml", nullptr, win::Atomic_Fault_Kind::rename, "(brak uprawnie\xF1)", EACCES},
+      {"a FIFO", "out.xml", [](const fs::path& dir) { ::mkfifo((dir / "out.xml").c_str(), 0644); },
+       win::Atomic_Fault_Kind::none, "(to kolejka FIFO, nie zwyk\xB3y plik)", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    if (r.make) r.make(dir.path());
+    const std::string target = (dir.path() / r.target).string();
+    std::optional<win::Atomic_Fault_Scope> fault;
+    if (r.fault != win::Atomic_Fault_Kind::none) fault.emplace(r.fault);
+    const Kv_Status st = win::write_file_atomically_posix(target, "new");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.message().rfind("Nie mo\xBFna ", 0), 0u) << st.message();
+    EXPECT_NE(st.message().find(target), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find(r.reason), std::string::npos) << st.message();
+    if (r.system_error) {
+      EXPECT_EQ(st.message().find(std::strerror(r.system_error)), std::string::npos) << st.message();
+    }
+  }
 }
 
 // A file size limit (ulimit -f) would kill the program with SIGXFSZ in the middle of a

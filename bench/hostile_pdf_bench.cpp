@@ -1,0 +1,62 @@
+// Hostile PDFs through the extraction (load and text-layout XML, as the conversion's first
+// step runs them): pictures that once took a second each, a page of a million text
+// operators, a looping page tree. Each must end within its bound with its message or a
+// file; a run above the bound is reported as an error.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "bench_printout.h"
+#include "pdf/pdf_tree.h"
+
+namespace {
+
+constexpr double bound_seconds = 2.0;  // per file, without sanitizers
+
+const std::string& hostile_folder() {
+  static const std::string path = [] {
+    const std::string out = bench_support::folder() + "hostile/";
+    const std::string command = "python3 '" VESSARO_SOURCE_DIR "/fuzz/make-hostile-pdfs.py' '" + out + "' '" +
+                                VESSARO_SOURCE_DIR "/samples/kosztorys.pdf'";
+    if (std::system(command.c_str()) != 0) bench_support::fail(command);
+    return out;
+  }();
+  return path;
+}
+
+void BM_HostilePdf(benchmark::State& state, const char* name) {
+  const std::string pdf = hostile_folder() + name;
+  double slowest = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    KV::PdfToXml loader;
+    loader.picture_folder = bench_support::folder();
+    if (loader.open(pdf)) {
+      std::string kept;
+      (void)loader.save_xml(bench_support::folder() + "hostile.xml", &kept);
+      benchmark::DoNotOptimize(kept.data());
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (took.count() > slowest) slowest = took.count();
+  }
+  state.counters["slowest_s"] = slowest;
+  if (slowest > bound_seconds)
+    state.SkipWithError((std::to_string(slowest) + " s, above the bound of " + std::to_string(bound_seconds) + " s").c_str());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_HostilePdf, pictures_20_inline, "pictures-20-inline.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, pictures_60_distinct, "pictures-60-distinct.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, estimate_with_pictures, "estimate-with-pictures.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, picture_1000000x1, "picture-1000000x1.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, picture_8x1000000, "picture-8x1000000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, text_1000000, "text-1000000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, page_tree_loop, "page-tree-loop.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, count_2147483647, "count-2147483647.pdf")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

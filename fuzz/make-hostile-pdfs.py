@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Writes the hostile PDFs that once made the extraction work without a bound.
+
+  make-hostile-pdfs.py DIR [ESTIMATE.pdf]
+
+Every file is written by hand, object by object, so that it holds exactly what it is
+named after:
+  pictures-20-inline.pdf      20 inline 4600 x 4600 grey pictures of zeros on one page
+  pictures-60-distinct.pdf    60 distinct 2000 x 2000 grey pictures, 20 on each of 3 pages
+  picture-1000000x1.pdf       one grey picture a million pixels wide and one high
+  picture-8x1000000.pdf       one grey picture 8 pixels wide and a million high
+  text-1000000.pdf            a page of a million one-letter text operators
+  page-tree-loop.pdf          a page tree whose kids name their parent and themselves
+  count-2147483647.pdf        /Count 2147483647 over one page
+With ESTIMATE.pdf (a printout with a table) also:
+  estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
+                              (needs qpdf)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import zlib
+
+
+def pdf(objects, root=1):
+    """A PDF of the given object bodies (object n is objects[n - 1]); bytes."""
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for n, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, root, xref)
+    return bytes(out)
+
+
+def stream(data, extra=b""):
+    return b"<< /Length %d %s>>\nstream\n" % (len(data), extra) + data + b"\nendstream"
+
+
+FONT = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+
+
+def one_page(content, resources=b"<< /Font << /F1 4 0 R >> >>", extra_objects=()):
+    """Catalog 1, pages 2, page 3, font 4, content 5, then extra_objects."""
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + resources + b" /Contents 5 0 R >>",
+        FONT,
+        stream(content),
+        *extra_objects,
+    ])
+
+
+def inline_grey(width, height, data):
+    packed = zlib.compress(data, 9)
+    return (b"q 20 0 0 20 %d %d cm\nBI /W %d /H %d /CS /G /BPC 8 /F /Fl ID\n" % (40, 400, width, height)
+            + packed + b"\nEI\nQ\n")
+
+
+def pictures_inline(count, width, height):
+    zeros = bytes(width * height)
+    picture = inline_grey(width, height, zeros)
+    return one_page(b"BT /F1 12 Tf 72 800 Td (Obrazki) Tj ET\n" + picture * count)
+
+
+def pictures_distinct(per_page, pages, width, height):
+    """Image XObjects, each of its own bytes, per_page on each page."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None, FONT]
+    kids = []
+    for p in range(pages):
+        names = []
+        images = []
+        for i in range(per_page):
+            n = p * per_page + i
+            data = bytes([n % 251]) * (width * height)
+            images.append(stream(zlib.compress(data, 9),
+                                 b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+                                 b"/BitsPerComponent 8 /Filter /FlateDecode " % (width, height)))
+            names.append(n)
+        first_image = len(objects) + 3  # page, content, then the images
+        page_number = len(objects) + 1
+        xobjects = b" ".join(b"/Im%d %d 0 R" % (n, first_image + k) for k, n in enumerate(names))
+        content = b"".join(b"q 20 0 0 20 %d %d cm /Im%d Do Q\n" % (40 + 25 * k, 400, n) for k, n in enumerate(names))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << "
+                       + xobjects + b" >> >> /Contents %d 0 R >>" % (page_number + 1))
+        objects.append(stream(content))
+        objects.extend(images)
+        kids.append(page_number)
+    objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) + b"] /Count %d >>" % pages
+    return pdf(objects)
+
+
+def one_picture(width, height):
+    return one_page(inline_grey(width, height, bytes(width * height)))
+
+
+def many_text(count):
+    content = zlib.compress(b"BT /F1 4 Tf 10 830 Td\n" + b"(a) Tj 0.01 0 Td\n" * count + b"ET\n", 9)
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        FONT,
+        stream(content, b"/Filter /FlateDecode "),
+    ])
+
+
+def page_tree_loop():
+    # The page tree's kids name the tree itself and the page; the page is one.
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [2 0 R 3 0 R 2 0 R 3 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Jedna strona) Tj ET\n"),
+    ])
+
+
+def huge_count():
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Jedna strona) Tj ET\n"),
+    ])
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    files = {
+        "pictures-20-inline.pdf": lambda: pictures_inline(20, 4600, 4600),
+        "pictures-60-distinct.pdf": lambda: pictures_distinct(20, 3, 2000, 2000),
+        "picture-1000000x1.pdf": lambda: one_picture(1000000, 1),
+        "picture-8x1000000.pdf": lambda: one_picture(8, 1000000),
+        "text-1000000.pdf": lambda: many_text(1000000),
+        "page-tree-loop.pdf": page_tree_loop,
+        "count-2147483647.pdf": huge_count,
+    }
+    for name, make in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(make())
+    if len(sys.argv) == 3 and shutil.which("qpdf"):
+        subprocess.run(["qpdf", sys.argv[2], "--overlay", os.path.join(folder, "pictures-20-inline.pdf"),
+                        "--to=1", "--", os.path.join(folder, "estimate-with-pictures.pdf")], check=True)
+
+
+if __name__ == "__main__":
+    main()
