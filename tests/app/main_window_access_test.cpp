@@ -16,6 +16,8 @@
 
 #include "app/main_form.h"
 #include "app/ribbon_table.h"
+#include "app/undo_history.h"
+#include "app/undo_item.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
@@ -432,4 +434,31 @@ TEST_F(Main_Window_Access, TheKeyboardReachesEveryRibbonCommand) {
   QTest::keyClick(ribbon.widget(), Qt::Key_Escape);
   EXPECT_FALSE(ribbon.keyboard_active());
   EXPECT_FALSE(ribbon.widget()->hasFocus());
+}
+
+// The undo list under "Cofnij": its buttons are named by their actions, and a press
+// undoes as a click does.
+TEST_F(Main_Window_Access, TheUndoListNamesItsActions) {
+  struct Counted : UndoItem {
+    int* undone;
+    explicit Counted(int* u) : undone(u) { caption = "Wstaw wiersz"; }
+    void Undo(bool) override { ++*undone; }
+    void Redo(bool) override {}
+  };
+  open();
+  form->item("ButtonNext1")->Click();
+  ASSERT_EQ(form->step, 2);
+  int undone = 0;
+  form->undo_history().PushUndo(std::make_unique<Counted>(&undone));
+  QAccessibleInterface* undo = find(tree(), "Cofnij", QAccessible::ButtonMenu, "Edycja");
+  ASSERT_NE(undo, nullptr);
+  act(undo, QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(undo->state().expanded);
+  Bar_Popup* list = form->Manager->open_popup_window();
+  ASSERT_NE(list, nullptr);
+  QAccessibleInterface* action = find(tree_of(list->widget()), "Wstaw wiersz", QAccessible::PushButton);
+  ASSERT_NE(action, nullptr);
+  act(action);
+  EXPECT_EQ(undone, 1);
+  EXPECT_FALSE(form->item("ButtonUndo")->Enabled()) << "nothing left to undo";
 }
