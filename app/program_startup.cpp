@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 
+#include "cmpt/kv_button_access.h"
 #include "cmpt/kv_choice_look.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel_look.h"
@@ -56,6 +57,8 @@ bool program_startup_windows() {
   // The library's panels, buttons and choice controls restyle with the forms.
   kv_register_panel_look_rules();
   kv_register_choice_look_rules();
+  // Screen readers name the ribbon and the painted buttons.
+  register_button_access();
 
   // No file name: the defaults stay and nothing is ever written.
   delete cfg_ogolne;

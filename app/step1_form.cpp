@@ -149,6 +149,8 @@ TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
   ButtonUp->set_image_list(Images);
   ButtonUp->set_image_index(image_up);
   ButtonUp->OnClick = [this](TObject*) { scroll_up(); };
+  // Named for screen readers only (no tip is shown): the arrow is a picture.
+  ButtonUp->SetHint(win::utf8_to_cp1250("Przewiń w górę|Przewija listę szablonów o jeden szablon w górę"));
   ButtonDown = new KV_custom_button(this);
   ButtonDown->Name = "ButtonDown";
   ButtonDown->SetParent(PanelScroll);
@@ -157,6 +159,7 @@ TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
   ButtonDown->set_image_list(Images);
   ButtonDown->set_image_index(image_down);
   ButtonDown->OnClick = [this](TObject*) { scroll_down(); };
+  ButtonDown->SetHint(win::utf8_to_cp1250("Przewiń w dół|Przewija listę szablonów o jeden szablon w dół"));
 
   ScrollBox = new TScrollBox(this);
   ScrollBox->Name = "ScrollBox";

@@ -1,10 +1,12 @@
 #include "cmpt/kv_button.h"
 
+#include "cmpt/kv_button_access.h"
 #include "cmpt/kv_panel.h"
 
 using namespace vcl;
 
 KV_Button::KV_Button(TComponent* owner) : TPanel(owner) {
+  register_button_access();
   colors_.OnChange = [this](KV_Colors* c) { change_colors(c); };
 }
 

@@ -1,12 +1,14 @@
 #include "cmpt/kv_custom_button.h"
 
+#include "cmpt/kv_button_access.h"
+
 using namespace vcl;
 
 KV_custom_button::Painter KV_custom_button::m_draw_normal;
 KV_custom_button::Painter KV_custom_button::m_draw_hover;
 KV_custom_button::Painter KV_custom_button::m_draw_down;
 
-KV_custom_button::KV_custom_button(TComponent* owner) : TSpeedButton(owner) {}
+KV_custom_button::KV_custom_button(TComponent* owner) : TSpeedButton(owner) { register_button_access(); }
 
 void KV_custom_button::set_image_list(TImageList* list) {
   if (image_list_ && image_list_ != list) image_list_->RemoveFreeNotification(this);

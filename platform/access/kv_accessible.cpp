@@ -8,12 +8,54 @@
 #include <map>
 #include <vector>
 
+#include "platform/access/access_qt.h"
 #include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_text.h"
 #include "platform/vcl/vcl_winevents.h"
 
 namespace KV {
+
+QAccessible::Role qt_role(int role) {
+  switch (role) {
+    case ROLE_SYSTEM_MENUPOPUP: return QAccessible::PopupMenu;
+    case ROLE_SYSTEM_MENUITEM: return QAccessible::MenuItem;
+    case ROLE_SYSTEM_WINDOW: return QAccessible::Window;
+    case ROLE_SYSTEM_GROUPING: return QAccessible::Grouping;
+    case ROLE_SYSTEM_SEPARATOR: return QAccessible::Separator;
+    case ROLE_SYSTEM_TOOLBAR: return QAccessible::ToolBar;
+    case ROLE_SYSTEM_TABLE: return QAccessible::Table;
+    case ROLE_SYSTEM_ROW: return QAccessible::Row;
+    case ROLE_SYSTEM_CELL: return QAccessible::Cell;
+    case ROLE_SYSTEM_PAGETAB: return QAccessible::PageTab;
+    case ROLE_SYSTEM_STATICTEXT: return QAccessible::StaticText;
+    case ROLE_SYSTEM_PUSHBUTTON: return QAccessible::PushButton;
+    case ROLE_SYSTEM_CHECKBUTTON: return QAccessible::CheckBox;
+    case ROLE_SYSTEM_RADIOBUTTON: return QAccessible::RadioButton;
+    case ROLE_SYSTEM_COMBOBOX: return QAccessible::ComboBox;
+    case ROLE_SYSTEM_PROGRESSBAR: return QAccessible::ProgressBar;
+    case ROLE_SYSTEM_SPINBUTTON: return QAccessible::SpinBox;
+    case ROLE_SYSTEM_BUTTONMENU: return QAccessible::ButtonMenu;
+    case ROLE_SYSTEM_PAGETABLIST: return QAccessible::PageTabList;
+    default: return QAccessible::Client;
+  }
+}
+
+void apply_state(QAccessible::State& s, unsigned st) {
+  s.disabled = (st & STATE_SYSTEM_UNAVAILABLE) != 0;
+  s.selected = (st & STATE_SYSTEM_SELECTED) != 0;
+  s.focusable = (st & STATE_SYSTEM_FOCUSABLE) != 0;
+  s.focused = (st & STATE_SYSTEM_FOCUSED) != 0;
+  s.readOnly = (st & STATE_SYSTEM_READONLY) != 0;
+  s.selectable = (st & STATE_SYSTEM_SELECTABLE) != 0;
+  // The rest only add to what the widget itself says (a hidden widget stays invisible).
+  s.pressed = s.pressed || (st & STATE_SYSTEM_PRESSED) != 0;
+  s.checked = s.checked || (st & STATE_SYSTEM_CHECKED) != 0;
+  s.expanded = s.expanded || (st & STATE_SYSTEM_EXPANDED) != 0;
+  s.collapsed = s.collapsed || (st & STATE_SYSTEM_COLLAPSED) != 0;
+  s.invisible = s.invisible || (st & STATE_SYSTEM_INVISIBLE) != 0;
+  s.hasPopup = s.hasPopup || (st & STATE_SYSTEM_HASPOPUP) != 0;
+}
 
 // What an object knows of its window's widget: a guarded pointer, since the widget may
 // go first, and the connection that tells the registry when it does.
@@ -42,25 +84,6 @@ std::vector<Accessible_Provider>& providers() {
 }
 
 bool in_factory = false;  // Qt is building an interface: asking it again would nest
-
-QAccessible::Role qt_role(int role) {
-  switch (role) {
-    case ROLE_SYSTEM_WINDOW: return QAccessible::Window;
-    case ROLE_SYSTEM_TABLE: return QAccessible::Table;
-    case ROLE_SYSTEM_ROW: return QAccessible::Row;
-    case ROLE_SYSTEM_CELL: return QAccessible::Cell;
-    default: return QAccessible::Client;
-  }
-}
-
-void apply_state(QAccessible::State& s, unsigned st) {
-  s.disabled = (st & STATE_SYSTEM_UNAVAILABLE) != 0;
-  s.selected = (st & STATE_SYSTEM_SELECTED) != 0;
-  s.focusable = (st & STATE_SYSTEM_FOCUSABLE) != 0;
-  s.focused = (st & STATE_SYSTEM_FOCUSED) != 0;
-  s.readOnly = (st & STATE_SYSTEM_READONLY) != 0;
-  s.selectable = (st & STATE_SYSTEM_SELECTABLE) != 0;
-}
 
 // One child of an object (a grid cell or row). It has no widget of its own: it names
 // its window's widget and its child id, and asks the registry on every question, so it

@@ -1,5 +1,8 @@
 #include "platform/ribbon/ribbon.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -137,6 +140,53 @@ void TdxRibbonTab::SetActive(bool active) {
 
 // ---- ribbon --------------------------------------------------------------------
 
+// Watches the keys of the ribbon's window for the ones that move the focus into it.
+class TdxRibbon::Key_Filter : public QObject {
+public:
+  explicit Key_Filter(TdxRibbon* ribbon) : ribbon_(ribbon) { qApp->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* target, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type == QEvent::FocusIn && ribbon_->key_active_) {
+      // The focus went to another control of the window (not to a drop-down): the
+      // ribbon lets the keyboard go where the user put it.
+      auto* w = qobject_cast<QWidget*>(target);
+      if (w && w != ribbon_->widget() && w->window() == ribbon_->widget()->window()) {
+        ribbon_->key_return_ = nullptr;
+        ribbon_->leave_keyboard();
+      }
+      return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+      if (type == QEvent::MouseButtonPress) alt_alone_ = false;
+      return false;
+    }
+    auto* w = qobject_cast<QWidget*>(target);
+    if (!w || w->window() != ribbon_->widget()->window() || !ribbon_->Showing()) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->isAutoRepeat()) return false;
+    if (type == QEvent::KeyPress) {
+      alt_alone_ = k->key() == Qt::Key_Alt && k->modifiers() == Qt::AltModifier;
+      if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::NoModifier) {
+        ribbon_->keyboard_active() ? ribbon_->leave_keyboard() : ribbon_->enter_keyboard();
+        return true;
+      }
+      return false;
+    }
+    if (k->key() == Qt::Key_Alt && alt_alone_) {
+      alt_alone_ = false;
+      ribbon_->keyboard_active() ? ribbon_->leave_keyboard() : ribbon_->enter_keyboard();
+      return true;
+    }
+    return false;
+  }
+
+private:
+  TdxRibbon* ribbon_;  // not owned: the ribbon owns the filter
+  bool alt_alone_ = false;
+};
+
 TdxRibbon::TdxRibbon(TComponent* owner, TdxBarManager* manager)
     : TCustomControl(owner), manager_(manager), colors_(Ribbon_Colors::of("Blue")),
       color_scheme_(std::make_unique<TdxCustomRibbonSkin>(scheme_)), tip_timer_(std::make_unique<QTimer>()) {
@@ -144,6 +194,8 @@ TdxRibbon::TdxRibbon(TComponent* owner, TdxBarManager* manager)
   SetColor(to_tcolor(colors_.background));
   SetTabStop(false);
   widget()->setFocusPolicy(Qt::NoFocus);
+  WantArrows = WantReturns = WantEscape = WantTabs = true;
+  key_filter_ = std::make_unique<Key_Filter>(this);
   tip_timer_->setSingleShot(true);
   QObject::connect(tip_timer_.get(), &QTimer::timeout, tip_timer_.get(), [this] {
     if (tip_pending_) show_item_tip(tip_pending_);
@@ -160,6 +212,7 @@ TdxRibbon::~TdxRibbon() {
   // The buttons of collapsed groups are the ribbon's own items: their views go first.
   for (auto& [bar, group] : collapsible_) item_destroyed(group->button.get());
   collapsible_.clear();
+  key_filter_.reset();
   if (manager_) {
     manager_->close_popups();
     manager_->remove_observer(this);
@@ -486,6 +539,12 @@ Link_View* TdxRibbon::view_of(const TdxBarItem* item) const {
   return on_toolbar;
 }
 
+Link_View* TdxRibbon::shown_view_of(const TdxBarItemLink* link) const {
+  for (Link_View* v : shown_)
+    if (&v->link() == link) return v;
+  return nullptr;
+}
+
 bool TdxRibbon::reachable(const TdxBarItem& item) const {
   if (!item.Enabled() || !item.Visible()) return false;
   const auto in_bar = [&item](const TdxBar* bar) { return bar && bar->Visible && bar->ItemLinks.Holds(&item); };
@@ -622,6 +681,104 @@ bool TdxRibbon::qt_context_menu(int x, int y) {
   return true;
 }
 
+// ---- keyboard ------------------------------------------------------------------
+
+std::vector<TdxRibbon::Key_Stop> TdxRibbon::key_stops() const {
+  std::vector<Key_Stop> stops;
+  if (ApplicationMenu) stops.push_back({true, nullptr, nullptr});
+  for (const auto& [tab, r] : tab_rects_) stops.push_back({false, tab, nullptr});
+  for (Link_View* v : shown_) {
+    const TdxBarItem* item = v->item();
+    // Spin edits are reached by Tab as edits; labels and bars do nothing.
+    if (dynamic_cast<const TdxBarStatic*>(item) || dynamic_cast<const TdxBarSpinEdit*>(item) ||
+        dynamic_cast<const TdxBarProgressItem*>(item) || !item->Enabled())
+      continue;
+    stops.push_back({false, nullptr, v});
+  }
+  return stops;
+}
+
+void TdxRibbon::set_key_focus(const Key_Stop& stop) {
+  if (key_stop_.view) key_stop_.view->set_key_focused(false);
+  key_stop_ = stop;
+  if (key_active_ && stop.view) {
+    stop.view->set_key_focused(true);
+    // Screen readers follow the keyboard onto the link.
+    QAccessibleEvent focus(stop.view->widget(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
+  Invalidate();
+}
+
+void TdxRibbon::enter_keyboard() {
+  if (!Showing()) return;
+  QWidget* had = QApplication::focusWidget();
+  if (had != widget()) key_return_ = had;
+  key_active_ = true;
+  widget()->setFocus(Qt::ShortcutFocusReason);
+  const std::vector<Key_Stop> stops = key_stops();
+  Key_Stop on_tab{false, active_, nullptr};
+  set_key_focus(std::find(stops.begin(), stops.end(), on_tab) != stops.end() ? on_tab
+                : stops.empty()                                              ? Key_Stop{}
+                                                                             : stops.front());
+}
+
+void TdxRibbon::leave_keyboard() {
+  if (!key_active_) return;
+  set_key_focus({});
+  key_active_ = false;
+  if (key_return_) key_return_->setFocus(Qt::ShortcutFocusReason);
+  else if (widget()->hasFocus()) widget()->clearFocus();
+  key_return_ = nullptr;
+  Invalidate();
+}
+
+void TdxRibbon::press_key_stop(const Key_Stop& stop) {
+  if (stop.application_button) return open_application_menu();
+  if (stop.tab) return tab_clicked(stop.tab);
+  if (stop.view && std::find(shown_.begin(), shown_.end(), stop.view) != shown_.end()) stop.view->press();
+}
+
+void TdxRibbon::KeyDown(uint16_t& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (!key_active_ || key == 0) return;
+  const std::vector<Key_Stop> stops = key_stops();
+  auto at = std::find(stops.begin(), stops.end(), key_stop_);
+  const bool back = key == VK_LEFT || key == VK_UP || (key == VK_TAB && (shift & ssShift));
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_TAB: {
+      if (stops.empty()) break;
+      if (at == stops.end()) at = stops.begin();
+      else if (back) at = at == stops.begin() ? stops.end() - 1 : at - 1;
+      else at = at + 1 == stops.end() ? stops.begin() : at + 1;
+      set_key_focus(*at);
+      break;
+    }
+    case VK_HOME:
+    case VK_END:
+      if (!stops.empty()) set_key_focus(key == VK_HOME ? stops.front() : stops.back());
+      break;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (at != stops.end()) {
+        const Key_Stop pressed = *at;
+        press_key_stop(pressed);
+        // What the press hid (a link of another step) leaves the focus on the active tab.
+        const std::vector<Key_Stop> now = key_stops();
+        if (key_active_ && std::find(now.begin(), now.end(), pressed) == now.end())
+          set_key_focus({false, active_, nullptr});
+      }
+      break;
+    case VK_ESCAPE: leave_keyboard(); break;
+    default: return;
+  }
+  key = 0;
+}
+
 void TdxRibbon::Paint() {
   TCanvas& c = *Canvas();
   c.Brush.Color = to_tcolor(colors_.background);
@@ -671,6 +828,13 @@ void TdxRibbon::Paint() {
     c.Brush.Style = TBrushStyle::bsSolid;
     c.Brush.Color = to_tcolor(colors_.frame);
     c.FrameRect(qat_band_);
+  }
+  if (key_active_ && (key_stop_.application_button || key_stop_.tab)) {
+    TRect r = key_stop_.application_button ? app_button_ : tab_rect(key_stop_.tab);
+    r = Rect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.Brush.Color = to_tcolor(colors_.text);
+    c.FrameRect(r);
   }
 }
 

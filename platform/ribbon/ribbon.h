@@ -7,6 +7,7 @@
 // The hint window of the bars shows hints of ordinary controls: it asks a hint keeper
 // (the program's hint controller) to build the tip's view and to place it.
 #include <QImage>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,8 @@ public:
   // The view that shows item in a group of the active tab or on the quick-access
   // toolbar, or null.
   Link_View* view_of(const TdxBarItem* item) const;
+  // The view that shows link in this layout, or null.
+  Link_View* shown_view_of(const TdxBarItemLink* link) const;
   // Whether item is reachable: enabled links on the active tab, the application menu
   // or the quick-access toolbar (the scope of shortcuts).
   bool reachable(const TdxBarItem& item) const;
@@ -142,8 +145,29 @@ public:
   TRect tab_rect(const TdxRibbonTab* tab) const;
   TRect application_button_rect() const { return app_button_; }
 
+  // --- keyboard --------------------------------------------------------------------
+  // F10, or Alt pressed and released alone, in the ribbon's window moves the focus into
+  // the ribbon, onto the active tab. The arrows and Tab then move it along the
+  // application button, the tabs and the shown links (Shift+Tab back), Enter or Space
+  // presses what it is on, Escape gives the focus back. What has it is framed.
+  struct Key_Stop {
+    bool application_button = false;
+    TdxRibbonTab* tab = nullptr;
+    Link_View* view = nullptr;
+    bool operator==(const Key_Stop&) const = default;
+  };
+  void enter_keyboard();
+  void leave_keyboard();
+  bool keyboard_active() const { return key_active_; }
+  // The stops in their order, and the one the focus is on (all empty when inactive).
+  std::vector<Key_Stop> key_stops() const;
+  Key_Stop key_focus() const { return key_active_ ? key_stop_ : Key_Stop{}; }
+  void set_key_focus(const Key_Stop& stop);
+  void press_key_stop(const Key_Stop& stop);
+
 protected:
   void Paint() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   bool qt_context_menu(int x, int y) override;
   void Resize() override;
@@ -196,6 +220,11 @@ private:
   std::unique_ptr<QTimer> tip_timer_;
   std::unique_ptr<TPopupMenu> context_menu_;
   std::unique_ptr<TdxScreenTipWindow> hint_window_;
+  class Key_Filter;
+  std::unique_ptr<Key_Filter> key_filter_;
+  bool key_active_ = false;
+  Key_Stop key_stop_;
+  QPointer<QWidget> key_return_;  // had the focus before the ribbon took it
 };
 
 }  // namespace vcl

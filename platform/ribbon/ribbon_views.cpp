@@ -45,6 +45,11 @@ protected:
     if (!control) return;
     QPainter painter(this);
     view()->paint(painter);
+    if (view()->key_focused()) {
+      painter.setPen(QPen(view()->colors.text, 1, Qt::DotLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
   }
   void enterEvent(QEnterEvent* e) override {
     Bridge<QWidget>::enterEvent(e);
@@ -317,12 +322,16 @@ void Link_View::qt_mouse_release(QMouseEvent& e) {
   if (!was_pressed || !item()->Enabled()) return;
   const QPoint at = e.position().toPoint();
   if (!QRect(0, 0, Width(), Height()).contains(at)) return;
-  TdxBarItem* it = item();
-  auto* button = dynamic_cast<TdxBarButton*>(it);
   // A split button: the arrow part opens the menu, the rest clicks.
-  const bool on_arrow = button && arrow_width() &&
-                        (style_ == Style::large ? at.y() >= Height() / 2 : at.x() >= Width() - arrow_width());
-  if (on_arrow) {
+  const bool on_arrow = arrow_width() && (style_ == Style::large ? at.y() >= Height() / 2 : at.x() >= Width() - arrow_width());
+  press(on_arrow);
+}
+
+void Link_View::press(bool on_arrow) {
+  TdxBarItem* it = item();
+  if (!it->Enabled()) return;
+  auto* button = dynamic_cast<TdxBarButton*>(it);
+  if (on_arrow && button && arrow_width()) {
     button->DropDown();
   } else if (auto* s = dynamic_cast<TdxBarSubItem*>(it)) {
     s->DropDown();
@@ -331,6 +340,12 @@ void Link_View::qt_mouse_release(QMouseEvent& e) {
     it->Click();
   }
   if (on_clicked) on_clicked(this);
+}
+
+void Link_View::set_key_focused(bool focused) {
+  if (focused == key_focused_) return;
+  key_focused_ = focused;
+  Invalidate();
 }
 
 void Link_View::entered() {
@@ -378,11 +393,12 @@ private:
 }  // namespace
 
 Bar_Popup::Bar_Popup(TdxBarManager& manager, const TdxBarItemLinks& links, TNotifyEvent on_close)
-    : TForm(nullptr), manager_(manager), on_close_(std::move(on_close)) {
+    : TForm(nullptr), manager_(manager), links_(&links), on_close_(std::move(on_close)) {
   SetBorderStyle(TBorderStyle::bsNone);
   widget()->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   SetColor(clWhite);
   Font()->Assign(manager.Font);
+  WantArrows = WantReturns = WantEscape = WantTabs = true;
   int top = 2, width = 40;
   for (int i = 0; i < links.Count(); ++i) {
     TdxBarItem* item = links[i]->Item();
@@ -404,6 +420,7 @@ Bar_Popup::Bar_Popup(TdxBarManager& manager, TdxBarApplicationMenu& menu) : TFor
   widget()->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   SetColor(TColor(0xF4E9DD));
   Font()->Assign(manager.Font);
+  WantArrows = WantReturns = WantEscape = WantTabs = true;
   on_close_ = [&menu](TObject*) {
     if (menu.OnCloseUp) menu.OnCloseUp(&menu);
   };
@@ -522,6 +539,39 @@ Link_View* Bar_Popup::view_of(const TdxBarItem* item) const {
   for (Link_View* v : views_)
     if (v->item() == item) return v;
   return nullptr;
+}
+
+void Bar_Popup::KeyDown(uint16_t& key, TShiftState shift) {
+  TForm::KeyDown(key, shift);
+  std::vector<Link_View*> rows;
+  for (Link_View* v : views_)
+    if (v->item()->Enabled() && v->Visible()) rows.push_back(v);
+  const auto at = std::find(rows.begin(), rows.end(), key_row_);
+  const auto move_to = [this](Link_View* v) {
+    if (key_row_) key_row_->set_key_focused(false);
+    key_row_ = v;
+    if (v) v->set_key_focused(true);
+  };
+  switch (key) {
+    case VK_DOWN:
+    case VK_TAB:
+    case VK_UP:
+      if (rows.empty()) break;
+      if (at == rows.end()) move_to(key == VK_UP ? rows.back() : rows.front());
+      else if (key == VK_UP || (key == VK_TAB && (shift & ssShift)))
+        move_to(at == rows.begin() ? rows.back() : *(at - 1));
+      else move_to(at + 1 == rows.end() ? rows.front() : *(at + 1));
+      break;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (at != rows.end()) (*at)->press();
+      break;
+    case VK_ESCAPE:
+      manager_.close_popups();
+      break;
+    default: return;
+  }
+  key = 0;
 }
 
 void Bar_Popup::click_pane_row(int index) {

@@ -41,6 +41,13 @@ public:
   // Re-reads the item (caption, state, spin value).
   void refresh();
   bool hot() const { return hot_; }
+  // What a click does, for the keyboard and accessibility clients: the item's action,
+  // or with on_arrow the menu of a split button.
+  void press(bool on_arrow = false);
+  bool split() const { return arrow_width() > 0; }
+  // The keyboard is on this view (the ribbon's or a drop-down's): a focus frame shows it.
+  bool key_focused() const { return key_focused_; }
+  void set_key_focused(bool focused);
   Ribbon_Colors colors;
 
   std::function<void(Link_View* view)> on_enter;
@@ -65,6 +72,7 @@ private:
   Style style_;
   bool hot_ = false;
   bool pressed_ = false;
+  bool key_focused_ = false;
   QSpinBox* spin_ = nullptr;  // owned by the view's widget (spin edits)
   bool spin_updating_ = false;
 };
@@ -79,6 +87,8 @@ public:
 
   void show_at(TPoint screen);
   const std::vector<Link_View*>& views() const { return views_; }
+  // The links the drop-down shows (null for the application menu).
+  const TdxBarItemLinks* shown_links() const { return links_; }
   // The view of item in this drop-down, or null.
   Link_View* view_of(const TdxBarItem* item) const;
   // Application menu: the recent-documents rows.
@@ -86,6 +96,12 @@ public:
   void click_pane_row(int index);
   // Gives the hosted controls back and runs the close handler, once.
   void finish();
+  // The row the keyboard is on (Up and Down move it, Enter or Space presses it,
+  // Escape closes the drop-down), or null.
+  Link_View* key_row() const { return key_row_; }
+
+protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override;
 
 protected:
   // Escape closes the drop-down, from whichever of its controls has the focus.
@@ -97,6 +113,7 @@ private:
   void item_chosen(Link_View* view);
   void close_on_escape();
   TdxBarManager& manager_;
+  const TdxBarItemLinks* links_ = nullptr;  // not owned
   TNotifyEvent on_close_;
   std::vector<Link_View*> views_;          // owned as components of the form
   std::vector<TControl*> hosted_;          // not owned: the containers' controls
@@ -104,6 +121,7 @@ private:
   TdxBarApplicationMenu* menu_ = nullptr;  // not owned
   TdxBarItemLinks bottom_links_;           // the application menu's bottom buttons
   bool finished_ = false;
+  Link_View* key_row_ = nullptr;           // one of views_
 };
 
 }  // namespace vcl

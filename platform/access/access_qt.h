@@ -1,0 +1,12 @@
+#pragma once
+// Inside platform/access: the MSAA roles and states the windows use, as Qt's.
+#include <QAccessible>
+
+namespace KV {
+
+QAccessible::Role qt_role(int role);
+// Sets or clears the enabled, selection, focus and read-only flags as the state says;
+// the others (checked, pressed, invisible, ...) are only added.
+void apply_state(QAccessible::State& s, unsigned state);
+
+}  // namespace KV
