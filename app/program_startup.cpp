@@ -1,5 +1,6 @@
 #include "app/program_startup.h"
 
+#include "cmpt/grid_schemes.h"
 #include "cmpt/kv_choice_look.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel_look.h"
@@ -7,7 +8,6 @@
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
-#include "recognition/ui/grid_schemes.h"
 
 void strip_crash_report(crash::Crash_Report& report) {
   report.delete_field("compiled with");
