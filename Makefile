@@ -31,8 +31,10 @@ test: build
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # With a display the program starts on the sample; without one the sample goes the
-# windowless road instead (there is nothing to show a window on).
-run: build
+# windowless road instead (there is nothing to show a window on). Only the program and
+# the converter are built: the tests, fuzz drivers and demos wait for `make test`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vessaro vessaro-batch
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  exec $(BUILD)/app/vessaro samples/kosztorys.pdf; \
 	else \

@@ -16,7 +16,7 @@ using namespace vcl;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int columns_per_side = 9;
 constexpr int picture_width = 360, picture_height = 200;

@@ -21,7 +21,7 @@ std::array<int, COL_TYPE_COUNT> search_column_states{};
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int ROOT_STATE = COL_TYPE_COUNT - 1;  // the root's slot: the "Typ" column is never searched
 constexpr int STEP2_FIRST_ROW = 2;              // grid row of the first table row

@@ -41,7 +41,7 @@ std::vector<std::u16string> TMainForm::program_arguments;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int GROUP_COUNT = 8;
 constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = 9;

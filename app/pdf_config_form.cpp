@@ -9,7 +9,7 @@ using namespace vcl;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int small_image_choose = 0;  // among the main window's small images
 constexpr int small_image_show = 26;

@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 
+#include "cmpt/grid_schemes.h"
 #include "cmpt/kv_button_access.h"
 #include "cmpt/kv_choice_look.h"
 #include "cmpt/kv_grid_statics.h"
@@ -20,7 +21,6 @@
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
-#include "recognition/ui/grid_schemes.h"
 
 void strip_crash_report(crash::Crash_Report& report) {
   report.delete_field("compiled with");

@@ -25,7 +25,7 @@ TFormStep2* FormStep2 = nullptr;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int FIRST_ROW = 2;  // grid row of the first view row
 constexpr int OPTION_ROW_HEIGHT = 20;

@@ -17,7 +17,7 @@ using namespace vcl;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int STEP2_FIRST_ROW = 2;  // grid row of the first table row
 constexpr char HARD_SPACE_CHAR = '\xA0';

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "cmpt/kv_std_grid.h"
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 class KV_column_grid;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 class Base_Node;
 class Config_Round;

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8 ? utf8 : ""); }
+using win::cp;
 
 // Copies the keys of one part when the target is of the same class.
 template <class Part, class Copy>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 class Base_Node;
 class Koszt_Node;

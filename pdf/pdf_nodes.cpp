@@ -31,8 +31,26 @@ void Pdf_Path::write_xml(Pdf_Xml_Out& out) const {
     static_cast<const Pdf_Node*>(child)->write_xml(out);
 }
 
+void Pdf_Sub_Node::write_xml(Pdf_Xml_Out& out) const {
+  for (int i = 0; i + 1 < count(); ++i) {
+    if (!keeps_segment(i)) continue;
+    write_line_element(out, points_[i].x, points_[i].y, points_[i + 1].x, points_[i + 1].y);
+  }
+}
+
+bool Pdf_Sub_Node::next_segment(Pdf_Point& a, Pdf_Point& b) {
+  for (; cursor_ + 1 < count(); ++cursor_) {
+    if (!keeps_segment(cursor_)) continue;
+    a = points_[cursor_];
+    b = points_[cursor_ + 1];
+    ++cursor_;
+    return true;
+  }
+  return false;
+}
+
 Pdf_Sub_Path::Pdf_Sub_Path(std::vector<Pdf_Point> points, std::vector<std::uint8_t> types)
-    : Pdf_Sub_Node(pdf_kind_sub_path), points_(std::move(points)), types_(std::move(types)) {
+    : Pdf_Sub_Node(pdf_kind_sub_path, std::move(points)), types_(std::move(types)) {
   types_.resize(points_.size(), pdf_point_line_to);
 }
 
@@ -49,55 +67,18 @@ bool Pdf_Sub_Path::keeps_segment(int i) const {
   return true;
 }
 
-void Pdf_Sub_Path::write_xml(Pdf_Xml_Out& out) const {
-  for (int i = 0; i + 1 < count(); ++i) {
-    if (!keeps_segment(i)) continue;
-    write_line_element(out, points_[i].x, points_[i].y, points_[i + 1].x, points_[i + 1].y);
-  }
-}
-
-bool Pdf_Sub_Path::next_segment(Pdf_Point& a, Pdf_Point& b) {
-  for (; cursor_ + 1 < count(); ++cursor_) {
-    if (!keeps_segment(cursor_)) continue;
-    a = points_[cursor_];
-    b = points_[cursor_ + 1];
-    ++cursor_;
-    return true;
-  }
-  return false;
-}
-
 void Pdf_Fill::write_xml(Pdf_Xml_Out& out) const {
   if (!is_rule_colour(colour_)) return;
   for (const Smp_Node* child = first_child(); child; child = child->next())
     static_cast<const Pdf_Node*>(child)->write_xml(out);
 }
 
-Pdf_Sub_Fill::Pdf_Sub_Fill(std::vector<Pdf_Point> points)
-    : Pdf_Sub_Node(pdf_kind_sub_fill), points_(std::move(points)) {}
+Pdf_Sub_Fill::Pdf_Sub_Fill(std::vector<Pdf_Point> points) : Pdf_Sub_Node(pdf_kind_sub_fill, std::move(points)) {}
 
 bool Pdf_Sub_Fill::keeps_segment(int i) const {
   return !(points_[i].x == points_[i + 1].x && pdf_skips_vertical_rules());
 }
 
-// The closing edge back to the first point is not a segment of its own.
-void Pdf_Sub_Fill::write_xml(Pdf_Xml_Out& out) const {
-  for (int i = 0; i + 1 < count(); ++i) {
-    if (!keeps_segment(i)) continue;
-    write_line_element(out, points_[i].x, points_[i].y, points_[i + 1].x, points_[i + 1].y);
-  }
-}
-
-bool Pdf_Sub_Fill::next_segment(Pdf_Point& a, Pdf_Point& b) {
-  for (; cursor_ + 1 < count(); ++cursor_) {
-    if (!keeps_segment(cursor_)) continue;
-    a = points_[cursor_];
-    b = points_[cursor_ + 1];
-    ++cursor_;
-    return true;
-  }
-  return false;
-}
 
 void Pdf_String::write_xml(Pdf_Xml_Out& out) const {
   if (text_.empty()) return;

@@ -53,15 +53,24 @@ private:
   Pdf_Kind kind_;
 };
 
-// Paths and fills: a polygon of points with a cursor over its segments.
+// Paths and fills: a polygon of points with a cursor over its segments. Each kind says
+// which segments are rules; the writer and the segment walk keep just those.
 class Pdf_Sub_Node : public Pdf_Node {
 public:
-  using Pdf_Node::Pdf_Node;
-  // The next segment that the XML writer of this kind would keep (without its 5.0
-  // length limit), moving the cursor past it; false when none is left.
-  virtual bool next_segment(Pdf_Point& a, Pdf_Point& b) = 0;
+  Pdf_Sub_Node(Pdf_Kind kind, std::vector<Pdf_Point> points) : Pdf_Node(kind), points_(std::move(points)) {}
+  void write_xml(Pdf_Xml_Out& out) const override;
+  // The next segment that the XML writer would keep (without its 5.0 length limit),
+  // moving the cursor past it; false when none is left.
+  bool next_segment(Pdf_Point& a, Pdf_Point& b);
+  const std::vector<Pdf_Point>& points() const { return points_; }
+  int count() const { return static_cast<int>(points_.size()); }
 
 protected:
+  // Whether the segment from point i to point i + 1 is a rule.
+  virtual bool keeps_segment(int i) const = 0;
+  std::vector<Pdf_Point> points_;
+
+private:
   std::int32_t cursor_ = 0;  // index of the first point not yet looked at
 };
 
@@ -102,15 +111,10 @@ private:
 class Pdf_Sub_Path : public Pdf_Sub_Node {
 public:
   Pdf_Sub_Path(std::vector<Pdf_Point> points, std::vector<std::uint8_t> types);
-  void write_xml(Pdf_Xml_Out& out) const override;
-  bool next_segment(Pdf_Point& a, Pdf_Point& b) override;
-  const std::vector<Pdf_Point>& points() const { return points_; }
   const std::vector<std::uint8_t>& types() const { return types_; }
-  int count() const { return static_cast<int>(points_.size()); }
 
 private:
-  bool keeps_segment(int i) const;
-  std::vector<Pdf_Point> points_;
+  bool keeps_segment(int i) const override;
   std::vector<std::uint8_t> types_;  // one PolyDraw type per point
 };
 
@@ -127,14 +131,10 @@ private:
 class Pdf_Sub_Fill : public Pdf_Sub_Node {
 public:
   explicit Pdf_Sub_Fill(std::vector<Pdf_Point> points);
-  void write_xml(Pdf_Xml_Out& out) const override;
-  bool next_segment(Pdf_Point& a, Pdf_Point& b) override;
-  const std::vector<Pdf_Point>& points() const { return points_; }
-  int count() const { return static_cast<int>(points_.size()); }
 
 private:
-  bool keeps_segment(int i) const;
-  std::vector<Pdf_Point> points_;
+  // The closing edge back to the first point is not a segment of its own.
+  bool keeps_segment(int i) const override;
 };
 
 class Pdf_String : public Pdf_Node {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "kv/kvtxlib/kv_status.h"
 #include "pdf/picture_file.h"
+#include "platform/kv_status.h"
 
 class Pdf_Tree;
 

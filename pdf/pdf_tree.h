@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "pdf/pdf_nodes.h"
 #include "pdf/show_img.h"
+#include "platform/kv_status.h"
 
 namespace KV {
 class PdfToXml;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 // Largest pixel buffer a picture may need; numbers in a PDF can claim anything.
 constexpr std::size_t picture_max_bytes = std::size_t{64} << 20;

@@ -45,7 +45,7 @@ const std::vector<Prefix_Record>& prefix_index() {
 
 bool is_boundary_char(char c) { return is_blank_char(c) || c == NBSP; }
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 size_t find_from(std::string_view s, std::string_view what, size_t from = 0) {
   if (from > s.size()) return std::string_view::npos;

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 // A role of the view and the current template's column map.
 void set_role(View_Table& view, const Recognition_Context& ctx, int col_type, int column) {

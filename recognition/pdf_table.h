@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
 #include "kv/kvtxlib/smp_tree.h"
+#include "platform/kv_status.h"
 #include "recognition/pdf_cell.h"
 #include "recognition/progress.h"
 

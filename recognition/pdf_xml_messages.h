@@ -2,7 +2,7 @@
 // The two messages the text-layout reader shows, from the message catalogue.
 #include <string_view>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 enum Pdf_Xml_Message : int {
   PDF_XML_FOREIGN_FILE = 16,  // message.MSG_KV_FILE_FOREIGN_FILE: the root is not pdf2xml

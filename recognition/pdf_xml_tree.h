@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "kv/kvtxlib/kv_status.h"
 #include "kv/kvtxlib/smp_tree.h"
+#include "platform/kv_status.h"
 #include "recognition/pdf_xml_nodes.h"
 #include "recognition/progress.h"
 

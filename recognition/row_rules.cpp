@@ -14,7 +14,7 @@ namespace {
 
 constexpr char NBSP = '\xA0';
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 std::vector<std::string> cp_list(std::initializer_list<const char*> utf8) {
   std::vector<std::string> out;

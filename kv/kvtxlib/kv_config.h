@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "kv/kvtxlib/kv_config_props.h"
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 class Xml_Tree_Node;
 

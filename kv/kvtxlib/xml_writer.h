@@ -21,8 +21,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "kv/kvtxlib/kv_status.h"
 #include "kv/kvtxlib/xml_encoding.h"
+#include "platform/kv_status.h"
 
 // The name of an id when the names do not come from a table.
 using Xml_Name_Callback = const char* (*)(int id);

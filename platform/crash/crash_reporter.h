@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 namespace crash {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 namespace net {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 #include "platform/vcl/vcl_types.h"
 
 namespace vcl {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 #include "platform/vcl/vcl_classes.h"
 #include "platform/vcl/vcl_graphics.h"
 

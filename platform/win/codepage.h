@@ -30,6 +30,10 @@ std::u16string cp1250_to_utf16(std::string_view text);
 std::string utf8_to_cp1250(std::string_view text);
 std::string utf16_to_cp1250(std::u16string_view text);
 
+// A text a user reads, written in the source as a UTF-8 literal, in the product's
+// Windows-1250; null gives an empty text.
+inline std::string cp(const char* utf8) { return utf8 ? utf8_to_cp1250(utf8) : std::string(); }
+
 std::u16string utf8_to_utf16(std::string_view text);   // malformed bytes -> U+FFFD
 std::string utf16_to_utf8(std::u16string_view text);   // lone surrogates -> U+FFFD
 

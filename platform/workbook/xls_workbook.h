@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kv/kvtxlib/kv_status.h"
+#include "platform/kv_status.h"
 
 namespace xls {
 

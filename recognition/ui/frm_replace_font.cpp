@@ -14,7 +14,7 @@ constexpr TColor replaced_back = 0x1CB777;     // red 119, green 183, blue 28
 constexpr TColor unreplaced_back = 0x6375DE;   // red 222, green 117, blue 99
 constexpr TColor pure_red = 0x0000FF;
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 }  // namespace
 

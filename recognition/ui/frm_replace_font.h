@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kv/kvtxlib/ui/kv_forms.h"
+#include "pdf/glyph_replacements.h"
 #include "platform/vcl/vcl_stdctrls.h"
-#include "recognition/ui/glyph_replacements.h"
 
 class Pdf_Tree;
 

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 constexpr int TEMPLATE_RODOS = 12;           // built-in, no Norma column
 constexpr int TEMPLATE_RODOS_KOSZTORYS = 13; // built-in, its sub-group reads Rodos resources

@@ -29,7 +29,7 @@ using namespace vcl;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 const char* const NOT_FOUND = "Przeszukiwanie zostało zakończone.\nSzukany element nie został znaleziony.";
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 class Settings_Dialog : public ::testing::Test {
 protected:

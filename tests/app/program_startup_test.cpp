@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app/program_startup.h"
+#include "cmpt/grid_schemes.h"
 #include "cmpt/kv_date_picker.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel.h"
@@ -22,8 +24,6 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
-#include "recognition/ui/grid_schemes.h"
-#include "app/program_startup.h"
 #include "support/qt_app.h"
 
 TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet) {

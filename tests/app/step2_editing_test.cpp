@@ -34,7 +34,7 @@ using namespace vcl;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 class Step2_Editing_Test : public Step2_Window_Test {
 public:

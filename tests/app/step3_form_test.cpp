@@ -51,7 +51,7 @@ using test_support::write_file;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 const Cells chapter = {{COL_TYP, "R"}, {COL_NR, "1"}, {COL_OPIS, "Roboty ziemne"}};
 const Cells element = {{COL_TYP, "E"}, {COL_NR, "1.1"}, {COL_OPIS, "Ziemia"}};

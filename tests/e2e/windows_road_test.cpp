@@ -53,7 +53,7 @@ using test_support::Temp_Dir;
 
 namespace {
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 fs::path e2e_dir() { return source_dir() / "tests" / "e2e"; }
 

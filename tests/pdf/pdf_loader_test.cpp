@@ -22,7 +22,7 @@ namespace {
 // Baseline "top" t and size s in Courier: the box starts (1 - 0.157) x s above it.
 float courier_top(float t, float s) { return t - (1.0f - 0.157f) * s; }
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 }  // namespace
 

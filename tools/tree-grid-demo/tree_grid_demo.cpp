@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "cmpt/grid_schemes.h"
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_tree_grid.h"
 #include "estimate/estimate_nodes.h"
@@ -20,7 +21,6 @@
 #include "kv/kvtxlib/kv_numtext.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/win/codepage.h"
-#include "recognition/ui/grid_schemes.h"
 
 using namespace vcl;
 
@@ -32,7 +32,7 @@ enum : int {
   col_norm = 9, col_quantity = 10, col_price = 12, col_multiplier = 14, col_count = 15,
 };
 
-std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
+using win::cp;
 
 struct Demo_Estimate {
   Mor_Tree8 tree;

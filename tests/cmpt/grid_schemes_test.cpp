@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "cmpt/grid_schemes.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
-#include "recognition/ui/grid_schemes.h"
 #include "support/qt_app.h"
 
 TEST(Grid_Schemes, DefaultSchemesHoldTheirEntriesInWindows1250) {

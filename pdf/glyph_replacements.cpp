@@ -1,4 +1,4 @@
-#include "recognition/ui/glyph_replacements.h"
+#include "pdf/glyph_replacements.h"
 
 #include <cctype>
 #include <cstdio>

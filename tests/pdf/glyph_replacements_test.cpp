@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "pdf/glyph_replacements.h"
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_tree.h"
-#include "recognition/ui/glyph_replacements.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "recognition/ui/grid_schemes.h"
+#include "cmpt/grid_schemes.h"
 
 #include <cstdint>
 
