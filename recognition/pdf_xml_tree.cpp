@@ -144,6 +144,7 @@ private:
     const double height = numbers_.number(element, N_HEIGHT);
     auto children = sorted_children(element);
     if (!children || numbers_.bad) return false;
+    fit_marker_lines(*children, height);
 
     current_run_ = nullptr;
     running_bottom_ = 0;
@@ -152,6 +153,64 @@ private:
     merge_close_tables();
     attach_lines(*children);
     return place_words(*children, 0);
+  }
+
+  // The user's column markers run the whole page height. Each is cut to the first and
+  // last horizontal rule it crosses, so that page titles and footers above and below the
+  // rules stay outside the table as they do under printed rules; where no marker stands
+  // at an end of the rules, a line there closes the outer cells. Markers that cross no
+  // rule are kept whole.
+  static void fit_marker_lines(std::vector<Layout_Element>& children, double page_height) {
+    const auto is_marker = [page_height](const Layout_Element& e) {
+      return e.tag == N_LINE && e.x1 == e.x2 && std::min(e.y1, e.y2) <= 0.5 &&
+             std::max(e.y1, e.y2) >= page_height - 0.5 && page_height > 0;
+    };
+    const auto is_rule = [](const Layout_Element& e) { return e.tag == N_LINE && e.y1 == e.y2 && e.x1 != e.x2; };
+    double top = 0, bottom = 0, left = 0, right = 0;
+    double first_marker = 0, last_marker = 0;
+    bool any = false;
+    for (Layout_Element& m : children) {
+      if (!is_marker(m)) continue;
+      double low = 0, high = 0, rule_left = 0, rule_right = 0;
+      bool crossed = false;
+      for (const Layout_Element& r : children) {
+        if (!is_rule(r)) continue;
+        const double a = std::min(r.x1, r.x2), b = std::max(r.x1, r.x2);
+        if (m.x1 < a - LAYOUT_TOLERANCE || m.x1 > b + LAYOUT_TOLERANCE) continue;
+        low = crossed ? std::min(low, r.y1) : r.y1;
+        high = crossed ? std::max(high, r.y1) : r.y1;
+        rule_left = crossed ? std::min(rule_left, a) : a;
+        rule_right = crossed ? std::max(rule_right, b) : b;
+        crossed = true;
+      }
+      if (!crossed || high <= low) continue;
+      m.y1 = low;
+      m.y2 = high;
+      top = any ? std::min(top, low) : low;
+      bottom = any ? std::max(bottom, high) : high;
+      left = any ? std::min(left, rule_left) : rule_left;
+      right = any ? std::max(right, rule_right) : rule_right;
+      first_marker = any ? std::min(first_marker, m.x1) : m.x1;
+      last_marker = any ? std::max(last_marker, m.x1) : m.x1;
+      any = true;
+    }
+    if (!any) return;
+    const auto closing_line = [&](double x) {
+      Layout_Element e;
+      e.tag = N_LINE;
+      e.x1 = e.x2 = x;
+      e.y1 = top;
+      e.y2 = bottom;
+      children.push_back(e);
+    };
+    if (left < first_marker - LAYOUT_TOLERANCE) closing_line(left);
+    if (right > last_marker + LAYOUT_TOLERANCE) closing_line(right);
+    // Lines sort after every other element; only their own order changed.
+    const auto lines = std::find_if(children.begin(), children.end(),
+                                    [](const Layout_Element& e) { return e.tag == N_LINE; });
+    std::stable_sort(lines, children.end(), [](const Layout_Element& a, const Layout_Element& b) {
+      return compare_layout_elements(a, b) < 0;
+    });
   }
 
   void make_tables(const std::vector<Layout_Element>& children) {

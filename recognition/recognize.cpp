@@ -328,7 +328,6 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
 
   View_Row* last_item = nullptr;
   for (View_Row* r = view.first_root(); r;) {
-    if (r->resource == 0) last_item = r;
     Role_Cells rc(*r, view);
     const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
                               rc.empty(ROLE_NORMA);
@@ -337,6 +336,8 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
       r = drop_view_row(r);
       continue;
     }
+    // After the fold: a row that goes is never the item the next rows' indices go to.
+    if (r->resource == 0) last_item = r;
     extract_rms(*r, view, ctx, last_item);
     if (sub.is_rodos_naklad && ctx.opt(OPT_DROP_SUMMARIES) && !r->rows.empty() &&
         is_resource_heading_row(view, *r->rows.front(), false)) {

@@ -130,6 +130,70 @@ TEST(PdfXmlTree, SplitsTablesAtVerticalGapsOverFifteenPoints) {
   EXPECT_EQ(second, (std::vector<std::string>{"C"}));
 }
 
+// A printout ruled with horizontal lines only, with the user's column markers running the
+// whole page height as the extraction writes them: a title above the rules, a heading and
+// two rows between rules 100..160 (columns 50 | 100 | 300 | 500), and a page footer.
+std::string marked_page(const std::vector<double>& markers) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\n<pdf2xml pages=\"1\">\n"
+                  "<page width=\"595\" height=\"842\">\n";
+  for (double y : {100, 120, 140, 160})
+    s += "<line x1=\"50\" y1=\"" + std::to_string(y) + "\" x2=\"500\" y2=\"" + std::to_string(y) + "\"></line>\n";
+  for (double x : markers)
+    s += "<line x1=\"" + std::to_string(x) + "\" y1=\"0\" x2=\"" + std::to_string(x) + "\" y2=\"842\"></line>\n";
+  int id = 0;
+  const auto text = [&](double x, double y, const char* str) {
+    s += "<text id=\"" + std::to_string(++id) + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" width=\"30\" height=\"10\" str=\"" + str + "\"/>\n";
+  };
+  text(60, 40, "Kosztorys");
+  text(55, 105, "Lp.");
+  text(105, 105, "Opis");
+  text(305, 105, "Ilosc");
+  text(55, 125, "1");
+  text(105, 125, "Wykop");
+  text(305, 125, "12,5");
+  text(55, 145, "2");
+  text(105, 145, "Nasyp");
+  text(305, 145, "3,0");
+  text(60, 800, "-");
+  text(105, 800, "1");
+  return s + "</page>\n</pdf2xml>\n";
+}
+
+TEST(PdfXmlTree, ColumnMarkersEndAtTheHorizontalRules) {
+  struct Case { const char* name; std::vector<double> markers; std::vector<double> lefts, rights; };
+  const Case cases[] = {
+      {"every boundary", {50, 100, 300, 500}, {50, 100, 300}, {100, 300, 500}},
+      // The ends of the rules close the outer cells.
+      {"inner boundaries only", {100, 300}, {50, 100, 300}, {100, 300, 500}},
+      {"one boundary missing", {50, 100, 500}, {50, 100}, {100, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = marked_page(c.markers);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    Pdf_Xml_Tree tree;
+    ASSERT_TRUE(tree.load_buffer(xml.data(), xml.size(), "buffer").ok());
+    const auto tables = tables_of(tree);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->y_min, 100);
+    EXPECT_EQ(tables[0]->y_max, 160);
+    for (const Text_Node* r : runs_of(tree)) {
+      SCOPED_TRACE(r->text);
+      const bool title_or_footer = r->y < 100 || r->y > 160;
+      EXPECT_EQ(r->outside, title_or_footer ? 1 : 0);
+      if (title_or_footer) continue;
+      EXPECT_EQ(r->cell_top, r->y < 120 ? 100 : r->y < 140 ? 120 : 140);
+      EXPECT_LE(r->cell_left, r->x);
+      EXPECT_GE(r->cell_right, r->x + r->width);
+    }
+    ASSERT_TRUE(tables[0]->columns);
+    EXPECT_EQ(tables[0]->columns->left, c.lefts);
+    EXPECT_EQ(tables[0]->columns->right, c.rights);
+  }
+}
+
 TEST(PdfXmlTree, OrdersWordsOnOneLineWithinHalfTheSmallerHeight) {
   Loaded l;
   load(l, "line_order.xml");
