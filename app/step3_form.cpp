@@ -308,13 +308,13 @@ int TFormStep3::expand_to_depth(int depth) {
   return deepest;
 }
 
-void TFormStep3::save(TObject*) {
+void TFormStep3::save(TObject* sender) {
   TMainForm* main = MainForm;
   PdfConfig* config = pdf_config();
   if (!main || !config || !estimate_) return;
   KV_save_dialog* dialog = main->DialogSave;
   dialog->FileName = with_xml_extension(win::utf16_to_cp1250(win::name_of(config->source_file)));
-  if (Visible()) {
+  if (Visible() || sender == main->item("ButtonSaveXml")) {
     dialog->Filter = "Morvena XML|*.xml";
     if (!initial_dir_given_) dialog->InitialDir = win::utf16_to_cp1250(config->xml_folder);
   } else {
@@ -341,6 +341,7 @@ void TFormStep3::save(TObject*) {
     kv_ui().message_box(Kv_Box_Kind::error, loc_text_by_index(16) + "\n\n" + win::utf16_to_cp1250(path));
     return;
   }
+  config->table_modified = 0;  // the corrections are in a file now
   if (dialog->OpenAfterwards) open_with_default_program(std::u16string_view(path));
 }
 
