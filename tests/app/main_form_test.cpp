@@ -778,7 +778,8 @@ TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
 
 // VESSARO_PNG_DIR set: the window with the sample open is written there to look at.
 TEST_F(Main_Window, Picture) {
-  open();
+  const Neutral_Printout printout(sample_pdf);
+  FormStep1->open_file(printout.path);
   form->set_page_spin(1, 2);
   Application->ProcessMessages();
   const QImage image = form->widget()->grab().toImage();
