@@ -1,6 +1,5 @@
 #include "app/main_form.h"
 
-#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "app/def_template_form.h"
 #include "app/pdf_config_form.h"
 #include "app/program_startup.h"
+#include "app/ribbon_icons.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
 #include "app/skin_form.h"
@@ -19,6 +19,7 @@
 #include "cmpt/kv_column_grid.h"
 #include "cmpt/kv_custom_button.h"
 #include "cmpt/kv_panel.h"
+#include "estimate/estimate_nodes.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_hint.h"
@@ -44,7 +45,7 @@ namespace {
 using win::cp;
 
 constexpr int GROUP_COUNT = 8;
-constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = 9;
+constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = IMAGE_FILTER_ON_LARGE;
 constexpr int IMAGE_SKIP_COLS_OFF = 39, IMAGE_SKIP_COLS_ON = 38;
 constexpr int IMAGE_DELETE = 5, IMAGE_ADD_TEMPLATE = 19, IMAGE_EDIT = 25;
 
@@ -75,68 +76,6 @@ const char* const expansion_buttons[] = {"ButtonExpand",        "ButtonExpandAll
                                          "ButtonExpandGroup",   "ButtonExpandElement",  "ButtonExpandPosition",
                                          "ButtonCollapseAll"};
 
-// A picture for image i of the lists: the bulbs drawn as bulbs, the rest as coloured
-// tiles (the program carries no icon files).
-QImage make_icon(int index, int size) {
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (index == IMAGE_BULB_ON || index == IMAGE_BULB_OFF) {
-    const QColor glass = index == IMAGE_BULB_ON ? QColor(255, 214, 40) : QColor(190, 190, 190);
-    p.setPen(QPen(QColor(90, 90, 90), size / 16.0));
-    p.setBrush(glass);
-    p.drawEllipse(QRectF(size * 0.2, size * 0.05, size * 0.6, size * 0.6));
-    p.setBrush(QColor(120, 120, 120));
-    p.drawRect(QRectF(size * 0.36, size * 0.66, size * 0.28, size * 0.26));
-    return image;
-  }
-  const QColor fill = QColor::fromHsv((index * 47) % 360, 120, 210);
-  p.setPen(QPen(fill.darker(150), size / 16.0));
-  p.setBrush(fill);
-  p.drawRoundedRect(QRectF(size * 0.1, size * 0.1, size * 0.8, size * 0.8), size / 6.0, size / 6.0);
-  return image;
-}
-
-// The pictures of the grids' menu, by entry: the column dialog, the export, the
-// one-line list, the printout.
-QImage make_grid_icon(int index) {
-  QImage image(20, 20, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  const QColor ink(60, 60, 60), paper(250, 250, 250), accent(40, 110, 200);
-  p.setPen(ink);
-  switch (index) {
-    case 0:  // columns under a header
-      p.setBrush(paper);
-      p.drawRect(2, 3, 15, 13);
-      p.fillRect(3, 4, 14, 3, accent);
-      p.drawLine(7, 4, 7, 15);
-      p.drawLine(12, 4, 12, 15);
-      break;
-    case 1:  // a sheet with an arrow out of it
-      p.setBrush(paper);
-      p.drawRect(2, 2, 10, 15);
-      p.setPen(QPen(accent, 2));
-      p.drawLine(8, 10, 17, 10);
-      p.drawLine(14, 7, 17, 10);
-      p.drawLine(14, 13, 17, 10);
-      break;
-    case 2:  // rows of one line each
-      for (int y : {4, 8, 12, 16}) p.fillRect(3, y, 14, 2, y == 8 ? accent : ink);
-      break;
-    default:  // a printer
-      p.setBrush(paper);
-      p.drawRect(5, 2, 9, 6);
-      p.setBrush(QColor(200, 200, 200));
-      p.drawRect(2, 8, 15, 7);
-      p.setBrush(paper);
-      p.drawRect(5, 13, 9, 5);
-      break;
-  }
-  return image;
-}
-
 bool is_pdf_file(const std::u16string& path) {
   if (path.size() < 4) return false;
   std::u16string ext = path.substr(path.size() - 4);
@@ -147,6 +86,24 @@ bool is_pdf_file(const std::u16string& path) {
 }
 
 }  // namespace
+
+std::string no_rows_message(No_Rows_Reason why) {
+  const char* reason = "";
+  switch (why) {
+    case No_Rows_Reason::no_pages: reason = "W wybranym zakresie nie ma żadnej strony."; break;
+    case No_Rows_Reason::no_text:
+      reason = "Wybrane strony nie zawierają tekstu (to obrazy, np. skan wydruku). "
+               "Program odczytuje tylko wydruki PDF z tekstem.";
+      break;
+    case No_Rows_Reason::no_ruled_table:
+      reason = "Na wybranych stronach nie ma tabeli z liniami siatki, z której program odczytuje wiersze.";
+      break;
+    case No_Rows_Reason::unknown:
+      reason = "Żaden wiersz tabeli nie został rozpoznany. Sprawdź zakres stron i wybrany szablon.";
+      break;
+  }
+  return cp("Nie znaleziono żadnych wierszy tabeli.\n\n") + cp(reason);
+}
 
 Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
   Command_Line line;
@@ -323,16 +280,17 @@ void TMainForm::build_images() {
   ImagesLarge = new TcxImageList(this, 32, 32);
   ImagesButtons = new TImageList(this, 16, 16);
   for (int i = 0; i < 50; ++i) {
-    ImagesSmall->Add(make_icon(i, 16));
-    ImagesLarge->Add(make_icon(i, 32));
+    const QImage small_picture = ribbon_small_icon(i);
+    ImagesSmall->Add(small_picture);
+    ImagesLarge->Add(ribbon_large_icon(i));
     TBitmap small;
-    small.Assign(make_icon(i, 16));
+    small.Assign(small_picture);
     ImagesButtons->Add(small);
   }
   ImagesGrid = new TImageList(this, 20, 20);
   for (int i = 0; i < 4; ++i) {
     TBitmap picture;
-    picture.Assign(make_grid_icon(i));
+    picture.Assign(grid_menu_icon(i));
     ImagesGrid->Add(picture);
   }
 }
@@ -553,7 +511,31 @@ bool TMainForm::CloseQuery() {
     close_requested_ = true;
     return false;
   }
+  if (!may_discard_corrections()) return false;
   return TSizeForm::CloseQuery();
+}
+
+bool TMainForm::may_discard_corrections() {
+  PdfConfig* config = pdf_config();
+  if (!config || !config->table_modified || !data_table_ || !step3_) return true;
+  Kv_Message_Request request;
+  request.text = cp("Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?");
+  request.title = PROGRAM_NAME;
+  request.flags = kv_mb_yes_no_cancel | kv_mb_icon_question;
+  request.captions = cp("Zapisz jako xml|Odrzuć poprawki|Anuluj");
+  switch (kv_ui().show_message_dialog(request, nullptr)) {
+    case kv_id_yes:
+      // The estimate of the table as it stands now; a save given up keeps the user here.
+      step3_->fill();
+      step3_->built_revision = step2_revision;
+      step3_->save(item("ButtonSaveXml"));
+      return !config->table_modified;
+    case kv_id_no:
+      config->table_modified = 0;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TMainForm::ButtonPrevNextClick(TObject* sender) {
@@ -608,6 +590,8 @@ Step_Result TMainForm::go_to_step2() {
     ++step2_revision;
     return Step_Result::finished;
   }
+  // A new conversion replaces the corrected table.
+  if (!may_discard_corrections()) return Step_Result::cancelled;
   // The actions keep places in the table that this conversion replaces.
   undo_->ClearAll();
   show_progress(true);
@@ -646,15 +630,20 @@ Step_Result TMainForm::go_to_step2() {
   }
   auto new_view = std::make_unique<View_Table>();
   show_progress(false);
+  // Nothing recognised: the user learns why, and the page shows "Brak wyników".
+  const bool no_rows = new_data->row_count() == 0;
+  const No_Rows_Reason why = no_rows ? why_no_table_rows(tree) : No_Rows_Reason::unknown;
   std::swap(data_table_, new_data);
   std::swap(view_table_, new_view);
   step2_->show_table(view_table_.get());
   ++step2_revision;
   config->conversion_pending = 0;
+  config->table_modified = 0;
   converted_ = inputs;
   // The previous tables go here, after the page has let go of them (view first).
   new_view.reset();
   new_data.reset();
+  if (no_rows) kv_ui().message_box(Kv_Box_Kind::plain, no_rows_message(why));
   return Step_Result::finished;
 }
 
@@ -692,8 +681,10 @@ void TMainForm::PdfReplaceFont() { ShowReplaceFontDialog(loader_->document()); }
 
 void TMainForm::ButtonBreakProgressClick(TObject*) { cancel = true; }
 
-void TMainForm::ButtonCloseClick(TObject*) {
-  if (busy) return;
+void TMainForm::ButtonCloseClick(TObject*) { close_document(); }
+
+bool TMainForm::close_document() {
+  if (busy || !may_discard_corrections()) return false;
   PdfConfig* config = pdf_config();
   if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
   config->source_file.clear();
@@ -709,6 +700,7 @@ void TMainForm::ButtonCloseClick(TObject*) {
   tab(2)->SetVisible(false);
   step = 0;
   refresh_ribbon();
+  return true;
 }
 
 void TMainForm::refresh_ribbon() {
@@ -790,6 +782,18 @@ void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
 void TMainForm::RibbonTabChanged(TObject*) {
   tab(2)->SetVisible(step == 3);
   tab(1)->SetVisible(step >= 2);
+  if (tab(2)->Active()) show_save_state();
+}
+
+void TMainForm::show_save_state() {
+  // An estimate without a single node is no result: nothing to save, and the hint says why.
+  const Koszt_Node* estimate = step3_ ? step3_->estimate() : nullptr;
+  const bool empty = !estimate || estimate->first_child_node() == nullptr;
+  item("ButtonSaveXml")->SetEnabled(!empty);
+  if (TdxBarScreenTip* t = tip("TipSaveXml"))
+    t->Description = empty ? cp("Kosztorys jest pusty: w tabeli kroku 2 nie rozpoznano żadnego wiersza, "
+                                "więc nie ma czego zapisać.")
+                           : cp("Umożliwia zapisanie pliku jako *.xml");
 }
 
 // --- template groups ---------------------------------------------------------------------
@@ -1028,12 +1032,21 @@ void TMainForm::ButtonAboutClick(TObject*) {
   about.ShowModal();
 }
 
+std::string TMainForm::help_file() {
+  return Application ? win::folder_of(Application->ExeName) + "help/vessaro.html" : std::string();
+}
+
 void TMainForm::ButtonHelpClick(TObject*) {
-  if (!Application) return;
-  const std::string help = win::folder_of(Application->ExeName) + "Help/Vessaro.chm";
+  const std::string help = help_file();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(help, ec)) return;  // no help installed: nothing to open
-  open_with_default_program(win::utf8_to_cp1250(help));
+  if (help.empty() || !std::filesystem::is_regular_file(help, ec)) {
+    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie znaleziono pomocy programu. Powinna być w pliku:\n") +
+                                                win::utf8_to_cp1250(help));
+    return;
+  }
+  if (!open_with_default_program(std::u16string_view(win::utf8_to_utf16(help))))
+    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie udało się otworzyć pomocy w przeglądarce:\n") +
+                                                win::utf8_to_cp1250(help));
 }
 
 namespace {

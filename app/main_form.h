@@ -19,6 +19,7 @@
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_radio.h"
 #include "platform/vcl/vcl_stdctrls.h"
+#include "recognition/pdf_xml_tree.h"
 
 namespace KV {
 class PdfToXml;
@@ -66,6 +67,11 @@ public:
   Step_Result go_to_step2();
   void go_to_step3();
   void ButtonCloseClick(vcl::TObject* sender);
+  // Closes the file with its table; false when the user kept it (see below) or busy.
+  bool close_document();
+  // Step-2 corrections not saved to a file go only after the user said so: saved as
+  // XML, or discarded. False: the user chose to keep them (or gave the save up).
+  bool may_discard_corrections();
   void refresh_ribbon();
   void set_caption(const std::u16string& path);
   void set_page_spin(int value, int count);
@@ -123,7 +129,10 @@ public:
   void ButtonExpandClick(vcl::TObject* sender);
   void SpinExpandChange(vcl::TObject* sender);
   void ButtonSkipColsClick(vcl::TObject* sender);
+  // "Tematy pomocy" (F1): the program's help in the desktop's browser.
   void ButtonHelpClick(vcl::TObject* sender);
+  // help/vessaro.html beside the program (UTF-8).
+  static std::string help_file();
   // The About box, shown modally.
   void ButtonAboutClick(vcl::TObject* sender);
   TFormSkin* skin() const { return skin_.get(); }
@@ -171,6 +180,7 @@ private:
   void fit_page_spin();
   void RibbonTabChanging(vcl::TObject* sender, vcl::TdxRibbonTab* new_tab, bool& allow);
   void RibbonTabChanged(vcl::TObject* sender);
+  void show_save_state();
   void dock_page(int index);
   void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
   void add_menu_section(KV_Panel* panel, int& y, const std::string& caption);
@@ -213,6 +223,9 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// What the user reads when a conversion found no table rows, and why (Windows-1250).
+std::string no_rows_message(No_Rows_Reason why);
 
 // The command line as the window reads it: an existing ".pdf" file is opened once the
 // window shows; anything else counts as the parameter that shows the Morvena bar.

@@ -168,7 +168,7 @@ const Ribbon_Tip_Row tips[] = {
     {"TipDeleteRow", "Usuń wiersz", "Usuwa zaznaczone wiersze"},
     {"TipDeleteCol", "Usuń kolumnę", "Usuwa bieżącą kolumnę"},
     {"tip_dodaj_kolumne", "Wstaw kolumnę", "Wstawia pustą kolumnę przed bieżącą"},
-    {"tip_dodaj_wiersz", "Wstaw wiersz", "Wstawia pusty wiersz pod bieżącym"},
+    {"tip_dodaj_wiersz", "Wstaw wiersz", "Wstawia pusty wiersz nad bieżącym"},
     {"tip_przesun_lewo", "Przesuń w lewo", "Przesuwa bieżącą kolumnę w lewo"},
     {"tip_przesun_prawo", "Przesuń w prawo", "Przesuwa bieżącą kolumnę w prawo"},
     {"tip_filtr", "Filtr", "Wyświetla wiersze w/g wybranych kryteriów"},

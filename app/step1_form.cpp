@@ -260,7 +260,7 @@ void TFormStep1::open_file(const std::u16string& path) {
   TMainForm* main = MainForm;
   PdfConfig* config = pdf_config();
   if (!main || !config || main->busy) return;
-  main->ButtonCloseClick(nullptr);
+  if (!main->close_document()) return;  // the user keeps the corrected table
   main->busy = true;
   config->source_file = path;
   record("open_file");

@@ -650,6 +650,14 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
       hide_error_banner();
     }
   }
+  // A table without rows: "Brak wyników", centred across the row, must be readable in
+  // the last column's cell, which the grid clips it to.
+  if (!view->first_root()) {
+    const int last = last_visible_column();
+    const int before = Grid->CellRect(last, FIRST_ROW).left - Grid->CellRect(0, FIRST_ROW).left;
+    const int wanted = Grid->Canvas()->TextWidth(cp("Brak wyników")) + 16 + before;
+    if (Grid->ColWidths(last) < wanted) Grid->SetColWidths(last, wanted);
+  }
   Grid->OnSelectCell = std::move(select);
   Grid->UpdateView(-1, -1);
 }

@@ -308,13 +308,13 @@ int TFormStep3::expand_to_depth(int depth) {
   return deepest;
 }
 
-void TFormStep3::save(TObject*) {
+void TFormStep3::save(TObject* sender) {
   TMainForm* main = MainForm;
   PdfConfig* config = pdf_config();
   if (!main || !config || !estimate_) return;
   KV_save_dialog* dialog = main->DialogSave;
   dialog->FileName = with_xml_extension(win::utf16_to_cp1250(win::name_of(config->source_file)));
-  if (Visible()) {
+  if (Visible() || sender == main->item("ButtonSaveXml")) {
     dialog->Filter = "Morvena XML|*.xml";
     if (!initial_dir_given_) dialog->InitialDir = win::utf16_to_cp1250(config->xml_folder);
   } else {
@@ -345,6 +345,7 @@ void TFormStep3::save(TObject*) {
                                                 : written.message());
     return;
   }
+  config->table_modified = 0;  // the corrections are in a file now
   if (dialog->OpenAfterwards) open_with_default_program(std::u16string_view(path));
 }
 

@@ -404,3 +404,20 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
   if (loader.cancelled) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
   return Kv_Status::success();
 }
+
+No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree) {
+  int pages = 0, texts = 0, ruled_tables = 0;
+  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
+    const auto* node = static_cast<const Pdf_Xml_Node*>(n);
+    if (node->kind == PXK_PAGE) ++pages;
+    if (node->kind == PXK_TEXT) ++texts;
+    if (node->kind != PXK_TABLE) continue;
+    const auto& lines = static_cast<const Table_Node*>(node)->lines;
+    if (std::any_of(lines.begin(), lines.end(), [](const Table_Node::Line& l) { return l.is_vertical(); }))
+      ++ruled_tables;
+  }
+  if (pages == 0) return No_Rows_Reason::no_pages;
+  if (texts == 0) return No_Rows_Reason::no_text;
+  if (ruled_tables == 0) return No_Rows_Reason::no_ruled_table;
+  return No_Rows_Reason::unknown;
+}

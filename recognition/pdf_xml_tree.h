@@ -44,3 +44,12 @@ private:
   std::string file_name_;  // Windows-1250
   int page_count_ = 0;
 };
+
+// Why a read layout gave no table rows, as far as the layout tells.
+enum class No_Rows_Reason {
+  unknown,          // pages with text and a ruled table: the rows were not recognised
+  no_pages,         // no page in the range
+  no_text,          // pages of pictures only (a scan)
+  no_ruled_table,   // text, but no table with ruling lines
+};
+No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree);

@@ -231,7 +231,7 @@ int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options&
   const std::string tsv = win::cp1250_to_utf8(view_table_tsv(step2.view));
   const size_t heading_end = tsv.find('\n');
   if (heading_end == std::string::npos || heading_end + 1 >= tsv.size()) {
-    const std::string why = why_no_table_rows(tree);
+    const std::string why = why_no_table_rows_text(tree);
     return fail(exit_no_table_rows, "no table rows found" + (why.empty() ? "" : " (" + why + ")"));
   }
   if (auto st = win::write_file_atomically_posix(opt.output, tsv); !st.ok())

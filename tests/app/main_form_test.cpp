@@ -28,6 +28,7 @@
 #include "recognition/pdf_table.h"
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
+#include "support/desktop_seams.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
 
@@ -120,7 +121,7 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
       {"ButtonNext2", "Następny krok", "", "Następny krok", "Umożliwia przejście do kolejnego kroku", true},
       {"ButtonSaveXls", "Zapisz jako xls", "Ctrl+S", "Zapisz xls", "Umożliwia zapisanie jako plik *.xls", false},
       {"ButtonType", "Ustaw typ", "", "Ustaw typ", "Umożliwia ustawienie typu wiersza", true},
-      {"ButtonInsertRow", "Wstaw wiersz", "", "Wstaw wiersz", "Wstawia pusty wiersz pod bieżącym", true},
+      {"ButtonInsertRow", "Wstaw wiersz", "", "Wstaw wiersz", "Wstawia pusty wiersz nad bieżącym", true},
       {"ButtonDeleteRow", "Usuń wiersz", "", "Usuń wiersz", "Usuwa zaznaczone wiersze", true},
       {"ButtonInsertCol", "Wstaw kolumnę", "", "Wstaw kolumnę", "Wstawia pustą kolumnę przed bieżącą", true},
       {"ButtonDeleteCol", "Usuń kolumnę", "", "Usuń kolumnę", "Usuwa bieżącą kolumnę", true},
@@ -504,6 +505,7 @@ TEST_F(Main_Window, ShortcutsActOnlyForReachableEnabledItems) {
   EXPECT_EQ(firsts, 1);
   form->tab(2)->SetVisible(true);
   form->tab(2)->SetActive(true);
+  form->item("ButtonSaveXml")->SetEnabled(true);  // as over an estimate with rows
   EXPECT_TRUE(form->Manager->execute_shortcut(ctrl_s));
   EXPECT_EQ(saves, 1) << "the enabled one of the two Ctrl+S items answers";
   EXPECT_FALSE(form->Manager->execute_shortcut(home)) << "Home belongs to the grid on other tabs";
@@ -645,6 +647,118 @@ TEST_F(Main_Window, ThePageSpinFitsItsWidestText) {
   EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
+// A printout of pictures only: the user reads why nothing came out, the empty table
+// says "Brak wyników", and an empty estimate cannot be saved.
+TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
+  Desktop_Seams desktop;
+  open("tests/pdf/fixtures/image-only.pdf");
+  ASSERT_TRUE(form->loader().loaded);
+  click("ButtonNext1");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, no_rows_message(No_Rows_Reason::no_text));
+  EXPECT_NE(ui.boxes[0].text.find(cp("nie zawierają tekstu")), std::string::npos);
+  EXPECT_EQ(active_tab(), 1);
+  const TFormStep2::Cell_Look look = FormStep2->cell_look(2, 2 /* the first row under the two header rows */);
+  EXPECT_EQ(look.text, cp("Brak wyników"));
+  const TRect cell = FormStep2->Grid->CellRect(2, 2);
+  EXPECT_GE(cell.right - cell.left, FormStep2->Grid->Canvas()->TextWidth(look.text)) << "the grid clips it to the cell";
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) form->widget()->grab().save(QString(dir) + "/empty-step2.png");
+  click("ButtonNext2");
+  EXPECT_EQ(active_tab(), 2);
+  EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("pusty")), std::string::npos);
+  EXPECT_FALSE(form->Manager->execute_shortcut(ShortCut('S', ssCtrl)));
+  EXPECT_TRUE(desktop.shown.empty()) << "no save dialog";
+  // The messages of the other reasons name them.
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find(cp("zakresie")), std::string::npos);
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find(cp("liniami")), std::string::npos);
+}
+
+// Corrections not saved to a file are asked about before they would go: on opening
+// another file, on a conversion of another page range, on closing the window.
+TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
+  struct Row {
+    const char* name;
+    const char* action;  // "open", "range", "close"
+    int answer;          // kv_id_yes (save), kv_id_no (discard), kv_id_cancel
+    bool save_chosen;    // the save dialog is answered with a file
+    bool goes_on;
+  };
+  const Row rows[] = {
+      {"open, discard", "open", kv_id_no, false, true},
+      {"open, cancel", "open", kv_id_cancel, false, false},
+      {"range, save as xml", "range", kv_id_yes, true, true},
+      {"range, save given up", "range", kv_id_yes, false, false},
+      {"close, cancel", "close", kv_id_cancel, false, false},
+      {"close, discard", "close", kv_id_no, false, true},
+  };
+  const std::string saved = win::posix_path(pdf_config()->data_folder()) + "zapis.xml";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Desktop_Seams desktop;
+    if (row.save_chosen) desktop.answers.push_back(saved);
+    open();
+    click("ButtonNext1");
+    Data_Table* table = form->data_table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(form->may_discard_corrections()) << "nothing corrected yet: no question";
+    EXPECT_TRUE(ui.dialogs.empty());
+    pdf_config()->table_modified = 1;  // what every correction of the table marks
+    ui.dialogs.clear();
+    ui.dialog_answers = {row.answer};
+    bool went_on = false;
+    if (std::string_view(row.action) == "open") {
+      open("tests/e2e/fixtures/chapters.pdf");
+      went_on = win::utf16_to_utf8(pdf_config()->source_file).find("chapters.pdf") != std::string::npos;
+    } else if (std::string_view(row.action) == "range") {
+      click("ButtonPrev2");
+      form->item_as<TdxBarSpinEdit>("SpinPageTo")->user_changed(1);
+      click("ButtonNext1");
+      went_on = form->data_table() != table;
+    } else {
+      went_on = form->CloseQuery();
+    }
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_NE(ui.dialogs[0].text.find(cp("nie zostały zapisane")), std::string::npos);
+    EXPECT_EQ(ui.dialogs[0].captions, cp("Zapisz jako xml|Odrzuć poprawki|Anuluj"));
+    EXPECT_EQ(went_on, row.goes_on);
+    EXPECT_EQ(fs::exists(saved), row.save_chosen);
+    if (row.save_chosen) {
+      ASSERT_EQ(desktop.shown.size(), 1u);
+      EXPECT_EQ(desktop.shown[0].filter, "Morvena XML|*.xml");
+    }
+    fs::remove(saved);
+    pdf_config()->table_modified = 0;
+    form->ButtonCloseClick(nullptr);
+    ui.dialogs.clear();
+  }
+}
+
+// F1 opens the help beside the program in the desktop's browser; without it, a message.
+TEST_F(Main_Window, HelpOpensBesideTheProgramOrSaysItIsMissing) {
+  Desktop_Seams desktop;
+  const fs::path folder = fs::path(win::posix_path(pdf_config()->data_folder())) / "program";
+  fs::create_directories(folder);
+  const std::string exe = Application->ExeName;
+  Application->ExeName = (folder / "vessaro").string();
+  EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut(VK_F1, 0)));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find(cp("Nie znaleziono pomocy")), std::string::npos);
+  EXPECT_TRUE(desktop.opened.empty());
+  fs::create_directories(folder / "help");
+  fs::copy_file(source_path("app/help/vessaro.html"), folder / "help" / "vessaro.html");
+  EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut(VK_F1, 0)));
+  ASSERT_EQ(desktop.opened.size(), 1u);
+  EXPECT_EQ(desktop.opened[0], (folder / "help" / "vessaro.html").string());
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  Application->ExeName = exe;
+  // The help the program ships covers the three steps, the keys and what it does not do.
+  std::ifstream in(source_path("app/help/vessaro.html"));
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* heading : {"Krok 1", "Krok 2", "Krok 3", "Klawisze", "Czego program nie robi"})
+    EXPECT_NE(html.find(heading), std::string::npos) << heading;
+}
+
 TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
   // Moved by the window system, not by code: Left and Top must follow all the same.
   const int start_left = form->Left();
@@ -666,12 +780,47 @@ TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
 
 // VESSARO_PNG_DIR set: the window with the sample open is written there to look at.
 TEST_F(Main_Window, Picture) {
-  open();
+  const Neutral_Printout printout(sample_pdf);
+  FormStep1->open_file(printout.path);
   form->set_page_spin(1, 2);
   Application->ProcessMessages();
   const QImage image = form->widget()->grab().toImage();
   EXPECT_EQ(image.width(), form->Width());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) image.save(QString(dir) + "/main-window.png");
+}
+
+// Every picture of the lists is there at its list's size, themed or drawn: a machine
+// without the icon theme gets the drawn ones.
+TEST_F(Main_Window, EveryPictureIsThereAtItsSize) {
+  struct List {
+    const char* name;
+    const TcxImageList* list;
+    int size;
+  };
+  for (const List& l : {List{"small", form->ImagesSmall, 16}, List{"large", form->ImagesLarge, 32}}) {
+    SCOPED_TRACE(l.name);
+    ASSERT_EQ(l.list->Count(), 50);
+    for (int i = 0; i < l.list->Count(); ++i) {
+      const QImage* image = l.list->image(i);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->size(), QSize(l.size, l.size)) << i;
+      int opaque = 0;
+      for (int y = 0; y < image->height(); ++y)
+        for (int x = 0; x < image->width(); ++x) opaque += qAlpha(image->pixel(x, y)) > 0;
+      EXPECT_GT(opaque, l.size) << "picture " << i << " shows something";
+    }
+  }
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
+    QImage sheet(50 * 34, 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < 50; ++i) {
+      p.drawImage(i * 34 + 8, 0, *form->ImagesSmall->image(i));
+      p.drawImage(i * 34, 18, *form->ImagesLarge->image(i));
+    }
+    p.end();
+    sheet.save(QString(dir) + "/ribbon-pictures.png");
+  }
 }
 
 // The grids' own menu shows the window's 20 x 20 pictures while the window lives.

@@ -500,7 +500,8 @@ TEST_F(Step1, ThePopUpIsSizedByItsFrame) {
 
 // VESSARO_PNG_DIR set: step 1 with the sample open, and the sample pop-up.
 TEST_F(Step1, Pictures) {
-  open();
+  const Neutral_Printout printout("samples/kosztorys.pdf");
+  FormStep1->open_file(printout.path);
   Application->ProcessMessages();
   const QImage image = form->widget()->grab().toImage();
   EXPECT_EQ(image.width(), form->Width());

@@ -511,7 +511,10 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   auto* to = form->item_as<TdxBarSpinEdit>("SpinPageTo");
   ASSERT_GT(to->Value(), 1);
   to->SetValue(to->Value() - 1);
+  ui.dialogs.clear();
+  ui.dialog_answers = {kv_id_no};  // the corrected table goes: asked, and the user said so
   click("ButtonNext1");
+  EXPECT_EQ(ui.dialogs.size(), 1u);
   EXPECT_TRUE(form->tab(1)->Active());
   EXPECT_NE(form->data_table(), converted);
   EXPECT_EQ(history().count(), 0);

@@ -25,6 +25,29 @@ inline std::u16string source_file(const char* relative) {
   return win::utf8_to_utf16(source_path(relative).string());
 }
 
+// A printout for the pictures the README shows: copied into ~/kosztorysy/ and opened
+// from the home folder by its short name, so that the status bar shows no folder of
+// the machine the pictures were taken on. The working folder comes back at the end.
+class Neutral_Printout {
+public:
+  explicit Neutral_Printout(const char* relative) : previous_(std::filesystem::current_path()) {
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path source = std::filesystem::absolute(source_path(relative));
+    std::filesystem::create_directories(home / "kosztorysy");
+    std::filesystem::copy_file(source, home / "kosztorysy" / source.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::current_path(home);
+    path = win::utf8_to_utf16("kosztorysy/" + source.filename().string());
+  }
+  ~Neutral_Printout() { std::filesystem::current_path(previous_); }
+  Neutral_Printout(const Neutral_Printout&) = delete;
+  Neutral_Printout& operator=(const Neutral_Printout&) = delete;
+  std::u16string path;
+
+private:
+  std::filesystem::path previous_;
+};
+
 template <class Form = TMainForm>
 class Program_Window_Test : public ::testing::Test {
 public:  // case tables reach the fixture through a reference

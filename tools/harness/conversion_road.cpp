@@ -28,20 +28,13 @@ Road_Result failed(Road_Failure f, std::string message) {
 
 }  // namespace
 
-std::string why_no_table_rows(const Pdf_Xml_Tree& tree) {
-  int pages = 0, texts = 0, ruled_tables = 0;
-  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
-    const auto* node = static_cast<const Pdf_Xml_Node*>(n);
-    if (node->kind == PXK_PAGE) ++pages;
-    if (node->kind == PXK_TEXT) ++texts;
-    if (node->kind != PXK_TABLE) continue;
-    const auto& lines = static_cast<const Table_Node*>(node)->lines;
-    if (std::any_of(lines.begin(), lines.end(), [](const Table_Node::Line& l) { return l.is_vertical(); }))
-      ++ruled_tables;
+std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree) {
+  switch (why_no_table_rows(tree)) {
+    case No_Rows_Reason::no_pages: return "no pages in range";
+    case No_Rows_Reason::no_text: return "no text";
+    case No_Rows_Reason::no_ruled_table: return "no ruled table";
+    case No_Rows_Reason::unknown: break;
   }
-  if (pages == 0) return "no pages in range";
-  if (texts == 0) return "no text";
-  if (ruled_tables == 0) return "no ruled table";
   return "";
 }
 
@@ -177,7 +170,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   Data_Table table;
   if (auto st = table.build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
   stages.end(Road_Stage::table_build);
-  const std::string why_no_rows = why_no_table_rows(*tree);  // asked for only when nothing is recognised
+  const std::string why_no_rows = why_no_table_rows_text(*tree);  // asked for only when nothing is recognised
   tree.reset();
 
   stages.begin(Road_Stage::recognition);

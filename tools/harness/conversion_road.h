@@ -108,7 +108,7 @@ void prepare_heap_for_road();
 class Pdf_Xml_Tree;
 // Why a read PDF gave no rows, as far as its layout tells ("no text", "no ruled table",
 // "no pages in range"); "" when it does not.
-std::string why_no_table_rows(const Pdf_Xml_Tree& tree);
+std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree);
 
 // input and output are UTF-8 paths. The output is replaced only when it was written whole.
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options);
