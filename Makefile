@@ -45,7 +45,8 @@ run: configure
 # Real libFuzzer runs (clang): FUZZ_SECONDS per target, FUZZ_TIMEOUT seconds at most per
 # input (libFuzzer's own 1,200 never fires in a short run, so a hang would pass): an input
 # above it fails the run. Inputs slower than FUZZ_SLOW seconds are reported as they come.
-# Length control off: it would hold the inputs near the seeds' sizes for a whole run.
+# import_wte runs without length control: it would hold its inputs near the seeds' sizes
+# for a whole run, far below a real estimate's rows.
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 25
 FUZZ_SLOW    ?= 2
@@ -54,8 +55,9 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz/*_fuzzer; do \
 	  name=$$(basename $$f _fuzzer); mkdir -p build-fuzz/corpus-$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -report_slow_units=$(FUZZ_SLOW) \
-	    -len_control=0 build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
+	  length=; [ $$name = import_wte ] && length=-len_control=0; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -report_slow_units=$(FUZZ_SLOW) $$length \
+	    build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # Benchmarks want an optimised build without sanitizers.
