@@ -6,7 +6,9 @@
 // template: `--stop rows` (the same work as step 1 to the step-2 table), the whole road
 // and `--stop pdf2xml` (our extraction alone). Every road runs in a fresh process of its
 // own; the figures are medians of the paired runs, the ratios medians of each run's ratio.
-// VESSARO_BENCH_RUNS sets the number of paired runs (default 5).
+// VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
+// set, the child also tells on stderr every pause between repaints over 50 ms and the
+// resident memory through each conversion.
 #include <QApplication>
 #include <QTest>
 #include <fcntl.h>
