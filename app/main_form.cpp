@@ -1,5 +1,11 @@
 #include "app/main_form.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <QCoreApplication>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -594,6 +600,7 @@ Step_Result TMainForm::go_to_step2() {
   if (!may_discard_corrections()) return Step_Result::cancelled;
   // The actions keep places in the table that this conversion replaces.
   undo_->ClearAll();
+  release_estimate();
   show_progress(true);
   bind_loader();
   loader_->set_page_range(item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),
@@ -613,38 +620,80 @@ Step_Result TMainForm::go_to_step2() {
   }
   if (on_xml_written) on_xml_written(xml_utf8);
 
-  // Built into locals: the step-2 page keeps showing the previous table (and the user
-  // may click it while the progress pumps events) until the new one is complete.
+  // The tree is read into a local; only a file that reads well replaces the previous
+  // document.
   Pdf_Xml_Tree tree([this] { return PdfProgress(); });
   const Kv_Status read = tree.load(win::utf16_to_cp1250(xml));
   if (cancel || !read.ok()) {
     show_progress(false);  // a failed read was shown by the reader
     return cancel ? Step_Result::cancelled : Step_Result::failed;
   }
+  // The previous document goes before the next one is built, so that a conversion never
+  // needs room for two: its estimate, the grids' hold on its rows, its view and table.
+  release_document();
   auto new_data = std::make_unique<Data_Table>();
   const Kv_Status built = new_data->build(tree, [this] { return PdfProgress(); });
   if (cancel || !built.ok()) {
     show_progress(false);
     if (!cancel) kv_ui().message_box(Kv_Box_Kind::error, built.message());
-    return cancel ? Step_Result::cancelled : Step_Result::failed;
+    return cancel ? Step_Result::cancelled : Step_Result::failed;  // nothing half-built is kept
   }
-  auto new_view = std::make_unique<View_Table>();
-  show_progress(false);
   // Nothing recognised: the user learns why, and the page shows "Brak wyników".
   const bool no_rows = new_data->row_count() == 0;
   const No_Rows_Reason why = no_rows ? why_no_table_rows(tree) : No_Rows_Reason::unknown;
-  std::swap(data_table_, new_data);
-  std::swap(view_table_, new_view);
+  tree.clear();
+  data_table_ = std::move(new_data);
+  view_table_ = std::make_unique<View_Table>();
+  // The recognition and the grid's fill: the bar counts their passes and repaints.
+  PdfStartLoad(RECOGNITION_STEPS);
+  step2_->fill_progress = [this] { recognition_progress(); };
   step2_->show_table(view_table_.get());
+  step2_->fill_progress = nullptr;
+  show_progress(false);
   ++step2_revision;
   config->conversion_pending = 0;
   config->table_modified = 0;
   converted_ = inputs;
-  // The previous tables go here, after the page has let go of them (view first).
-  new_view.reset();
-  new_data.reset();
   if (no_rows) kv_ui().message_box(Kv_Box_Kind::plain, no_rows_message(why));
   return Step_Result::finished;
+}
+
+namespace {
+// The heap keeps what a document freed in the middle of it; handed back to the system,
+// the next document's peak is no higher than the first's.
+void give_back_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+}  // namespace
+
+void TMainForm::release_estimate() {
+  // Step 3 builds it anew from the next table; until then there is no step 3 to go to.
+  if (step3_) step3_->fill(Step2_Rows{});
+  step = std::min(step, 2);
+  give_back_free_memory();
+}
+
+void TMainForm::release_document() {
+  release_estimate();
+  step2_->show_table(nullptr);
+  view_table_.reset();
+  data_table_.reset();
+  step = 0;
+  give_back_free_memory();
+}
+
+
+void TMainForm::recognition_progress() {
+  // No user input meanwhile: a click on the page would refill the table being recognised.
+  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  progress_position_ = std::min(progress_position_ + 1, bar_item->Max());
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress_painted_ < PROGRESS_REPAINT) return;
+  bar_item->SetPosition(progress_position_);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  progress_painted_ = std::chrono::steady_clock::now();
 }
 
 void TMainForm::go_to_step3() {
@@ -659,6 +708,8 @@ void TMainForm::PdfStartProgress() {
   const int pages = item_as<TdxBarSpinEdit>("SpinPageTo")->Value() - item_as<TdxBarSpinEdit>("SpinPageFrom")->Value() + 1;
   bar_item->SetMax(3 * pages);
   bar_item->SetPosition(0);
+  progress_position_ = 0;
+  progress_painted_ = {};
 }
 
 void TMainForm::PdfStartLoad(int count) {
@@ -666,13 +717,20 @@ void TMainForm::PdfStartLoad(int count) {
   auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
   bar_item->SetMax(count);
   bar_item->SetPosition(0);
+  progress_position_ = 0;
+  progress_painted_ = {};
 }
 
 bool TMainForm::PdfProgress() {
   auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
-  bar_item->SetPosition(bar_item->Position() + 1);
-  if (on_progress) on_progress(bar_item->Position());
-  if (Application) Application->ProcessMessages();
+  progress_position_ = std::clamp(progress_position_ + 1, bar_item->Min(), bar_item->Max());
+  if (on_progress) on_progress(progress_position_);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress_painted_ >= PROGRESS_REPAINT) {
+    bar_item->SetPosition(progress_position_);
+    if (Application) Application->ProcessMessages();
+    progress_painted_ = std::chrono::steady_clock::now();
+  }
   if (cancel) show_progress(false);
   return cancel;
 }

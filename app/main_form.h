@@ -4,6 +4,7 @@
 // cancel button. Opening a file, a conversion and a step change run synchronously
 // inside a click; the progress callback lets the user press "Anuluj" meanwhile, and
 // `busy` keeps every other road into them shut until they return.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,6 +85,8 @@ public:
   void PdfStartProgress();
   void PdfStartLoad(int count);
   bool PdfProgress();
+  // One pass of the recognition done (the bar moves; only repaints are processed).
+  void recognition_progress();
   void PdfReplaceFont();
   void ButtonBreakProgressClick(vcl::TObject* sender);
 
@@ -198,6 +201,17 @@ private:
   std::unique_ptr<KV::PdfToXml> loader_;
   std::unique_ptr<Data_Table> data_table_;  // the last complete conversion
   std::unique_ptr<View_Table> view_table_;  // its view, shown by step 2
+  // Frees the previous document: its estimate, view and table (the pages let go first).
+  void release_document();
+  void release_estimate();
+
+  // The progress counts every step but repaints the bar and lets the user act only every
+  // PROGRESS_REPAINT (often enough for a moving bar and an "Anuluj" that answers at once):
+  // a repaint lays the ribbon out, far dearer than a page's step.
+  static constexpr std::chrono::milliseconds PROGRESS_REPAINT{50};
+  static constexpr int RECOGNITION_STEPS = 8;  // the passes of a recognition, as the bar counts them
+  int progress_position_ = 0;
+  std::chrono::steady_clock::time_point progress_painted_{};
   std::unique_ptr<THintControler> hint_controller_;
   std::unique_ptr<UndoRedoPdf> undo_;  // its lists and buttons go before the window's controls
   std::unique_ptr<Wizard_Template_Pages> template_pages_;

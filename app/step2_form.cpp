@@ -633,14 +633,17 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   PdfConfig* config = pdf_config();
   columns_.cols_hidden = config ? config->cols_hidden : columns_.cols_hidden;
   CheckHideCols->SetCheckedWithoutClick(columns_.cols_hidden);
-  const Recognition_Context ctx =
+  Recognition_Context ctx =
       config ? config->recognition_context(pdf_templates(), column_role_table()) : Recognition_Context{};
+  ctx.between_passes = fill_progress;
   columns_.fill(*view, *source, full, ctx);
+  if (fill_progress) fill_progress();
   // A refill shows rows unmarked.
   for (View_Row* r = view->first_root(); r; r = r->next_row()) r->checked = 0;
   show_columns();
   if (set_root) {
     Grid->set_root(view->first_root());
+    if (fill_progress) fill_progress();
     if (view->has_errors()) {
       PanelError->Show();
       PanelError->BringToFront();

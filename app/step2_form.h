@@ -8,6 +8,7 @@
 // header; grid row r from 2 shows one view row; column 0 shows row numbers, column 1
 // "Info" (the row's resource attributes), column c from 2 display position c - 2.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ public:
   // After a conversion: the template panel rebuilt, then a full fill of table (not
   // owned; the main window's).
   void show_table(View_Table* table);
+  // Called between the passes of a fill (the recognition's and the grid's), for a caller
+  // that repaints its progress meanwhile; may be empty.
+  std::function<void()> fill_progress;
   View_Table* shown_table() const { return view_; }
   // The recognition over every row of view and the grid refilled; full also resets the
   // columns (types from the template, order, widths); set_root shows the rows and, when

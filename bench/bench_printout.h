@@ -1,7 +1,8 @@
 #pragma once
 // The large printout the benchmarks share: generated once per run into a temporary
-// folder by the printout generator (dense pages of positions), and its text-layout XML
-// written by our own loader. Nothing large is kept in the source tree.
+// folder by bench/make-bill.py (dense ruled pages of positions with resources, as heavy
+// as a real large printout), and its text-layout XML written by our own loader. Nothing
+// large is kept in the source tree.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -48,17 +49,22 @@ inline void fail(const std::string& what) {
   std::exit(1);
 }
 
-// Pages of the large printout; VESSARO_BENCH_PAGES overrides the generator's 200.
+// Pages of the large printout; VESSARO_BENCH_PAGES overrides the generator's 199.
 inline int requested_pages() {
   const char* v = std::getenv("VESSARO_BENCH_PAGES");
-  return v && std::atoi(v) > 0 ? std::atoi(v) : 200;
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 199;
 }
+
+// The template whose column map is the printout's layout (Norma, with resources), and
+// one with another map for switching to.
+constexpr int TEMPLATE_OF_THE_BILL = 9;
+constexpr int TEMPLATE_OTHER = 19;
 
 // The PDF, made at the first call.
 inline const std::string& large_pdf() {
   static const std::string path = [] {
     const std::string out = folder() + "large.pdf";
-    const std::string command = "python3 '" VESSARO_SOURCE_DIR "/tools/make-printout.py' large '" + out + "' " +
+    const std::string command = "python3 '" VESSARO_SOURCE_DIR "/bench/make-bill.py' '" + out + "' " +
                                 std::to_string(requested_pages());
     if (std::system(command.c_str()) != 0) fail(command);
     return out;

@@ -1,4 +1,4 @@
-// The row recognition over the table of a large dense printout (200 pages), against the
+// The row recognition over the table of a large dense printout (199 pages), against the
 // reading and building before it: the recognition must stay a small share of the road.
 #include <benchmark/benchmark.h>
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-// Template "Rodos" (12): its column map is the generator's layout (Lp. | Podstawa | Opis |
-// j.m. | Ilość).
-constexpr int TEMPLATE_OF_THE_LAYOUT = 12;
+// Template "Norma" with resources: its column map is the printout's layout (Lp. | Podstawa |
+// Opis | j.m. | Norma | Cena | Wartość).
+constexpr int TEMPLATE_OF_THE_LAYOUT = bench_support::TEMPLATE_OF_THE_BILL;
 
 void BM_RecognizeRows(benchmark::State& state) {
   Pdf_Xml_Tree tree;

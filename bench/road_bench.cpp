@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_children.h"
 #include "bench_printout.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "tools/harness/conversion_road.h"
@@ -35,9 +36,13 @@
 namespace {
 
 using bench_support::large_pdf;
+using bench_support::load_average;
+using bench_support::median;
+using bench_support::run_child;
+using bench_support::Child_Run;
 using Clock = std::chrono::steady_clock;
 
-constexpr int TEMPLATE_OF_THE_LAYOUT = 12;  // "Rodos": its column map is the generator's layout
+constexpr int TEMPLATE_OF_THE_LAYOUT = bench_support::TEMPLATE_OF_THE_BILL;
 constexpr const char* ONE_ROAD = "--one-road";  // the child's mode: one road, its figures on stdout
 
 const char* const stage_names[ROAD_STAGE_COUNT] = {"extraction", "XML read", "table build",
@@ -195,63 +200,6 @@ int run_one_road(const char* pdf, const char* out, const char* data) {
     std::printf("%.6f %.6f %ld %ld ", f.seconds[i], f.cpu_seconds[i], f.faults[i], f.peak_kib[i]);
   std::printf("%.6f %.6f %ld\n", whole, whole_cpu, whole_faults);
   return 0;
-}
-
-struct Child_Run {
-  bool ok = false;
-  double wall = 0;       // seconds, start to exit
-  long max_rss_kib = 0;  // the child's peak resident memory
-  std::string output;    // its standard output
-};
-
-Child_Run run_child(const std::vector<std::string>& argv) {
-  Child_Run run;
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return run;
-  std::fflush(nullptr);
-  const auto started = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    const int null_fd = ::open("/dev/null", O_WRONLY);
-    if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(got));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) return run;
-  run.wall = std::chrono::duration<double>(Clock::now() - started).count();
-  run.max_rss_kib = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double load_average() {
-  double one = -1;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
-    std::fclose(f);
-  }
-  return one;
 }
 
 void paired_runs(const char* self) {

@@ -1,4 +1,4 @@
-// A template switch on the step-2 page over the table of the large dense printout (200
+// A template switch on the step-2 page over the table of the large dense printout (199
 // pages): the radio button's apply_template with its full refill (the recognition over
 // every row, the columns typed and laid out, the grid's rows recounted and the shown
 // rows measured), as the user waits for it. Aim: under 0.3 s. The refill must not
@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int TEMPLATE_OF_THE_LAYOUT = 12;  // "Rodos": its column map is the generator's layout
-constexpr int TEMPLATE_STANDARD = 19;       // no column map
+constexpr int TEMPLATE_OF_THE_LAYOUT = bench_support::TEMPLATE_OF_THE_BILL;
+constexpr int TEMPLATE_STANDARD = bench_support::TEMPLATE_OTHER;
 
 // The page docked in a window with the large printout's table shown, made once.
 struct Bench_Page {

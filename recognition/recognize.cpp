@@ -292,9 +292,14 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     return;
   }
 
+  const auto pass_done = [&ctx] {
+    if (ctx.between_passes) ctx.between_passes();
+  };
   build_rows(view, *source, ctx);
+  pass_done();
 
   for (View_Row* r = view.first_root(); r; r = r->next_row()) classify_resource(*r, view, ctx);
+  pass_done();
 
   for (View_Row* r = view.first_root(); r; r = r->next_row()) {
     extract_number(*r, view, ctx);
@@ -305,8 +310,10 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     classify_kjs(*r, view, ctx);
   }
 
+  pass_done();
   join_item_rows(view, ctx);
   join_unnumbered_rows(view, ctx);
+  pass_done();
 
   for (View_Row* r = view.first_root(); r;) {
     extract_quantity(*r, view, ctx);
@@ -326,6 +333,7 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
     r = r->next_row();
   }
 
+  pass_done();
   View_Row* last_item = nullptr;
   for (View_Row* r = view.first_root(); r;) {
     Role_Cells rc(*r, view);

@@ -3,6 +3,7 @@
 // bytes and sub-group flags, the step-2 column roles, and the template list whose
 // current entry the layout routes update. The application settings hand it over; the
 // tests build one directly.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct Recognition_Context {
   SzablonSubGroups sub;              // its sub-group flags
   Col_Roles* role_table = nullptr;   // the step-2 column roles; not owned, may be null
   Template_List* templates = nullptr;  // not owned, may be null
+  // Called between the passes of the recognition, for a caller that repaints its progress
+  // meanwhile; may be empty.
+  std::function<void()> between_passes;
 
   bool opt(Template_Option o) const { return options[static_cast<size_t>(o)] != 0; }
   // The template at an index of the list (NULL without a list or out of range).

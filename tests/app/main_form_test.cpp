@@ -298,13 +298,11 @@ TEST_F(Main_Window, ADropOfTwoFilesOpensTheFirst) {
   EXPECT_EQ(form->StatusBar->Panel(1).Text, "PDF");
 }
 
-TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
+TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
   open();
   click("ButtonNext1");
-  Data_Table* first_table = form->data_table();
-  View_Table* first_view = form->view_table();
-  ASSERT_NE(first_table, nullptr);
-  ASSERT_EQ(FormStep2->shown_table(), first_view);
+  ASSERT_NE(form->data_table(), nullptr);
+  ASSERT_EQ(FormStep2->shown_table(), form->view_table());
   click("ButtonPrev2");
 
   // The page's template drop-down is open while the conversion runs.
@@ -332,12 +330,15 @@ TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
   };
   click("ButtonNext1");
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(form->data_table(), first_table);
-  EXPECT_EQ(form->view_table(), first_view);
-  EXPECT_EQ(FormStep2->shown_table(), first_view);
-  EXPECT_EQ(FormStep2->Grid->root(), first_view->first_root()) << "the page still shows the first table's rows";
+  // The previous table went once the file was read (a conversion never holds two); the
+  // half-built one goes too, and nothing refers to either.
+  EXPECT_EQ(form->data_table(), nullptr);
+  EXPECT_EQ(form->view_table(), nullptr);
+  EXPECT_EQ(FormStep2->shown_table(), nullptr);
+  EXPECT_EQ(FormStep2->Grid->root(), nullptr);
+  EXPECT_EQ(form->step, 0);
   EXPECT_EQ(active_tab(), 0);
-  EXPECT_TRUE(form->tab(1)->Visible()) << "the previous table can still be reached";
+  EXPECT_FALSE(form->tab(1)->Visible()) << "no table to go back to";
   EXPECT_FALSE(progress_shown());
   EXPECT_FALSE(form->busy);
   EXPECT_EQ(pdf_config()->current_template, template_before);
@@ -345,7 +346,7 @@ TEST_F(Main_Window, CancelDuringTheTableBuildKeepsThePreviousTable) {
 
   form->on_progress = nullptr;
   click("ButtonNext1");
-  EXPECT_NE(form->data_table(), first_table);
+  ASSERT_NE(form->data_table(), nullptr) << "converted afresh";
   EXPECT_EQ(FormStep2->shown_table(), form->view_table());
   EXPECT_EQ(active_tab(), 1);
 }

@@ -506,8 +506,10 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   EXPECT_EQ(form->data_table(), converted);
   EXPECT_EQ(history().count(), done + 2);
 
-  // Another page range is another conversion, which starts a new history.
+  // Another page range is another conversion, which starts a new history. (The new
+  // table may take the freed one's address: its rows tell it apart.)
   click("ButtonPrev2");
+  const auto rows_of_every_page = form->view_table()->row_count();
   auto* to = form->item_as<TdxBarSpinEdit>("SpinPageTo");
   ASSERT_GT(to->Value(), 1);
   to->SetValue(to->Value() - 1);
@@ -516,7 +518,7 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   click("ButtonNext1");
   EXPECT_EQ(ui.dialogs.size(), 1u);
   EXPECT_TRUE(form->tab(1)->Active());
-  EXPECT_NE(form->data_table(), converted);
+  EXPECT_LT(form->view_table()->row_count(), rows_of_every_page) << "converted again, one page fewer";
   EXPECT_EQ(history().count(), 0);
   EXPECT_EQ(pdf_config()->conversion_pending, 0);
   // And once converted, the next way there converts nothing.

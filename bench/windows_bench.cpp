@@ -1,0 +1,322 @@
+// The program's windows driven offscreen over the large printout, as a new user converts
+// it: "Otwórz" answered with the printout, its template clicked on step 1, "Następny krok",
+// the step-2 table shown, "Następny krok", step 3 shown; then two more conversions of the
+// same file in the same process, and template switches on step 2. Beside it, in the same
+// run and alternating with it, the windowless road of vessaro-batch on the same file and
+// template: `--stop rows` (the same work as step 1 to the step-2 table), the whole road
+// and `--stop pdf2xml` (our extraction alone). Every road runs in a fresh process of its
+// own; the figures are medians of the paired runs, the ratios medians of each run's ratio.
+// VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
+// set, the child also tells on stderr every pause between repaints over 50 ms and the
+// resident memory through each conversion.
+#include <QApplication>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/program_startup.h"
+#include "app/step1_form.h"
+#include "app/step2_form.h"
+#include "app/step3_form.h"
+#include "bench_children.h"
+#include "bench_printout.h"
+#include "cmpt/kv_button.h"
+#include "cmpt/kv_tree_grid.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "platform/vcl/vcl_dialogs.h"
+#include "platform/vcl/vcl_forms.h"
+#include "recognition/pdf_config.h"
+#include "recognition/view_table.h"
+
+using namespace vcl;
+
+namespace {
+
+using bench_support::median;
+using bench_support::run_child;
+using Clock = std::chrono::steady_clock;
+constexpr const char* WINDOWS = "--windows";  // the child's mode: the windows road, its figures on stdout
+constexpr int SWITCHES = 8;                   // template switches on step 2 after the first conversion
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Processor time of the process (every thread, user and system): on a loaded machine it
+// moves far less than the wall clock.
+double cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  return -1;
+}
+long peak_kib() { return status_kib("VmHWM:"); }
+long resident_kib() { return status_kib("VmRSS:"); }
+
+// Lowers the peak to the present resident memory (false where the kernel does not allow it).
+bool reset_peak() {
+  const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, "5", 1) == 1;
+  ::close(fd);
+  return ok;
+}
+
+// --- The child: the windows road ----------------------------------------------------------
+
+// Every paint of a widget while it listens: the progress bar's repaints during a conversion.
+class Paint_Clock : public QObject {
+public:
+  std::vector<Clock::time_point>* ticks = nullptr;
+  std::vector<long>* resident = nullptr;  // with VESSARO_BENCH_GAPS: the memory at each paint
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (ticks && event->type() == QEvent::Paint) {
+      ticks->push_back(Clock::now());
+      if (resident) resident->push_back(resident_kib());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+struct Windows_Child {
+  TMainForm* form = nullptr;
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope{ui};
+  std::string pdf;
+  std::vector<Clock::time_point> ticks;  // every paint during the conversion
+  Paint_Clock paints;
+  double cpu = 0;                        // processor seconds of the last conversion
+
+  void click(const char* name) {
+    form->item(name)->Click();
+    Application->ProcessMessages();
+  }
+  bool choose_template(int index) {
+    FormStep1->scroll_to_template(index);
+    KV_Button* button = FormStep1->template_button(index);
+    if (!button || !button->Visible()) return false;
+    QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
+    Application->ProcessMessages();
+    return pdf_config()->current_template == index;
+  }
+  // "Następny krok" on step 1 until the step-2 table is shown: seconds, and the longest
+  // time the window went without a repaint (its start and end included).
+  bool convert(double& seconds, double& longest_gap) {
+    ticks.clear();
+    const double cpu_started = cpu_seconds();
+    const auto started = Clock::now();
+    ticks.push_back(started);
+    paints.ticks = &ticks;
+    std::vector<long> resident;
+    if (std::getenv("VESSARO_BENCH_GAPS")) paints.resident = &resident;
+    click("ButtonNext1");
+    Application->ProcessMessages();  // the table painted
+    paints.ticks = nullptr;
+    paints.resident = nullptr;
+    for (size_t i = 0; i < resident.size(); i += std::max<size_t>(1, resident.size() / 12))
+      std::fprintf(stderr, "paint %zu of %zu: %ld KiB resident\n", i, resident.size(), resident[i]);
+    seconds = since(started);
+    cpu = cpu_seconds() - cpu_started;
+    ticks.push_back(Clock::now());
+    longest_gap = 0;
+    for (size_t i = 1; i < ticks.size(); ++i) {
+      const double gap = std::chrono::duration<double>(ticks[i] - ticks[i - 1]).count();
+      if (std::getenv("VESSARO_BENCH_GAPS") && gap > 0.05) std::fprintf(stderr, "gap %zu of %zu: %.3f s\n", i, ticks.size(), gap);
+      longest_gap = std::max(longest_gap, gap);
+    }
+    return form->step == 2;
+  }
+
+  int run() {
+    if (!program_startup_windows()) return 1;
+    set_file_dialog_hook([this](File_Dialog_Kind, const TOpenDialog*) { return std::optional<std::string>(pdf); });
+    form = new TMainForm(nullptr);
+    form->SetBounds(0, 0, 1280, 900);
+    form->Show();
+    Application->ProcessMessages();
+    qApp->installEventFilter(&paints);
+
+    auto t = Clock::now();
+    click("ButtonOpen");
+    const double open_s = since(t);
+    if (pdf_config()->source_file.empty()) return 2;
+    t = Clock::now();
+    if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 3;
+    const double template_s = since(t);
+
+    double step2_s = 0, gap_s = 0;
+    reset_peak();
+    if (!convert(step2_s, gap_s)) return 4;
+    const double step2_cpu = cpu;
+    const int grid_rows = FormStep2->Grid->RowCount();
+    t = Clock::now();
+    click("ButtonNext2");
+    const double step3_s = since(t);
+    if (form->step != 3) return 5;
+    const long peak_one = peak_kib();
+
+    // Template switches on step 2: each the radio button's full refill.
+    click("ButtonPrev3");
+    std::vector<double> switch_s;
+    long resident_after_one_switch = 0;
+    for (int i = 0; i < SWITCHES; ++i) {
+      t = Clock::now();
+      FormStep2->apply_template(i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER);
+      Application->ProcessMessages();
+      switch_s.push_back(since(t));
+      if (i == 0) resident_after_one_switch = resident_kib();
+    }
+    const long resident_after_switches = resident_kib();
+
+    // Two more conversions of the same file: back to step 1, the template, "Następny krok".
+    double again_s = 0, again_gap = 0;
+    long peak_second = 0;
+    for (int n = 2; n <= 3; ++n) {
+      // The file opened again (the user's table goes), on step 1.
+      reset_peak();
+      click("ButtonOpen");
+      if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 6;
+      if (!convert(again_s, again_gap)) return 7;
+      click("ButtonNext2");
+      if (n == 2) peak_second = peak_kib();
+    }
+    const long peak_third = peak_kib();
+    std::sort(switch_s.begin(), switch_s.end());
+    std::printf("%.6f %.6f %.6f %.6f %.6f %ld %ld %ld %.6f %.6f %ld %ld %.6f %.6f %d\n", open_s, template_s, step2_s,
+                gap_s, step3_s, peak_one, peak_second, peak_third, switch_s[switch_s.size() / 2], switch_s.back(),
+                resident_after_one_switch, resident_after_switches, again_s, step2_cpu, grid_rows);
+    std::fflush(stdout);
+    return 0;
+  }
+};
+
+// --- The parent: paired runs ----------------------------------------------------------------
+
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  for (const char* p = text.c_str(); *p;) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p) break;
+    v.push_back(x);
+    p = end;
+  }
+  return v;
+}
+
+int paired_runs() {
+  const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
+  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 5;
+  const std::string& pdf = bench_support::large_pdf();
+  const std::string dir = bench_support::folder();
+  const std::string tpl = std::to_string(bench_support::TEMPLATE_OF_THE_BILL);
+  auto batch = [&](const char* stop, const char* out) {
+    std::vector<std::string> a = {VESSARO_BATCH, "--template", tpl, "--data", dir + "batch-data"};
+    if (stop) a.insert(a.end(), {"--stop", stop});
+    a.insert(a.end(), {pdf, dir + out});
+    return a;
+  };
+  using bench_support::Child_Run;
+  const std::vector<std::string> windows = {"/proc/self/exe", WINDOWS, pdf};
+  const auto rows = batch("rows", "rows.tsv"), whole = batch(nullptr, "whole.xml"), xml = batch("pdf2xml", "x.xml");
+
+  enum { OPEN, TEMPLATE, STEP2, GAP, STEP3, PEAK1, PEAK2, PEAK3, SWITCH, SWITCH_MAX, RES1, RESN, AGAIN, STEP2_CPU, GRID_ROWS, FIELDS };
+  std::vector<double> f[FIELDS];
+  std::vector<double> rows_s, whole_s, xml_s, rows_mib, whole_mib, xml_mib, windows_mib, to_rows, to_xml, peak_to_whole,
+      rows_cpu, cpu_to_rows, cpu_to_xml;
+  const double load_before = bench_support::load_average();
+  for (int i = 0; i < runs; ++i) {
+    const Child_Run w = run_child(windows), r = run_child(rows), a = run_child(whole), x = run_child(xml);
+    const std::vector<double> v = numbers(w.output);
+    if (!w.ok || v.size() != FIELDS || !r.ok || !a.ok || !x.ok) {
+      std::printf("paired run %d failed (windows %d, rows %d, whole %d, pdf2xml %d)\n", i + 1, w.ok, r.ok, a.ok, x.ok);
+      return 1;
+    }
+    for (int k = 0; k < FIELDS; ++k) f[k].push_back(v[size_t(k)]);
+    rows_s.push_back(r.wall);
+    whole_s.push_back(a.wall);
+    xml_s.push_back(x.wall);
+    rows_mib.push_back(r.max_rss_kib / 1024.0);
+    whole_mib.push_back(a.max_rss_kib / 1024.0);
+    xml_mib.push_back(x.max_rss_kib / 1024.0);
+    windows_mib.push_back(w.max_rss_kib / 1024.0);
+    to_rows.push_back(v[STEP2] / r.wall);
+    to_xml.push_back(a.wall / x.wall);
+    rows_cpu.push_back(r.cpu);
+    cpu_to_rows.push_back(v[STEP2_CPU] / r.cpu);
+    cpu_to_xml.push_back(a.cpu / x.cpu);
+    peak_to_whole.push_back(v[PEAK1] / double(a.max_rss_kib));
+  }
+  const double load_after = bench_support::load_average();
+  auto ms = [&](int k) { return median(f[k]) * 1000.0; };
+  auto mib = [&](int k) { return median(f[k]) / 1024.0; };
+  std::printf("The windows road and the windowless road, %d paired runs over %d pages (%.0f grid rows), template %d\n"
+              "(medians; load average %.1f before, %.1f after):\n",
+              runs, bench_support::requested_pages(), median(f[GRID_ROWS]), bench_support::TEMPLATE_OF_THE_BILL,
+              load_before, load_after);
+  std::printf("  windows: open %.0f ms, template %.0f ms, step 1 -> step-2 table %.0f ms (longest time without a"
+              " repaint %.0f ms), step 3 %.0f ms, a third conversion %.0f ms\n",
+              ms(OPEN), ms(TEMPLATE), ms(STEP2), ms(GAP), ms(STEP3), ms(AGAIN));
+  std::printf("  windows: template switch on step 2 %.0f ms (slowest of %d: %.0f ms); resident after one switch"
+              " %.1f MiB, after %d %.1f MiB\n",
+              ms(SWITCH), SWITCHES, median(f[SWITCH_MAX]) * 1000.0, mib(RES1), SWITCHES, mib(RESN));
+  std::printf("  windowless: --stop rows %.0f ms (%.1f MiB), whole road %.0f ms (%.1f MiB), --stop pdf2xml %.0f ms"
+              " (%.1f MiB)\n",
+              median(rows_s) * 1000.0, median(rows_mib), median(whole_s) * 1000.0, median(whole_mib),
+              median(xml_s) * 1000.0, median(xml_mib));
+  std::printf("windows road / windowless road (step 1 -> step-2 table / --stop rows): %.2fx (aim: at most 1.5x);"
+              " processor time %.0f ms / %.0f ms: %.2fx\n",
+              median(to_rows), ms(STEP2_CPU), median(rows_cpu) * 1000.0, median(cpu_to_rows));
+  std::printf("memory of the program: peak %.1f MiB after one conversion, %.1f MiB for the second, %.1f MiB for the"
+              " third (aim: no higher than the first); whole process %.1f MiB\n",
+              mib(PEAK1), mib(PEAK2), mib(PEAK3), median(windows_mib));
+  std::printf("program peak after one conversion / windowless road's peak: %.2fx (aim: at most 2x)\n",
+              median(peak_to_whole));
+  std::printf("windowless road / extraction (vessaro-batch whole road / --stop pdf2xml): %.2fx (aim: at most 2x),"
+              " peak %.1f MiB (aim: at most 64 MiB); processor time %.2fx\n",
+              median(to_xml), median(whole_mib), median(cpu_to_xml));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (argc == 3 && std::strcmp(argv[1], WINDOWS) == 0) {
+    // The program's settings and data folder in a folder of its own, as on first use.
+    char home[] = "/tmp/vessaro-windows-bench-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    setenv("HOME", home, 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    static int qt_argc = 1;
+    static char name[] = "vessaro";
+    static char* qt_argv[] = {name, nullptr};
+    start_application(qt_argc, qt_argv);
+    static Windows_Child child;
+    child.pdf = argv[2];
+    const int rc = child.run();
+    std::string rm = std::string("rm -rf '") + home + "'";
+    if (std::system(rm.c_str()) != 0) return 1;
+    std::_Exit(rc);
+  }
+  return paired_runs();
+}
