@@ -211,8 +211,11 @@ TdxRibbon::~TdxRibbon() {
   if (manager_) manager_->close_popups();
   // The buttons of collapsed groups are the ribbon's own items: their views go first.
   for (auto& [bar, group] : collapsible_) item_destroyed(group->button.get());
+  // Taken out first: each button tells the observers (this ribbon too) that it goes.
+  auto groups = std::move(collapsible_);
   collapsible_.clear();
   key_filter_.reset();
+  groups.clear();
   if (manager_) {
     manager_->close_popups();
     manager_->remove_observer(this);
@@ -411,7 +414,6 @@ void TdxRibbon::layout() {
   shown_.clear();
   groups_.clear();
   tab_rects_.clear();
-  for (auto& [link, view] : views_) view->Hide();
 
   TCanvas measure;
   measure.Font.Assign(manager_ ? manager_->Font : *Font());
@@ -480,6 +482,10 @@ void TdxRibbon::layout() {
     layout_qat(y, 0);
     y += QAT_HEIGHT;
   }
+  // Only the views that leave the ribbon are hidden: one that stays keeps the mouse
+  // (its tip waits on), however often the ribbon is laid out.
+  for (auto& [link, view] : views_)
+    if (std::find(shown_.begin(), shown_.end(), view) == shown_.end()) view->Hide();
   for (Link_View* v : shown_) v->Show();
   laying_out_ = false;
   if (Height() != y) SetHeight(y);
