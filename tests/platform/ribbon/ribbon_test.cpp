@@ -504,7 +504,11 @@ TEST(Ribbon_ScreenTips, OneWindowShowsAfterThePauseAndHidesOnLeave) {
   w.form.Show();
   w.ribbon->view_of(open)->entered();
   EXPECT_EQ(w.ribbon->tip_window(), nullptr) << "not before the pause";
-  QTest::qWait(120);
+  // The pause is a timer: on a loaded machine it may take longer than its 30 ms.
+  const auto wait_for_tip = [&w] {
+    for (int i = 0; i < 250 && !w.ribbon->tip_window(); ++i) QTest::qWait(20);
+  };
+  wait_for_tip();
   ASSERT_NE(w.ribbon->tip_window(), nullptr);
   TdxScreenTipWindow* window = w.ribbon->tip_window();
   EXPECT_EQ(window->header(), tip_open.Header);
@@ -513,7 +517,7 @@ TEST(Ribbon_ScreenTips, OneWindowShowsAfterThePauseAndHidesOnLeave) {
   w.ribbon->view_of(open)->left();
   EXPECT_EQ(w.ribbon->tip_window(), nullptr);
   w.ribbon->view_of(next)->entered();
-  QTest::qWait(120);
+  wait_for_tip();
   ASSERT_EQ(w.ribbon->tip_window(), window) << "the same window, reused";
   EXPECT_EQ(window->header(), tip_next.Header);
 }
