@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/wte_check.h"
 #include "kv/kvtxlib/kv_uid.h"
@@ -83,6 +84,27 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
       continue;
     }
     EXPECT_EQ(xml, read_file(golden)) << "differs from " << golden;
+  }
+}
+
+// The sample printout with its vertical rules hidden and the columns marked in step 1
+// instead: the markers run the whole page height, yet the page titles above the first
+// rule stay out of the table, the heading row is skipped, and where no marker stands at
+// the table's outer edges the ends of the horizontal rules close the outer cells. The
+// estimate is the one the printed rules give.
+TEST(Conversion_Road, ColumnMarkersOverHorizontalRulesGiveTheEstimateOfPrintedRules) {
+  struct Case { const char* name; std::vector<double> markers; };
+  const Case cases[] = {
+      {"every boundary", {40, 70, 160, 330, 370, 430, 490, 555}},
+      {"inner boundaries only", {70, 160, 330, 370, 430, 490}},
+  };
+  const std::string printed = read_file(e2e_dir() / "golden" / "flat-sample.xml");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Temp_Dir dir;
+    Road_Options o = fixture_options("flat-sample", dir);
+    o.column_markers = c.markers;
+    EXPECT_EQ(convert("flat-sample", dir, o), printed);
   }
 }
 

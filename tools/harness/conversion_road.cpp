@@ -10,7 +10,9 @@
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
+#include "pdf/pdf_nodes.h"
 #include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_tree.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
 #include "recognition/pdf_table.h"
@@ -144,6 +146,13 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   loader->picture_folder = (data / "img").string() + "/";
   if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
+  if (!options.column_markers.empty()) {
+    loader->set_user_lines(true);
+    loader->set_skip_cols(true);
+    for (int n = 1; n <= loader->page_count(); ++n)
+      for (double x : options.column_markers)
+        if (const Pdf_Page* page = loader->document()->page(n)) loader->add_column_line_at(n, x * page->scale());
+  }
 
   const std::string xml = (data / "Vessaro.xml").string();
   // The file is written for whoever looks at it later; the road reads the bytes it wrote

@@ -43,6 +43,9 @@ struct Road_Options {
                                 // private throwaway folder (mkdtemp), removed after the run
   bool keep_basis = false;      // keep catalogue bases as written
   bool recognize_columns = false;  // press "Rozpoznaj typ kolumny" after the first fill
+  // Column markers placed in step 1 on every page (x in page units), with the printout's
+  // own vertical rules left out ("Ustaw kolumny" with the rules hidden).
+  std::vector<double> column_markers;
   // Fixed values for files that must compare byte for byte: node ids numbered from 1
   // in tree order, the given provenance mark, version and date ("yymmdd") of the
   // estimate and its chapters.
