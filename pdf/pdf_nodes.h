@@ -81,12 +81,8 @@ public:
   double scale() const { return scale_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // Words the page was given while loading, also those no longer kept.
-  std::size_t words_seen() const { return words_seen_; }
-  void see_word() { ++words_seen_; }
 
 private:
-  std::size_t words_seen_ = 0;
   double scale_;        // pixels per point: every page is 785 pixels wide at zoom 1.0
   std::int16_t width_;  // points, truncated
   std::int16_t height_;

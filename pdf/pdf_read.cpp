@@ -61,6 +61,7 @@ std::string pdf_face_name(const std::string& pdf_font_name) {
 
 void Pdf_Read::start_page(double width, double height) {
   page_ = document_->add(std::make_unique<Pdf_Page>(truncate_int(width), truncate_int(height)));
+  page_words_ = 0;
   document_->notify_progress();
 }
 
@@ -104,8 +105,7 @@ void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
   if (blank) return;
   // A page beyond the file's limit is refused when it is written; what it holds past
   // the limit need not be kept meanwhile.
-  page_->see_word();
-  if (page_->words_seen() > pdf2xml_max_page_elements + 1) return;
+  if (++page_words_ > pdf2xml_max_page_elements + 1) return;
   auto index = static_cast<std::uint16_t>(std::clamp(font_index_, 0, 0xFFFF));
   page_->add_child(std::make_unique<Pdf_String>(index, box, std::move(text)));
 }

@@ -58,6 +58,7 @@ private:
   int font_index_ = 0;                // in the library's font list
   Pdf_Tree* document_;                // not owned
   Pdf_Page* page_ = nullptr;          // not owned: the page being built
+  std::size_t page_words_ = 0;        // words the page was given, also those not kept
 };
 
 // Bounding box of r and b as a word grows: an empty r takes b; otherwise r grows to

@@ -19,7 +19,7 @@ struct Picture_Budget {
   std::uint64_t document_pixels = 100'000'000;  // decoded per load
   std::uint64_t document_bytes = std::uint64_t{128} << 20;  // picture files written per load
   // Decoded stream bytes read per load only to tell identical inline pictures apart.
-  std::uint64_t document_read_bytes = std::uint64_t{64} << 20;
+  std::uint64_t document_read_bytes = std::uint64_t{32} << 20;
 };
 
 // Folder + "_pic" + the number in upper-case hexadecimal, four digits as a rule and
