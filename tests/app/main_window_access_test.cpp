@@ -241,6 +241,9 @@ protected:
 // named whole.
 TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
   const QString next = QString::fromUtf8("Następny krok");
+  // Wide enough that every group shows whole: each row is then under its own group.
+  form->SetWidth(1600);
+  vcl::Application->ProcessMessages();
   // Opening through "Otwórz": the file dialog is Qt's own and answers its own client.
   QTimer answer;
   answer.setInterval(10);
@@ -263,7 +266,9 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
     for (int t = 0; t < 3; ++t) {
       QAccessibleInterface* tab = find(nodes, QString::fromUtf8(ribbon_tabs()[size_t(t)].caption), QAccessible::PageTab);
       ASSERT_EQ(tab != nullptr, form->tab(t)->Visible());
-      if (tab) EXPECT_EQ(tab->state().selected, t == step);
+      if (tab) {
+        EXPECT_EQ(tab->state().selected, t == step);
+      }
     }
     check_ribbon_rows(step, named);
     if (step == 2) break;
@@ -276,14 +281,20 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
       QAccessibleInterface* cancel = find(now, "Anuluj", QAccessible::PushButton, QString::fromUtf8("Postęp"));
       ASSERT_NE(bar, nullptr);
       ASSERT_NE(cancel, nullptr);
-      EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), position);
+      // The bar shows the position of its last repaint (at most every 50 ms), and says that.
+      auto* shown = dynamic_cast<TdxBarProgressItem*>(form->item("ProgressBar"));
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), shown->Position());
+      EXPECT_LE(shown->Position(), position);
       EXPECT_FALSE(cancel->state().disabled);
       ++progress_checked;
     };
     act(find(tree(), next, QAccessible::PushButton, step == 0 ? "Nawigacja" : "Nawigacja"));
     form->on_progress = nullptr;
     EXPECT_EQ(form->step, step + 2);
-    if (step == 0) EXPECT_EQ(progress_checked, 1);
+    if (step == 0) {
+      EXPECT_EQ(progress_checked, 1);
+    }
   }
   act(find(tree(), QString::fromUtf8("Poprzedni krok"), QAccessible::PushButton, "Nawigacja"));
   EXPECT_TRUE(form->tab(1)->Active());
