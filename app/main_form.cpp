@@ -684,7 +684,6 @@ void TMainForm::release_document() {
   give_back_free_memory();
 }
 
-
 void TMainForm::recognition_progress() {
   // No user input meanwhile: a click on the page would refill the table being recognised.
   auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");

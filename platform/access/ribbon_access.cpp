@@ -98,10 +98,10 @@ public:
       case app_button: return access_caption(ribbon().ApplicationButtonCaption);
       case tab_part: return access_caption(tab_of(object)->Caption());
       case group_part: return trimmed(bar_of(object)->Caption);
-      case toolbar_part: return cp("Pasek szybkiego dostępu");
+      case toolbar_part: return win::cp("Pasek szybkiego dostępu");
       case menu_link: return menu_link_of(object)->Item()->DisplayCaption();
       case menu_button: return menu_button_of(object)->DisplayCaption();
-      default: return cp("Wstążka");
+      default: return win::cp("Wstążka");
     }
   }
   std::string description(int part) const override {
@@ -222,7 +222,6 @@ private:
       if (bar.ItemLinks[i] == &link) return true;
     return false;
   }
-  static std::string cp(const char* utf8) { return win::utf8_to_cp1250(utf8); }
   TdxRibbonTab* tab_of(const void* object) const {
     for (int i = 0; i < ribbon().TabCount(); ++i)
       if (ribbon().Tabs(i) == object) return ribbon().Tabs(i);

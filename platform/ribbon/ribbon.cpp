@@ -217,7 +217,6 @@ TdxRibbon::~TdxRibbon() {
   key_filter_.reset();
   groups.clear();
   if (manager_) {
-    manager_->close_popups();
     manager_->remove_observer(this);
     manager_->shortcut_scope = nullptr;
     manager_->anchor_of = nullptr;
