@@ -31,7 +31,7 @@
 #include "bench_children.h"
 #include "bench_printout.h"
 #include "kv/kvtxlib/kv_ui.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ class Koszt_Node;
 
 // Where the values that change from save to save come from. The defaults are the
 // node's own identity, a fresh checked provenance mark and the program's version; the
-// tests and the harness give fixed ones so that their files compare byte for byte.
+// tests and the conversion road give fixed ones so that their files compare byte for byte.
 struct Wte_Sources {
   std::function<std::uint64_t(const Base_Node&)> node_id;  // empty: the node's id
   std::function<std::uint64_t()> provenance_mark;          // empty: make_checked_uid64

@@ -34,7 +34,7 @@ public:
   // folder when the registry cannot be read), points the log there and sets the
   // defaults. Nothing is read yet: AfterConstruction loads the settings file.
   PdfConfig();
-  // The same with a given data folder (the conversion harness, tests).
+  // The same with a given data folder (the conversion road, tests).
   explicit PdfConfig(std::u16string data_folder);
   // Reports a failed write of the settings file (the saver writes it before deleting).
   ~PdfConfig() override;

@@ -2,7 +2,7 @@
 // The column rules of the step-2 page, without the grid: every grid column's type and
 // check box, the column-role table that the recognition reads, the typing, ordering and
 // layout of a full fill, "Rozpoznaj typ kolumny", and the positions the estimate reads.
-// The page is this class plus the grid that shows its decisions; the conversion harness
+// The page is this class plus the grid that shows its decisions; the conversion road
 // runs it alone, as a user who presses nothing.
 //
 // Grid geometry: grid columns 0 (row numbers) and 1 ("Info") belong to the page; grid

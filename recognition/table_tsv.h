@@ -1,5 +1,5 @@
 #pragma once
-// The recognised table as tab-separated text, for the conversion harness and for
+// The recognised table as tab-separated text, for the conversion road and for
 // looking at a build without windows: a header line with the column types, then one
 // line per data row. Windows-1250 bytes, lines ended by "\n".
 #include <string>

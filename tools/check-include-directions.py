@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header against the layer order.
 
-The layers, lowest first: platform -> kv -> pdf -> recognition -> estimate -> cmpt -> app.
+The layers, lowest first: platform -> kv -> pdf -> recognition -> estimate -> convert -> cmpt -> app.
 A file may include headers of its own layer and of the layers below it, never above.
-The portable core (kv/kvtxlib, pdf, recognition and estimate without their ui/ folders,
+The portable core (kv/kvtxlib, pdf, recognition and estimate without their ui/ folders, convert,
 platform/win, platform/workbook) may not include Qt nor any window code (the window layer
 of platform/, a ui/ folder, cmpt or app). tools/ and tests/ stand above everything.
 
@@ -13,8 +13,8 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "kv", "pdf", "recognition", "estimate", "cmpt", "app"]
-CORE = ["platform/win", "platform/workbook", "kv/kvtxlib", "pdf", "recognition", "estimate"]
+LAYERS = ["platform", "kv", "pdf", "recognition", "estimate", "convert", "cmpt", "app"]
+CORE = ["platform/win", "platform/workbook", "kv/kvtxlib", "pdf", "recognition", "estimate", "convert"]
 WINDOW_PLATFORM = ["platform/vcl", "platform/ribbon", "platform/crash", "platform/access", "platform/net"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -42,7 +42,7 @@
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_tsv.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 #include "kv/kvtxlib/kv_uid.h"
 
 namespace {

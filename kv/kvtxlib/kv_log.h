@@ -37,5 +37,5 @@ void fatal_report(const char* fmt, va_list args);
 [[noreturn]] void fatal_exit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Back to the state of a fresh start: log closed, no folder, not yet tried (the
-// conversion harness between runs; tests).
+// conversion road between runs; tests).
 void log_reset();

@@ -195,7 +195,7 @@ Kv_Ui& kv_ui();
 // keeps ownership; ui must outlive its installation.
 Kv_Ui* set_kv_ui(Kv_Ui* ui);
 
-// Installs a ui for the life of a scope (tests, the conversion harness).
+// Installs a ui for the life of a scope (tests, the conversion road).
 class Kv_Ui_Scope {
 public:
   explicit Kv_Ui_Scope(Kv_Ui& ui) : previous_(set_kv_ui(&ui)) {}

@@ -40,7 +40,7 @@
 #include "support/road_save_values.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 #include "pdf/pdf_to_xml.h"
 
 using namespace vcl;
@@ -552,7 +552,7 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
     const std::string expected_path = dir.file(std::string(name) + "-road.xml");
     ASSERT_TRUE(convert_pdf_to_wte(pdf, expected_path, road).ok());
 
-    // Step 2 as the harness leaves it, then step 3 and its save through the seam.
+    // Step 2 as the windowless road leaves it, then step 3 and its save through the seam.
     KV::PdfToXml loader;
     fs::create_directories(dir.path() / "img");
     loader.picture_folder = (dir.path() / "img").string() + "/";

@@ -13,7 +13,7 @@
 #include "e2e/wte_check.h"
 #include "kv/kvtxlib/kv_uid.h"
 #include "support/temp_dir.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 
 #include "platform/win/codepage.h"
 #include "support/temp_dir.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 namespace {
 

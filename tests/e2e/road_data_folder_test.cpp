@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 #include <malloc.h>
 
