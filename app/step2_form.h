@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/step2_commands.h"
-#include "app/step2_estimate.h"
 #include "app/undo_target.h"
 #include "cmpt/kv_panel.h"
 #include "cmpt/kv_tree_grid.h"
+#include "convert/conversion_stages.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_imglist.h"

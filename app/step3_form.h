@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/page_calls.h"
-#include "app/step2_estimate.h"
+#include "convert/conversion_stages.h"
 #include "estimate/wte_writer.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 

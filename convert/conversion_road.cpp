@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
 #include "pdf/pdf_nodes.h"
@@ -103,10 +104,8 @@ bool Windowless_Step2::fill(Data_Table& table, int template_index, bool recogniz
   if (templates.at(template_index) == nullptr) return false;
   // The conversion applies the current template before it reads the pages.
   settings.apply_template(template_index, nullptr, templates, roles);
-  columns.cols_hidden = settings.cols_hidden;
-  const Recognition_Context ctx = settings.recognition_context(templates, roles);
-  columns.fill(view, table, true, ctx);
-  if (recognize_columns) columns.recognize_columns(ctx);
+  recognize_rows(columns, view, table, &settings, templates, roles, true);
+  if (recognize_columns) columns.recognize_columns(settings.recognition_context(templates, roles));
   return true;
 }
 
@@ -145,20 +144,13 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
   if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
-  if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
-  if (!options.column_markers.empty()) {
-    loader->set_user_lines(true);
-    loader->set_skip_cols(true);
-    for (int n = 1; n <= loader->page_count(); ++n)
-      for (double x : options.column_markers)
-        if (const Pdf_Page* page = loader->document()->page(n)) loader->add_column_line_at(n, x * page->scale());
-  }
+  place_column_markers(*loader, options.column_markers);
 
   const std::string xml = (data / "Vessaro.xml").string();
   // The file is written for whoever looks at it later; the road reads the bytes it wrote
   // where they are, instead of reading them back into fresh memory.
   std::string xml_bytes;
-  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok()) {
+  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, &xml_bytes); !st.ok()) {
     // A page the layout file may not hold: the layout is unreadable, nothing was written.
     if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
@@ -171,7 +163,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   loader.reset();
   stages.begin(Road_Stage::xml_read);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
-  if (auto st = tree->load_buffer(xml_bytes.data(), xml_bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
+  if (auto st = read_layout(*tree, win::utf8_to_cp1250(xml), &xml_bytes); !st.ok())
     return failed(Road_Failure::xml_unreadable, st.message());
   std::string().swap(xml_bytes);
   stages.end(Road_Stage::xml_read);
@@ -191,14 +183,13 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   stages.begin(Road_Stage::import);
   Mor_Tree8 estimate_tree;
   Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
-  Import_Choices choices;
-  choices.columns = step2.columns.type_positions();
-  choices.keep_basis = options.keep_basis;
-  rows_to_estimate(step2.view, root, choices);
+  const Step2_Rows rows{&step2.view, step2.columns.type_positions(), options.keep_basis};
+  build_step2_estimate(rows, root, true);
   // An empty estimate would only hide that nothing was recognised.
   if (estimate_is_empty(root)) {
     std::string why = why_no_rows;
-    if (why.empty() && no_printout_column_typed(choices)) why = "no column typed by the template";
+    if (why.empty() && no_printout_column_typed(Import_Choices{rows.positions, rows.keep_basis}))
+      why = "no column typed by the template";
     return failed(Road_Failure::no_table_rows, why);
   }
   // Every estimate-level node carries the date it was made on.
@@ -223,7 +214,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   }
   sources.version_major = options.version_major;
   sources.version_minor = options.version_minor;
-  if (auto st = write_estimate_xml(root, std::u16string_view(win::utf8_to_utf16(output)), sources); !st.ok())
+  if (auto st = write_wte(root, output, sources); !st.ok())
     return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
   stages.end(Road_Stage::write);
 

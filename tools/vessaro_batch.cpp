@@ -43,6 +43,7 @@
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_tsv.h"
 #include "convert/conversion_road.h"
+#include "convert/conversion_stages.h"
 #include "kv/kvtxlib/kv_uid.h"
 
 namespace {
@@ -216,9 +217,10 @@ std::optional<int> refuse_output(const Options& opt) {
 int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
   const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
   std::string bytes;  // read where they are, as the whole road does
-  if (auto st = loader.save_xml(xml, &bytes); !st.ok()) return fail_xml_write(st, xml);
+  if (auto st = write_layout(loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
+    return fail_xml_write(st, xml);
   Pdf_Xml_Tree tree;
-  if (auto st = tree.load_buffer(bytes.data(), bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
+  if (auto st = read_layout(tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
     return fail(exit_xml_unreadable, st.message());
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
@@ -302,10 +304,10 @@ int main(int argc, char** argv) {
   KV::PdfToXml loader;
   loader.picture_folder = pictures.string() + "/";
   if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());
-  if (opt.first_page != -1) loader.set_page_range(opt.first_page, opt.last_page);
 
   if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, opt);
 
-  if (auto st = loader.save_xml(opt.output); !st.ok()) return fail_xml_write(st, opt.output);
+  if (auto st = write_layout(loader, opt.first_page, opt.last_page, opt.output); !st.ok())
+    return fail_xml_write(st, opt.output);
   return exit_ok;
 }

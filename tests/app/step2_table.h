@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/step2_estimate.h"
+#include "convert/conversion_stages.h"
 #include "recognition/col_type.h"
 #include "recognition/pdf_table.h"
 #include "recognition/view_table.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/step2_estimate.h"
 #include "app/step2_table.h"
+#include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
 #include "estimate/estimate_settings.h"
 #include "estimate/position_nodes.h"

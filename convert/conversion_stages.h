@@ -1,0 +1,76 @@
+#pragma once
+// The stages of a conversion, in their order: the layout from the PDF, the table built
+// from it, the recognised rows of the step-2 view, the estimate, the exchange file. The
+// windows run them one by one with their progress, cancel and messages in between;
+// convert_pdf_to_wte runs them all without a window. Each stage reports its failure and
+// leaves the showing of it to the caller.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kv_status.h"
+#include "recognition/recognize_context.h"
+#include "recognition/step2_columns.h"
+
+namespace KV {
+class PdfToXml;
+}
+class Data_Table;
+class Koszt_Node;
+class PdfConfig;
+class Pdf_Xml_Tree;
+class View_Table;
+struct Wte_Sources;
+
+// --- the layout from the PDF ---
+
+// Column markers placed on every page (x in page units), with the printout's own vertical
+// rules left out, as "Ustaw kolumny" with the rules hidden places them.
+void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& markers);
+// The loader's pages from first_page to last_page (-1: every page) written as the
+// text-layout XML at xml (UTF-8); kept, when given, receives the bytes written.
+[[nodiscard]] Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
+                                     std::string* kept = nullptr);
+
+// --- the table ---
+
+// The text-layout XML read into tree: from bytes when given (what write_layout kept),
+// else from the file; xml is the file's Windows-1250 name, for the messages.
+[[nodiscard]] Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes = nullptr);
+
+// --- the recognised rows ---
+
+// The step-2 fill: the settings' hidden-column choice carried to the columns, the rows of
+// table recognised into view under the settings' current template (between_passes is
+// called between the recognition's passes), and with full the columns typed afresh.
+// Without settings the recognition runs with an empty context.
+void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table, const PdfConfig* settings,
+                    Template_List& templates, Col_Roles& roles, bool full,
+                    std::function<void()> between_passes = {});
+
+// --- the estimate ---
+
+// The step-2 table as an estimate: the shown table, the positions of its typed, ticked
+// and shown columns (Step2_Columns::type_positions) and "Zachowaj oryginalne podstawy".
+struct Step2_Rows {
+  const View_Table* view = nullptr;  // not owned; none gives an estimate without rows
+  Type_Positions positions = no_type_positions();
+  bool keep_basis = false;           // "Zachowaj oryginalne podstawy"
+
+  static Type_Positions no_type_positions() {
+    Type_Positions p;
+    p.fill(-1);
+    return p;
+  }
+};
+
+// Fills root, which the caller has just made, from the top-level rows of the view; with
+// expanded, every node a row is added after is marked expanded. The root is marked
+// modified even when no row was carried.
+void build_step2_estimate(const Step2_Rows& rows, Koszt_Node* root, bool expanded);
+
+// --- the exchange file ---
+
+// The estimate under root written as WTE XML at output (UTF-8), replaced only when written
+// whole.
+[[nodiscard]] Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_Sources& sources);
