@@ -25,6 +25,7 @@
 #include "cmpt/kv_column_grid.h"
 #include "cmpt/kv_custom_button.h"
 #include "cmpt/kv_panel.h"
+#include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -603,10 +604,9 @@ Step_Result TMainForm::go_to_step2() {
   release_estimate();
   show_progress(true);
   bind_loader();
-  loader_->set_page_range(item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),
-                          item_as<TdxBarSpinEdit>("SpinPageTo")->Value());
   const std::string xml_utf8 = win::posix_path(xml);
-  const Kv_Status written = loader_->save_xml(xml_utf8);
+  const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),
+                                         item_as<TdxBarSpinEdit>("SpinPageTo")->Value(), xml_utf8);
   if (cancel) {
     show_progress(false);
     return Step_Result::cancelled;
@@ -623,7 +623,7 @@ Step_Result TMainForm::go_to_step2() {
   // The tree is read into a local; only a file that reads well replaces the previous
   // document.
   Pdf_Xml_Tree tree([this] { return PdfProgress(); });
-  const Kv_Status read = tree.load(win::utf16_to_cp1250(xml));
+  const Kv_Status read = read_layout(tree, win::utf16_to_cp1250(xml));
   if (cancel || !read.ok()) {
     show_progress(false);  // a failed read was shown by the reader
     return cancel ? Step_Result::cancelled : Step_Result::failed;

@@ -630,13 +630,9 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
     Grid->UpdateView(-1, -1);
     return;
   }
-  PdfConfig* config = pdf_config();
-  columns_.cols_hidden = config ? config->cols_hidden : columns_.cols_hidden;
-  CheckHideCols->SetCheckedWithoutClick(columns_.cols_hidden);
-  Recognition_Context ctx =
-      config ? config->recognition_context(pdf_templates(), column_role_table()) : Recognition_Context{};
-  ctx.between_passes = fill_progress;
-  columns_.fill(*view, *source, full, ctx);
+  const PdfConfig* config = pdf_config();
+  CheckHideCols->SetCheckedWithoutClick(config ? config->cols_hidden : columns_.cols_hidden);
+  recognize_rows(columns_, *view, *source, config, pdf_templates(), column_role_table(), full, fill_progress);
   if (fill_progress) fill_progress();
   // A refill shows rows unmarked.
   for (View_Row* r = view->first_root(); r; r = r->next_row()) r->checked = 0;
