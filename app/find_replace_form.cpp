@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "app/ribbon_table.h"
 #include "app/step2_form.h"
 #include "app/undo_actions.h"
 #include "app/undo_history.h"
@@ -44,7 +45,7 @@ const char* not_found_text() {
 
 void set_ribbon_button(bool down) {
   if (TMainForm* main = MainForm)
-    if (auto* button = main->item_as<TdxBarButton>("ButtonFindReplace")) button->SetDown(down);
+    if (auto* button = main->item_as<TdxBarButton>(ribbon_item::ButtonFindReplace)) button->SetDown(down);
 }
 
 }  // namespace

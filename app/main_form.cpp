@@ -28,6 +28,7 @@
 #include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
 #include "kv/kvtxlib/kv_locale.h"
+#include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_hint.h"
 #include "pdf/pdf_to_xml.h"
@@ -62,8 +63,9 @@ struct Drop_Down_Row {
   const char* menu;
 };
 const Drop_Down_Row drop_downs[] = {
-    {"ButtonType", "MenuType"}, {"ButtonUndo", "MenuUndo"}, {"ButtonRedo", "MenuRedo"},
-    {"ButtonFilter", "MenuFilter"}, {"ButtonExpand", "MenuExpand"},
+    {ribbon_item::ButtonType, "MenuType"},     {ribbon_item::ButtonUndo, "MenuUndo"},
+    {ribbon_item::ButtonRedo, "MenuRedo"},     {ribbon_item::ButtonFilter, "MenuFilter"},
+    {ribbon_item::ButtonExpand, "MenuExpand"},
 };
 
 // The bulb button, the drop-down and its container of each template group, in group order.
@@ -73,15 +75,20 @@ struct Group_Row {
   const char* container;
 };
 const Group_Row group_rows[GROUP_COUNT] = {
-    {"ButtonMorvena", "ButtonMorvenaTxt", "ContainerMorvena"}, {"ButtonNorma", "ButtonNormaTxt", "ContainerNorma"},
-    {"ButtonRodos", "ButtonRodosTxt", "ContainerRodos"},       {"ButtonEdbud", "ButtonEdbudTxt", "ContainerEdbud"},
-    {"ButtonWinbud", "ButtonWinbudTxt", "ContainerWinbud"},    {"ButtonSeko", "ButtonSekoTxt", "ContainerSeko"},
-    {"ButtonOther", "ButtonOtherTxt", "ContainerOther"},       {"ButtonUser", "ButtonUserTxt", "ContainerUser"},
+    {ribbon_item::ButtonMorvena, ribbon_item::ButtonMorvenaTxt, ribbon_item::ContainerMorvena},
+    {ribbon_item::ButtonNorma, ribbon_item::ButtonNormaTxt, ribbon_item::ContainerNorma},
+    {ribbon_item::ButtonRodos, ribbon_item::ButtonRodosTxt, ribbon_item::ContainerRodos},
+    {ribbon_item::ButtonEdbud, ribbon_item::ButtonEdbudTxt, ribbon_item::ContainerEdbud},
+    {ribbon_item::ButtonWinbud, ribbon_item::ButtonWinbudTxt, ribbon_item::ContainerWinbud},
+    {ribbon_item::ButtonSeko, ribbon_item::ButtonSekoTxt, ribbon_item::ContainerSeko},
+    {ribbon_item::ButtonOther, ribbon_item::ButtonOtherTxt, ribbon_item::ContainerOther},
+    {ribbon_item::ButtonUser, ribbon_item::ButtonUserTxt, ribbon_item::ContainerUser},
 };
 
-const char* const expansion_buttons[] = {"ButtonExpand",        "ButtonExpandAll",      "ButtonExpandChapter",
-                                         "ButtonExpandGroup",   "ButtonExpandElement",  "ButtonExpandPosition",
-                                         "ButtonCollapseAll"};
+const char* const expansion_buttons[] = {ribbon_item::ButtonExpand,        ribbon_item::ButtonExpandAll,
+                                         ribbon_item::ButtonExpandChapter, ribbon_item::ButtonExpandGroup,
+                                         ribbon_item::ButtonExpandElement, ribbon_item::ButtonExpandPosition,
+                                         ribbon_item::ButtonCollapseAll};
 
 bool is_pdf_file(const std::u16string& path) {
   if (path.size() < 4) return false;
@@ -141,6 +148,8 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
 
   build_images();
   build_ribbon();
+  // Every item the windows reach by name exists, or the program stops here, naming it.
+  for (const char* name : ribbon_item_names()) item(name);
   // The buttons of every page paint through the skin, in the ribbon's scheme.
   skin_ = std::make_unique<TFormSkin>(nullptr);
   skin_->set_ribbon(Ribbon);
@@ -175,14 +184,15 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   Ribbon->OnTabChanged = [this](TObject* s) { RibbonTabChanged(s); };
   Ribbon->OnTabChanging = [this](TObject* s, TdxRibbonTab* t, bool& allow) { RibbonTabChanging(s, t, allow); };
 
-  item_as<TdxBarButton>("ButtonShowTemplates")->SetDown(config->pokaz_szablony);
+  item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->SetDown(config->pokaz_szablony);
   step1_->show_templates(config->pokaz_szablony);
-  item_as<TdxBarButton>("ButtonOptions")->SetDown(config->pokaz_opcje);
+  item_as<TdxBarButton>(ribbon_item::ButtonOptions)->SetDown(config->pokaz_opcje);
   step2_->ButtonOptionsClick(config->pokaz_opcje);
 
-  for (const char* name : {"ButtonSaveXls", "ButtonUpdate", "ButtonMoveToMorvena", "ButtonFindReplace", "ButtonSaveXml"})
+  for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonUpdate, ribbon_item::ButtonMoveToMorvena,
+                           ribbon_item::ButtonFindReplace, ribbon_item::ButtonSaveXml})
     item(name)->SetEnabled(false);
-  item("ButtonSkipCols")->SetEnabled(false);
+  item(ribbon_item::ButtonSkipCols)->SetEnabled(false);
   for (const char* name : expansion_buttons) item(name)->OnClick = [this](TObject* s) { ButtonExpandClick(s); };
 
   refresh_ribbon();
@@ -252,22 +262,23 @@ TMainForm::~TMainForm() {
 
 // The history's buttons draw the small pictures (34 undo, 35 redo) of the drop-downs' list.
 void TMainForm::bind_undo_history() {
-  undo_ = std::make_unique<UndoRedoPdf>(item("ButtonUndo"), item("ButtonRedo"), this, ImagesButtons, Manager);
+  undo_ = std::make_unique<UndoRedoPdf>(item(ribbon_item::ButtonUndo), item(ribbon_item::ButtonRedo), this,
+                                        ImagesButtons, Manager);
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
   // An open cell editor is closed (its text stored as a step) before the history moves.
-  item("ButtonUndo")->OnClick = [this](TObject*) {
+  item(ribbon_item::ButtonUndo)->OnClick = [this](TObject*) {
     if (step2_) step2_->close_cell_editor();
     undo_->UndoStep();
   };
-  item("ButtonRedo")->OnClick = [this](TObject*) {
+  item(ribbon_item::ButtonRedo)->OnClick = [this](TObject*) {
     if (step2_) step2_->close_cell_editor();
     undo_->RedoStep();
   };
   menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
   menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
-  item_as<TdxBarControlContainerItem>("ContainerUndo")->Control = undo_->undo_list();
-  item_as<TdxBarControlContainerItem>("ContainerRedo")->Control = undo_->redo_list();
+  item_as<TdxBarControlContainerItem>(ribbon_item::ContainerUndo)->Control = undo_->undo_list();
+  item_as<TdxBarControlContainerItem>(ribbon_item::ContainerRedo)->Control = undo_->redo_list();
 }
 
 void TMainForm::create_loader() {
@@ -405,7 +416,7 @@ void TMainForm::build_ribbon() {
     if (TdxBar* b = bar(place)) link = b->ItemLinks.Add(it);
     else if (place == "MenuApplicationButtons") MenuApplication->Buttons.push_back(it);
     else if (TdxBarCustomPopupMenu* m = menu(place)) link = m->ItemLinks.Add(it);
-    else if (auto* sub = item_as<TdxBarSubItem>(place)) link = sub->ItemLinks.Add(it);
+    else if (auto* sub = dynamic_cast<TdxBarSubItem*>(Manager->ItemByName(place))) link = sub->ItemLinks.Add(it);
     if (!link) continue;
     link->UserWidth = row.width;
     link->BeginGroup = row.begin_group;
@@ -418,36 +429,39 @@ void TMainForm::build_ribbon() {
   }
   for (const Drop_Down_Row& row : drop_downs)
     item_as<TdxBarButton>(row.button)->DropDownMenu = static_cast<TdxBarPopupMenu*>(menu(row.menu));
-  for (const char* name : {"ButtonMoveUp", "ButtonMoveDown", "ButtonMoveLeft3", "ButtonMoveRight3"})
+  for (const char* name : {ribbon_item::ButtonMoveUp, ribbon_item::ButtonMoveDown, ribbon_item::ButtonMoveLeft3,
+                           ribbon_item::ButtonMoveRight3})
     item(name)->SetVisible(false);
-  auto* expand = item_as<TdxBarSpinEdit>("SpinExpand");
+  auto* expand = item_as<TdxBarSpinEdit>(ribbon_item::SpinExpand);
   expand->SetRange(0, 98);
   expand->SetValue(1);
   expand->OnChange = [this](TObject* s) { SpinExpandChange(s); };
-  for (const char* name : {"SpinPages", "SpinPageFrom", "SpinPageTo"}) {
+  for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo}) {
     auto* spin = item_as<TdxBarSpinEdit>(name);
     spin->SetRange(1, 9999);
     spin->Width = 55;
   }
-  item_as<TdxBarButton>("ButtonShowTemplates")->SetDown(true);
+  item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->SetDown(true);
 
   // Handlers of the window itself; each page binds its own when it is made.
   const auto nav = [this](TObject* s) { ButtonPrevNextClick(s); };
-  for (const char* name : {"ButtonNext1", "ButtonPrev2", "ButtonNext2", "ButtonPrev3"}) item(name)->OnClick = nav;
-  item("ButtonOpen")->OnClick = [this](TObject* s) {
+  for (const char* name :
+       {ribbon_item::ButtonNext1, ribbon_item::ButtonPrev2, ribbon_item::ButtonNext2, ribbon_item::ButtonPrev3})
+    item(name)->OnClick = nav;
+  item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) {
     if (FormStep1) FormStep1->ButtonOpenClick(s);
   };
-  item("ButtonClose")->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
-  item("ButtonBreakProgress")->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
-  item("ButtonHelp")->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
-  item("ButtonAbout")->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
-  item("ButtonConfig")->OnClick = [this](TObject* s) { ButtonConfigClick(s); };
-  item("ButtonExit")->OnClick = [this](TObject*) { Close(); };
-  item("ButtonSkipCols")->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
-  item("ButtonMoveToMorvena")->OnClick = [](TObject*) {};
-  item("ButtonUpdate")->OnClick = [](TObject*) {};
-  item("ButtonShowTemplates")->OnClick = [this](TObject*) {
-    if (FormStep1) FormStep1->show_templates(item_as<TdxBarButton>("ButtonShowTemplates")->Down());
+  item(ribbon_item::ButtonClose)->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
+  item(ribbon_item::ButtonBreakProgress)->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
+  item(ribbon_item::ButtonHelp)->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  item(ribbon_item::ButtonAbout)->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
+  item(ribbon_item::ButtonConfig)->OnClick = [this](TObject* s) { ButtonConfigClick(s); };
+  item(ribbon_item::ButtonExit)->OnClick = [this](TObject*) { Close(); };
+  item(ribbon_item::ButtonSkipCols)->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
+  item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
+  item(ribbon_item::ButtonUpdate)->OnClick = [](TObject*) {};
+  item(ribbon_item::ButtonShowTemplates)->OnClick = [this](TObject*) {
+    if (FormStep1) FormStep1->show_templates(item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->Down());
   };
   menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
   menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
@@ -464,7 +478,20 @@ TdxBar* TMainForm::bar(std::string_view name) const {
   return it == bars_.end() ? nullptr : it->second;
 }
 
-TdxBarItem* TMainForm::item(std::string_view name) const { return Manager ? Manager->ItemByName(name) : nullptr; }
+TdxBarItem* TMainForm::item(std::string_view name) const {
+  if (!Manager) return nullptr;
+  TdxBarItem* it = Manager->ItemByName(name);
+  if (!it) ribbon_item_missing(name, false);
+  return it;
+}
+
+void TMainForm::ribbon_item_missing(std::string_view name, bool wrong_kind) {
+  // A name the ribbon never made is the program's own fault: it stops at once, naming the
+  // item, instead of at the user's click.
+  const std::string text = cp("Wstążka nie ma pozycji \"") + std::string(name) + "\"" +
+                           (wrong_kind ? cp(" tego rodzaju") : std::string());
+  fatal_exit("%s", text.c_str());
+}
 
 TdxBarScreenTip* TMainForm::tip(std::string_view name) const {
   auto it = tips_.find(name);
@@ -535,7 +562,7 @@ bool TMainForm::may_discard_corrections() {
       // The estimate of the table as it stands now; a save given up keeps the user here.
       step3_->fill();
       step3_->built_revision = step2_revision;
-      step3_->save(item("ButtonSaveXml"));
+      step3_->save(item(ribbon_item::ButtonSaveXml));
       return !config->table_modified;
     case kv_id_no:
       config->table_modified = 0;
@@ -548,16 +575,16 @@ bool TMainForm::may_discard_corrections() {
 void TMainForm::ButtonPrevNextClick(TObject* sender) {
   if (busy) return;
   busy = true;
-  if (sender == item("ButtonPrev2")) {
+  if (sender == item(ribbon_item::ButtonPrev2)) {
     tab(0)->SetActive(true);
-  } else if (sender == item("ButtonNext1")) {
+  } else if (sender == item(ribbon_item::ButtonNext1)) {
     tab(1)->SetVisible(false);
     tab(2)->SetVisible(false);
     if (go_to_step2() == Step_Result::finished) tab(1)->SetActive(true);
     else RibbonTabChanged(Ribbon);  // tabs as they were: the previous table is still there
-  } else if (sender == item("ButtonPrev3")) {
+  } else if (sender == item(ribbon_item::ButtonPrev3)) {
     tab(1)->SetActive(true);
-  } else if (sender == item("ButtonNext2")) {
+  } else if (sender == item(ribbon_item::ButtonNext2)) {
     go_to_step3();
     tab(2)->SetActive(true);
   }
@@ -573,10 +600,10 @@ void TMainForm::show_progress(bool show) {
 
 TMainForm::Conversion_Inputs TMainForm::conversion_inputs() const {
   Conversion_Inputs in;
-  in.first_page = item_as<TdxBarSpinEdit>("SpinPageFrom")->Value();
-  in.last_page = item_as<TdxBarSpinEdit>("SpinPageTo")->Value();
+  in.first_page = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value();
+  in.last_page = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value();
   in.skip_cols = loader_->get_skip_cols();
-  in.user_lines = item_as<TdxBarButton>("ButtonSetupCols")->Down();
+  in.user_lines = item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down();
   return in;
 }
 
@@ -605,8 +632,8 @@ Step_Result TMainForm::go_to_step2() {
   show_progress(true);
   bind_loader();
   const std::string xml_utf8 = win::posix_path(xml);
-  const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>("SpinPageFrom")->Value(),
-                                         item_as<TdxBarSpinEdit>("SpinPageTo")->Value(), xml_utf8);
+  const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value(),
+                                         item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8);
   if (cancel) {
     show_progress(false);
     return Step_Result::cancelled;
@@ -686,7 +713,7 @@ void TMainForm::release_document() {
 
 void TMainForm::recognition_progress() {
   // No user input meanwhile: a click on the page would refill the table being recognised.
-  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
   progress_position_ = std::min(progress_position_ + 1, bar_item->Max());
   const auto now = std::chrono::steady_clock::now();
   if (now - progress_painted_ < PROGRESS_REPAINT) return;
@@ -703,8 +730,9 @@ void TMainForm::go_to_step3() {
 
 void TMainForm::PdfStartProgress() {
   cancel = false;
-  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
-  const int pages = item_as<TdxBarSpinEdit>("SpinPageTo")->Value() - item_as<TdxBarSpinEdit>("SpinPageFrom")->Value() + 1;
+  auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
+  const int pages = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value() -
+                    item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value() + 1;
   bar_item->SetMax(3 * pages);
   bar_item->SetPosition(0);
   progress_position_ = 0;
@@ -713,7 +741,7 @@ void TMainForm::PdfStartProgress() {
 
 void TMainForm::PdfStartLoad(int count) {
   cancel = false;
-  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
   bar_item->SetMax(count);
   bar_item->SetPosition(0);
   progress_position_ = 0;
@@ -721,7 +749,7 @@ void TMainForm::PdfStartLoad(int count) {
 }
 
 bool TMainForm::PdfProgress() {
-  auto* bar_item = item_as<TdxBarProgressItem>("ProgressBar");
+  auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
   progress_position_ = std::clamp(progress_position_ + 1, bar_item->Min(), bar_item->Max());
   if (on_progress) on_progress(progress_position_);
   const auto now = std::chrono::steady_clock::now();
@@ -765,15 +793,16 @@ void TMainForm::refresh_ribbon() {
   const bool file = !config->source_file.empty();
   const bool pdf = file && loader_->loaded;
   set_caption(config->source_file);
-  item("ButtonClose")->SetEnabled(file);
-  item("ButtonNext1")->SetEnabled(file);
+  item(ribbon_item::ButtonClose)->SetEnabled(file);
+  item(ribbon_item::ButtonNext1)->SetEnabled(file);
   if (!pdf)
-    for (const char* name : {"ButtonPrevPage", "ButtonNextPage", "ButtonFirstPage", "ButtonLastPage", "ButtonZoomIn",
-                             "ButtonZoomOut"})
+    for (const char* name : {ribbon_item::ButtonPrevPage, ribbon_item::ButtonNextPage, ribbon_item::ButtonFirstPage,
+                             ribbon_item::ButtonLastPage, ribbon_item::ButtonZoomIn, ribbon_item::ButtonZoomOut})
       item(name)->SetEnabled(false);
-  item("ButtonSetupCols")->SetEnabled(pdf);
-  item("ButtonSkipCols")->SetEnabled(pdf && item_as<TdxBarButton>("ButtonSetupCols")->Down());
-  for (const char* name : {"SpinPages", "SpinPageFrom", "SpinPageTo", "LabelPage", "LabelRange"})
+  item(ribbon_item::ButtonSetupCols)->SetEnabled(pdf);
+  item(ribbon_item::ButtonSkipCols)->SetEnabled(pdf && item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down());
+  for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo,
+                           ribbon_item::LabelPage, ribbon_item::LabelRange})
     item(name)->SetEnabled(pdf);
   if (file) {
     StatusBar->SetPanelText(2, win::utf16_to_cp1250(config->source_file));
@@ -790,7 +819,7 @@ void TMainForm::set_caption(const std::u16string& path) {
 }
 
 void TMainForm::set_page_spin(int value, int count) {
-  auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
+  auto* spin = item_as<TdxBarSpinEdit>(ribbon_item::SpinPages);
   spin->SetRange(count != 0 ? 1 : 0, count);
   spin->SetValue(value);
   spin->SetSuffix(" / " + std::to_string(count));
@@ -798,7 +827,7 @@ void TMainForm::set_page_spin(int value, int count) {
 }
 
 void TMainForm::fit_page_spin() {
-  auto* spin = item_as<TdxBarSpinEdit>("SpinPages");
+  auto* spin = item_as<TdxBarSpinEdit>(ribbon_item::SpinPages);
   TdxBar* pages = bar("BarPages");
   // "199 / 199" for 199 pages, in the spin's own font, beside its frame and arrows.
   const std::string count = std::to_string(std::max(spin->MaxValue(), 9));
@@ -812,8 +841,8 @@ void TMainForm::fit_page_spin() {
 }
 
 void TMainForm::set_page_range(int count) {
-  auto* from = item_as<TdxBarSpinEdit>("SpinPageFrom");
-  auto* to = item_as<TdxBarSpinEdit>("SpinPageTo");
+  auto* from = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom);
+  auto* to = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo);
   from->SetRange(1, count);
   from->SetValue(1);
   to->SetRange(1, count);
@@ -846,7 +875,7 @@ void TMainForm::show_save_state() {
   // An estimate without a single node is no result: nothing to save, and the hint says why.
   const Koszt_Node* estimate = step3_ ? step3_->estimate() : nullptr;
   const bool empty = !estimate || estimate->first_child_node() == nullptr;
-  item("ButtonSaveXml")->SetEnabled(!empty);
+  item(ribbon_item::ButtonSaveXml)->SetEnabled(!empty);
   if (TdxBarScreenTip* t = tip("TipSaveXml"))
     t->Description = empty ? cp("Kosztorys jest pusty: w tabeli kroku 2 nie rozpoznano żadnego wiersza, "
                                 "więc nie ma czego zapisać.")
@@ -1065,13 +1094,15 @@ void TMainForm::ButtonExpandClick(TObject* sender) {
   auto* it = dynamic_cast<TdxBarItem*>(sender);
   if (!it) return;
   // By the item: the Tag of "Rozwiń wszystkie" is no node type.
-  if (it == item("ButtonExpand") || it == item("ButtonCollapseAll")) step3_->expand_to_depth(0);
-  else if (it == item("ButtonExpandAll")) step3_->expand_to_depth(100);
+  if (it == item(ribbon_item::ButtonExpand) || it == item(ribbon_item::ButtonCollapseAll))
+    step3_->expand_to_depth(0);
+  else if (it == item(ribbon_item::ButtonExpandAll))
+    step3_->expand_to_depth(100);
   else step3_->expand_to_type(int(it->Tag));
 }
 
 void TMainForm::SpinExpandChange(TObject*) {
-  auto* spin = item_as<TdxBarSpinEdit>("SpinExpand");
+  auto* spin = item_as<TdxBarSpinEdit>(ribbon_item::SpinExpand);
   const int n = spin->Value() - 1;
   const int deepest = step3_->expand_to_depth(n);
   if (deepest < n) spin->SetValue(deepest + 1);
@@ -1080,7 +1111,8 @@ void TMainForm::SpinExpandChange(TObject*) {
 
 void TMainForm::ButtonSkipColsClick(TObject*) {
   loader_->set_skip_cols(!loader_->get_skip_cols());
-  item("ButtonSkipCols")->SetLargeImageIndex(loader_->get_skip_cols() ? IMAGE_SKIP_COLS_ON : IMAGE_SKIP_COLS_OFF);
+  item(ribbon_item::ButtonSkipCols)
+      ->SetLargeImageIndex(loader_->get_skip_cols() ? IMAGE_SKIP_COLS_ON : IMAGE_SKIP_COLS_OFF);
   if (TFormViewPdf* viewer = step1_->page_view()) viewer->setup_cols_changed();
 }
 
@@ -1211,7 +1243,7 @@ void TMainForm::DoShow() {
 void TMainForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_FILTER_CHANGED: {
-      auto* filter = item("ButtonFilter");
+      auto* filter = item(ribbon_item::ButtonFilter);
       const bool active = step2_ && step2_->filter_active;
       filter->SetLargeImageIndex(active ? IMAGE_FILTER_ON : IMAGE_FILTER);
       filter->SetCaption(active ? cp("Usuń filtr") : "Filtr");

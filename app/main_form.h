@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/buttons_setup.h"
@@ -110,10 +111,15 @@ public:
   KV_save_dialog* DialogSave = nullptr;
   vcl::TdxRibbonTab* tab(int index) const;  // 0 "Krok 1", 1 "Krok 2", 2 "Krok 3"
   vcl::TdxBar* bar(std::string_view name) const;
+  // The item of that name (ribbon_item::...); a name the ribbon did not make, or an item of
+  // another kind, ends the program with a message naming it. Null before the ribbon exists.
   vcl::TdxBarItem* item(std::string_view name) const;
   template <class Item>
   Item* item_as(std::string_view name) const {
-    return dynamic_cast<Item*>(item(name));
+    vcl::TdxBarItem* it = item(name);
+    auto* as = dynamic_cast<Item*>(it);
+    if (it && !as) ribbon_item_missing(name, true);
+    return as;
   }
   vcl::TdxBarScreenTip* tip(std::string_view name) const;
   vcl::TdxBarCustomPopupMenu* menu(std::string_view name) const;
@@ -172,6 +178,7 @@ protected:
   void DoShow() override;
 
 private:
+  [[noreturn]] static void ribbon_item_missing(std::string_view name, bool wrong_kind);
   void create_loader();
   void bind_undo_history();
   void bind_loader();

@@ -192,3 +192,11 @@ std::span<const Ribbon_Tab_Row> ribbon_tabs() { return tabs; }
 std::span<const Ribbon_Bar_Row> ribbon_bars() { return bars; }
 std::span<const Ribbon_Row> ribbon_rows() { return rows; }
 std::span<const Ribbon_Tip_Row> ribbon_tips() { return tips; }
+
+namespace {
+#define VESSARO_RIBBON_ITEM_TEXT(name) #name,
+const char* const item_names[] = {VESSARO_RIBBON_ITEMS(VESSARO_RIBBON_ITEM_TEXT)};
+#undef VESSARO_RIBBON_ITEM_TEXT
+}  // namespace
+
+std::span<const char* const> ribbon_item_names() { return item_names; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "app/ribbon_table.h"
 #include "app/undo_history.h"
 #include "app/sample_popup.h"
 #include "app/step2_form.h"
@@ -100,14 +101,22 @@ bool has_pdf_extension(const std::u16string& path) {
 
 const char* item_name(Viewer_Item item) {
   switch (item) {
-    case Viewer_Item::first_page: return "ButtonFirstPage";
-    case Viewer_Item::prev_page: return "ButtonPrevPage";
-    case Viewer_Item::next_page: return "ButtonNextPage";
-    case Viewer_Item::last_page: return "ButtonLastPage";
-    case Viewer_Item::zoom_in: return "ButtonZoomIn";
-    case Viewer_Item::zoom_out: return "ButtonZoomOut";
-    case Viewer_Item::setup_cols: return "ButtonSetupCols";
-    case Viewer_Item::skip_cols: return "ButtonSkipCols";
+    case Viewer_Item::first_page:
+      return ribbon_item::ButtonFirstPage;
+    case Viewer_Item::prev_page:
+      return ribbon_item::ButtonPrevPage;
+    case Viewer_Item::next_page:
+      return ribbon_item::ButtonNextPage;
+    case Viewer_Item::last_page:
+      return ribbon_item::ButtonLastPage;
+    case Viewer_Item::zoom_in:
+      return ribbon_item::ButtonZoomIn;
+    case Viewer_Item::zoom_out:
+      return ribbon_item::ButtonZoomOut;
+    case Viewer_Item::setup_cols:
+      return ribbon_item::ButtonSetupCols;
+    case Viewer_Item::skip_cols:
+      return ribbon_item::ButtonSkipCols;
   }
   return "";
 }
@@ -216,15 +225,15 @@ void TFormStep1::build_images() {
 void TFormStep1::bind_ribbon() {
   TMainForm* main = MainForm;
   if (!main) return;
-  main->item("ButtonOpen")->OnClick = [this](TObject* s) { ButtonOpenClick(s); };
-  main->item("ButtonPrevPage")->OnClick = [this](TObject* s) { ButtonPrevPageClick(s); };
-  main->item("ButtonNextPage")->OnClick = [this](TObject* s) { ButtonNextPageClick(s); };
-  main->item("ButtonFirstPage")->OnClick = [this](TObject* s) { ButtonFirstPageClick(s); };
-  main->item("ButtonLastPage")->OnClick = [this](TObject* s) { ButtonLastPageClick(s); };
-  main->item_as<TdxBarSpinEdit>("SpinPages")->OnChange = [this](TObject* s) { SpinPagesCurChange(s); };
-  main->item("ButtonZoomIn")->OnClick = [this](TObject* s) { ButtonZoomInClick(s); };
-  main->item("ButtonZoomOut")->OnClick = [this](TObject* s) { ButtonZoomOutClick(s); };
-  main->item("ButtonSetupCols")->OnClick = [this](TObject*) {
+  main->item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) { ButtonOpenClick(s); };
+  main->item(ribbon_item::ButtonPrevPage)->OnClick = [this](TObject* s) { ButtonPrevPageClick(s); };
+  main->item(ribbon_item::ButtonNextPage)->OnClick = [this](TObject* s) { ButtonNextPageClick(s); };
+  main->item(ribbon_item::ButtonFirstPage)->OnClick = [this](TObject* s) { ButtonFirstPageClick(s); };
+  main->item(ribbon_item::ButtonLastPage)->OnClick = [this](TObject* s) { ButtonLastPageClick(s); };
+  main->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages)->OnChange = [this](TObject* s) { SpinPagesCurChange(s); };
+  main->item(ribbon_item::ButtonZoomIn)->OnClick = [this](TObject* s) { ButtonZoomInClick(s); };
+  main->item(ribbon_item::ButtonZoomOut)->OnClick = [this](TObject* s) { ButtonZoomOutClick(s); };
+  main->item(ribbon_item::ButtonSetupCols)->OnClick = [this](TObject*) {
     if (page_view_) page_view_->setup_cols_changed();
   };
 }
@@ -368,7 +377,7 @@ void TFormStep1::ButtonZoomOutClick(TObject*) {
 
 void TFormStep1::SpinPagesCurChange(TObject*) {
   if (!MainForm) return;
-  auto* spin = MainForm->item_as<TdxBarSpinEdit>("SpinPages");
+  auto* spin = MainForm->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages);
   const int page = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
   PostMessage(MainForm, WM_SHOW_PAGE, page, 0);
 }
@@ -576,7 +585,8 @@ void TFormStep1::ButtonDeleteClick(TObject* sender) {
 void TFormStep1::FormShow(TObject*) {
   if (Application) Application->OnMessage = [this](TMessage& m, bool& handled) { message_hook(m, handled); };
   if (MainForm)
-    for (const char* name : {"ButtonSaveXls", "ButtonSaveXml"}) MainForm->item(name)->SetEnabled(false);
+    for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonSaveXml})
+      MainForm->item(name)->SetEnabled(false);
 }
 
 void TFormStep1::FormHide(TObject*) {

@@ -5,6 +5,7 @@
 
 #include "app/def_template_form.h"
 #include "app/main_form.h"
+#include "app/ribbon_table.h"
 #include "app/step2_form.h"
 #include "app/undo_actions.h"
 #include "recognition/col_type.h"
@@ -31,14 +32,14 @@ void Step2_Commands::bind(TMainForm& main) {
   auto on = [&main](const char* name, std::function<void()> command) {
     main.item(name)->OnClick = [command = std::move(command)](TObject*) { command(); };
   };
-  on("ButtonInsertRow", [this] { insert_row(); });
-  on("ButtonDeleteRow", [this] { delete_rows(); });
-  on("ButtonInsertCol", [this] { insert_column_click(); });
-  on("ButtonDeleteCol", [this] { empty_column(); });
-  on("ButtonMoveLeft", [this] { move_column(-1); });
-  on("ButtonMoveRight", [this] { move_column(+1); });
-  on("ButtonRecognizeRow", [this] { recognize_rows(); });
-  on("ButtonRecognizeCol", [this] { recognize_columns(); });
+  on(ribbon_item::ButtonInsertRow, [this] { insert_row(); });
+  on(ribbon_item::ButtonDeleteRow, [this] { delete_rows(); });
+  on(ribbon_item::ButtonInsertCol, [this] { insert_column_click(); });
+  on(ribbon_item::ButtonDeleteCol, [this] { empty_column(); });
+  on(ribbon_item::ButtonMoveLeft, [this] { move_column(-1); });
+  on(ribbon_item::ButtonMoveRight, [this] { move_column(+1); });
+  on(ribbon_item::ButtonRecognizeRow, [this] { recognize_rows(); });
+  on(ribbon_item::ButtonRecognizeCol, [this] { recognize_columns(); });
 }
 
 void Step2_Commands::mark_modified() const {

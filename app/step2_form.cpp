@@ -5,6 +5,7 @@
 #include "app/find_replace_form.h"
 #include "app/main_form.h"
 #include "app/ribbon_popup.h"
+#include "app/ribbon_table.h"
 #include "app/step2_editing.h"
 #include "app/text_form.h"
 #include "app/undo_actions.h"
@@ -37,9 +38,12 @@ const char* const template_group_names[GROUP_COUNT] = {"MORVENA", "Norma", "Rodo
 
 // "Ustaw typ" and the sixteen kind buttons of its drop-down.
 const char* const row_kind_buttons[] = {
-    "ButtonType",   "ButtonNone",      "ButtonChapter",  "ButtonGroup",  "ButtonElement",  "ButtonPositionCplx",
-    "ButtonPositionSmpl", "ButtonAddition", "ButtonComment", "ButtonLabour", "ButtonMaterial", "ButtonEquipment",
-    "ButtonMatLab", "ButtonMatMat",    "ButtonEquLab",   "ButtonEquEqu", "ButtonWithOverheads",
+    ribbon_item::ButtonType,         ribbon_item::ButtonNone,          ribbon_item::ButtonChapter,
+    ribbon_item::ButtonGroup,        ribbon_item::ButtonElement,       ribbon_item::ButtonPositionCplx,
+    ribbon_item::ButtonPositionSmpl, ribbon_item::ButtonAddition,      ribbon_item::ButtonComment,
+    ribbon_item::ButtonLabour,       ribbon_item::ButtonMaterial,      ribbon_item::ButtonEquipment,
+    ribbon_item::ButtonMatLab,       ribbon_item::ButtonMatMat,        ribbon_item::ButtonEquLab,
+    ribbon_item::ButtonEquEqu,       ribbon_item::ButtonWithOverheads,
 };
 
 // The step-2 radio button of a template, as the settings switch it on.
@@ -86,24 +90,26 @@ TFormStep2::TFormStep2(TComponent* owner)
   Timer->OnTimer = [this](TObject* s) { TimerExecute(s); };
 
   if (TMainForm* main = MainForm) {
-    main->item("ButtonOptions")->OnClick = [this, main](TObject*) {
-      ButtonOptionsClick(main->item_as<TdxBarButton>("ButtonOptions")->Down());
+    main->item(ribbon_item::ButtonOptions)->OnClick = [this, main](TObject*) {
+      ButtonOptionsClick(main->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
     };
-    main->item("ButtonFilter")->OnClick = [this](TObject* s) { btn_filtr_click(s); };
+    main->item(ribbon_item::ButtonFilter)->OnClick = [this](TObject* s) { btn_filtr_click(s); };
     commands_->bind(*main);
-    main->item("ButtonFindReplace")->OnClick = [this](TObject*) {
+    main->item(ribbon_item::ButtonFindReplace)->OnClick = [this](TObject*) {
       find_page_->show_page(false, !find_page_->page_shown());
     };
     for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
-    main->item_as<TdxBarControlContainerItem>("ContainerFilter")->Control = PanelFilter;
+    main->item_as<TdxBarControlContainerItem>(ribbon_item::ContainerFilter)->Control = PanelFilter;
     // The grid's context menu: the ribbon's steps, saving, the view and the history.
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
     PopupMenu->Name = "PopupMenu";
-    for (const char* name : {"ButtonPrev2", "ButtonNext2", "ButtonSaveXls", "ButtonFilter", "ButtonOptions",
-                             "ButtonUndo", "ButtonRedo"}) {
+    for (const char* name :
+         {ribbon_item::ButtonPrev2, ribbon_item::ButtonNext2, ribbon_item::ButtonSaveXls, ribbon_item::ButtonFilter,
+          ribbon_item::ButtonOptions, ribbon_item::ButtonUndo, ribbon_item::ButtonRedo}) {
       TdxBarItemLink* link = PopupMenu->ItemLinks.Add(main->item(name));
       const std::string_view n(name);
-      link->BeginGroup = n == "ButtonSaveXls" || n == "ButtonFilter" || n == "ButtonUndo";
+      link->BeginGroup =
+          n == ribbon_item::ButtonSaveXls || n == ribbon_item::ButtonFilter || n == ribbon_item::ButtonUndo;
     }
     new TdxPopup(Grid, PopupMenu);
   }
@@ -122,7 +128,7 @@ TFormStep2::~TFormStep2() {
       slot.reset();
   }
   if (TMainForm* main = MainForm) {
-    if (auto* container = main->item_as<TdxBarControlContainerItem>("ContainerFilter");
+    if (auto* container = main->item_as<TdxBarControlContainerItem>(ribbon_item::ContainerFilter);
         container && container->Control == PanelFilter)
       container->Control = nullptr;
   }
@@ -172,7 +178,7 @@ void TFormStep2::make_option_panel() {
   PanelOptions->SetColor(clWhite);
   PanelOptions->SetBounds(0, 0, inner, 600);
   PanelOptions->OnClick = [this](TObject*) {
-    if (MainForm) ButtonOptionsClick(MainForm->item_as<TdxBarButton>("ButtonOptions")->Down());
+    if (MainForm) ButtonOptionsClick(MainForm->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
   };
 
   PanelTemplate = new KV_Panel(PanelOptions);
@@ -747,13 +753,13 @@ void TFormStep2::btn_set_filter_click(TObject* sender) {
 
 void TFormStep2::btn_filtr_click(TObject*) {
   if (!filter_active) {
-    if (MainForm) MainForm->item_as<TdxBarButton>("ButtonFilter")->DropDown();
+    if (MainForm) MainForm->item_as<TdxBarButton>(ribbon_item::ButtonFilter)->DropDown();
     return;
   }
   for (TCheckBox* box : filter_boxes) box->SetCheckedWithoutClick(true);  // one refilter for the six
   apply_filter();
   if (TMainForm* main = MainForm) {
-    TdxBarItem* button = main->item("ButtonFilter");
+    TdxBarItem* button = main->item(ribbon_item::ButtonFilter);
     button->SetLargeImageIndex(IMAGE_FILTER_LARGE);
     button->SetCaption("Filtr");
   }
@@ -789,8 +795,8 @@ void TFormStep2::ButtonTypeClick(TObject* sender) {
   if (!button) return;
   set_row_kind(int(button->Tag));
   TMainForm* main = MainForm;
-  if (!main || button == main->item("ButtonType")) return;
-  TdxBarItem* repeat = main->item("ButtonType");
+  if (!main || button == main->item(ribbon_item::ButtonType)) return;
+  TdxBarItem* repeat = main->item(ribbon_item::ButtonType);
   repeat->SetLargeImageIndex(button->LargeImageIndex());
   repeat->Tag = button->Tag;
   repeat->SetCaption(button->Caption());
@@ -1050,7 +1056,7 @@ void TFormStep2::DoShow() {
     Application->OnMessage = [this](TMessage& m, bool& handled) { app_message(m, handled); };
     hook_installed_ = true;
   }
-  if (MainForm) MainForm->item("ButtonFindReplace")->SetEnabled(true);
+  if (MainForm) MainForm->item(ribbon_item::ButtonFindReplace)->SetEnabled(true);
 }
 
 void TFormStep2::DoHide() {
@@ -1059,8 +1065,8 @@ void TFormStep2::DoHide() {
   hook_installed_ = false;
   set_mouse_control(nullptr);
   if (MainForm) {
-    MainForm->item("ButtonFindReplace")->SetEnabled(false);
-    MainForm->item("ButtonSaveXls")->SetEnabled(false);
+    MainForm->item(ribbon_item::ButtonFindReplace)->SetEnabled(false);
+    MainForm->item(ribbon_item::ButtonSaveXls)->SetEnabled(false);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "app/ribbon_popup.h"
+#include "app/ribbon_table.h"
 #include "app/step2_form.h"
 #include "cmpt/kv_tree_grid.h"
 #include "estimate/estimate_nodes.h"
@@ -191,13 +192,13 @@ TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnHide = [this](TObject* s) { FormHide(s); };
   if (TMainForm* main = MainForm) {
-    main->item("ButtonSaveXml")->OnClick = [this](TObject* s) { save(s); };
-    main->item("ButtonSaveXls")->OnClick = [this](TObject* s) { save(s); };
-    main->item("ButtonMoveToMorvena")->OnClick = [](TObject*) {};
+    main->item(ribbon_item::ButtonSaveXml)->OnClick = [this](TObject* s) { save(s); };
+    main->item(ribbon_item::ButtonSaveXls)->OnClick = [this](TObject* s) { save(s); };
+    main->item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
     PopupMenu->Name = "PopupMenu";
-    PopupMenu->ItemLinks.Add(main->item("ButtonPrev3"));
-    PopupMenu->ItemLinks.Add(main->item("ButtonSaveXml"));
+    PopupMenu->ItemLinks.Add(main->item(ribbon_item::ButtonPrev3));
+    PopupMenu->ItemLinks.Add(main->item(ribbon_item::ButtonSaveXml));
     new TdxPopup(Grid, PopupMenu);  // the grid's context menu is the ribbon's pop-up menu of the page
   }
 }
@@ -314,7 +315,7 @@ void TFormStep3::save(TObject* sender) {
   if (!main || !config || !estimate_) return;
   KV_save_dialog* dialog = main->DialogSave;
   dialog->FileName = with_xml_extension(win::utf16_to_cp1250(win::name_of(config->source_file)));
-  if (Visible() || sender == main->item("ButtonSaveXml")) {
+  if (Visible() || sender == main->item(ribbon_item::ButtonSaveXml)) {
     dialog->Filter = "Morvena XML|*.xml";
     if (!initial_dir_given_) dialog->InitialDir = win::utf16_to_cp1250(config->xml_folder);
   } else {
@@ -350,9 +351,9 @@ void TFormStep3::save(TObject* sender) {
 }
 
 void TFormStep3::FormShow(TObject*) {
-  if (MainForm) MainForm->item("ButtonSaveXml")->SetEnabled(true);
+  if (MainForm) MainForm->item(ribbon_item::ButtonSaveXml)->SetEnabled(true);
 }
 
 void TFormStep3::FormHide(TObject*) {
-  if (MainForm) MainForm->item("ButtonSaveXml")->SetEnabled(false);
+  if (MainForm) MainForm->item(ribbon_item::ButtonSaveXml)->SetEnabled(false);
 }

@@ -223,6 +223,25 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
   EXPECT_EQ(form->StatusBar->Panel(2).Text, "Wybierz plik...");
 }
 
+// A name the ribbon never made stops the program with a message naming it, instead of a
+// null item that crashes at the user's click; so does an item asked for as another kind.
+TEST_F(Main_Window, AMisspeltRibbonItemStopsTheProgramNamingIt) {
+  for (const char* name : ribbon_item_names()) EXPECT_NE(form->item(name), nullptr) << name;
+  Kv_Headless_Ui to_stderr;  // the message box of the dying process, where the test reads it
+  EXPECT_EXIT(
+      {
+        Kv_Ui_Scope scope(to_stderr);
+        form->item("ButtonOpne");
+      },
+      testing::ExitedWithCode(1), "ButtonOpne");
+  EXPECT_EXIT(
+      {
+        Kv_Ui_Scope scope(to_stderr);
+        form->item_as<TdxBarSpinEdit>(ribbon_item::ButtonOpen);
+      },
+      testing::ExitedWithCode(1), "ButtonOpen");
+}
+
 // The tabs show how far the wizard has come, whatever road led there.
 TEST_F(Main_Window, TabsFollowTheStep) {
   struct Row {
