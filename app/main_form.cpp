@@ -50,7 +50,6 @@ namespace {
 
 using win::cp;
 
-constexpr int GROUP_COUNT = 8;
 constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = IMAGE_FILTER_ON_LARGE;
 constexpr int IMAGE_SKIP_COLS_OFF = 39, IMAGE_SKIP_COLS_ON = 38;
 constexpr int IMAGE_DELETE = 5, IMAGE_ADD_TEMPLATE = 19, IMAGE_EDIT = 25;
@@ -71,7 +70,7 @@ struct Group_Row {
   const char* menu;
   const char* container;
 };
-const Group_Row group_rows[GROUP_COUNT] = {
+const Group_Row group_rows[TEMPLATE_GROUP_COUNT] = {
     {"ButtonMorvena", "ButtonMorvenaTxt", "ContainerMorvena"}, {"ButtonNorma", "ButtonNormaTxt", "ContainerNorma"},
     {"ButtonRodos", "ButtonRodosTxt", "ContainerRodos"},       {"ButtonEdbud", "ButtonEdbudTxt", "ContainerEdbud"},
     {"ButtonWinbud", "ButtonWinbudTxt", "ContainerWinbud"},    {"ButtonSeko", "ButtonSekoTxt", "ContainerSeko"},
@@ -870,7 +869,7 @@ void ButtonsSetup::set_bulbs(const bool flags[8]) {
 }
 
 void TMainForm::setup_template_groups() {
-  for (int g = 0; g < GROUP_COUNT; ++g) {
+  for (int g = GROUP_MORVENA; g < TEMPLATE_GROUP_COUNT; ++g) {
     auto* panel = new KV_Panel(this);
     panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetColor(clWhite);
@@ -1035,7 +1034,7 @@ void TMainForm::RadioMouseUp(TObject* sender) {
   config->apply_template(int(radio->Tag), step2_.get());
   if (!t->shown) {
     t->shown = 1;
-    if (TdxBarButton* bulb = buttons.buttons.at(size_t(std::clamp(t->group, 0, GROUP_COUNT - 1))))
+    if (TdxBarButton* bulb = buttons.buttons.at(size_t(std::clamp(t->group, int(GROUP_MORVENA), int(GROUP_USER)))))
       bulb->SetImageIndex(IMAGE_BULB_ON);
     rebuild_template_lists();
   }
