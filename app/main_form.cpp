@@ -52,7 +52,6 @@ namespace {
 
 using win::cp;
 
-constexpr int GROUP_COUNT = 8;
 constexpr int IMAGE_FILTER = 8, IMAGE_FILTER_ON = IMAGE_FILTER_ON_LARGE;
 constexpr int IMAGE_SKIP_COLS_OFF = 39, IMAGE_SKIP_COLS_ON = 38;
 constexpr int IMAGE_DELETE = 5, IMAGE_ADD_TEMPLATE = 19, IMAGE_EDIT = 25;
@@ -74,7 +73,7 @@ struct Group_Row {
   const char* menu;
   const char* container;
 };
-const Group_Row group_rows[GROUP_COUNT] = {
+const Group_Row group_rows[TEMPLATE_GROUP_COUNT] = {
     {ribbon_item::ButtonMorvena, ribbon_item::ButtonMorvenaTxt, ribbon_item::ContainerMorvena},
     {ribbon_item::ButtonNorma, ribbon_item::ButtonNormaTxt, ribbon_item::ContainerNorma},
     {ribbon_item::ButtonRodos, ribbon_item::ButtonRodosTxt, ribbon_item::ContainerRodos},
@@ -899,7 +898,7 @@ void ButtonsSetup::set_bulbs(const bool flags[8]) {
 }
 
 void TMainForm::setup_template_groups() {
-  for (int g = 0; g < GROUP_COUNT; ++g) {
+  for (int g = GROUP_MORVENA; g < TEMPLATE_GROUP_COUNT; ++g) {
     auto* panel = new KV_Panel(this);
     panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetColor(clWhite);
@@ -1064,7 +1063,7 @@ void TMainForm::RadioMouseUp(TObject* sender) {
   config->apply_template(int(radio->Tag), step2_.get());
   if (!t->shown) {
     t->shown = 1;
-    if (TdxBarButton* bulb = buttons.buttons.at(size_t(std::clamp(t->group, 0, GROUP_COUNT - 1))))
+    if (TdxBarButton* bulb = buttons.buttons.at(size_t(std::clamp(t->group, int(GROUP_MORVENA), int(GROUP_USER)))))
       bulb->SetImageIndex(IMAGE_BULB_ON);
     rebuild_template_lists();
   }

@@ -270,11 +270,11 @@ void TFormSkin::apply_skin(TComponent* owner) {
       grid->LineColor = blue ? RGB(141, 178, 227) : RGB(143, 143, 141);
       // The table is shared by every grid that uses it, so the header holds for all.
       TEXT_ELEM* elements = grid->text_elem_table();
-      if (elements) elements[1].text_color = blue ? RGB(21, 66, 139) : RGB(76, 83, 92);
+      if (elements) elements[te_table_header].text_color = blue ? RGB(21, 66, 139) : RGB(76, 83, 92);
       set_grid_colors(&grid->Colors);
       if (elements) {
-        elements[1].back_color = grid->Color();
-        elements[8].back_color = grid->Color();
+        elements[te_table_header].back_color = grid->Color();
+        elements[te_unavailable_field].back_color = grid->Color();
       }
       grid->LineColorOn = true;
       grid->FastRedraw = true;

@@ -31,10 +31,10 @@ using win::cp;
 constexpr int FIRST_ROW = 2;  // grid row of the first view row
 constexpr int OPTION_ROW_HEIGHT = 20;
 constexpr int IMAGE_FILTER_LARGE = 8;  // the ribbon's large "Filtr" picture
-constexpr int GROUP_COUNT = 8;         // template groups, "MORVENA" to "Własne"
 
-const char* const template_group_names[GROUP_COUNT] = {"MORVENA", "Norma", "Rodos", "Edbud",
-                                                       "Winbud",  "Seko",  "Inne",  "Własne"};
+// Captions of the template groups, in group order.
+const char* const template_group_names[TEMPLATE_GROUP_COUNT] = {"MORVENA", "Norma", "Rodos", "Edbud",
+                                                                "Winbud",  "Seko",  "Inne",  "Własne"};
 
 // "Ustaw typ" and the sixteen kind buttons of its drop-down.
 const char* const row_kind_buttons[] = {
@@ -476,7 +476,7 @@ void TFormStep2::layout_template_panel() {
   Template_List& list = pdf_templates();
   const int width = GroupTemplate->Width();
   int right = 15, left = 15;  // the running tops of the two columns
-  for (int g = 0; g < GROUP_COUNT; ++g) {
+  for (int g = GROUP_MORVENA; g < TEMPLATE_GROUP_COUNT; ++g) {
     bool any = false;
     for (int i = 0; i < list.count() && !any; ++i) any = list.at(i)->group == g;
     if (!any) continue;
@@ -730,10 +730,10 @@ bool TFormStep2::row_shown(const View_Row& row) const {
   auto ticked = [this](Step2_Filter f) { return filter_boxes[size_t(f)]->Checked(); };
   if (is_doubtful(row) && ticked(FILTER_ERRORS)) return true;
   const int k = row_type_index_of(kind_code(row));
-  if (k == 0) return ticked(FILTER_EMPTY);
-  if (k >= 1 && k <= 3) return ticked(FILTER_CHAPTERS);
-  if (k == 4 || k == 5) return ticked(FILTER_POSITIONS);
-  if (k >= 8 && k <= 15) return ticked(FILTER_RESOURCES);
+  if (k == ROW_NONE) return ticked(FILTER_EMPTY);
+  if (row_type_is_division(k)) return ticked(FILTER_CHAPTERS);
+  if (row_type_is_position(k)) return ticked(FILTER_POSITIONS);
+  if (row_type_is_resource(k)) return ticked(FILTER_RESOURCES);
   return ticked(FILTER_OTHER);
 }
 

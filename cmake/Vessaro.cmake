@@ -1,21 +1,30 @@
-# Precompiled headers: the standard headers every folder includes, and for the window
-# folders Qt's and the layer's most used headers too. They halve the compile time of a
-# window file, most of which is spent parsing Qt.
-set(VESSARO_PCH_CORE <algorithm> <cstdint> <cstring> <functional> <memory> <optional> <string>
-    <string_view> <vector>)
-set(VESSARO_PCH_QT ${VESSARO_PCH_CORE} <QApplication> <QImage> <QPainter> <QString> <QWidget>
-    [["platform/vcl/vcl_forms.h"]] [["platform/vcl/vcl_stdctrls.h"]])
-# The targets whose folders may use Qt get the window set.
-set(VESSARO_QT_DEPS Qt6::Widgets vessaro_platform_vcl vessaro_kv_ui vessaro_pdf_ui vessaro_cmpt)
+# Unity builds: the sources of a folder are compiled a batch at a time as one
+# translation unit, so that the headers (Qt's above all) are parsed, and their inline
+# functions and templates compiled, once a batch instead of once a file. A file whose
+# file-local names clash with another file's of its folder is compiled on its own
+# (vessaro_compile_separately). Precompiled headers are not used: loading a Qt one
+# (some 190 MB) cost a small file more than parsing the headers did.
+set(VESSARO_UNITY_BATCH 8)
 
-# vessaro_precompile(<target> [QT])
-function(vessaro_precompile target)
-  cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
-  if(ARG_QT)
-    target_precompile_headers(${target} PRIVATE ${VESSARO_PCH_QT})
-  else()
-    target_precompile_headers(${target} PRIVATE ${VESSARO_PCH_CORE})
+# vessaro_unity(<target>)
+function(vessaro_unity target)
+  if(VESSARO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESSARO_UNITY_BATCH})
+    # In a batch every source is an included file, and GCC warns of a class of it that
+    # holds a file-local type as it would of a header's.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# vessaro_compile_separately(<file>...): files of the calling folder kept out of its
+# unity batches.
+function(vessaro_compile_separately)
+  foreach(file ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      message(FATAL_ERROR "vessaro_compile_separately: ${CMAKE_CURRENT_SOURCE_DIR}/${file} does not exist")
+    endif()
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # vessaro_add_library(<target> [DEPS <targets...>])
@@ -29,13 +38,7 @@ function(vessaro_add_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    set(qt "")
-    foreach(dep ${ARG_DEPS})
-      if(dep IN_LIST VESSARO_QT_DEPS)
-        set(qt QT)
-      endif()
-    endforeach()
-    vessaro_precompile(${target} ${qt})
+    vessaro_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -70,13 +73,7 @@ function(vessaro_add_tests folder)
   # Line tables are enough to read a failing test's stack; the libraries keep full
   # debug information.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-  set(qt "")
-  foreach(lib ${ARG_LIBS})
-    if(lib IN_LIST VESSARO_QT_DEPS OR lib MATCHES "^vessaro_(platform_(vcl|ribbon|access|crash)|app|app_viewer|recognition_ui)$")
-      set(qt QT)
-    endif()
-  endforeach()
-  vessaro_precompile(${exe} ${qt})
+  vessaro_unity(${exe})
   if(NOT folder MATCHES "^platform/")
     target_link_libraries(${exe} PRIVATE vessaro_test_log_folder)
   endif()

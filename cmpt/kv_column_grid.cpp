@@ -82,7 +82,7 @@ void KV_column_grid::apply_look(const Kv_Look_Context& ctx, int scheme) {
   set_tables(fonts, elems);
   const bool valid = view_valid();
   DontUpdateView();
-  Font()->Color = ctx.element_text_color(9);
+  Font()->Color = ctx.element_text_color(te_basic_field);
   SetParentColor(false);
   SetColor(look.color);
   LineColor = look.line;
@@ -92,10 +92,10 @@ void KV_column_grid::apply_look(const Kv_Look_Context& ctx, int scheme) {
   Colors.set_color(kci_gradient_lo, look.gradient_lo);
   if (elems) {
     // The table is the one the grids share: every grid shows the change.
-    elems[1].text_color = look.header_text;
-    elems[1].back_color = Color();
-    elems[8].back_color = Color();
-    Colors.set_gradient_colors(elems[4].back_color, elems[3].back_color);
+    elems[te_table_header].text_color = look.header_text;
+    elems[te_table_header].back_color = Color();
+    elems[te_unavailable_field].back_color = Color();
+    Colors.set_gradient_colors(elems[te_marked_field].back_color, elems[te_active_field].back_color);
   }
   LineColorOn = true;
   FastRedraw = true;
@@ -202,9 +202,9 @@ void KV_column_grid::init_grid(const INIT_GRID* init) {
 
 int KV_column_grid::find_col_width(const std::string& mask, const std::string& caption, int extra) {
   TCanvas measure;
-  measure.Font.Assign(table_font(text_elem_table() ? text_elem_table()[9].font_index : 0));
+  measure.Font.Assign(table_font(text_elem_table() ? text_elem_table()[te_basic_field].font_index : 0));
   const int mask_width = mask.empty() ? 0 : measure.TextWidth(mask);
-  measure.Font.Assign(table_font(text_elem_table() ? text_elem_table()[1].font_index : 0));
+  measure.Font.Assign(table_font(text_elem_table() ? text_elem_table()[te_table_header].font_index : 0));
   int caption_width = 0;
   for (size_t start = 0; start <= caption.size();) {
     const size_t end = std::min(caption.find('\n', start), caption.size());

@@ -169,7 +169,7 @@ bool KV_grid_raport::write_raport(KV_raport* r) {
       const int font = grid_print_cell_fonts + font_index + ((cell.cell_state & cs_bold) ? cell_font_count : 0);
       const TEXT_ELEM* elements = grid_.text_elem_table();
       const vcl::TColor color =
-          (cell.cell_state & cs_error) && elements ? elements[16].text_color : cell.te.text_color;
+          (cell.cell_state & cs_error) && elements ? elements[te_wrong_entry].text_color : cell.te.text_color;
       long format = cell.text_format;
       if (grid_.OneLineList && row >= grid_.FixedRows())
         format = (format & ~long(vcl::DT_WORDBREAK)) | vcl::DT_SINGLELINE | vcl::DT_END_ELLIPSIS;

@@ -213,14 +213,14 @@ void KV_std_grid::DrawCellSetData(int col, int row, TRect& rect, TGridDrawState,
 
 int KV_std_grid::get_te_idx(long cell_type) const {
   switch (cell_type) {
-    case gct_header: return 1;
-    case gct_estimate_name: return 18;
-    case gct_chapter_name: return 15;
-    case gct_group_name: return 14;
-    case gct_element_name: return 5;
-    case gct_blocked_resource: return 2;
-    case gct_browsed_text: return 11;
-    default: return 9;
+    case gct_header: return te_table_header;
+    case gct_estimate_name: return te_estimate_name;
+    case gct_chapter_name: return te_chapter_name;
+    case gct_group_name: return te_group_name;
+    case gct_element_name: return te_element_name;
+    case gct_blocked_resource: return te_blocked_resource;
+    case gct_browsed_text: return te_browsed_text;
+    default: return te_basic_field;
   }
 }
 
@@ -231,10 +231,10 @@ void KV_std_grid::set_text_elem(TEXT_ELEM& te, long cell_state, long cell_type) 
     if (text_too) te.text_color = te_table_[index].text_color;
     te.back_color = te_table_[index].back_color;
   };
-  if (cell_state & cs_disabled) take(8, cell_type == gct_normal);
-  if (cell_state & cs_fixed) take(1, true);
-  if (cell_state & cs_selected) take(4, true);
-  if (cell_state & cs_focused) take(3, true);
+  if (cell_state & cs_disabled) take(te_unavailable_field, cell_type == gct_normal);
+  if (cell_state & cs_fixed) take(te_table_header, true);
+  if (cell_state & cs_selected) take(te_marked_field, true);
+  if (cell_state & cs_focused) take(te_active_field, true);
 }
 
 void KV_std_grid::GetCellData(int col, int row, GridCellDataType* data) {
@@ -372,7 +372,7 @@ void KV_std_grid::draw_cell_frame(TCanvas* canvas, int, int, TRect rect, long dr
 
 void KV_std_grid::draw_cell_text(TCanvas* canvas, int, int row, TRect rect, TEXT_ELEM& te, const std::string& text,
                                  long text_format, long cell_state) {
-  const TColor color = (cell_state & cs_error) && te_table_ ? te_table_[16].text_color : te.text_color;
+  const TColor color = (cell_state & cs_error) && te_table_ ? te_table_[te_wrong_entry].text_color : te.text_color;
   if (OneLineList && row >= FixedRows()) text_format = (text_format & ~long(DT_WORDBREAK)) | DT_SINGLELINE | DT_END_ELLIPSIS;
   if (text_format & DT_RIGHT) text_format |= DT_NOCLIP;
   select_cell_font(canvas, te, cell_state);

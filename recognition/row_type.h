@@ -29,6 +29,12 @@ enum ROW_TYPE : std::int8_t {
 
 inline constexpr int ROW_TYPE_COUNT = 18;
 
+// The ranges of kinds that are read together: the levels above positions, the two kinds
+// of position, and the resources with their totals.
+inline constexpr bool row_type_is_division(int kind) { return kind >= ROW_R && kind <= ROW_E; }
+inline constexpr bool row_type_is_position(int kind) { return kind == ROW_P || kind == ROW_U; }
+inline constexpr bool row_type_is_resource(int kind) { return kind >= ROW_NR && kind <= ROW_NRN; }
+
 struct ROW_TYPE_DEF {
   std::int32_t node_type;  // estimate node type: 0 none, 1 estimate, 2 chapter ... 9 addition
   const char* code;        // the "Typ" cell text; compared exactly

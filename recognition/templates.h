@@ -55,6 +55,7 @@ enum Template_Group : int {
   GROUP_MORVENA = 0, GROUP_NORMA = 1, GROUP_RODOS = 2, GROUP_EDBUD = 3, GROUP_WINBUD = 4,
   GROUP_SEKO = 5, GROUP_OTHER = 6, GROUP_USER = 7,
 };
+inline constexpr int TEMPLATE_GROUP_COUNT = GROUP_USER + 1;
 
 // A built-in template definition. The table has 22 rows; the last is never made into a
 // template.

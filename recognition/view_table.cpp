@@ -159,13 +159,11 @@ int View_Row::typ_kind() const {
 }
 
 bool View_Row::is_resource() const {
-  const int k = typ_kind();
-  return k >= ROW_NR && k <= ROW_NRN;
+  return row_type_is_resource(typ_kind());
 }
 
 bool View_Row::is_item() const {
-  const int k = typ_kind();
-  return k == ROW_P || k == ROW_U;
+  return row_type_is_position(typ_kind());
 }
 
 bool View_Row::has_kind(int k) const {

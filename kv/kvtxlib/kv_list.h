@@ -3,6 +3,8 @@
 // is a Windows-1250 std::string (the product's AnsiString).
 #include <string>
 
+#include "kv/kvtxlib/kv_ui.h"
+
 // For a non-empty list: the text before the first sep (trimmed) is returned, and the
 // list keeps what follows the first character of sep. Without sep the whole list
 // (trimmed) is returned and the list becomes empty. "" for an empty list.
@@ -17,7 +19,6 @@ void add_list_item(std::string& list, const char* item, const char* sep = ",");
 void add_list_int(std::string& list, int i);
 
 // A font style set as an integer of four bits: bold, italic, underline, strike-out in
-// bits 0 to 3.
-enum : unsigned { kv_font_bold = 1, kv_font_italic = 2, kv_font_underline = 4, kv_font_strike_out = 8 };
+// bits 0 to 3 (kv_font_bold ... of kv_ui.h).
 unsigned cut_list_font_style(std::string& list);
 void add_list_font_style(std::string& list, unsigned styles);

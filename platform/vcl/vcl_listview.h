@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_custom_draw.h"
 #include "platform/vcl/vcl_sets.h"
 
 namespace vcl {
@@ -26,8 +27,6 @@ enum THitTest : int {
 };
 using THitTests = Set<THitTest, htAbove, htToRight>;
 
-enum TCustomDrawStates : int { cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot };
-using TCustomDrawState = Set<TCustomDrawStates, cdsSelected, cdsHot>;
 
 struct TListColumn {
   std::string Caption;  // Windows-1250

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_custom_draw.h"
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_sets.h"
 
@@ -92,8 +93,6 @@ private:
 using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
 using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
 
-enum TCustomDrawStates : int { cdsSelected, cdsFocused, cdsHot };
-using TCustomDrawState = Set<TCustomDrawStates, cdsSelected, cdsHot>;
 // Before a node is drawn: the handler may set Canvas's Font.Color and Brush.Color (they
 // hold the node's own colours); with default_draw left true the node is then drawn in
 // them, else the handler has drawn it on Canvas itself.

@@ -27,6 +27,7 @@
 #include "recognition/step2_columns.h"
 #include "recognition/templates.h"
 #include "support/qt_app.h"
+#include "support/template_ids.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -35,8 +36,6 @@ namespace {
 
 using win::cp;
 
-constexpr int TEMPLATE_RODOS = 12;           // built-in, no Norma column
-constexpr int TEMPLATE_RODOS_KOSZTORYS = 13; // built-in, its sub-group reads Rodos resources
 
 struct Recording_Pages : Template_Pages {
   std::vector<std::string> calls;

@@ -39,7 +39,6 @@ namespace {
 
 using win::cp;
 
-const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages, one ruled table
 
 // A window whose posted messages are kept in the order they arrive.
 class Recording_Main_Form : public TMainForm {

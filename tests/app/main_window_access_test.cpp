@@ -35,7 +35,6 @@ using K = Ribbon_Item_Kind;
 
 namespace {
 
-const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages, one ruled table
 
 // A caption as the screen shows it: without its "::..." tail and its '&' markers.
 QString shown_caption(const char* utf8) {

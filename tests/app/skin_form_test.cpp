@@ -19,6 +19,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/win/codepage.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
@@ -35,10 +36,6 @@ struct Scheme_Ribbon {
 void mouse(TControl* c, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
   QMouseEvent e(type, at, c->widget()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                 held, Qt::NoModifier);
-  QApplication::sendEvent(c->widget(), &e);
-}
-void enter(TControl* c) {
-  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c->widget()->mapToGlobal(QPointF(1, 1)));
   QApplication::sendEvent(c->widget(), &e);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
+#include "support/png_output.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 using win::cp;
 
-const char* const sample_pdf = "samples/kosztorys.pdf";  // two pages
 
 class Step1 : public Program_Window_Test<> {
 protected:
@@ -77,10 +77,6 @@ protected:
   }
 
 };
-
-void keep_png(const QImage& image, const char* name) {
-  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) image.save(QString(dir) + "/" + name);
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "recognition/templates.h"
 #include "recognition/view_table.h"
 #include "support/qt_app.h"
+#include "support/template_ids.h"
 
 using namespace vcl;
 using namespace recognition_test;
@@ -30,8 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TEMPLATE_RODOS = 12;  // Nr | Podstawa | Opis | Jm | Ilość, in the printout's order
-constexpr int TEMPLATE_NORMA = 9;   // the Norma estimate's layout
 constexpr int FIRST_ROW = 2;
 
 // Lines of a printout: a chapter, a position with its resources, and notes in a column
@@ -47,7 +46,7 @@ std::unique_ptr<Data_Table> small_printout() {
                            {6000, {{18, "Koparka"}, {19, "m-g"}, {20, "2"}, {21, "uwagi"}}},
                                                       {8000, {{16, "3"}, {18, "uwaga do pozycji"}, {21, "do sprawdzenia"}}},
                            {9000, {{16, "4"}, {18, "Razem dział"}}}});
-  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text)));
+  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text.c_str())));
   return table;
 }
 

@@ -50,7 +50,7 @@ struct Settings_Scope {
   Cfg_Ogolne* saved = nullptr;
 };
 
-const Cells element = {{COL_TYP, "E"}, {COL_OPIS, "Roboty ziemne"}};
+const Cells element_row = {{COL_TYP, "E"}, {COL_OPIS, "Roboty ziemne"}};
 
 Cells position_row(Cells extra) {
   Cells row = {{COL_TYP, "P"}, {COL_PODSTAWA, "KNR 2-01 0101-01"}, {COL_OPIS, "Wykopy"}, {COL_JM, "m3"},
@@ -140,7 +140,7 @@ TEST(Step3_Import, CellsIntoTheirFieldsByTheConversionRules) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::vector<Cells> table_rows = {element, position_row(r.position)};
+    std::vector<Cells> table_rows = {element_row, position_row(r.position)};
     if (!r.material.empty()) table_rows.push_back(r.material);
     Step2_Table table(table_rows);
     Built_Estimate e(table.rows(r.missing));
@@ -161,20 +161,20 @@ TEST(Step3_Import, RowsCarriedAndEmptyTopLevelNodesRemoved) {
   };
   const Row rows[] = {
       {"unknown kind code skipped",
-       {element, {{COL_TYP, "X"}, {COL_OPIS, "Wykopy"}, {COL_ILOSC, "5"}}}, {}, ""},
-      {"no kind skipped", {element, {{COL_OPIS, "Wykopy"}}}, {}, ""},
-      {"no Typ column: nothing", {element, position_row({})}, {COL_TYP}, ""},
+       {element_row, {{COL_TYP, "X"}, {COL_OPIS, "Wykopy"}, {COL_ILOSC, "5"}}}, {}, ""},
+      {"no kind skipped", {element_row, {{COL_OPIS, "Wykopy"}}}, {}, ""},
+      {"no Typ column: nothing", {element_row, position_row({})}, {COL_TYP}, ""},
       {"chapter followed by a chapter",
-       {{{COL_TYP, "R"}, {COL_OPIS, "A"}}, {{COL_TYP, "R"}, {COL_OPIS, "B"}}, element, position_row({})}, {},
+       {{{COL_TYP, "R"}, {COL_OPIS, "A"}}, {{COL_TYP, "R"}, {COL_OPIS, "B"}}, element_row, position_row({})}, {},
        "R[E[P]]"},
       {"empty group inside a chapter stays",
        {{{COL_TYP, "R"}, {COL_OPIS, "A"}}, {{COL_TYP, "G"}, {COL_OPIS, "pusta"}}, {{COL_TYP, "R"}, {COL_OPIS, "B"}},
-        element, position_row({})},
+        element_row, position_row({})},
        {},
        "R[G]R[E[P]]"},
-      {"empty element at the top goes", {element, {{COL_TYP, "E"}, {COL_OPIS, "pusty"}}}, {}, ""},
+      {"empty element at the top goes", {element_row, {{COL_TYP, "E"}, {COL_OPIS, "pusty"}}}, {}, ""},
       {"no rows at all", {}, {}, ""},
-      {"rows below a row are not visited", {element, position_row({})}, {}, "", {1}},
+      {"rows below a row are not visited", {element_row, position_row({})}, {}, "", {1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -205,7 +205,7 @@ TEST(Step3_Import, NrColumnSwitchesToManualNumbering) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Settings_Scope settings;
-    Step2_Table table({element, position_row({{COL_NR, "3"}})});
+    Step2_Table table({element_row, position_row({{COL_NR, "3"}})});
     Built_Estimate e(table.rows(r.with_nr ? std::vector<int>{} : std::vector<int>{COL_NR}));
     EXPECT_EQ(settings.settings.renumber.manual, r.manual);
   }

@@ -20,31 +20,30 @@
 #include "recognition/recognition_builder.h"
 #include "recognition/row_type.h"
 #include "support/qt_app.h"
+#include "support/template_ids.h"
 
 using namespace recognition_test;
 using namespace vcl;
 
 namespace {
 
-constexpr int TEMPLATE_RODOS = 12;     // Nr | Podstawa | Opis | Jm | Ilość, by its column map
-constexpr int TEMPLATE_STANDARD = 19;  // no column map
 
 // A header row, a chapter and three positions with their quantities.
-std::unique_ptr<Data_Table> small_printout() {
+std::unique_ptr<Data_Table> chapter_and_positions() {
   const std::vector<Cell_Spec> header = {{16, "Nr"}, {17, "Podstawa"}, {18, "Opis"}, {19, "Jm"}, {20, "Ilość"}};
   auto table = make_table({{1000, header, true},
                            {2000, {{16, "1"}, {18, "Roboty ziemne"}}},
                            {3000, {{16, "2"}, {17, "KNR 2-01 0101-01"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}},
                            {4000, {{16, "3"}, {17, "KNR 2-01 0102-01"}, {18, "Zasypanie wykopów"}, {19, "m3"}, {20, "7,5"}}},
                            {5000, {{16, "4"}, {17, "KNR 2-01 0103-01"}, {18, "Plantowanie"}, {19, "m2"}, {20, "40"}}}});
-  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text)));
+  for (const Cell_Spec& c : header) table->set_col_type(c.col, col_type_of_header(cp(c.text.c_str())));
   return table;
 }
 
 // The step-2 page without its grid: a real table, column model and option boxes.
 class Fake_Page : public Step2_Undo_Target {
 public:
-  explicit Fake_Page(int template_index = TEMPLATE_RODOS) : table(small_printout()) {
+  explicit Fake_Page(int template_index = TEMPLATE_RODOS) : table(chapter_and_positions()) {
     make_builtin_templates(list);
     for (int o = 0; o < TEMPLATE_OPTION_COUNT; ++o) {
       option_boxes.push_back(std::make_unique<TCheckBox>(nullptr));
@@ -159,8 +158,8 @@ void click(TCheckBox& box) { box.SetCheckedWithoutClick(!box.Checked()); }
 
 // The page's edit of one cell: the action built before the change.
 std::unique_ptr<UndoItem> edit(Fake_Page& page, int row, int position, const std::string& utf8_text) {
-  auto action = std::make_unique<UndoText>(page, page.row(row), position, cp(utf8_text));
-  page.row(row).set_text(position, cp(utf8_text));
+  auto action = std::make_unique<UndoText>(page, page.row(row), position, cp(utf8_text.c_str()));
+  page.row(row).set_text(position, cp(utf8_text.c_str()));
   return action;
 }
 

@@ -14,6 +14,7 @@
 #include "cmpt/kv_tree_grid.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
+#include "support/grid_state.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -97,17 +98,6 @@ struct Key_Form {
     Application->ProcessMessages();
   }
 };
-
-struct Cell_And_View {
-  int col, row, top;
-  bool operator==(const Cell_And_View&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Cell_And_View& v) {
-  return os << "(col " << v.col << ", row " << v.row << ", top " << v.top << ")";
-}
-
-Cell_And_View state_of(const TCustomGrid& g) { return {g.Col(), g.Row(), g.TopRow()}; }
 
 struct Key_Row {
   const char* name;

@@ -12,7 +12,9 @@
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
 #include "platform/vcl/vcl_forms.h"
+#include "support/image_lists.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
@@ -21,14 +23,6 @@ namespace {
 void mouse(TControl* c, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent e(type, at, c->widget()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(c->widget(), &e);
-}
-void click_at(TControl* c, QPoint at) {
-  mouse(c, QEvent::MouseButtonPress, at);
-  mouse(c, QEvent::MouseButtonRelease, at);
-}
-void enter(TControl* c) {
-  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c->widget()->mapToGlobal(QPointF(1, 1)));
   QApplication::sendEvent(c->widget(), &e);
 }
 
@@ -47,15 +41,6 @@ int count_colour(const QImage& image, QRgb rgb) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
   return n;
-}
-
-// An image list of solid squares, one per colour.
-void add_solid(TImageList& list, TColor colour) {
-  TBitmap b;
-  b.SetSize(list.Width(), list.Height());
-  b.Canvas()->Brush.Color = colour;
-  b.Canvas()->FillRect(Rect(0, 0, list.Width(), list.Height()));
-  list.Add(b);
 }
 
 // Painters that note which of them ran; the normal one also covers the whole face in red,

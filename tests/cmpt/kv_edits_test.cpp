@@ -37,17 +37,11 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/grid_scheme.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
 namespace {
-
-void send_key(QWidget* w, int qt_key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
-  QApplication::sendEvent(w, &release);
-}
 
 // Types Windows-1250 text as the keyboard would.
 void type(QWidget* w, std::string_view cp1250) {

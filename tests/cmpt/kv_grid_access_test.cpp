@@ -41,13 +41,13 @@ const GRID_COLUMN columns[] = {
 
 // A shown form with a grid of 5 columns and 4 rows (one fixed of each) whose cells read
 // "c<column>r<row>".
-struct Grid_Form {
+struct Access_Grid_Form {
   Scheme_Scope scheme;
   std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
   Rebuilt_Grid* grid = new Rebuilt_Grid(form.get());
   TEdit* other = new TEdit(form.get());
 
-  Grid_Form() {
+  Access_Grid_Form() {
     form->SetBounds(0, 0, 600, 400);
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 580, 300);
@@ -82,7 +82,7 @@ struct Grid_Form {
 };
 
 TEST(Grid_Accessible, ChildrenByIdAreTheCellsOfATable) {
-  Grid_Form f;
+  Access_Grid_Form f;
   QAccessibleInterface* grid = f.iface();
   ASSERT_TRUE(grid);
   ASSERT_TRUE(f.object()) << "made on Qt's first question";
@@ -110,7 +110,7 @@ TEST(Grid_Accessible, ChildrenByIdAreTheCellsOfATable) {
 }
 
 TEST(Grid_Accessible, IdsOutsideTheGridAreRefused) {
-  Grid_Form f;
+  Access_Grid_Form f;
   KV::Accessible* a = (f.iface(), f.object());
   ASSERT_TRUE(a);
   EXPECT_EQ(a->get_child_count(), 4005) << "the loose bound the object reports";
@@ -133,7 +133,7 @@ TEST(Grid_Accessible, IdsOutsideTheGridAreRefused) {
 }
 
 TEST(Grid_Accessible, NamesAnnounceTheHeaderOnceAfterAColumnChange) {
-  Grid_Form f;
+  Access_Grid_Form f;
   (void)f.iface();
   struct Step { const char* name; int col, row, id; const char* said; };
   const Step steps[] = {
@@ -153,7 +153,7 @@ TEST(Grid_Accessible, NamesAnnounceTheHeaderOnceAfterAColumnChange) {
 }
 
 TEST(Grid_Accessible, RowSelectMakesTheRowsTheChildren) {
-  Grid_Form f;
+  Access_Grid_Form f;
   f.grid->SetOptions(f.grid->Options() << goRowSelect);
   QAccessibleInterface* grid = f.iface();
   EXPECT_EQ(grid->tableInterface()->columnCount(), 1);
@@ -165,7 +165,7 @@ TEST(Grid_Accessible, RowSelectMakesTheRowsTheChildren) {
 }
 
 TEST(Grid_Accessible, RolesStatesAndPlaces) {
-  Grid_Form f;
+  Access_Grid_Form f;
   ASSERT_TRUE(f.grid->Focused());
   f.grid->SetCol(2);
   f.grid->SetRow(1);
@@ -229,7 +229,7 @@ struct Event_Log {
 };
 
 TEST(Grid_Accessible, MovingTheCursorReportsTheCellAsSelectedAndFocused) {
-  Grid_Form f;
+  Access_Grid_Form f;
   f.grid->SetCol(1);
   f.grid->SetRow(1);
   Event_Log log;
@@ -267,7 +267,7 @@ TEST(Grid_Accessible, MovingTheCursorReportsTheCellAsSelectedAndFocused) {
 }
 
 TEST(Grid_Accessible, FocusArrivingReportsTheCurrentCell) {
-  Grid_Form f;
+  Access_Grid_Form f;
   f.grid->SetCol(4);
   f.grid->SetRow(3);
   f.other->SetFocus();
@@ -284,7 +284,7 @@ TEST(Grid_Accessible, FocusArrivingReportsTheCurrentCell) {
 }
 
 TEST(Grid_Accessible, RebuildingTheRowsReportsNothing) {
-  Grid_Form f;
+  Access_Grid_Form f;
   f.grid->SetRow(3);
   Event_Log log;
   f.grid->rows_found = 2;
@@ -296,7 +296,7 @@ TEST(Grid_Accessible, RebuildingTheRowsReportsNothing) {
 }
 
 TEST(Grid_Accessible, GridDeletedWhileItsObjectIsHeld) {
-  auto f = std::make_unique<Grid_Form>();
+  auto f = std::make_unique<Access_Grid_Form>();
   QAccessibleInterface* grid = f->iface();
   const QAccessible::Id grid_id = QAccessible::uniqueId(grid);
   const QAccessible::Id cell_id = QAccessible::uniqueId(f->child(2005));
@@ -326,7 +326,7 @@ TEST(Grid_Accessible, GridDeletedWhileItsObjectIsHeld) {
 TEST(Grid_Accessible, SwitchedOffTheGridAnswersAsAPlainWidget) {
   KV_column_grid::EnableAccessibility = false;
   {
-    Grid_Form f;
+    Access_Grid_Form f;
     QAccessibleInterface* grid = f.iface();
     ASSERT_TRUE(grid);
     EXPECT_EQ(f.object(), nullptr);

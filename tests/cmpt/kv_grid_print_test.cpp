@@ -31,12 +31,12 @@ namespace {
 
 constexpr int screen_ppi = 96;
 
-struct Ini_Scope {
-  explicit Ini_Scope(const test_support::Temp_Dir& dir) {
+struct Print_Ini_Scope {
+  explicit Print_Ini_Scope(const test_support::Temp_Dir& dir) {
     TIniForm::reset_ini_filename();
     TIniForm::set_ini_filename(dir.file("wydruk.ini"));
   }
-  ~Ini_Scope() { TIniForm::reset_ini_filename(); }
+  ~Print_Ini_Scope() { TIniForm::reset_ini_filename(); }
 };
 double points(int printer_pixels) { return printer_pixels * 72.0 / pdf_printer_resolution; }
 
@@ -77,7 +77,7 @@ struct Print_Grid {
 // preview dialog keeps its place in an INI file of the test's own.
 struct Pdf_Target {
   test_support::Temp_Dir dir;
-  Ini_Scope ini{dir};
+  Print_Ini_Scope ini{dir};
   std::string file = dir.file("tabela.pdf");
   TPrinter printer;
   KV_printer device{&printer, ORIENT_PORTRAIT};
@@ -209,7 +209,7 @@ TEST(Grid_Print, PdfPagesAsPlanned) {
 // The application's printer replaced by a PDF printer for a test, and put back.
 struct Application_Pdf_Printer {
   test_support::Temp_Dir dir;
-  Ini_Scope ini{dir};
+  Print_Ini_Scope ini{dir};
   std::unique_ptr<TPrinter> previous;
   explicit Application_Pdf_Printer(const std::string& file) {
     auto printer = std::make_unique<TPrinter>();

@@ -27,6 +27,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/win/codepage.h"
 #include "support/grid_scheme.h"
+#include "support/png_output.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -1087,11 +1088,11 @@ TEST(Column_Dialog, WithoutAnAlignColumnBothBoxesAreOff) {
 
 // The real dialog, answered inside its modal loop as a user would: mouse on the list's
 // check pictures and the buttons, then "Zamknij".
-struct Dialog_Script {
+struct Cols_Dialog_Script {
   std::function<void(Tdlg_cols&)> answer;
   TCustomForm::Modal_Hook previous;
   int shown = 0;
-  explicit Dialog_Script(std::function<void(Tdlg_cols&)> a) : answer(std::move(a)) {
+  explicit Cols_Dialog_Script(std::function<void(Tdlg_cols&)> a) : answer(std::move(a)) {
     previous = TCustomForm::set_modal_hook([this](TCustomForm& form) {
       ++shown;
       auto& dialog = dynamic_cast<Tdlg_cols&>(form);
@@ -1099,16 +1100,12 @@ struct Dialog_Script {
       QTest::mouseClick(dialog.btn_ok->widget(), Qt::LeftButton);
     });
   }
-  ~Dialog_Script() { TCustomForm::set_modal_hook(previous); }
+  ~Cols_Dialog_Script() { TCustomForm::set_modal_hook(previous); }
 };
 
 void click_state_picture(Tdlg_cols& d, int item) {
   const TRect r = d.list->StateIconRect(item);
   QTest::mouseClick(d.list->widget(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
-}
-
-void save_png(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) w->grab().toImage().save(QString(dir) + "/" + name);
 }
 
 // With the columns locked up to the align column, that column's header shows the pin
@@ -1368,7 +1365,7 @@ TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
   g->init_grid(&init, cols);
   std::vector<std::string> names;
   std::vector<int> states;
-  Dialog_Script script([&](Tdlg_cols& d) {
+  Cols_Dialog_Script script([&](Tdlg_cols& d) {
     EXPECT_EQ(d.Caption(), "Wybierz kolumny");
     EXPECT_EQ(d.btn_dolicz->Caption(), "Dolicz kolumn\xEA Ilo\x9C\xE6");
     EXPECT_TRUE(d.btn_dolicz->Checked());
@@ -1420,7 +1417,7 @@ TEST(Column_Dialog, DefaultsButtonRestoresGridAndList) {
   g->init_grid(&init, three_columns);
   g->setColHidden(1, true);
   g->exchange_cols(1, 2, true);
-  Dialog_Script script([&](Tdlg_cols& d) {
+  Cols_Dialog_Script script([&](Tdlg_cols& d) {
     EXPECT_EQ(d.list->Item(1)->StateIndex, 3);  // the align column, greyed
     EXPECT_EQ(d.list->Item(2)->StateIndex, 0);  // "Opis", hidden
     QTest::mouseClick(d.btn_default->widget(), Qt::LeftButton);

@@ -17,18 +17,11 @@
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "platform/vcl/vcl_forms.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
 namespace {
-
-void click_at(TControl* c, QPoint at) {
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent e(type, at, c->widget()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(c->widget(), &e);
-  }
-}
 
 TColor pixel(const TBitmap& b, int x, int y) { return from_qcolor(b.image().pixelColor(x, y)); }
 

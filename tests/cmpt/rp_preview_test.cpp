@@ -30,6 +30,7 @@
 #include "platform/vcl/vcl_scroll.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_treeview.h"
+#include "support/png_output.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -37,12 +38,6 @@ using namespace vcl;
 namespace fs = std::filesystem;
 
 namespace {
-
-void save_png(QWidget* w, const char* name) {
-  // Pictures only when asked for: a run must leave nothing in the source or build tree.
-  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
-    w->grab().toImage().save(QString::fromLocal8Bit(dir) + "/" + name);
-}
 
 // --- the page control alone ------------------------------------------------------------
 struct Preview_On_Form {
@@ -263,11 +258,11 @@ private:
 };
 
 // The dialog answered inside its modal loop; each answer runs with the dialog shown.
-struct Dialog_Script {
+struct Preview_Dialog_Script {
   std::function<void(Tdlg_rp_preview&)> answer;
   TCustomForm::Modal_Hook previous;
   int shown = 0;
-  explicit Dialog_Script(std::function<void(Tdlg_rp_preview&)> a) : answer(std::move(a)) {
+  explicit Preview_Dialog_Script(std::function<void(Tdlg_rp_preview&)> a) : answer(std::move(a)) {
     previous = TCustomForm::set_modal_hook([this](TCustomForm& form) {
       ++shown;
       auto& dialog = dynamic_cast<Tdlg_rp_preview&>(form);
@@ -275,7 +270,7 @@ struct Dialog_Script {
       if (dialog.IsModal() && dialog.ModalResult() == mrNone) QTest::mouseClick(dialog.btn_cancel->widget(), Qt::LeftButton);
     });
   }
-  ~Dialog_Script() { TCustomForm::set_modal_hook(previous); }
+  ~Preview_Dialog_Script() { TCustomForm::set_modal_hook(previous); }
 };
 
 void configure(KV_print_config& c, int from, int to, int copies = 1, int first_page_number = 1) {
@@ -296,7 +291,7 @@ TEST(Preview_Dialog, ShowsThePagesAtTheZoomsAndNavigates) {
   KV_print_config config;
   configure(config, 1, 9999);
   std::vector<int> drawn_at_100;
-  Dialog_Script script([&](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
     EXPECT_EQ(d.Caption(), "Podgl\xB9" "d wydruku");
     EXPECT_EQ(d.page_count(), 3);
     EXPECT_EQ(d.preview->PageCount(), 3);
@@ -365,7 +360,7 @@ TEST(Preview_Dialog, OnePageAndEmptyReports) {
   for (const Row& r : {Row{1, 1}, Row{0, 0}}) {
     Pages_Report report(&printer, r.pages);
     std::vector<int> drawn;
-    Dialog_Script script([&](Tdlg_rp_preview& d) {
+    Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
       EXPECT_EQ(d.preview->PageCount(), r.preview_pages) << r.pages;
       for (KV_custom_button* b : {d.btn_first, d.btn_prev, d.btn_next, d.btn_last}) EXPECT_FALSE(b->Enabled()) << r.pages;
       if (r.pages == 0) {
@@ -397,7 +392,7 @@ TEST(Preview_Dialog, ARangeFromTheThirdPageShowsOnlyItsPages) {
       {"a start before the first number", 4, 9999, 10, 1, 5, 5, 10, 14},
   };
   for (const Row& r : rows) {
-    Dialog_Script script([&](Tdlg_rp_preview& d) {
+    Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
       EXPECT_EQ(d.start_range(), r.start) << r.what;
       EXPECT_EQ(d.stop_range(), r.stop) << r.what;
       EXPECT_EQ(d.preview->PageCount(), r.shown_pages) << r.what;
@@ -420,7 +415,7 @@ TEST(Preview_Dialog, TheDialogTakesItsKeysAndTheWheelGoesToThePages) {
   Ini_Scope ini;
   KV_printer printer;
   Pages_Report report(&printer, 4);
-  Dialog_Script script([&](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
     d.combo_zoom->SetItemIndex(zoom_100);
     d.zoom_change();
     QWidget* w = d.preview->widget();
@@ -460,14 +455,14 @@ TEST(Preview_Dialog, AFailedProducerShowsNothing) {
   KV_printer printer;
   Pages_Report report(&printer, 2);
   report.fail = true;
-  Dialog_Script script([](Tdlg_rp_preview&) {});
+  Preview_Dialog_Script script([](Tdlg_rp_preview&) {});
   KV_print_config config;
   configure(config, 1, 9999);
   EXPECT_FALSE(report.Execute("Raport", PRINT_PREVIEW, &config, true));
   EXPECT_EQ(script.shown, 0);
   // Once it writes, a report that may not be printed shows no print button.
   report.fail = false;
-  Dialog_Script view_only([](Tdlg_rp_preview& d) { EXPECT_FALSE(d.btn_move->Visible()); });
+  Preview_Dialog_Script view_only([](Tdlg_rp_preview& d) { EXPECT_FALSE(d.btn_move->Visible()); });
   EXPECT_FALSE(report.Execute("Raport", PRINT_PREVIEW, &config, false));
   EXPECT_EQ(view_only.shown, 1);
 }
@@ -477,7 +472,7 @@ TEST(Preview_Dialog, PlacementAndZoomAreKept) {
   KV_printer printer;
   {
     Pages_Report report(&printer, 2);
-    Dialog_Script script([](Tdlg_rp_preview& d) {
+    Preview_Dialog_Script script([](Tdlg_rp_preview& d) {
       d.combo_zoom->SetItemIndex(zoom_200);
       d.zoom_change();
       EXPECT_FALSE(d.tree->Visible());  // the contents are hidden at first
@@ -493,7 +488,7 @@ TEST(Preview_Dialog, PlacementAndZoomAreKept) {
   EXPECT_NE(ini.text().find(", 1, 1, 217"), std::string::npos) << ini.text();  // zoom, contents, tree width
   Pages_Report again(&printer, 2);
   EXPECT_TRUE(again.dialog()->tree->Visible());
-  Dialog_Script script([](Tdlg_rp_preview& d) { EXPECT_EQ(d.combo_zoom->ItemIndex(), zoom_200); });
+  Preview_Dialog_Script script([](Tdlg_rp_preview& d) { EXPECT_EQ(d.combo_zoom->ItemIndex(), zoom_200); });
   KV_print_config config;
   configure(config, 1, 9999);
   again.Execute("Raport", PRINT_PREVIEW, &config, true);
@@ -539,7 +534,7 @@ TEST(Preview_Printing, ARangeInCopiesFromTheDialogGoesIntoThePdfFile) {
   Ini_Scope ini;
   Pdf_Run run;
   Pages_Report report(&run.device, 4);
-  Dialog_Script script([](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([](Tdlg_rp_preview& d) {
     EXPECT_TRUE(d.btn_move->Visible());
     QTest::mouseClick(d.btn_move->widget(), Qt::LeftButton);
     EXPECT_EQ(d.ModalResult(), mrOk);  // printed: the dialog closes
@@ -555,7 +550,7 @@ TEST(Preview_Printing, PrintingAtOnceNeedsNoDialog) {
   Ini_Scope ini;
   Pdf_Run run;
   Pages_Report report(&run.device, 3, PRINT_NOW);
-  Dialog_Script script([](Tdlg_rp_preview&) {});
+  Preview_Dialog_Script script([](Tdlg_rp_preview&) {});
   KV_print_config config;
   configure(config, 1, 9999);
   int not_ready = 0;  // a PDF file is always ready
@@ -573,7 +568,7 @@ TEST(Preview_Printing, AFailedPrintoutSaysSoAndTheDialogStaysOpen) {
   ASSERT_TRUE(run.printer.SetPdfFile((run.dir / "brak" / "wydruk.pdf").string()));
   Pages_Report report(&run.device, 2);
   bool stayed_open = false;
-  Dialog_Script script([&](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
     QTest::mouseClick(d.btn_move->widget(), Qt::LeftButton);
     stayed_open = d.IsModal() && d.ModalResult() == mrNone;
   });
@@ -621,7 +616,7 @@ TEST(Preview_Printing, ASpoolFileWrittenEarlierIsShownAndPrintedAndKept) {
   std::ofstream(spool, std::ios::binary) << bytes;
   const Kv_Logfonts fonts = make_logfonts(nullptr, 1, report_fonts(), 96);
   Tdlg_rp_preview dialog(&run.device);
-  Dialog_Script script([](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([](Tdlg_rp_preview& d) {
     EXPECT_EQ(d.page_count(), 2);
     EXPECT_EQ(d.preview->PageCount(), 2);
     EXPECT_FALSE(d.txt_range->Visible());  // the whole file
@@ -649,7 +644,7 @@ TEST(Preview_Printing, ACancelledSetUpChangesNothing) {
     ++asked;
     return std::optional<Printer_Setup_Answer>();
   });
-  Dialog_Script script([&](Tdlg_rp_preview& d) {
+  Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
     const int written = report.written;
     d.setup_click();
     EXPECT_EQ(report.written, written);  // the report was not laid out again

@@ -18,10 +18,8 @@
 namespace {
 
 using test_support::read_file;
-using test_support::source_dir;
+using test_support::tests_folder;
 using test_support::Temp_Dir;
-
-std::filesystem::path e2e_dir() { return source_dir() / "tests" / "e2e"; }
 
 Road_Options reproducible(const Temp_Dir& dir, int template_index) {
   Road_Options o;
@@ -38,7 +36,7 @@ Road_Options reproducible(const Temp_Dir& dir, int template_index) {
 
 // NAME.template: the template index, then "recognize-columns" when the button is pressed.
 Road_Options fixture_options(const std::string& name, const Temp_Dir& dir) {
-  std::istringstream line(read_file(e2e_dir() / "fixtures" / (name + ".template")));
+  std::istringstream line(read_file(tests_folder("e2e") / "fixtures" / (name + ".template")));
   int template_index = 0;
   std::string press;
   line >> template_index >> press;
@@ -49,7 +47,7 @@ Road_Options fixture_options(const std::string& name, const Temp_Dir& dir) {
 
 std::string convert(const std::string& name, const Temp_Dir& dir, const Road_Options& options) {
   const std::string out = dir.file(name + ".xml");
-  Road_Result r = convert_pdf_to_wte((e2e_dir() / "fixtures" / (name + ".pdf")).string(), out, options);
+  Road_Result r = convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / (name + ".pdf")).string(), out, options);
   EXPECT_TRUE(r.ok()) << r.message;
   return read_file(out);
 }
@@ -77,7 +75,7 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
     ASSERT_FALSE(xml.empty());
     for (const std::string& p : wte_check::check(xml)) ADD_FAILURE() << p;
     EXPECT_NE(xml.find(c.must_hold), std::string::npos);
-    const std::filesystem::path golden = e2e_dir() / "golden" / (std::string(c.name) + ".xml");
+    const std::filesystem::path golden = tests_folder("e2e") / "golden" / (std::string(c.name) + ".xml");
     if (update) {
       std::filesystem::create_directories(golden.parent_path());
       std::ofstream(golden, std::ios::binary) << xml;
@@ -98,7 +96,7 @@ TEST(Conversion_Road, ColumnMarkersOverHorizontalRulesGiveTheEstimateOfPrintedRu
       {"every boundary", {40, 70, 160, 330, 370, 430, 490, 555}},
       {"inner boundaries only", {70, 160, 330, 370, 430, 490}},
   };
-  const std::string printed = read_file(e2e_dir() / "golden" / "flat-sample.xml");
+  const std::string printed = read_file(tests_folder("e2e") / "golden" / "flat-sample.xml");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Temp_Dir dir;
@@ -136,12 +134,12 @@ TEST(Conversion_Road, TheStandardTemplateNeedsTheColumnsRecognized) {
   Temp_Dir dir;
   Road_Options standard = reproducible(dir, 19);
   const Road_Result untyped =
-      convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), dir.file("untyped.xml"), standard);
+      convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), dir.file("untyped.xml"), standard);
   EXPECT_EQ(untyped.failure, Road_Failure::no_table_rows);
   EXPECT_EQ(untyped.message, "no column typed by the template");
   EXPECT_FALSE(std::filesystem::exists(dir.file("untyped.xml")));
   standard.recognize_columns = true;
-  EXPECT_EQ(convert("flat-sample", dir, standard), read_file(e2e_dir() / "golden" / "flat-sample.xml"));
+  EXPECT_EQ(convert("flat-sample", dir, standard), read_file(tests_folder("e2e") / "golden" / "flat-sample.xml"));
 }
 
 TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
@@ -155,11 +153,11 @@ TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(out));
 
   const std::string missing_folder = dir.file("no/such/folder/out.xml");
-  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), missing_folder, o);
+  r = convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), missing_folder, o);
   EXPECT_EQ(r.failure, Road_Failure::output_unwritable);
 
   o.template_index = 9999;
-  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), out, o);
+  r = convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), out, o);
   EXPECT_EQ(r.failure, Road_Failure::bad_template);
   EXPECT_FALSE(std::filesystem::exists(out));
 
@@ -167,7 +165,7 @@ TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   o.template_index = 19;
   o.first_page = 5;
   o.last_page = 6;
-  r = convert_pdf_to_wte((e2e_dir() / "fixtures" / "flat-sample.pdf").string(), out, o);
+  r = convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), out, o);
   EXPECT_EQ(r.failure, Road_Failure::no_table_rows);
   EXPECT_EQ(r.message, "no pages in range");
   EXPECT_FALSE(std::filesystem::exists(out));

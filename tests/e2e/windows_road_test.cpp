@@ -48,14 +48,12 @@
 using namespace vcl;
 namespace fs = std::filesystem;
 using test_support::read_file;
-using test_support::source_dir;
+using test_support::tests_folder;
 using test_support::Temp_Dir;
 
 namespace {
 
 using win::cp;
-
-fs::path e2e_dir() { return source_dir() / "tests" / "e2e"; }
 
 // NAME.template: the template index, then "recognize-columns" when that button is pressed.
 struct Fixture_Template {
@@ -63,7 +61,7 @@ struct Fixture_Template {
   bool recognize_columns = false;
 };
 Fixture_Template fixture_template(const std::string& name) {
-  std::istringstream line(read_file(e2e_dir() / "fixtures" / (name + ".template")));
+  std::istringstream line(read_file(tests_folder("e2e") / "fixtures" / (name + ".template")));
   Fixture_Template t;
   std::string press;
   line >> t.index >> press;
@@ -117,7 +115,7 @@ protected:
   }
   // "Otwórz" with the file dialog answering the fixture's printout.
   void open(const std::string& name) {
-    answers = {(e2e_dir() / "fixtures" / (name + ".pdf")).string()};
+    answers = {(tests_folder("e2e") / "fixtures" / (name + ".pdf")).string()};
     click("ButtonOpen");
   }
   // A left click on the template's button in the step-1 list, scrolled into view.
@@ -135,7 +133,7 @@ protected:
   void to_step2(const std::string& name) {
     const Fixture_Template t = fixture_template(name);
     open(name);
-    ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16((e2e_dir() / "fixtures" / (name + ".pdf")).string()));
+    ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16((tests_folder("e2e") / "fixtures" / (name + ".pdf")).string()));
     choose_template(t.index);
     click("ButtonNext1");
     ASSERT_EQ(form->step, 2);
@@ -248,7 +246,7 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
 
   const std::string xml = read_file(dir.file("garaz.xml"));
   for (const std::string& p : wte_check::check(xml)) ADD_FAILURE() << p;
-  const fs::path golden = e2e_dir() / "golden" / "windows" / "chapters-edited.xml";
+  const fs::path golden = tests_folder("e2e") / "golden" / "windows" / "chapters-edited.xml";
   if (std::getenv("VESSARO_UPDATE_GOLDEN")) {
     fs::create_directories(golden.parent_path());
     std::ofstream(golden, std::ios::binary) << xml;
@@ -273,7 +271,7 @@ TEST_F(Windows_Road, AnUneditedPrintoutIsSavedAsVessaroBatchWritesIt) {
     FormStep3->save_values = road_save_values(*FormStep3);
     save_with_ctrl_s(dir.file(std::string(name) + "-okno"));
     const std::string batch = dir.file(std::string(name) + "-batch.xml");
-    ASSERT_TRUE(run_batch(fixture_template(name), (e2e_dir() / "fixtures" / (std::string(name) + ".pdf")).string(),
+    ASSERT_TRUE(run_batch(fixture_template(name), (tests_folder("e2e") / "fixtures" / (std::string(name) + ".pdf")).string(),
                           batch, dir));
     EXPECT_EQ(read_file(dir.file(std::string(name) + "-okno.xml")), read_file(batch));
     FormStep3->save_values = nullptr;

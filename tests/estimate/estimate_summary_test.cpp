@@ -14,8 +14,8 @@
 
 namespace {
 
-struct Estimate {
-  Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
+struct Summary_Estimate {
+  Summary_Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
   Elpz_Node* position(Base_Node* parent) {
     Elem_Node* element = parent->insert_child(std::make_unique<Elem_Node>(parent));
     return element->insert_child(std::make_unique<Elpz_Node>(element, ST_POZ_SZCZEGOLOWA, true));
@@ -44,7 +44,7 @@ std::vector<RMS_KEY> keys_of(Ktrd_Node* node) {
 }
 
 TEST(Resource_Summary, ResourcesOfOneKeyShareOneEntry) {
-  Estimate e;
+  Summary_Estimate e;
   Elpz_Node* p1 = e.position(e.root);
   Elpz_Node* p2 = e.position(e.root);
   Naklad_Node* a = add_resource(p1, 4711, 0, NK_MATERIAL);
@@ -61,7 +61,7 @@ TEST(Resource_Summary, ResourcesOfOneKeyShareOneEntry) {
 }
 
 TEST(Resource_Summary, EachChapterHasItsOwnEntryStartingAsACopy) {
-  Estimate e;
+  Summary_Estimate e;
   Rozdz_Node* c1 = e.chapter();
   Rozdz_Node* c2 = e.chapter();
   Naklad_Node* a = add_resource(e.position(c1), 10, 1, NK_MATERIAL);
@@ -82,7 +82,7 @@ TEST(Resource_Summary, EachChapterHasItsOwnEntryStartingAsACopy) {
 }
 
 TEST(Resource_Summary, EntriesStayInKeyOrder) {
-  Estimate e;
+  Summary_Estimate e;
   for (RMS_KEY k : {RMS_KEY{5, 2}, RMS_KEY{OTHER_RESOURCE_SS, 1}, RMS_KEY{5, 1}, RMS_KEY{0x80000001u, 0},
                     RMS_KEY{3, 9}, RMS_KEY{5, 2}})
     e.root->zest_get(k, NK_MATERIAL);
@@ -102,7 +102,7 @@ TEST(Resource_Summary, EntriesStayInKeyOrder) {
 }
 
 TEST(Resource_Summary, SecondPriceChainOfNewEntries) {
-  Estimate e;
+  Summary_Estimate e;
   e.root->naglowek.calc.rob_razem = 1;
   e.root->set_labour_rate(25);
   Ktrd_Zest* labour = e.root->zest_get(RMS_KEY{100, 0}, ZEST_ROBOCIZNA);
@@ -128,7 +128,7 @@ TEST(Resource_Summary, SecondPriceChainOfNewEntries) {
 }
 
 TEST(Resource_Summary, MergeAddsOrAssignsAndMarksUsed) {
-  Estimate e;
+  Summary_Estimate e;
   Ktrd_Zest entry;
   entry.typ = ZEST_SPRZET;
   entry.set_key(RMS_KEY{9, 0});
@@ -155,7 +155,7 @@ TEST(Resource_Summary, MergeAddsOrAssignsAndMarksUsed) {
   EXPECT_EQ(e.root->zest_next_of_kind(), nullptr);
   EXPECT_EQ(e.root->zest_first_of_kind(ZEST_MATERIAL), nullptr);
 
-  Estimate other;
+  Summary_Estimate other;
   other.root->zest_copy_from(*e.root);
   EXPECT_EQ(other.root->zestawienie->count(), 2u);
   EXPECT_EQ(other.root->zest_first()->owner, other.root);
@@ -173,7 +173,7 @@ TEST(Resource_Summary, MadeUpKeysFromNameAndUnit) {
 // --- Estimate-level nodes --------------------------------------------------------------------
 
 TEST(Estimate_Level, NewEstimateIsDatedToday) {
-  Estimate e;
+  Summary_Estimate e;
   char today[7];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -189,7 +189,7 @@ TEST(Estimate_Level, NewEstimateIsDatedToday) {
 }
 
 TEST(Estimate_Level, ConstructionDefaults) {
-  Estimate e;
+  Summary_Estimate e;
   EXPECT_EQ(e.root->typ, NT_KOSZT);
   EXPECT_STREQ(e.root->podstawa.c_str(), "Kosztorys");
   EXPECT_EQ(e.root->poziom, 2);
@@ -208,7 +208,7 @@ TEST(Estimate_Level, ConstructionDefaults) {
 }
 
 TEST(Estimate_Level, ChapterTakesTheEstimatesSettings) {
-  Estimate e;
+  Summary_Estimate e;
   e.root->narzuty[0].poz[1].wart[NARZ_R] = 65;
   e.root->cenniki.listy[CENNIK_MAT].add("Sekocenbud");
   e.root->naglowek.calc.kz = KZ_EKSTRA;
@@ -242,7 +242,7 @@ TEST(Estimate_Level, ChapterTakesTheEstimatesSettings) {
 }
 
 TEST(Estimate_Level, PurchaseCostModesAndRate) {
-  Estimate e;
+  Summary_Estimate e;
   Elpz_Node* p = e.position(e.root);
   EXPECT_TRUE(p->kz_mode_0());
   e.root->naglowek.calc.kz = KZ_EKSTRA;
@@ -271,40 +271,40 @@ TEST(Estimate_Level, PurchaseCostModesAndRate) {
 TEST(Estimate_Level, WhatCountsAsPrices) {
   struct Row {
     const char* name;
-    void (*change)(Estimate&);
+    void (*change)(Summary_Estimate&);
   };
   const Row rows[] = {
-      {"a value", [](Estimate& e) { e.root->set_value(10); }},
-      {"purchase costs on equipment", [](Estimate& e) { e.root->kz_s = 1; }},
-      {"a named price list", [](Estimate& e) { e.root->cenniki.listy[CENNIK_ROB].add("Cennik"); }},
-      {"an overhead rate", [](Estimate& e) { e.root->narzuty[1].poz[2].wart[NARZ_R] = 10; }},
+      {"a value", [](Summary_Estimate& e) { e.root->set_value(10); }},
+      {"purchase costs on equipment", [](Summary_Estimate& e) { e.root->kz_s = 1; }},
+      {"a named price list", [](Summary_Estimate& e) { e.root->cenniki.listy[CENNIK_ROB].add("Cennik"); }},
+      {"an overhead rate", [](Summary_Estimate& e) { e.root->narzuty[1].poz[2].wart[NARZ_R] = 10; }},
       {"an amount addition",
-       [](Estimate& e) {
+       [](Summary_Estimate& e) {
          auto* group = e.root->insert_first_child(std::make_unique<Dodatki_Grp_Node>(e.root));
          group->insert_child(std::make_unique<Dodatek_Node>(group))->wartosc = 5;
        }},
       {"a simplified position's price",
-       [](Estimate& e) {
+       [](Summary_Estimate& e) {
          Elpz_Node* p = e.position(e.root);
          p->podtyp = ST_POZ_UPROSZCZONA;
          p->katalog.ceny[CENA_RAZEM] = 3;
        }},
       {"a transport price",
-       [](Estimate& e) {
+       [](Summary_Estimate& e) {
          Elpz_Node* p = e.position(e.root);
          p->podtyp = ST_POZ_TRANSPORT;
          p->katalog.transport.cena[TR_DEMONTAZ] = 3;
        }},
-      {"a summary entry's discount", [](Estimate& e) { e.root->zest_get(RMS_KEY{1, 0}, 1)->ceny.rabat = 5; }},
+      {"a summary entry's discount", [](Summary_Estimate& e) { e.root->zest_get(RMS_KEY{1, 0}, 1)->ceny.rabat = 5; }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Estimate e;
+    Summary_Estimate e;
     ASSERT_FALSE(e.root->has_prices());
     r.change(e);
     EXPECT_TRUE(e.root->has_prices());
   }
-  Estimate e;
+  Summary_Estimate e;
   auto* group = e.root->insert_first_child(std::make_unique<Dodatki_Grp_Node>(e.root));
   auto* percent = group->insert_child(std::make_unique<Dodatek_Node>(group));
   percent->wartosc = 5;
@@ -316,7 +316,7 @@ TEST(Estimate_Level, WhatCountsAsPrices) {
 }
 
 TEST(Estimate_Level, CopyOfAnEstimateTakesTitleDataAndSummary) {
-  Estimate e;
+  Summary_Estimate e;
   e.root->nazwa = "Budynek A";
   e.root->budowa = "Szko\xB3" "a";
   e.root->autorzy.push_back(AUTOR_ITEM{KvStr("Jan Kowalski"), KvStr("kosztorysant")});
@@ -343,7 +343,7 @@ TEST(Estimate_Level, CopyOfAnEstimateTakesTitleDataAndSummary) {
 }
 
 TEST(Estimate_Level, ClosingFilesClearsThePriceLists) {
-  Estimate e;
+  Summary_Estimate e;
   Rozdz_Node* shared = e.chapter();
   Rozdz_Node* own = e.chapter();
   own->wspolne = 0;
@@ -363,7 +363,7 @@ TEST(Estimate_Level, ClosingFilesClearsThePriceLists) {
 }
 
 TEST(Estimate_Level, LabourPricedByRate) {
-  Estimate e;
+  Summary_Estimate e;
   EXPECT_FALSE(e.root->labour_priced_by_rate(NK_ROBOCIZNA));
   e.root->set_labour_rate(21.5);
   EXPECT_TRUE(e.root->labour_priced_by_rate(NK_ROBOCIZNA));
@@ -373,7 +373,7 @@ TEST(Estimate_Level, LabourPricedByRate) {
 }
 
 TEST(Estimate_Level, SupplierPriceChangesReachEntriesOfTheSupplier) {
-  Estimate e;
+  Summary_Estimate e;
   Ktrd_Zest* a = e.root->zest_get(RMS_KEY{1, 0}, ZEST_MATERIAL);
   Ktrd_Zest* b = e.root->zest_get(RMS_KEY{2, 0}, ZEST_MATERIAL);
   a->dostawca[0] = 42;
@@ -416,7 +416,7 @@ TEST(Summary_Sort, ColumnsOrderEntries) {
 }
 
 TEST(Variants, FlagOfTheCurrentVariant) {
-  Estimate e;
+  Summary_Estimate e;
   EXPECT_EQ(e.root->warianty_tree(), nullptr);
   auto tree = std::make_unique<Vrnt_Tree>();
   auto* type = tree->add(std::make_unique<Vrnt_Node>());

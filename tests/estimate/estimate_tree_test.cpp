@@ -12,8 +12,8 @@
 namespace {
 
 // A tree with its estimate root, as step 3 makes it.
-struct Estimate {
-  Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
+struct Tree_Estimate {
+  Tree_Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
   template <class T>
   T* child(Base_Node* parent, std::unique_ptr<T> n) {
     return parent->insert_child(std::move(n));
@@ -27,7 +27,7 @@ struct Estimate {
 };
 
 TEST(Estimate_Factory, NodesByType) {
-  Estimate e;
+  Tree_Estimate e;
   struct Row {
     const char* name;
     int typ;
@@ -66,7 +66,7 @@ TEST(Estimate_Factory, NodesByType) {
 }
 
 TEST(Estimate_Binding, ChapterOwnsItselfAndItsSubtree) {
-  Estimate e;
+  Tree_Estimate e;
   Rozdz_Node* chapter = static_cast<Rozdz_Node*>(e.root->insert_child(create_estimate_node(e.root, NT_ROZDZ, true).release()));
   EXPECT_EQ(chapter->ktrd(), chapter);
   EXPECT_EQ(chapter->estimate(), e.root);
@@ -93,7 +93,7 @@ TEST(Estimate_Binding, ChapterOwnsItselfAndItsSubtree) {
 }
 
 TEST(Estimate_Binding, DetachedChapterAnswersTheTreesFirstRoot) {
-  Estimate e;
+  Tree_Estimate e;
   Rozdz_Node detached(e.root);
   EXPECT_EQ(detached.estimate(), e.root);
   Rozdz_Node alone;
@@ -106,7 +106,7 @@ TEST(Estimate_Binding, QuantityDecimalsComeFromTheEstimatesRounding) {
   cfg.round.round_ilosc = 2;
   Cfg_Ogolne* saved = cfg_ogolne;
   cfg_ogolne = &cfg;
-  Estimate e;
+  Tree_Estimate e;
   cfg_ogolne = saved;
   EXPECT_EQ(e.root->rounding()->round_ilosc, 2);
   Elem_Node element(e.root);
@@ -120,7 +120,7 @@ TEST(Estimate_Binding, QuantityDecimalsComeFromTheEstimatesRounding) {
 }
 
 TEST(Estimate_Blocking, BlockingAnElementBlocksItsSubtree) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* p1 = e.position(element);
   Elpz_Node* p2 = e.position(element);
@@ -140,7 +140,7 @@ TEST(Estimate_Blocking, BlockingAnElementBlocksItsSubtree) {
 }
 
 TEST(Estimate_Blocking, ComponentsOfAMergedPositionAreBlockedOnlyByForce) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* merged = e.position(element, ST_POZ_SCALONA);
   Elpz_Node* component = merged->insert_child(std::make_unique<Elpz_Node>(merged, ST_POZ_SZCZEGOLOWA, true));
@@ -156,7 +156,7 @@ TEST(Estimate_Blocking, ComponentsOfAMergedPositionAreBlockedOnlyByForce) {
 }
 
 TEST(Estimate_Blocking, TransportPositionRecomputesWhenBlocked) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* t = e.position(element, ST_POZ_TRANSPORT);
   t->ilosc = 2;
@@ -167,7 +167,7 @@ TEST(Estimate_Blocking, TransportPositionRecomputesWhenBlocked) {
 }
 
 TEST(Estimate_Merging, MergingAGroupClearsMergeFlagsBelowIt) {
-  Estimate e;
+  Tree_Estimate e;
   Grup_Node* group = e.child(e.root, std::make_unique<Grup_Node>(e.root));
   Grup_Node* inner = e.child(group, std::make_unique<Grup_Node>(e.root));
   Elem_Node* element = e.child(inner, std::make_unique<Elem_Node>(e.root));
@@ -201,7 +201,7 @@ TEST(Estimate_Merging, MergingAGroupClearsMergeFlagsBelowIt) {
 }
 
 TEST(Estimate_Nodes, LabelWidthsAndNewlines) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   element->nr = "1";
   element->nazwa = "Roboty\nziemne\r";
@@ -219,7 +219,7 @@ TEST(Estimate_Nodes, LabelWidthsAndNewlines) {
 }
 
 TEST(Estimate_Nodes, CopiesAreDetachedWithTheirOwnIdentifier) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Komt_Node* comment = element->insert_child(std::make_unique<Komt_Node>(element));
   comment->nazwa = "Uwaga";
@@ -260,7 +260,7 @@ TEST(Estimate_Nodes, CopiesAreDetachedWithTheirOwnIdentifier) {
 }
 
 TEST(Estimate_Nodes, TakeNodeMovesAndRebinds) {
-  Estimate e;
+  Tree_Estimate e;
   Rozdz_Node* chapter = e.chapter();
   Elem_Node* a = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elem_Node* b = e.child(e.root, std::make_unique<Elem_Node>(e.root));
@@ -290,7 +290,7 @@ TEST(Estimate_Nodes, TakeNodeMovesAndRebinds) {
 }
 
 TEST(Estimate_Nodes, MergedPositionTakesDetailedPositionsIntoItsEquipmentGroup) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* merged = e.position(element, ST_POZ_SCALONA);
   Elpz_Node* detailed = e.position(element);
@@ -301,7 +301,7 @@ TEST(Estimate_Nodes, MergedPositionTakesDetailedPositionsIntoItsEquipmentGroup) 
 }
 
 TEST(Estimate_Nodes, DiscountByTheEstimatesMode) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* p = e.position(element);
   element->rabat_wart = 5;
@@ -323,7 +323,7 @@ TEST(Estimate_Nodes, DiscountByTheEstimatesMode) {
 // --- Positions and resources --------------------------------------------------------------
 
 TEST(Estimate_Positions, DetailedPositionHasFourGroupsInDisplayOrder) {
-  Estimate e;
+  Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
   const char* names[] = {"Robocizna", "Materia\xB3y", "Nak\xB3" "ady pomocnicze", "Sprz\xEAt"};
   int kinds[] = {NK_ROBOCIZNA, NK_MATERIAL, NK_INNE, NK_SPRZET};
@@ -347,7 +347,7 @@ TEST(Estimate_Positions, DetailedPositionHasFourGroupsInDisplayOrder) {
 }
 
 TEST(Estimate_Positions, LabourPricedAsATotal) {
-  Estimate e;
+  Tree_Estimate e;
   e.root->naglowek.calc.rob_razem = 1;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* p = e.position(element);
@@ -401,7 +401,7 @@ TEST(Estimate_Positions, UnitsAndQuantitiesOfNewPositions) {
 }
 
 TEST(Estimate_Positions, ResourceUnitsWithoutASummaryEntry) {
-  Estimate e;
+  Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
   struct Row {
     const char* name;
@@ -423,7 +423,7 @@ TEST(Estimate_Positions, ResourceUnitsWithoutASummaryEntry) {
 }
 
 TEST(Estimate_Positions, ResourceFromAPackedRecordFindsItsEntry) {
-  Estimate e;
+  Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
   Ktrd_Zest* entry = e.root->zest_get(RMS_KEY{1234, 5}, NK_MATERIAL);
   entry->set_unit("m3");
@@ -459,7 +459,7 @@ TEST(Estimate_Positions, OtherKindResources) {
   EXPECT_EQ(resource_kind_of_row_type(15), NK_ROBOCIZNA);
   EXPECT_EQ(resource_kind_of_row_type(3), NK_ROBOCIZNA);
 
-  Estimate e;
+  Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
   auto* other = p->grupy[GR_POMOCNICZE]->insert_child(
       std::make_unique<Naklad_Node>(p->grupy[GR_POMOCNICZE], static_cast<const NAKLAD_REC*>(nullptr)));
@@ -478,7 +478,7 @@ TEST(Estimate_Positions, OtherKindResources) {
 }
 
 TEST(Estimate_Positions, CopyingAMergedPositionCopiesItsComponents) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* merged = e.position(element, ST_POZ_SCALONA);
   Elpz_Node* component = merged->insert_child(std::make_unique<Elpz_Node>(merged, ST_POZ_SZCZEGOLOWA, true));
@@ -504,7 +504,7 @@ TEST(Estimate_Positions, CopyingAMergedPositionCopiesItsComponents) {
 }
 
 TEST(Estimate_Positions, ResourceIteratorStopsAtTheNextPosition) {
-  Estimate e;
+  Tree_Estimate e;
   Elem_Node* element = e.child(e.root, std::make_unique<Elem_Node>(e.root));
   Elpz_Node* p = e.position(element);
   Elpz_Node* next = e.position(element);
@@ -536,7 +536,7 @@ TEST(Estimate_Positions, ResourceIteratorStopsAtTheNextPosition) {
 }
 
 TEST(Estimate_Positions, ClearGroupsRemovesTheResourcesOnly) {
-  Estimate e;
+  Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
   Ktrd_Zest* entry = e.root->zest_get(RMS_KEY{2, 0}, NK_MATERIAL);
   p->grupy[GR_MATERIALY]->insert_child(std::make_unique<Naklad_Node>(p->grupy[GR_MATERIALY], entry));

@@ -20,9 +20,9 @@ namespace {
 enum { C_TYP, C_NR, C_PODSTAWA, C_OPIS, C_JM, C_ILOSC, C_NORMA, C_CENA, C_WSK_R, C_NOTATKA, C_COUNT };
 
 struct Table {
-  explicit Table(const std::vector<std::vector<std::string>>& rows) {
+  explicit Table(const std::vector<std::vector<std::string>>& printout_rows) {
     data.set_col_count(C_COUNT);
-    for (const auto& cells : rows) {
+    for (const auto& cells : printout_rows) {
       auto d = std::make_unique<Data_Row>(C_COUNT);
       for (int c = 0; c < static_cast<int>(cells.size()); ++c)
         if (!cells[c].empty()) d->cell_create(c)->add_lines(cells[c].c_str(), c, 0);
@@ -55,13 +55,13 @@ struct Table {
   View_Table view;
 };
 
-struct Estimate {
-  Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
+struct Imported_Estimate {
+  Imported_Estimate() { root = tree.add(std::make_unique<Koszt_Node>(&tree)); }
   Mor_Tree8 tree;
   Koszt_Node* root = nullptr;
 };
 
-const std::vector<std::vector<std::string>> rows = {
+const std::vector<std::vector<std::string>> printout_rows = {
     {"E", "", "", "Roboty ziemne"},
     {"P", "1", "KNR\xA0" "2-01 0101-01 ", "Wykopy", "m3-bardzo-d\xB3uga-jednostka", "1.234,5"},
     {"NM", "", "", "Piasek", "t", "", "0,5", "40,00", " "},
@@ -70,8 +70,8 @@ const std::vector<std::vector<std::string>> rows = {
 };
 
 TEST(Rows_To_Estimate, CellsBecomeNodesInTableOrder) {
-  Table t(rows);
-  Estimate e;
+  Table t(printout_rows);
+  Imported_Estimate e;
   rows_to_estimate(t.view, e.root, t.choices());
   Base_Node* element = e.root->first_child_node();
   ASSERT_NE(element, nullptr);
@@ -98,11 +98,11 @@ TEST(Rows_To_Estimate, NumberColumnKeepsThePrintedNumbers) {
   Cfg_Ogolne settings;
   Cfg_Ogolne* saved = cfg_ogolne;
   cfg_ogolne = &settings;
-  Table t(rows);
-  Estimate e;
+  Table t(printout_rows);
+  Imported_Estimate e;
   rows_to_estimate(t.view, e.root, t.choices(true, false));
   EXPECT_FALSE(settings.renumber.manual);
-  Estimate e2;
+  Imported_Estimate e2;
   rows_to_estimate(t.view, e2.root, t.choices(true, true));
   EXPECT_TRUE(settings.renumber.manual);
   EXPECT_STREQ(e2.root->first_child_node()->first_child_node()->nr.c_str(), "1");
@@ -110,8 +110,8 @@ TEST(Rows_To_Estimate, NumberColumnKeepsThePrintedNumbers) {
 }
 
 TEST(Rows_To_Estimate, WithoutTypColumnNothingIsImported) {
-  Table t(rows);
-  Estimate e;
+  Table t(printout_rows);
+  Imported_Estimate e;
   rows_to_estimate(t.view, e.root, t.choices(false));
   EXPECT_EQ(e.root->first_child(), nullptr);
 }
@@ -119,7 +119,7 @@ TEST(Rows_To_Estimate, WithoutTypColumnNothingIsImported) {
 // The rule both roads keep: an estimate left without nodes is not saved, and the
 // message says whether the template typed no printout column at all.
 TEST(Rows_To_Estimate, AnEmptyEstimateIsRefusedWithItsReason) {
-  Table t(rows);
+  Table t(printout_rows);
   struct Row {
     const char* name;
     Import_Choices choices;
@@ -137,7 +137,7 @@ TEST(Rows_To_Estimate, AnEmptyEstimateIsRefusedWithItsReason) {
   };
   for (const Row& r : cases) {
     SCOPED_TRACE(r.name);
-    Estimate e;
+    Imported_Estimate e;
     rows_to_estimate(t.view, e.root, r.choices);
     EXPECT_EQ(estimate_is_empty(e.root), r.empty);
     if (r.empty) {
@@ -168,7 +168,7 @@ TEST(Rows_To_Estimate, UnitsAreTrimmedAndBareQuantityKeywordsDropped) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> position = {"P", "1", "", "Wykopy", c.unit, "2", "", "", "", c.note};
     Table t({{"E", "", "", "Roboty"}, position});
-    Estimate e;
+    Imported_Estimate e;
     rows_to_estimate(t.view, e.root, t.choices());
     auto* pos = static_cast<Elpz_Node*>(e.root->first_child_node()->first_child_node());
     ASSERT_NE(pos, nullptr);

@@ -12,8 +12,8 @@
 namespace {
 
 // An estimate with one element holding a detailed position and its groups.
-struct Estimate {
-  Estimate() {
+struct Priced_Estimate {
+  Priced_Estimate() {
     kv_set_decimal_separator(',');
     root = tree.add(std::make_unique<Koszt_Node>(&tree));
     element = root->insert_child(std::make_unique<Elem_Node>(root));
@@ -35,7 +35,7 @@ struct Estimate {
 };
 
 TEST(Node_Cell_Multiplier, EmptyForOneAndLocalSeparator) {
-  Estimate e;
+  Priced_Estimate e;
   struct Row { const char* name; double multiplier; int decimals; const char* text; };
   const Row rows[] = {
       {"1.0 shows nothing", 1.0, 3, ""},
@@ -56,7 +56,7 @@ TEST(Node_Cell_Multiplier, EmptyForOneAndLocalSeparator) {
 }
 
 TEST(Node_Cell_Addition, QuantityAndUnit) {
-  Estimate e;
+  Priced_Estimate e;
   auto* additions = e.element->insert_child(std::make_unique<Dodatki_Grp_Node>(e.element));
   auto* addition = additions->insert_child(std::make_unique<Dodatek_Node>(additions));
   addition->wartosc = 12.5;
@@ -72,7 +72,7 @@ TEST(Node_Cell_Addition, QuantityAndUnit) {
 }
 
 TEST(Node_Cell_Quantity, ZeroAndMeasurements) {
-  Estimate e;
+  Priced_Estimate e;
   e.position->ilosc = 0;
   e.position->dokl = 2;
   struct Row { const char* name; std::uint8_t from_measurements, marked; const char* text; bool mark; };
@@ -94,7 +94,7 @@ TEST(Node_Cell_Quantity, ZeroAndMeasurements) {
 }
 
 TEST(Node_Cell_Norm, FixedQuantityAndNormText) {
-  Estimate e;
+  Priced_Estimate e;
   Naklad_Node* r = e.material(1.25, 3);
   long state = 0, format = 0;
   std::string text;
@@ -122,7 +122,7 @@ TEST(Node_Cell_Price, DiscountModes) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Estimate e;
+    Priced_Estimate e;
     e.root->rabat_w_cenie = 1;
     e.root->rabaty_licz = std::uint8_t(r.mode);
     e.root->calc().calculate = std::uint8_t(r.method);
@@ -143,7 +143,7 @@ TEST(Node_Cell_Price, DiscountModes) {
 }
 
 TEST(Node_Cell_Price, ResourceWithoutEntryShowsZeroAsEmptyAndIsFixed) {
-  Estimate e;
+  Priced_Estimate e;
   auto* r = e.position->grupy[GR_MATERIALY]->insert_child(
       std::make_unique<Naklad_Node>(e.position->grupy[GR_MATERIALY], static_cast<const NAKLAD_REC*>(nullptr)));
   r->podtyp = ST_NAKLAD;  // a resource, not a group heading, but without a summary entry
@@ -156,7 +156,7 @@ TEST(Node_Cell_Price, ResourceWithoutEntryShowsZeroAsEmptyAndIsFixed) {
 }
 
 TEST(Node_Cell_Unit, OwnAndInheritedUnits) {
-  Estimate e;
+  Priced_Estimate e;
   Naklad_Node* m = e.material(1, 1);
   m->set_unit("kg");
   auto* scaffold = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_RUSZTOWANIE, false));
@@ -182,7 +182,7 @@ TEST(Node_Cell_Unit, OwnAndInheritedUnits) {
 }
 
 TEST(Node_Cell_Simple, CpvKodIndStwior) {
-  Estimate e;
+  Priced_Estimate e;
   e.element->cpv.add("45000000-7", "AA01");
   e.element->kod_ind = "K1";
   e.element->sst = "ST-01";
@@ -205,7 +205,7 @@ TEST(Node_Cell_Simple, CpvKodIndStwior) {
 int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(Node_Sort, ResolutionAndDirection) {
-  Estimate e;
+  Priced_Estimate e;
   auto* a = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
   auto* b = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
   struct Row { const char* name; int column; double qa, qb; double va, vb; int ascending; };
@@ -230,7 +230,7 @@ TEST(Node_Sort, ResolutionAndDirection) {
 }
 
 TEST(Node_Sort, TextColumnsInPolishOrderIgnoringCase) {
-  Estimate e;
+  Priced_Estimate e;
   auto* a = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
   auto* b = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
   a->nazwa = "\xA5" "bc";  // "Ąbc"
@@ -250,7 +250,7 @@ TEST(Node_Sort, OnlyTheListedColumnsSort) {
 }
 
 TEST(Node_Basis, FreeAndCatalogueBases) {
-  Estimate e;
+  Priced_Estimate e;
   EXPECT_EQ(node_basis_text(e.element, true), "");
   auto* merged = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SCALONA, false));
   merged->podstawa = "Kalk. w\xB3" "asna";

@@ -41,8 +41,8 @@ struct Fixed_Sources {
   Wte_Sources sources;
 };
 
-struct Estimate {
-  Estimate() {
+struct Written_Estimate {
+  Written_Estimate() {
     root = tree.add(std::make_unique<Koszt_Node>(&tree));
     root->set_date("250307");
     context = root;
@@ -121,7 +121,7 @@ const char empty_estimate[] =
     "</Kosztorys>";
 
 TEST(Wte_Document, EmptyEstimateIsACompleteDocument) {
-  Estimate e;
+  Written_Estimate e;
   const std::string text = e.write();
   EXPECT_EQ(text, empty_estimate);
   // Every line ends in CR LF, none in a bare LF.
@@ -132,7 +132,7 @@ TEST(Wte_Document, EmptyEstimateIsACompleteDocument) {
 }
 
 TEST(Wte_Document, SmallFlatEstimateByteForByte) {
-  Estimate e;
+  Written_Estimate e;
   e.root->nazwa = "Gara\xBF";
   e.add(ROW_E, "Roboty ziemne");
   e.add(ROW_P, "Wykop", "m3", 12.5, 0, 0, "KNR 2-01 0101-01");
@@ -213,7 +213,7 @@ TEST(Wte_Document, SmallFlatEstimateByteForByte) {
 }
 
 TEST(Wte_Document, ChapteredEstimateNamesItselfByItsBasisAndGivesEachChapterItsTable) {
-  Estimate e;
+  Written_Estimate e;
   e.add(ROW_R, "Rozdzia\xB3 pierwszy");
   e.add(ROW_P, "Wykop", "m3", 1);
   e.add(ROW_NM, "Piasek", "t", 0, 40, 0.5);
@@ -244,7 +244,7 @@ TEST(Wte_Rules, CommonAttributesAreLeftOutAtTheirDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Estimate e;
+    Written_Estimate e;
     auto* g = static_cast<Comm_Node*>(e.add(ROW_G, "Grupa"));
     g->ilosc = c.ilosc;
     g->mnoznik = c.mnoznik;
@@ -271,12 +271,12 @@ TEST(Wte_Rules, MethodsAndOverheads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Estimate e;
+    Written_Estimate e;
     e.root->calc().calculate = static_cast<std::uint8_t>(c.method);
     EXPECT_NE(e.write().find(c.expect), std::string::npos);
   }
 
-  Estimate e;
+  Written_Estimate e;
   NARZUTY& t = e.root->narzuty_table();
   for (NARZUT& n : t.poz)
     for (double& v : n.wart) v = 0;
@@ -291,7 +291,7 @@ TEST(Wte_Rules, MethodsAndOverheads) {
 }
 
 TEST(Wte_Table, KeysSortAsTheirBytesInMemory) {
-  Estimate e;
+  Written_Estimate e;
   e.add(ROW_E, "E");
   auto* pos = static_cast<Elpz_Node*>(e.add(ROW_P, "P", "m", 1));
   for (std::uint32_t ss : {1u, 256u}) {
@@ -316,7 +316,7 @@ TEST(Wte_Table, KeysSortAsTheirBytesInMemory) {
 }
 
 TEST(Wte_Save, FreshProvenanceMarkForEverySave) {
-  Estimate e;
+  Written_Estimate e;
   const std::string a = e.dir.file("a.xml"), b = e.dir.file("b.xml");
   ASSERT_TRUE(write_estimate_xml(e.root, std::string_view(a)).ok());
   ASSERT_TRUE(write_estimate_xml(e.root, std::string_view(b)).ok());
@@ -332,7 +332,7 @@ TEST(Wte_Save, FreshProvenanceMarkForEverySave) {
 }
 
 TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
-  Estimate e;
+  Written_Estimate e;
   // A folder that does not exist: no file, and the caller hears of it.
   // The message names the file and says why ("cannot create" alone helps no one).
   const std::string missing = e.dir.file("no/such/folder/out.xml");
@@ -357,7 +357,7 @@ TEST(Wte_Save, FailuresAreReportedAndLeaveFilesAlone) {
 }
 
 TEST(Wte_Currencies, RatesAndForeignPrices) {
-  Estimate e;
+  Written_Estimate e;
   auto eur = std::make_unique<WALUTA_NBP>();
   eur->kod = 2;
   eur->data = 0;  // no date: the day count starts at 30 December 1899
@@ -393,7 +393,7 @@ TEST(Wte_Currencies, RatesAndForeignPrices) {
 TEST(Wte_Tree, NestedPositionsAreTheDirectChildPositionsEachWrittenOnce) {
   // A merged position holds a component that holds one of its own; an element that
   // strayed below the merged position is no position and is not written as one.
-  Estimate e;
+  Written_Estimate e;
   Base_Node* element = e.add(ROW_E, "Element");
   auto* merged = element->insert_child(std::make_unique<Elpz_Node>(element, ST_POZ_SCALONA, true));
   merged->nazwa = "Zlozona";
@@ -422,7 +422,7 @@ TEST(Wte_Tree, NestedPositionsAreTheDirectChildPositionsEachWrittenOnce) {
 
 TEST(Wte_Measurements, SumLinesComponentsAndComments) {
   kv_set_decimal_separator(',');  // the Polish regional settings
-  Estimate e;
+  Written_Estimate e;
   auto* g = static_cast<Comm_Node*>(e.add(ROW_G, "Grupa"));
   OBMIARY& lines = g->obmiary();
   auto* sum = lines.add(std::make_unique<Obmiar_Node>());

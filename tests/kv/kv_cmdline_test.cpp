@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/codepage.h"
+#include "support/utf16_text.h"
 
 namespace {
-
-std::string utf8(const std::u16string& s) { return win::utf16_to_utf8(s); }
 
 TEST(CommandLine, SplitsOnBlanksAndQuotes) {
   struct Row { const char* name; std::u16string line; std::vector<std::string> tokens; };

@@ -88,13 +88,13 @@ std::string expected_file() {
   return x;
 }
 
-std::u16string wide(const std::string& posix) { return win::wide_path(posix); }
+std::u16string wide_posix_path(const std::string& posix) { return win::wide_path(posix); }
 
 // Writes text as the settings file and loads it into a fresh object.
 struct Loaded {
   explicit Loaded(const std::string& text) {
     test_support::write_file(path, text);
-    status = settings.load(wide(path));
+    status = settings.load(wide_posix_path(path));
   }
   test_support::Temp_Dir dir;
   std::string path = dir.file("Vessaro.cfg");
@@ -111,13 +111,13 @@ std::string file_with(const std::string& properties) {
 TEST(KvConfig, EveryPropertyKindIsWrittenByteForByteAndReadBack) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("Vessaro.cfg");
-  All_Kinds written(wide(path));
+  All_Kinds written(wide_posix_path(path));
   fill(written);
   ASSERT_TRUE(written.save().ok());
   EXPECT_TRUE(written.last_save_ok());
   EXPECT_EQ(test_support::read_file(path), expected_file());
 
-  All_Kinds read(wide(path));
+  All_Kinds read(wide_posix_path(path));
   ASSERT_TRUE(read.load().ok());
   EXPECT_EQ(read.skipped_on_load(), 0);
   EXPECT_FALSE(read.cols_hidden);
@@ -160,12 +160,12 @@ TEST(KvConfig, DefaultsAreNotWrittenButCollectionsAlwaysAre) {
       });
       return t;
     }
-  } plain(wide(dir.file("a.cfg")));
+  } plain(wide_posix_path(dir.file("a.cfg")));
   ASSERT_TRUE(plain.save().ok());
   EXPECT_EQ(test_support::read_file(dir.file("a.cfg")),
             "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<Object>\r\n</Object>");
 
-  All_Kinds empty(wide(dir.file("b.cfg")));
+  All_Kinds empty(wide_posix_path(dir.file("b.cfg")));
   ASSERT_TRUE(empty.save().ok());
   const std::string text = test_support::read_file(dir.file("b.cfg"));
   EXPECT_NE(text.find("   <Property Name=\"okna\" Type=\"14\">\r\n      <Items>\r\n      </Items>\r\n   </Property>\r\n"),
@@ -278,7 +278,7 @@ TEST(KvConfig, AFailedWriteLeavesTheOldFileAndReportsFailure) {
     SCOPED_TRACE(r.name);
     test_support::Temp_Dir dir;
     const std::string path = dir.file("Vessaro.cfg");
-    All_Kinds s(wide(path));
+    All_Kinds s(wide_posix_path(path));
     fill(s);
     ASSERT_TRUE(s.save().ok());
     const std::string before = test_support::read_file(path);
@@ -304,7 +304,7 @@ TEST(KvConfig, AFailedWriteLeavesTheOldFileAndReportsFailure) {
     EXPECT_TRUE(s.last_save_ok());
   }
 
-  All_Kinds nowhere(wide("/nonexistent-folder/Vessaro.cfg"));
+  All_Kinds nowhere(wide_posix_path("/nonexistent-folder/Vessaro.cfg"));
   EXPECT_FALSE(nowhere.save().ok());
   EXPECT_FALSE(nowhere.last_save_ok());
 }
@@ -327,7 +327,7 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
 
     Kv_Scripted_Ui ui;
     Kv_Ui_Scope scope(ui);
-    auto settings = make_kv_config<All_Kinds>(wide(path));
+    auto settings = make_kv_config<All_Kinds>(wide_posix_path(path));
     EXPECT_EQ(settings->load_status().kind(), Kv_Status_Kind::format_error);
     EXPECT_EQ(settings->small, 0);
     EXPECT_TRUE(settings->cols_hidden);
@@ -335,7 +335,7 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
     // Kept beside under the next free name, byte for byte; the older one untouched.
     EXPECT_EQ(test_support::read_file(path + ".bad2"), r.text);
     EXPECT_EQ(test_support::read_file(path + ".bad"), "an older bad file");
-    EXPECT_EQ(settings->kept_bad_file(), wide(path + ".bad2"));
+    EXPECT_EQ(settings->kept_bad_file(), wide_posix_path(path + ".bad2"));
     EXPECT_FALSE(std::filesystem::exists(path));
 
     ASSERT_EQ(ui.dialogs.size(), 1u);
@@ -353,7 +353,7 @@ TEST(KvConfig, AMalformedFileIsKeptAsideTheUserIsToldAndDefaultsStay) {
 
     // Leaving saves a sound file in its place.
     settings.reset();
-    All_Kinds again(wide(path));
+    All_Kinds again(wide_posix_path(path));
     EXPECT_TRUE(again.load().ok());
   }
 }
@@ -365,7 +365,7 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("Vessaro.cfg");
   {
-    All_Kinds s(wide(path));
+    All_Kinds s(wide_posix_path(path));
     fill(s);
     ASSERT_TRUE(s.save().ok());
   }
@@ -373,10 +373,10 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
 
   const std::string problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
-    set_log_dir(wide(dir.path().string()));  // the one folder this user may write
+    set_log_dir(wide_posix_path(dir.path().string()));  // the one folder this user may write
     Kv_Scripted_Ui ui;
     Kv_Ui_Scope scope(ui);
-    auto settings = make_kv_config<All_Kinds>(wide(path));
+    auto settings = make_kv_config<All_Kinds>(wide_posix_path(path));
     if (settings->load_status().kind() != Kv_Status_Kind::io_error) return "load: " + settings->load_status().message();
     if (ui.dialogs.size() != 1) return "the user was not told of the unreadable file";
     settings->small = 42;
@@ -401,7 +401,7 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
   const std::string hidden_problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
     Kv_Scripted_Ui ui;
     Kv_Ui_Scope scope(ui);
-    All_Kinds s(wide(hidden));
+    All_Kinds s(wide_posix_path(hidden));
     const Kv_Status st = s.load();
     if (st.kind() != Kv_Status_Kind::io_error) return "load: " + st.message();
     return s.save().ok() ? "saved over the hidden file" : "";
@@ -412,7 +412,7 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
 
   // Once it is readable again, the same object may save (loading a sound file clears the refusal).
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  All_Kinds again(wide(path));
+  All_Kinds again(wide_posix_path(path));
   ASSERT_TRUE(again.load().ok());
   EXPECT_TRUE(again.save().ok());
 }
@@ -434,9 +434,9 @@ TEST(KvConfig, WhenEveryKeptNameIsTakenTheOldestCopyMakesRoom) {
 
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
-  auto settings = make_kv_config<All_Kinds>(wide(path));
+  auto settings = make_kv_config<All_Kinds>(wide_posix_path(path));
   EXPECT_EQ(settings->load_status().kind(), Kv_Status_Kind::format_error);
-  EXPECT_EQ(settings->kept_bad_file(), wide(kept_name(57)));
+  EXPECT_EQ(settings->kept_bad_file(), wide_posix_path(kept_name(57)));
   EXPECT_EQ(test_support::read_file(kept_name(57)), "<Object><Property");
   for (int n = 1; n <= 100; ++n)
     if (n != 57) {
@@ -465,7 +465,7 @@ TEST(KvConfig, DamagedCopiesOfASoundFileLoadOrFallBackWithoutHarm) {
       const std::string path = dir.file("Vessaro.cfg");
       test_support::write_file(path, text);
       const size_t dialogs_before = ui.dialogs.size();
-      All_Kinds s(wide(path));
+      All_Kinds s(wide_posix_path(path));
       const Kv_Status st = s.load();
       if (st.ok()) {
         EXPECT_EQ(ui.dialogs.size(), dialogs_before);
@@ -483,7 +483,7 @@ TEST(KvConfig, AMissingFileOrNoFileNameKeepsTheDefaultsQuietly) {
   test_support::Temp_Dir dir;
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
-  All_Kinds missing(wide(dir.file("none.cfg")));
+  All_Kinds missing(wide_posix_path(dir.file("none.cfg")));
   EXPECT_TRUE(missing.load().ok());
   All_Kinds no_file;
   EXPECT_TRUE(no_file.load().ok());
@@ -494,7 +494,7 @@ TEST(KvConfig, AMissingFileOrNoFileNameKeepsTheDefaultsQuietly) {
 TEST(KvConfig, LongAnsiStringsAndTheComponentNameRoundTrip) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("long.cfg");
-  All_Kinds s(wide(path));
+  All_Kinds s(wide_posix_path(path));
   s.caption = std::string(300, 'x') + "<&>";
   s.set_component_name("Ustawienia");
   ASSERT_TRUE(s.save().ok());
@@ -502,7 +502,7 @@ TEST(KvConfig, LongAnsiStringsAndTheComponentNameRoundTrip) {
   EXPECT_NE(text.find("<Object Name=\"Ustawienia\">\r\n"), std::string::npos);
   EXPECT_NE(text.find("<Property Name=\"caption\" Type=\"12\">" + std::string(300, 'x') + "&lt;&amp;&gt;</Property>"),
             std::string::npos);
-  All_Kinds back(wide(path));
+  All_Kinds back(wide_posix_path(path));
   ASSERT_TRUE(back.load().ok());
   EXPECT_EQ(back.caption, s.caption);
   EXPECT_EQ(back.component_name(), "Ustawienia");

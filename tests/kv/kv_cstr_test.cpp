@@ -167,7 +167,7 @@ TEST(Hashes, FnvOverBytesAndOverVisibleBytes) {
   EXPECT_EQ(fnv_hash(5, nullptr), 5u);
 }
 
-int compare_ints(const void* key, const void* element) {
+int compare_int_keys(const void* key, const void* element) {
   int a = *static_cast<const int*>(key);
   int b = *static_cast<const int*>(element);
   return (a > b) - (a < b);
@@ -178,7 +178,7 @@ TEST(BinarySearch, FindsOrGivesTheInsertionPoint) {
   for (int key = 5; key <= 55; key += 5) {
     SCOPED_TRACE(key);
     void* at = reinterpret_cast<void*>(1);
-    void* found = bin_search(&key, sorted, 5, sizeof(int), &at, compare_ints);
+    void* found = bin_search(&key, sorted, 5, sizeof(int), &at, compare_int_keys);
     const int* expected_slot = std::lower_bound(std::begin(sorted), std::end(sorted), key);
     if (key % 10 == 0) {
       EXPECT_EQ(found, expected_slot);
@@ -190,7 +190,7 @@ TEST(BinarySearch, FindsOrGivesTheInsertionPoint) {
   }
   int key = 3;
   void* at = nullptr;
-  EXPECT_EQ(bin_search(&key, sorted, 0, sizeof(int), &at, compare_ints), nullptr);
+  EXPECT_EQ(bin_search(&key, sorted, 0, sizeof(int), &at, compare_int_keys), nullptr);
   EXPECT_EQ(at, sorted);
 }
 

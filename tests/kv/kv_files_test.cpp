@@ -9,14 +9,13 @@
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
 #include "support/temp_dir.h"
+#include "support/utf16_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::Temp_Dir;
 
-std::u16string wide(const std::string& utf8) { return win::utf8_to_utf16(utf8); }
-std::string utf8(const std::u16string& s) { return win::utf16_to_utf8(s); }
 
 TEST(FileExists, FilesFoldersAndAttributeMasks) {
   Temp_Dir dir;

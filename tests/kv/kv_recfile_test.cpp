@@ -9,6 +9,7 @@
 #include "platform/win/codepage.h"
 #include "support/temp_dir.h"
 #include "support/test_log_folder.h"
+#include "support/utf16_text.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::Temp_Dir;
 
-std::u16string wide(const std::string& s) { return win::utf8_to_utf16(s); }
 
 TEST(MemoryFile, WritesGrowSizeAndCapacityInWholeBlocks) {
   const int n = vfile_open_memory();

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kNames[] = {"Doc", "Text", "Value"};
+const char* const kEncodingNames[] = {"Doc", "Text", "Value"};
 enum { ID_DOC, ID_TEXT, ID_VALUE };
 
 // "zażółć gęślą jaźń" and the upper-case Polish letters, in Windows-1250.
@@ -26,7 +26,7 @@ Round_Trip round_trip(Xml_Encoding mode, const std::string& text) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("rt.xml");
   xml_set_encoding(mode);
-  EXPECT_TRUE(xml_open_file(path, kNames, 3));
+  EXPECT_TRUE(xml_open_file(path, kEncodingNames, 3));
   xml_open_tag_attrs(ID_DOC, ID_VALUE, text.c_str(), -1);
   xml_text_element(ID_TEXT, text.c_str());
   xml_close_tag(ID_DOC);
@@ -34,7 +34,7 @@ Round_Trip round_trip(Xml_Encoding mode, const std::string& text) {
 
   Round_Trip result;
   result.file = test_support::read_file(path);
-  Xml_Tree tree(kNames, 3);
+  Xml_Tree tree(kEncodingNames, 3);
   EXPECT_TRUE(xml_read_file(&tree, path));
   EXPECT_EQ(xml_encoding(), mode);  // as the declaration named it
   const Xml_Tree_Node* root = tree.root();
@@ -143,7 +143,7 @@ TEST(XmlEncodingDeclaration, ReadingSetsTheMode) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     xml_set_encoding(Xml_Encoding::none);
-    Xml_Tree tree(kNames, 3);
+    Xml_Tree tree(kEncodingNames, 3);
     xml_parse_buffer(&tree, r.doc.data(), r.doc.size());
     EXPECT_EQ(xml_encoding(), r.mode);
     ASSERT_NE(tree.root(), nullptr);

@@ -13,11 +13,11 @@
 namespace {
 
 // The table the documents below are read with: index = id.
-const char* const kNames[] = {"Item", "Name", "Object", "Property", "encoding"};
+const char* const kReaderNames[] = {"Item", "Name", "Object", "Property", "encoding"};
 enum { ID_ITEM, ID_NAME, ID_OBJECT, ID_PROPERTY };
 
 std::unique_ptr<Xml_Tree> parse(const std::string& doc) {
-  auto tree = std::make_unique<Xml_Tree>(kNames, 5, true);
+  auto tree = std::make_unique<Xml_Tree>(kReaderNames, 5, true);
   xml_parse_buffer(tree.get(), doc.data(), doc.size());
   return tree;
 }
@@ -59,7 +59,7 @@ TEST(XmlReaderErrors, CarryTheirLineAndColumn) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Xml_Tree tree(kNames, 5, true);
+    Xml_Tree tree(kReaderNames, 5, true);
     try {
       xml_parse_buffer(&tree, r.doc.data(), r.doc.size());
       ADD_FAILURE() << "no exception";
@@ -73,7 +73,7 @@ TEST(XmlReaderErrors, CarryTheirLineAndColumn) {
 }
 
 TEST(XmlReaderErrors, KeepTheElementsReadBeforeTheFault) {
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   const std::string doc = "<Object><Item Name=\"a\"/><Item Name=\"b\">&bad;</Item></Object>";
   EXPECT_THROW(xml_parse_buffer(&tree, doc.data(), doc.size()), Xml_Exception);
   ASSERT_NE(tree.root(), nullptr);
@@ -84,7 +84,7 @@ TEST(XmlReaderErrors, KeepTheElementsReadBeforeTheFault) {
 
 TEST(XmlReaderErrors, LongEntityNamesAreRefusedEarly) {
   const std::string doc = "<a>&" + std::string(100000, 'x') + ";</a>";
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   try {
     xml_parse_buffer(&tree, doc.data(), doc.size());
     ADD_FAILURE() << "no exception";
@@ -106,7 +106,7 @@ TEST(XmlReaderErrors, NestingIsBounded) {
     EXPECT_EQ(tree->count(), XML_MAX_DEPTH);
   }
   const std::string too_deep = nested(XML_MAX_DEPTH + 1) + nested(100000);
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   try {
     xml_parse_buffer(&tree, too_deep.data(), too_deep.size());
     ADD_FAILURE() << "no exception";
@@ -214,7 +214,7 @@ TEST(XmlReaderTree, CommentBeforeTheClosingTagIsNoChild) {
 
 TEST(XmlReaderTree, StopListEndsTheParseAtThatStartTag) {
   const std::string doc = "<Object><Item>1</Item><Property>2</Property><Item>3</Item></Object>";
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   const int stop[] = {ID_PROPERTY};
   EXPECT_TRUE(xml_parse_buffer(&tree, doc.data(), doc.size(), stop));
   EXPECT_EQ(tree.count(), 3);  // Object, Item, Property
@@ -231,7 +231,7 @@ TEST(XmlReaderTree, ChildHandlerTakesEachCompleteChildOfTheDocumentElementAndDro
   const std::string doc =
       "<Object n=\"2\">root text<Item Name=\"a\">t1<Property>p</Property></Item>"
       "<![CDATA[c]]><Item Name=\"b\"/></Object>";
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   std::vector<Handed_Child> seen;
   const Xml_Child_Handler take = [&seen](const Xml_Tree_Node& child) {
     const Xml_Tree_Node* inner = child.first_child();
@@ -255,7 +255,7 @@ TEST(XmlReaderTree, ChildHandlerTakesEachCompleteChildOfTheDocumentElementAndDro
 
   // A fault after a complete child: that child was handed over, then the parse fails.
   seen.clear();
-  Xml_Tree broken(kNames, 5, true);
+  Xml_Tree broken(kReaderNames, 5, true);
   const std::string cut = "<Object><Item Name=\"a\"/><Item Name=\"b";
   EXPECT_THROW(xml_parse_buffer(&broken, cut.data(), cut.size(), {}, take), Xml_Exception);
   EXPECT_EQ(seen, (std::vector<Handed_Child>{{"Item", "a", "", ""}}));
@@ -265,20 +265,20 @@ TEST(XmlReaderFile, ReadsAFileAndReportsAMissingOne) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("doc.xml");
   test_support::write_file(path, "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n<Object Name=\"x\">\r\n</Object>");
-  Xml_Tree tree(kNames, 5, true);
+  Xml_Tree tree(kReaderNames, 5, true);
   ASSERT_TRUE(xml_read_file(&tree, path));
   EXPECT_STREQ(tree.root()->attr(ID_NAME), "x");
   EXPECT_EQ(xml_encoding(), Xml_Encoding::none);
 
-  Xml_Tree wide(kNames, 5, true);
+  Xml_Tree wide(kReaderNames, 5, true);
   const std::u16string wide_path(path.begin(), path.end());  // the temporary path is ASCII
   EXPECT_TRUE(xml_read_file(&wide, wide_path));
 
-  Xml_Tree missing(kNames, 5, true);
+  Xml_Tree missing(kReaderNames, 5, true);
   EXPECT_FALSE(xml_read_file(&missing, dir.file("none.xml")));
   EXPECT_EQ(missing.root(), nullptr);
 
-  Xml_Tree folder(kNames, 5, true);
+  Xml_Tree folder(kReaderNames, 5, true);
   EXPECT_FALSE(xml_read_file(&folder, dir.path().string()));  // a folder is no file to read
 }
 

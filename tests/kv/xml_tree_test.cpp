@@ -14,10 +14,10 @@
 
 namespace {
 
-const char* const kNames[] = {"Name", "Type", "Item", "aktywny", nullptr, "NAME"};
+const char* const kTreeNames[] = {"Name", "Type", "Item", "aktywny", nullptr, "NAME"};
 
 TEST(XmlNameMap, LooksNamesUpIgnoringCase) {
-  Xml_Name_Map map(kNames, 6);
+  Xml_Name_Map map(kTreeNames, 6);
   struct Row { const char* name; int id; };
   const Row rows[] = {
       {"Name", 0}, {"name", 0},  // "NAME" (id 5) spells the same: the lower id wins
@@ -73,7 +73,7 @@ TEST(XmlTreeNode, AtoiAndAtof) {
 }
 
 TEST(XmlTreeNode, NamesTextsAndAttributesBySetters) {
-  Xml_Tree tree(kNames, 6);
+  Xml_Tree tree(kTreeNames, 6);
   Xml_Tree_Node node(tree);
   node.set_name("item");
   EXPECT_EQ(node.tag(), 2);
@@ -107,7 +107,7 @@ TEST(XmlTreeNode, NamesTextsAndAttributesBySetters) {
 }
 
 TEST(XmlTreeNode, DumpLine) {
-  Xml_Tree tree(kNames, 6);
+  Xml_Tree tree(kTreeNames, 6);
   const std::string doc = "<Root><Child Name=\"n\" x=\"1\">text</Child></Root>";
   xml_parse_buffer(&tree, doc.data(), doc.size());
   // Names from the table are not kept, so the dump shows NULL for them.

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kNames[] = {"Kosztorys", "Nazwa", "Wartosc", "Pozycja", "Opis"};
+const char* const kWriterNames[] = {"Kosztorys", "Nazwa", "Wartosc", "Pozycja", "Opis"};
 enum { ID_KOSZTORYS, ID_NAZWA, ID_WARTOSC, ID_POZYCJA, ID_OPIS };
 
 const std::string kDeclNone = "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n";
@@ -26,7 +26,7 @@ std::string write_document(Xml_Encoding mode, Body body) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("out.xml");
   xml_set_encoding(mode);
-  EXPECT_TRUE(xml_open_file(path, kNames, 5));
+  EXPECT_TRUE(xml_open_file(path, kWriterNames, 5));
   body();
   Kv_Status saved = xml_close_output();
   EXPECT_TRUE(saved.ok()) << saved.message();
@@ -122,7 +122,7 @@ TEST(XmlWriterLayout, NumbersIgnoreADecimalCommaLocale) {
   if (!comma.switched()) GTEST_SKIP() << "no locale with a decimal comma is available";
   const std::string bytes = write_document(Xml_Encoding::none, [] { xml_printf("%.2f %g", 1.5, 0.25); });
   EXPECT_EQ(bytes, kDeclNone + "1.50 0.25");
-  Xml_Tree tree(kNames, 5);
+  Xml_Tree tree(kWriterNames, 5);
   xml_parse_buffer(&tree, "<a v=\"2.5\"/>", 12);
   EXPECT_DOUBLE_EQ(tree.root()->attr_double(-1, 0.0), 2.5);  // "v" is not in the table: id -1
   EXPECT_DOUBLE_EQ(xml_atof(tree.root()->attr_by_name("v")), 2.5);
@@ -177,7 +177,7 @@ TEST(XmlWriterEscaping, UtfDeclarationWritesUtf8) {
 
 TEST(XmlWriterEscaping, MappingFollowsTheDeclarationNotLaterModeChanges) {
   const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
-    Xml_Tree tree(kNames, 5);
+    Xml_Tree tree(kWriterNames, 5);
     xml_parse_buffer(&tree, "<a/>", 4);  // sets the shared mode to utf-8
     xml_write_escaped("\xB9");
   });
@@ -194,8 +194,8 @@ TEST(XmlWriterFile, WritesNothingWhileNoDocumentIsOpen) {
 
 TEST(XmlWriterFile, OnlyOneDocumentAtATime) {
   test_support::Temp_Dir dir;
-  ASSERT_TRUE(xml_open_file(dir.file("a.xml"), kNames, 5));
-  EXPECT_FALSE(xml_open_file(dir.file("b.xml"), kNames, 5));
+  ASSERT_TRUE(xml_open_file(dir.file("a.xml"), kWriterNames, 5));
+  EXPECT_FALSE(xml_open_file(dir.file("b.xml"), kWriterNames, 5));
   EXPECT_TRUE(xml_output_is_open());
   EXPECT_TRUE(xml_close_output().ok());
   EXPECT_TRUE(std::filesystem::exists(dir.file("a.xml")));
@@ -204,7 +204,7 @@ TEST(XmlWriterFile, OnlyOneDocumentAtATime) {
 
 TEST(XmlWriterFile, OpenFailsForAMissingFolder) {
   test_support::Temp_Dir dir;
-  EXPECT_FALSE(xml_open_file(dir.file("no/such/folder/x.xml"), kNames, 5));
+  EXPECT_FALSE(xml_open_file(dir.file("no/such/folder/x.xml"), kWriterNames, 5));
   EXPECT_FALSE(xml_output_is_open());
 }
 
@@ -212,10 +212,10 @@ TEST(XmlWriterFile, TakesWideAndBackslashPaths) {
   test_support::Temp_Dir dir;
   const std::string folder = dir.path().string();
   const std::u16string wide = std::u16string(folder.begin(), folder.end()) + u"/wide.xml";
-  ASSERT_TRUE(xml_open_file(wide, kNames, 5));
+  ASSERT_TRUE(xml_open_file(wide, kWriterNames, 5));
   ASSERT_TRUE(xml_close_output().ok());
   EXPECT_TRUE(std::filesystem::exists(dir.file("wide.xml")));
-  ASSERT_TRUE(xml_open_file(folder + "\\back.xml", kNames, 5));
+  ASSERT_TRUE(xml_open_file(folder + "\\back.xml", kWriterNames, 5));
   ASSERT_TRUE(xml_close_output().ok());
   EXPECT_TRUE(std::filesystem::exists(dir.file("back.xml")));
 }
@@ -234,7 +234,7 @@ TEST(XmlWriterFile, FailedWriteKeepsTheOldFileAndSaysSo) {
     test_support::write_file(path, "old contents");
     win::Atomic_Fault_Scope fault(r.fault);
     xml_set_encoding(Xml_Encoding::none);
-    ASSERT_TRUE(xml_open_file(path, kNames, 5));
+    ASSERT_TRUE(xml_open_file(path, kWriterNames, 5));
     xml_text_element(ID_OPIS, std::string(200000, 'x').c_str());  // more than one piece
     EXPECT_FALSE(xml_close_output().ok());
     EXPECT_TRUE(fault.fired());
@@ -248,7 +248,7 @@ TEST(XmlWriterFile, DiscardLeavesTheTargetAlone) {
   test_support::Temp_Dir dir;
   const std::string path = dir.file("keep.xml");
   test_support::write_file(path, "old");
-  ASSERT_TRUE(xml_open_file(path, kNames, 5));
+  ASSERT_TRUE(xml_open_file(path, kWriterNames, 5));
   xml_open_tag(ID_KOSZTORYS);
   xml_discard_output();
   EXPECT_FALSE(xml_output_is_open());

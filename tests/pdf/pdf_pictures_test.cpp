@@ -9,6 +9,7 @@
 #include "pdf/show_img.h"
 #include "pdf_test_util.h"
 #include "platform/win/codepage.h"
+#include "support/picture_script_ui.h"
 #include "support/tiny_pdf.h"
 
 using namespace pdf_test;
@@ -41,26 +42,6 @@ Png_Facts png_facts(const std::string& path) {
   facts.background = bytes.find("bKGD") != std::string::npos;
   return facts;
 }
-
-// Answers the picture question from a script and records what it was asked.
-class Picture_Script_Ui : public Kv_Headless_Ui, public Picture_Text_Ui {
-public:
-  struct Answer {
-    int result;
-    std::string text;
-  };
-  std::vector<Answer> answers;
-  std::vector<std::string> asked;
-
-  int ask_picture_text(const std::string& file, const std::vector<std::string>&, std::string& text) override {
-    asked.push_back(file);
-    if (answers.empty()) return picture_answer_skip;
-    Answer a = answers.front();
-    answers.erase(answers.begin());
-    text = a.text;
-    return a.result;
-  }
-};
 
 }  // namespace
 

@@ -5,26 +5,10 @@
 #include "kv/kvtxlib/kv_ui.h"
 #include "pdf/picture_file.h"
 #include "pdf/show_img.h"
+#include "support/picture_script_ui.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-class Picture_Script_Ui : public Kv_Headless_Ui, public Picture_Text_Ui {
-public:
-  std::vector<std::pair<int, std::string>> answers;
-  std::vector<std::string> asked;
-  std::vector<std::string> preset;  // the text box as each question found it
-
-  int ask_picture_text(const std::string& file, const std::vector<std::string>&, std::string& text) override {
-    asked.push_back(file);
-    preset.push_back(text);
-    if (answers.empty()) return picture_answer_skip;
-    auto a = answers.front();
-    answers.erase(answers.begin());
-    text = a.second;
-    return a.first;
-  }
-};
 
 // A 40 x 40 RGB picture, white with a black block at (x0, y0) of size w x h.
 std::string write_picture(const test_support::Temp_Dir& dir, const std::string& name, int x0, int y0, int w, int h) {

@@ -24,6 +24,8 @@ inline std::filesystem::path source_path(const char* relative) {
 inline std::u16string source_file(const char* relative) {
   return win::utf8_to_utf16(source_path(relative).string());
 }
+// The printout the program ships with: two pages, one ruled table.
+inline constexpr const char* sample_pdf = "samples/kosztorys.pdf";
 
 // A printout for the pictures the README shows: copied into ~/kosztorysy/ and opened
 // from the home folder by its short name, so that the status bar shows no folder of

@@ -26,5 +26,7 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 // The source tree, for fixtures: tests/<folder>/fixtures/...
 std::filesystem::path source_dir();
+// A folder of the test tree: tests/<folder> of the source tree.
+inline std::filesystem::path tests_folder(const std::string& folder) { return source_dir() / "tests" / folder; }
 
 }  // namespace test_support

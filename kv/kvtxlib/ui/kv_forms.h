@@ -21,6 +21,29 @@ struct Kv_Text_Element {
   vcl::TColor back_color = vcl::clWindow;
 };
 
+// The slots of a screen colour scheme, in the order of its 19 elements.
+enum : int {
+  te_marked_text = 0,         // "Markowany tekst"
+  te_table_header = 1,        // "Nagłówek tabeli"
+  te_blocked_resource = 2,    // "Nakład zablokowany"
+  te_active_field = 3,        // "Pole aktywne"
+  te_marked_field = 4,        // "Pole wyróżnione"
+  te_element_name = 5,        // "Nazwa elementu"
+  te_option_description = 6,  // "Opis opcji"
+  te_edited_field = 7,        // "Pole edytowane"
+  te_unavailable_field = 8,   // "Pole niedostępne"
+  te_basic_field = 9,         // "Pole podstawowe"
+  te_fixed_text = 10,         // "Tekst stały"
+  te_browsed_text = 11,       // "Teksty przeglądane"
+  te_active_tab = 12,         // "Zakładka aktywna"
+  te_inactive_tab = 13,       // "Zakładka nieaktywna"
+  te_group_name = 14,         // "Nazwa grupy"
+  te_chapter_name = 15,       // "Nazwa rozdziału"
+  te_wrong_entry = 16,        // "Błędny wpis"
+  te_note = 17,               // "Notatka"
+  te_estimate_name = 18,      // "Nazwa kosztorysu"
+};
+
 // The look parameters every form copies when it is made.
 struct Kv_Look_Params {
   const Kv_Screen_Fonts* screen_fonts = nullptr;        // not owned

@@ -11,12 +11,6 @@
 // Colour scheme of the system: 0 "Blue" (1 and 2 "Silver").
 inline constexpr int kv_look_scheme = 0;
 
-// Text elements the rules name.
-enum : int {
-  te_table_header = 1, te_active_field = 3, te_marked_field = 4, te_element_name = 5,
-  te_edited_field = 7, te_basic_field = 9, te_fixed_text = 10, te_browsed_text = 11,
-};
-
 struct Kv_Look_Context {
   const Kv_Look_Params* params = nullptr;
   // Font of the font-table entry that text element n names (Tahoma 8 without tables).

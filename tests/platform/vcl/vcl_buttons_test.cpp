@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
@@ -27,10 +28,6 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
 void press(TControl* c, QPoint at) { mouse(c->widget(), QEvent::MouseButtonPress, at, Qt::LeftButton); }
 void move(TControl* c, QPoint at) { mouse(c->widget(), QEvent::MouseMove, at, Qt::LeftButton); }
 void release(TControl* c, QPoint at) { mouse(c->widget(), QEvent::MouseButtonRelease, at, Qt::NoButton); }
-void enter(TControl* c) {
-  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c->widget()->mapToGlobal(QPointF(1, 1)));
-  QApplication::sendEvent(c->widget(), &e);
-}
 void leave(TControl* c) {
   QEvent e(QEvent::Leave);
   QApplication::sendEvent(c->widget(), &e);

@@ -14,17 +14,11 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_strings.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
 namespace {
-
-void send_key(QWidget* w, int qt_key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
-  QApplication::sendEvent(w, &release);
-}
 
 std::vector<std::string> lines_of(const TStrings& s) {
   std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_grids.h"
 #include "platform/vcl/vcl_stdctrls.h"
+#include "support/grid_state.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -99,17 +100,6 @@ struct Grid_Form {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
 };
-
-struct Cell_And_View {
-  int col, row, top;
-  bool operator==(const Cell_And_View&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Cell_And_View& v) {
-  return os << "(col " << v.col << ", row " << v.row << ", top " << v.top << ")";
-}
-
-Cell_And_View state_of(const TCustomGrid& g) { return {g.Col(), g.Row(), g.TopRow()}; }
 
 }  // namespace
 

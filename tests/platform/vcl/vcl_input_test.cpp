@@ -14,6 +14,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
+#include "support/widget_events.h"
 
 using namespace vcl;
 
@@ -27,21 +28,14 @@ std::string hex(unsigned v) {
   return buffer;
 }
 
-void send_key(QWidget* w, int qt_key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
-  QApplication::sendEvent(w, &release);
-}
-
 // A shown form with an edit that has the focus and a button after it.
-struct Edit_Form {
+struct Input_Edit_Form {
   TForm form{nullptr};
   TEdit* edit = new TEdit(&form);
   TButton* next = new TButton(&form);
   Calls calls;
 
-  Edit_Form() {
+  Input_Edit_Form() {
     edit->SetParent(&form);
     next->SetParent(&form);
     next->SetTop(40);
@@ -86,7 +80,7 @@ TEST(Vcl_Keys, TypedCharactersGiveTheirKeysAndWindows1250Bytes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Edit_Form f;
+    Input_Edit_Form f;
     f.record();
     send_key(f.edit->widget(), row.qt_key, QString::fromUtf8(row.utf8), row.mods);
     EXPECT_EQ(f.calls, row.expected);
@@ -95,7 +89,7 @@ TEST(Vcl_Keys, TypedCharactersGiveTheirKeysAndWindows1250Bytes) {
 }
 
 TEST(Vcl_Keys, ANumberWithPolishLettersTypesWhole) {
-  Edit_Form f;
+  Input_Edit_Form f;
   struct Key {
     int qt_key;
     Qt::KeyboardModifiers mods;
@@ -149,7 +143,7 @@ TEST(Vcl_Keys, DialogKeysGoToTheFormUnlessTheControlWantsThem) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Edit_Form f;
+    Input_Edit_Form f;
     f.next->Default = row.default_button;
     f.next->ModalResult = mrOk;
     if (row.cancel_button) {
@@ -192,7 +186,7 @@ TEST(Vcl_Keys, HandlersChangeOrZeroKeysAndCharacters) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Edit_Form f;
+    Input_Edit_Form f;
     f.record();
     f.form.KeyPreview = row.preview;
     f.form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
@@ -217,7 +211,7 @@ TEST(Vcl_Keys, HandlersChangeOrZeroKeysAndCharacters) {
 }
 
 TEST(Vcl_Keys, AZeroedNavigationKeyLeavesTheWidgetAlone) {
-  Edit_Form f;
+  Input_Edit_Form f;
   f.edit->SetText("ab");
   f.edit->SetSelStart(0);
   f.edit->OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {

@@ -12,20 +12,12 @@
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_winevents.h"
+#include "support/image_lists.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
 
 namespace {
-
-// A list of 8 x 8 pictures in the given colours.
-void add_solid(TImageList& list, TColor colour) {
-  TBitmap b;
-  b.SetSize(list.Width(), list.Height());
-  b.Canvas()->Brush.Color = colour;
-  b.Canvas()->FillRect(Rect(0, 0, b.Width(), b.Height()));
-  list.Add(b);
-}
 
 }  // namespace
 
