@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/ribbon_table.h"
+#include "app/ribbon_popup.h"
 #include "app/undo_history.h"
 #include "app/sample_popup.h"
 #include "app/step2_form.h"
@@ -17,6 +18,7 @@
 #include "pdf/pdf_to_xml.h"
 #include "platform/vcl/vcl_image.h"
 #include "platform/vcl/vcl_mouse.h"
+#include "platform/ribbon/ribbon_items.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
@@ -188,6 +190,8 @@ TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
   sheet_view_ = std::make_unique<Tfrm_view_xls>();
   sheet_view_->embed(this, TAlign::alClient, false);
   if (MainForm) {
+    sheet_view_->PopupMenu = new TdxBarPopupMenu(sheet_view_.get(), MainForm->Manager);
+    new TdxPopup(sheet_view_->grid, sheet_view_->PopupMenu);
     page_view_ = std::make_unique<TFormViewPdf>(static_cast<Viewer_Host&>(*this), MainForm->loader());
     page_view_->embed(this, TAlign::alClient, true);
   }

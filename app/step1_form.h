@@ -8,6 +8,7 @@
 
 #include "app/page_calls.h"
 #include "app/viewer/view_pdf.h"
+#include "app/viewer/view_xls.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/vcl/vcl_imglist.h"

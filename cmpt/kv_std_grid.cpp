@@ -174,7 +174,17 @@ void KV_std_grid::ClearChecks() {
 
 void KV_std_grid::set_row(int row) { SetRow(std::clamp(row, FixedRows(), std::max(FixedRows(), RowCount() - 1))); }
 
-void KV_std_grid::set_col_widths(int col, int width) { SetColWidths(col, std::max(width, -1)); }
+void KV_std_grid::set_col_widths(int col, int width) {
+  width = std::max(width, -1);
+  // The align column's own width is the narrowest it gets; it takes what is left.
+  if (col >= 0 && col == align_col_number_ && width >= 0) AlignColMinWidth = width;
+  SetColWidths(col, width);
+}
+
+void KV_std_grid::SetMinRowHeight(int height) {
+  min_row_height_ = height;
+  if (DefaultRowHeight() < height) SetDefaultRowHeight(height);
+}
 
 void KV_std_grid::SizeChanged(int old_cols, int old_rows) {
   TStringGrid::SizeChanged(old_cols, old_rows);
@@ -411,13 +421,33 @@ const TFont& KV_std_grid::symbol_font() {
 }
 
 void KV_std_grid::draw_symbol(const char* symbol, TEXT_ELEM& te, TRect& rect) {
+  // The element's font entry with the Symbol font in place of its own.
+  draw_text_in_cell(symbol_font(), table_char_width(te.font_index), te.text_color, rect, symbol, 0, false);
+}
+
+int KV_std_grid::grid_cell_draw_text(const KV_FONT* font, const TEXT_ELEM* te, TRect& rect, std::string_view text,
+                                     long text_format, bool arrow_room) {
+  if (!font || !te) return 0;
+  TFont face;
+  if (font_table_ && font >= font_table_ && font < font_table_ + kv_screen_font_count)
+    face.Assign(table_font(int(font - font_table_)));
+  else
+    kv_font_object(font->font, face);
+  return draw_text_in_cell(face, font->metrics.average_char_width, te->text_color, rect, text, text_format,
+                           arrow_room);
+}
+
+int KV_std_grid::draw_text_in_cell(const TFont& face, int char_width, TColor color, TRect& rect,
+                                   std::string_view text, long text_format, bool arrow_room) {
   TCanvas* canvas = Canvas();
   TFont saved;
   saved.Assign(canvas->Font);
-  canvas->Font.Assign(symbol_font());
-  const int margin = table_char_width(te.font_index);
-  grid_draw_text(canvas, margin, te.text_color, rect, symbol, 0);
+  canvas->Font.Assign(face);
+  TRect r = rect;
+  if (arrow_room) r.right -= 3 * get_arrow_width();
+  const int height = grid_draw_text(canvas, char_width, color, r, text, unsigned(text_format));
   canvas->Font.Assign(saved);
+  return height;
 }
 
 // --- row heights ----------------------------------------------------------------------
@@ -471,7 +501,7 @@ int KV_std_grid::check_row_height(int row, bool apply, bool all_cols) {
   for (int c = 0; c < ColCount(); ++c)
     if (ColWidths(c) >= 0 && (!align_only || c == align)) height = std::max(height, find_row_height(row, c));
   DrawCellSetRowHeight(row, height);
-  height = std::max(height, MinRowHeight);
+  height = std::max(height, min_row_height_);
   if (apply && RowHeights(row) >= 0 && RowHeights(row) != height) SetRowHeights(row, height);
   return height;
 }

@@ -101,7 +101,9 @@ public:
   unsigned UseChecksOptions = 0;  // ucDrawCheck, ucDrawSelected
   int SortColNumber = -1;
   SORT_COL_TYPE SortColType = sctDown;
-  int MinRowHeight = 0;
+  // The lowest row height; a DefaultRowHeight below it is raised to it.
+  int MinRowHeight() const { return min_row_height_; }
+  void SetMinRowHeight(int height);
   bool ArrowsChangeRow = true;
   bool OneLineList = false;
   bool FastRedraw = false;
@@ -213,12 +215,23 @@ public:
   virtual void recalc_align_col_size(int width);
   void qt_resized(int width, int height) override;
   int extra_cell_height() const { return 4; }
+  // The room a cell's text leaves at its sides: the font's average character width,
+  // rounded down to an even number so that both sides get the same half.
+  static int extra_cell_width(const KV_FONT* font) {
+    return font ? font->metrics.average_char_width / 2 * 2 : 0;
+  }
   // The sort arrow's picture size.
   static constexpr int get_arrow_width() { return 7; }
   static constexpr int get_arrow_height() { return 8; }
   // The height of a text in a cell of the kind, word-wrapped to the width (one line in
   // a one-line list), padding included.
   int grid_cell_height(long cell_type, int width, std::string_view text, long text_format);
+  // Draws a text as a cell's text is drawn, with the entry's font and its average
+  // character width as margin, in the element's text colour, on the canvas the cells
+  // are being painted on; with arrow_room the text keeps clear of a sort arrow at the
+  // right. The text height plus 4.
+  int grid_cell_draw_text(const KV_FONT* font, const TEXT_ELEM* te, vcl::TRect& rect, std::string_view text,
+                          long text_format, bool arrow_room);
   // Asks OnDrawCellSetRowHeight (while the data is valid) for a row measured on its
   // align column.
   virtual void DrawCellSetRowHeight(int row, int& height);
@@ -264,6 +277,8 @@ protected:
 private:
   static inline std::unique_ptr<vcl::TBitmap> m_up_icon, m_down_icon;
   void draw_sort_arrow(vcl::TCanvas* canvas, const vcl::TRect& r, const std::string& text, long text_format);
+  int draw_text_in_cell(const vcl::TFont& face, int char_width, vcl::TColor color, vcl::TRect& rect,
+                        std::string_view text, long text_format, bool arrow_room);
 
   KV_FONT* font_table_ = nullptr;   // not owned
   TEXT_ELEM* te_table_ = nullptr;   // not owned
@@ -280,6 +295,7 @@ private:
   bool measuring_all_ = false;
   bool recalculating_ = false;
   int align_col_number_ = -1;
+  int min_row_height_ = 0;
   bool align_at_min_ = false;
   int press_row_ = -1;
   vcl::TPoint last_mouse_;

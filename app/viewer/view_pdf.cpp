@@ -558,7 +558,3 @@ void TFormViewPdf::BoxRowsMouseUp(TObject*, TMouseButton button, TShiftState, in
   Box->Invalidate();
   BoxRows->Invalidate();
 }
-
-// --- the spreadsheet view ------------------------------------------------------------------
-
-Tfrm_view_xls::Tfrm_view_xls() : TTabForm(nullptr) { SetVisible(false); }

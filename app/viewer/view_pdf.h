@@ -134,11 +134,3 @@ private:
   std::vector<ViewPdf::RowPosition> row_positions_;
   std::vector<vcl::TMenuItem*> popup_items_;        // not owned: the menu's
 };
-
-// The spreadsheet view the step-1 page keeps docked and hidden: it never holds data.
-class Tfrm_view_xls : public TTabForm {
-public:
-  Tfrm_view_xls();
-  // The wheel over the view: nothing to scroll, so never handled.
-  bool wheel(int wheel_delta) { (void)wheel_delta; return false; }
-};

@@ -1237,10 +1237,11 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
       break;
     }
     case TGridState::gsNormal: {
+      // Off the borders the control's own Cursor shows (the viewport takes its parent's).
       const TGridState over = sizing_hit(x, y).state;
-      area_->viewport()->setCursor(over == TGridState::gsColSizing   ? Qt::SizeHorCursor
-                                   : over == TGridState::gsRowSizing ? Qt::SizeVerCursor
-                                                                     : Qt::ArrowCursor);
+      if (over == TGridState::gsColSizing) area_->viewport()->setCursor(Qt::SizeHorCursor);
+      else if (over == TGridState::gsRowSizing) area_->viewport()->setCursor(Qt::SizeVerCursor);
+      else area_->viewport()->unsetCursor();
       break;
     }
   }

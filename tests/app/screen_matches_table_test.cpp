@@ -202,5 +202,5 @@ TEST_F(Screen_Matches_Table, Step3AfterEveryCommand) {
   key(Qt::Key_Down);
   key(Qt::Key_Down);
   EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step3_picture"));
-  save_screen(form->widget(), "step3.png");
+  save_screen(form->widget(), "step3_commands.png");
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QScreen>
 #include <QFileDialog>
 #include <QImage>
 #include <QTest>
@@ -38,6 +39,7 @@
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
+#include "support/screen_match.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "convert/conversion_road.h"
@@ -577,13 +579,24 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
   }
 }
 
-// The page as the user sees it, for a look: the columns a printout usually has.
+// The page as the user sees it, for a look: the columns a printout usually has, all
+// expanded, a row clicked and the cursor two rows further down. Taken from what the
+// screen holds, which must be what the page paints.
 TEST_F(Step3, Picture) {
   Step2_Table table(estimate_rows);
   show_step3(table.rows({COL_KOD_CPV, COL_KOD_INDYW, COL_STWIOR, COL_MNOZ}));
   form->item("ButtonExpandAll")->Click();
   Application->ProcessMessages();
-  const QImage picture = form->widget()->grab().toImage();
+  const TRect r = grid().CellRect(grid().get_col_nr(S3_OPIS), grid().FixedRows() + 3);
+  QTest::mouseClick(static_cast<QAbstractScrollArea*>(grid().widget())->viewport(), Qt::LeftButton, {},
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  Application->ProcessMessages();
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  EXPECT_EQ(grid().Row(), grid().FixedRows() + 5);
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step3_estimate"));
+  QWidget* window = form->widget();
+  const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
   EXPECT_FALSE(picture.isNull());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3_estimate.png");
 }

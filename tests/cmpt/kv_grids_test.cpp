@@ -592,6 +592,102 @@ TEST(Std_Grid, CheckMarkFollowsTheGridsFont) {
   EXPECT_GT(large, small * 3 / 2);
 }
 
+// A lowest row height raises the default height below it and every measured row.
+TEST(Std_Grid, MinRowHeightRaisesTheDefaultAndTheMeasuredRows) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(2);
+  g.SetRowCount(3);
+  g.SetDefaultRowHeight(18);
+  g.OnDrawCellSetData = [](TObject*, int, int, TRect&, long&, long&, std::string& text, long&, long&, bool) {
+    text = "x";
+  };
+  g.UpdateView();
+  const int one_line = g.check_row_height(1, false, true);
+  ASSERT_LT(one_line, 40);
+  const struct { int min, default_height; } steps[] = {{40, 40}, {25, 40}, {0, 40}};
+  for (const auto& s : steps) {
+    g.SetMinRowHeight(s.min);
+    EXPECT_EQ(g.MinRowHeight(), s.min);
+    EXPECT_EQ(g.DefaultRowHeight(), s.default_height) << s.min;
+    EXPECT_EQ(g.check_row_height(1, false, true), std::max(one_line, s.min)) << s.min;
+  }
+}
+
+// Writing the align column's width makes it the narrowest the column gets, as setting
+// the align column takes its width then.
+TEST(Std_Grid, AlignColumnsOwnWidthIsItsNarrowest) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(4);
+  g.SetRowCount(3);
+  g.SetDefaultColWidth(60);
+  g.UpdateView();
+  g.SetAlignColNumber(3);
+  EXPECT_EQ(g.AlignColMinWidth, 60);
+  const int client = g.ClientWidth(), line = g.GridLineWidth();
+  auto remaining = [&] { return client - 4 * line - g.ColWidths(0) - g.ColWidths(1) - g.ColWidths(2); };
+  EXPECT_EQ(g.ColWidths(3), remaining());
+  g.set_col_widths(3, 150);
+  EXPECT_EQ(g.AlignColMinWidth, 150);
+  EXPECT_EQ(g.ColWidths(3), remaining()) << "still the remaining width";
+  EXPECT_FALSE(g.align_col_at_min());
+  g.set_col_widths(1, client);
+  EXPECT_EQ(g.ColWidths(3), 150);
+  EXPECT_TRUE(g.align_col_at_min());
+  g.set_col_widths(2, 90);
+  EXPECT_EQ(g.AlignColMinWidth, 150) << "another column's width is its own";
+}
+
+TEST(Std_Grid, ExtraCellWidthIsTheEvenCharacterWidth) {
+  const struct { int char_width, extra; } rows[] = {{7, 6}, {8, 8}, {1, 0}, {0, 0}};
+  for (const auto& r : rows) {
+    KV_FONT font{};
+    font.metrics.average_char_width = r.char_width;
+    EXPECT_EQ(KV_std_grid::extra_cell_width(&font), r.extra) << r.char_width;
+  }
+  EXPECT_EQ(KV_std_grid::extra_cell_width(nullptr), 0);
+}
+
+// A text drawn as cell text by a handler takes the element's colour; with arrow room it
+// stays three arrow widths clear of the right edge.
+TEST(Std_Grid, CellTextDrawnForAHandlerKeepsRoomForTheArrow) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(2);
+  g.SetRowCount(3);
+  g.SetDefaultColWidth(200);
+  g.SetDefaultRowHeight(24);
+  TEXT_ELEM red = g.text_elem_table()[9];
+  red.text_color = clRed;
+  g.OnDrawCellFinish = [&](TObject*, TCanvas*, int col, int row, TRect& rect, long, long, long, TEXT_ELEM&,
+                           std::string&) {
+    if (col != 1 || row == 0) return;
+    TRect r = rect;
+    g.grid_cell_draw_text(&g.font_table()[0], &red, r, "WWW", DT_RIGHT | DT_SINGLELINE | DT_VCENTER, row == 2);
+  };
+  g.UpdateView();
+  Application->ProcessMessages();
+  const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+  auto rightmost_red = [&](int row) {
+    const TRect cell = g.CellRect(1, row);
+    int right = -1;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() > 160 && c.green() < 100 && c.blue() < 100) right = std::max(right, x);
+      }
+    return right;
+  };
+  const int plain = rightmost_red(1), with_room = rightmost_red(2);
+  ASSERT_GT(plain, 0) << "drawn in the element's colour";
+  EXPECT_GT(plain, g.CellRect(1, 1).right - 12) << "at the right, inside the margin";
+  EXPECT_EQ(plain - with_room, 3 * KV_std_grid::get_arrow_width());
+}
+
 // --- editors grid ---------------------------------------------------------------------
 struct Fake_Editor : TEdit, KV_grid_editor {
   explicit Fake_Editor(TComponent* owner) : TEdit(owner) {}
@@ -1318,16 +1414,21 @@ TEST(Column_Grid, BackgroundHandlerPaintsInstead) {
   EXPECT_NE(img.pixelColor(other.left + 3, other.top + 3), QColor(Qt::red));
 }
 
+// A scheme whose parts the screen tells apart: a red face, BorderLo blue, BorderHi lime.
+void tell_parts_apart(KV_Colors& scheme) {
+  scheme.set_color(kci_gradient_hi, clRed);
+  scheme.set_color(kci_gradient_lo, clRed);
+  scheme.set_color(kci_border_lo, clBlue);
+  scheme.set_color(kci_border_hi, clLime);
+}
+
 // A scheme copied into the grid recolours its headers and its frame (left and top in
 // BorderLo, right and bottom in BorderHi); the copy is the grid's own.
 TEST(Column_Grid, CopiedSchemeRecoloursTheHeadersAndTheFrame) {
   Four_Columns f;
   auto& g = *f.grid;
   KV_Colors scheme;
-  scheme.set_color(kci_gradient_hi, clRed);
-  scheme.set_color(kci_gradient_lo, clRed);
-  scheme.set_color(kci_border_lo, clBlue);
-  scheme.set_color(kci_border_hi, clLime);
+  tell_parts_apart(scheme);
   g.set_colors(&scheme);
   scheme.set_color(kci_gradient_lo, clBlue);
   EXPECT_EQ(g.Colors.GradientLo(), clRed);
@@ -1352,6 +1453,31 @@ TEST(Column_Grid, CopiedSchemeRecoloursTheHeadersAndTheFrame) {
   columns[1].Caption = "Nowa";
   g.set_columns(&columns);
   EXPECT_EQ(g.Columns[1].Caption, "Nowa");
+}
+
+// A header cell shows the scheme's raised frame on its own pixels (its right and bottom
+// line included) and the scheme's face inside it, with no grey frame of the base grid
+// one pixel in and no grid line over the scheme's.
+TEST(Column_Grid, HeaderDrawsOnlyTheSchemesFrame) {
+  Four_Columns f;
+  auto& g = *f.grid;
+  KV_Colors scheme;
+  tell_parts_apart(scheme);
+  g.set_colors(&scheme);
+  g.LineColor = clYellow;
+  g.Invalidate();
+  Application->ProcessMessages();
+  const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) img.save(QString(dir) + "/column_grid_header_frame.png");
+  const TRect h = g.CellRect(3, 0);
+  const int mx = (h.left + h.right) / 2, my = (h.top + h.bottom) / 2;
+  const struct { const char* where; int x, y; QColor color; } rows[] = {
+      {"top edge", mx, h.top, Qt::green},          {"left edge", h.left, my, Qt::green},
+      {"right line", h.right, my, Qt::blue},       {"bottom line", mx, h.bottom, Qt::blue},
+      {"one in from the right", h.right - 1, my, Qt::red}, {"one up from the bottom", mx, h.bottom - 1, Qt::red},
+      {"one in from the left", h.left + 1, my, Qt::red},   {"one below the top", mx, h.top + 1, Qt::red},
+  };
+  for (const auto& r : rows) EXPECT_EQ(img.pixelColor(r.x, r.y), r.color) << r.where;
 }
 
 TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {

@@ -547,10 +547,3 @@ TEST_F(Viewer, ContextMenuHoldsThePageAndZoomItems) {
   pick(6);
   EXPECT_EQ(view.current_page(), 1) << "nothing while busy";
 }
-
-TEST(Viewer_Spreadsheet, HiddenPageHandlesNoWheel) {
-  Tfrm_view_xls sheet;
-  EXPECT_FALSE(sheet.Visible());
-  EXPECT_FALSE(sheet.wheel(-120));
-  EXPECT_EQ(sheet.ControlCount(), 0);
-}
