@@ -506,6 +506,8 @@ TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBat
     click("ButtonNext1");
     ASSERT_EQ(form->step, 2);
     if (c.recognize_columns) click("ButtonRecognizeCol");
+    // Seen before the banner's timer may take it away.
+    EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
 
     // What vessaro-batch reads: the printout, or with markers the layout file the
     // conversion left in the data folder.
@@ -530,7 +532,6 @@ TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBat
     if (c.kinds) {
       EXPECT_EQ(shown_kinds(), kinds_of(printouts_dir() / (std::string(c.kinds) + ".kinds")));
     }
-    EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
     int marked = 0;
     for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g)
       if (auto* r = static_cast<View_Row*>(grid2().get_node(g)); r && r->flags.rozne_wartosci) {
