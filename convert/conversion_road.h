@@ -46,6 +46,10 @@ struct Road_Options {
   // Column markers placed in step 1 on every page (x in page units), with the printout's
   // own vertical rules left out ("Ustaw kolumny" with the rules hidden).
   std::vector<double> column_markers;
+  // The input is a text-layout XML as a conversion writes it ("Vessaro.xml" of the data
+  // folder, the user's marker lines included), read as it stands: no PDF is read, and the
+  // page range and column markers, which shape the extraction, do not apply.
+  bool layout_input = false;
   // Fixed values for files that must compare byte for byte: node ids numbered from 1
   // in tree order, the given provenance mark, version and date ("yymmdd") of the
   // estimate and its chapters.
@@ -113,5 +117,6 @@ class Pdf_Xml_Tree;
 // "no pages in range"); "" when it does not.
 std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree);
 
-// input and output are UTF-8 paths. The output is replaced only when it was written whole.
+// input (a PDF, or a text-layout XML with layout_input) and output are UTF-8 paths. The
+// output is replaced only when it was written whole.
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options);

@@ -309,11 +309,16 @@ def joined(*parts):
     return (kinds, lines)
 
 
-def norma_estimate_full():
+def norma_estimate_full(totals=False):
     """Norma PRO kosztorys: the quantity as "obmiar =" under the description, resources
-    under their headings, then the position's totals, overheads and profit."""
+    under their headings, then the position's totals, overheads and profit. With totals
+    the resources print their quantities for the whole position ("Nakład") in place of
+    their norms, as Norma PRO kosztorys 2 does."""
     edges = [30, 52, 130, 300, 340, 400, 480, 560]
-    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena / Wart. jedn.", "Wartość"]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Nakład" if totals else "Norma", "Cena / Wart. jedn.", "Wartość"]
+
+    def norm(per_unit, whole):
+        return whole if totals else per_unit
 
     def line(*cells):
         return list(cells) + [""] * (7 - len(cells))
@@ -327,11 +332,11 @@ def norma_estimate_full():
                         line("", "", "z odkładem urobku"),
                         line("", "", "obmiar = 1 250,50 m3")]),
                total("-- R --"),
-               (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "0,0250", "25,00", "781,56")]),
+               (["NR"], [line("", "", "Robotnicy gr. II", "r-g", norm("0,0250", "31,26"), "25,00", "781,56")]),
                total("-- M --"),
-               (["NM"], [line("", "", "Woda", "m3", "0,0120", "8,50", "127,55")]),
+               (["NM"], [line("", "", "Woda", "m3", norm("0,0120", "15,01"), "8,50", "127,55")]),
                total("-- S --"),
-               (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,0250", "180,00", "5 627,25")]),
+               (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", norm("0,0250", "31,26"), "180,00", "5 627,25")]),
                total("Razem koszty bezpośrednie:", "", "6 536,36"),
                total("Koszty pośrednie [Kp] 70% od (R+S)", "364,97", "1 854,52"),
                total("Zysk [Z] 12% od (R+S+Kp)", "", "106,30"),
@@ -340,10 +345,10 @@ def norma_estimate_full():
         joined((["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe żelbetowe", "m3"),
                         line("", "", "obmiar = 2*6,40 = 12,80 m3")]),
                total("-- R --"),
-               (["NR"], [line("", "", "Robotnicy gr. III", "r-g", "4,1000", "26,00", "1 364,48")]),
+               (["NR"], [line("", "", "Robotnicy gr. III", "r-g", norm("4,1000", "52,48"), "26,00", "1 364,48")]),
                total("-- M --")),
         # The page ends inside the position: its materials and totals stand on the next.
-        joined((["NM"], [line("", "", "Beton C20/25", "m3", "1,0200", "310,00", "4 047,36")]),
+        joined((["NM"], [line("", "", "Beton C20/25", "m3", norm("1,0200", "13,06"), "310,00", "4 047,36")]),
                (["NMM"], [line("", "", "Materiały pomocnicze", "%", "1,5000", "", "60,71")]),
                total("Razem koszty bezpośrednie:", "", "5 472,55"),
                total("Koszty pośrednie [Kp] 70% od (R+S)", "955,14", "955,14"),
@@ -354,12 +359,12 @@ def norma_estimate_full():
         joined((["P"], [line("3", "KNR 2-12 1105-01", "Tynki wewnętrzne", "m2"),
                         line("", "", "obmiar = 12 345,00 m2")]),
                total("-- R --"),
-               (["NR"], [line("", "", "Tynkarze", "r-g", "0,3500", "30,00", "129 622,50")]),
+               (["NR"], [line("", "", "Tynkarze", "r-g", norm("0,3500", "4 320,75"), "30,00", "129 622,50")]),
                total("Razem z narzutami:", "", "129 622,50"),
                total("Cena jednostkowa", "", "10,50")),
     ]
     doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6})
-    return doc, kinds, 9
+    return doc, kinds, 10 if totals else 9
 
 
 def morvena_estimate_full():
@@ -472,6 +477,87 @@ def morvena11_estimate_full():
     return doc, kinds, 4
 
 
+def morvena_upzp_estimate_full():
+    """MORVENA kosztorys UPZP: number, basis and description in columns of their own, the
+    quantity in its column on the position's row and the resource's total on each resource
+    row, overheads, profit and the position's total."""
+    edges = [30, 52, 130, 300, 330, 390, 450, 500, 560]
+    heads = ["Nr", "Podstawa", "Opis", "Jm", "Norma", "Ilość", "Cena", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (8 - len(cells))
+
+    def total(text, *cells):
+        return ([], [line("", "", text, *cells)])
+
+    rows = [
+        (["E"], [line("1", "", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "", "1 250,50"),
+                 line("", "", "z odkładem urobku")]),
+        (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "0,0250", "31,26", "25,00", "781,56")]),
+        (["NM"], [line("", "", "Woda", "m3", "0,0120", "15,01", "8,50", "127,55")]),
+        (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,0250", "31,26", "180,00", "5 627,25")]),
+        total("Koszty pośrednie [Kp] 70% od (R+S)", "", "", "", "364,97", "1 854,52"),
+        total("Zysk [Z] 12% od (R+S+Kp)", "", "", "", "", "106,30"),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "8 497,18"),
+        (["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "", "12,80")]),
+        (["NR"], [line("", "", "Robotnicy gr. III", "r-g", "4,1000", "52,48", "26,00", "1 364,48")]),
+        # The page ends inside the position.
+        (["NM"], [line("", "", "Beton C20/25", "m3", "1,0200", "13,06", "310,00", "4 047,36")]),
+        total("Koszty pośrednie [Kp] 70% od (R+S)", "", "", "", "", "955,14"),
+        total("Zysk [Z] 12% od (R+S+Kp)", "", "", "", "", "278,33"),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "6 706,02"),
+        (["E"], [line("2", "", "Roboty wykończeniowe")]),
+        (["P"], [line("3", "KNR 2-12 1105-01", "Tynki wewnętrzne", "m2", "", "12 345,00")]),
+        (["NR"], [line("", "", "Tynkarze", "r-g", "0,3500", "4 320,75", "30,00", "129 622,50")]),
+        total("Razem pozycja (z narzutami)", "", "", "", "", "129 622,50"),
+    ]
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6, 7})
+    return doc, kinds, 5
+
+
+def norma3_estimate_full():
+    """Norma PRO kosztorys 3: the unit price and the quantity in columns of their own (the
+    quantity after the unit costs), the quantity also as "obmiar =" under the description,
+    resources under their headings with their totals, then overheads, profit and totals."""
+    edges = [30, 52, 128, 270, 300, 350, 400, 450, 505, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena", "Koszt jedn.", "Ilość", "Wartość"]
+
+    def line(*cells):
+        return list(cells) + [""] * (9 - len(cells))
+
+    def total(text, value=""):
+        return ([], [line("", "", text, "", "", "", "", "", value)])
+
+    rows = [
+        (["E"], [line("", "", "Roboty ziemne")]),
+        joined((["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "", "", "", "1 250,50"),
+                        line("", "", "z odkładem urobku"),
+                        line("", "", "obmiar = 1 250,50 m3")]),
+               total("-- R --"),
+               (["NR"], [line("", "", "Robotnicy gr. II", "r-g", "0,0250", "25,00", "0,63", "31,26", "781,56")]),
+               total("-- S --"),
+               (["NS"], [line("", "", "Koparka 0,25 m3", "m-g", "0,0250", "180,00", "4,50", "31,26", "5 627,25")]),
+               total("Razem koszty bezpośrednie:", "6 408,81"),
+               total("Koszty pośrednie [Kp] 70% od (R+S)", "1 854,52"),
+               total("Zysk [Z] 12% od (R+S+Kp)", "106,30"),
+               total("Razem z narzutami:", "8 369,63"),
+               total("Cena jednostkowa", "6,69")),
+        joined((["P"], [line("2", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "", "", "", "12,80"),
+                        line("", "", "obmiar = 2*6,40 = 12,80 m3")]),
+               total("-- R --"),
+               (["NR"], [line("", "", "Robotnicy gr. III", "r-g", "4,1000", "26,00", "106,60", "52,48", "1 364,48")])),
+        # The page ends inside the position: its materials and totals stand on the next.
+        joined(total("-- M --"),
+               (["NM"], [line("", "", "Beton C20/25", "m3", "1,0200", "310,00", "316,20", "13,06", "4 047,36")]),
+               total("Razem koszty bezpośrednie:", "5 411,84"),
+               total("Razem z narzutami:", "6 706,02"),
+               total("Cena jednostkowa", "523,91")),
+    ]
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=2, right={4, 5, 6, 7, 8})
+    return doc, kinds, 11
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
@@ -487,6 +573,9 @@ LAYOUTS = {
     "morvena-estimate-full": morvena_estimate_full,
     "winbud-estimate-full": winbud_estimate_full,
     "morvena11-estimate-full": morvena11_estimate_full,
+    "norma2-estimate-full": lambda: norma_estimate_full(totals=True),
+    "morvena-upzp-estimate-full": morvena_upzp_estimate_full,
+    "norma3-estimate-full": norma3_estimate_full,
 }
 
 

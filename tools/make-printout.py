@@ -466,8 +466,10 @@ def fx_image_only():
     return d
 
 
-def estimate_pages(doc, positions, per_page=6):
-    """The estimate printout: a header on every page, a ruled table, wrapped descriptions."""
+def estimate_pages(doc, positions, per_page=6, vertical_rules=True, footer=None):
+    """The estimate printout: a header on every page, a ruled table, wrapped descriptions.
+    Without vertical_rules the table is ruled horizontally only; footer, when given, is
+    printed at the foot of every page with the page's number "- n -" below it."""
     cols = [40, 70, 160, 330, 370, 430, 490, 555]      # column edges
     heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Ilość", "Cena", "Wartość"]
     pages = [positions[i:i + per_page] for i in range(0, len(positions), per_page)] or [[]]
@@ -501,8 +503,12 @@ def estimate_pages(doc, positions, per_page=6):
                     p.text(cols[col + 1] - 2 - len(cp(num)) * 4.2, t + 10, num, size=7)
                 t += 6 + 9 * len(desc_lines)
             p.rect_fill(cols[0], t, cols[-1] - cols[0], 0.5)
-        for x in cols:
-            p.line(x, top, x, t, width=0.5)
+        if vertical_rules:
+            for x in cols:
+                p.line(x, top, x, t, width=0.5)
+        if footer:
+            p.text(40, PAGE_H - 50, footer, size=7)
+            p.text(290, PAGE_H - 38, "- %d -" % n, size=7)
     return doc
 
 

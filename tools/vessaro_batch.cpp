@@ -1,8 +1,13 @@
 // vessaro-batch: the conversion road without windows.
 //
 //   vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR]
-//                 [--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT
+//                 [--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf|INPUT.xml OUTPUT
 //
+// An INPUT whose name ends in ".xml" is a text-layout XML as --stop xml writes it and as a
+// conversion in the program leaves it in the data folder ("Vessaro.xml"), with the column
+// and row markers the user placed on step 1: it is read as it stands instead of a PDF, so
+// the markers shape the table as they did in the program. --pages and --stop xml, which
+// shape or stop the reading of a PDF, are refused with it.
 // --stop pdf2xml (also "xml") writes the text-layout XML of the page range to OUTPUT.
 // --stop rows reads that XML back, builds the table and takes the steps of the step-2 page
 // under template ID (the index in the template list, 0 when not given) as a user who
@@ -20,8 +25,8 @@
 // Exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written or is
 // refused, 3 no table rows found (the PDF was read but nothing was recognised: no pages
 // in the range, no text, no ruled table; nothing is written), 4 the text-layout XML
-// cannot be read back, 99 bad arguments. Messages go to standard error in UTF-8, one
-// line each.
+// (written, or given as INPUT) cannot be read, 99 bad arguments. Messages go to standard
+// error in UTF-8, one line each.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -69,16 +74,17 @@ struct Options {
   bool keep_basis = false;
   bool recognize_columns = false;
   bool reproducible = false;
+  bool layout_input = false;  // INPUT is a text-layout XML
   std::string input;
   std::string output;
 };
 
 void usage() {
   std::cerr << "usage: vessaro-batch [--template ID] [--pages FROM-TO] [--stop pdf2xml|rows] [--data DIR] "
-               "[--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf OUTPUT\n"
+               "[--recognize-columns] [--keep-basis] [--reproducible] INPUT.pdf|INPUT.xml OUTPUT\n"
                "exit codes: 0 done, 1 the PDF cannot be read, 2 the output cannot be written or is refused\n"
                "  (the input itself, a folder, a FIFO, a device, a read-only file), 3 no table rows found\n"
-               "  (nothing written), 4 the text-layout XML cannot be read back, 99 bad arguments\n";
+               "  (nothing written), 4 the text-layout XML cannot be read, 99 bad arguments\n";
 }
 
 bool parse_int(std::string_view text, int& out) {
@@ -140,7 +146,11 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
       return false;
     }
   }
-  return positional == 2;
+  if (positional != 2) return false;
+  const std::string_view ext = opt.input.size() >= 4 ? std::string_view(opt.input).substr(opt.input.size() - 4) : "";
+  opt.layout_input = ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'x' && (ext[2] | 0x20) == 'm' &&
+                     (ext[3] | 0x20) == 'l';
+  return !opt.layout_input || (opt.first_page == -1 && opt.stop != Stop_Kind::pdf2xml);
 }
 
 // The program's data folder, as the program settles it (the shared documents followed by
@@ -212,16 +222,9 @@ std::optional<int> refuse_output(const Options& opt) {
   return std::nullopt;
 }
 
-// The road from the text-layout XML to the recognised rows, as the conversion runs it:
-// "Vessaro.xml" in the data folder, read back, built into a table, recognised.
-int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
-  const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
-  std::string bytes;  // read where they are, as the whole road does
-  if (auto st = write_layout(loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
-    return fail_xml_write(st, xml);
-  Pdf_Xml_Tree tree;
-  if (auto st = read_layout(tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
-    return fail(exit_xml_unreadable, st.message());
+// The road from the read text-layout XML to the recognised rows, as the conversion runs
+// it: built into a table, recognised.
+int recognise_rows(const Pdf_Xml_Tree& tree, const std::string& data, const Options& opt) {
   Data_Table table;
   if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
 
@@ -241,6 +244,18 @@ int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options&
   return exit_ok;
 }
 
+// The same from the PDF: its text-layout XML "Vessaro.xml" in the data folder, read back.
+int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
+  const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
+  std::string bytes;  // read where they are, as the whole road does
+  if (auto st = write_layout(loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
+    return fail_xml_write(st, xml);
+  Pdf_Xml_Tree tree;
+  if (auto st = read_layout(tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
+    return fail(exit_xml_unreadable, st.message());
+  return recognise_rows(tree, data, opt);
+}
+
 // The whole road into the exchange XML.
 int convert_whole_road(const Options& opt, const std::string& data) {
   Road_Options road;
@@ -250,6 +265,7 @@ int convert_whole_road(const Options& opt, const std::string& data) {
   road.data_folder = data;
   road.keep_basis = opt.keep_basis;
   road.recognize_columns = opt.recognize_columns;
+  road.layout_input = opt.layout_input;
   if (opt.reproducible) {
     road.sequential_ids = true;
     const std::uint64_t base = 0x123456789ABCull;  // the check word is made as for a fresh mark
@@ -301,6 +317,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(pictures, ec);
   if (ec) return fail(exit_write_failed, "cannot create the picture folder " + win::utf8_to_cp1250(pictures.string()));
 
+  if (opt.layout_input) {  // --stop rows
+    Pdf_Xml_Tree tree;
+    if (auto st = tree.load(win::utf8_to_cp1250(opt.input)); !st.ok()) return fail(exit_xml_unreadable, st.message());
+    return recognise_rows(tree, data, opt);
+  }
   KV::PdfToXml loader;
   loader.picture_folder = pictures.string() + "/";
   if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());

@@ -730,10 +730,12 @@ TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
       open("tests/e2e/fixtures/chapters.pdf");
       went_on = win::utf16_to_utf8(pdf_config()->source_file).find("chapters.pdf") != std::string::npos;
     } else if (std::string_view(row.action) == "range") {
+      // The new table may take the freed one's address: the conversion counts itself.
+      const long revision = form->step2_revision;
       click("ButtonPrev2");
       form->item_as<TdxBarSpinEdit>("SpinPageTo")->user_changed(1);
       click("ButtonNext1");
-      went_on = form->data_table() != table;
+      went_on = form->step2_revision != revision;
     } else {
       went_on = form->CloseQuery();
     }

@@ -86,23 +86,27 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
 }
 
 // The sample printout with its vertical rules hidden and the columns marked in step 1
-// instead: the markers run the whole page height, yet the page titles above the first
-// rule stay out of the table, the heading row is skipped, and where no marker stands at
-// the table's outer edges the ends of the horizontal rules close the outer cells. The
-// estimate is the one the printed rules give.
+// instead, and the sample ruled horizontally only with a footer at the foot of every page:
+// the markers run the whole page height, yet the page titles above the first rule and the
+// footers below the last stay out of the table, the heading row is skipped, and where no
+// marker stands at the table's outer edges the ends of the horizontal rules close the
+// outer cells. The estimate is the one the printed rules give.
 TEST(Conversion_Road, ColumnMarkersOverHorizontalRulesGiveTheEstimateOfPrintedRules) {
-  struct Case { const char* name; std::vector<double> markers; };
+  struct Case { const char* name; const char* printout; std::vector<double> markers; };
   const Case cases[] = {
-      {"every boundary", {40, 70, 160, 330, 370, 430, 490, 555}},
-      {"inner boundaries only", {70, 160, 330, 370, 430, 490}},
+      {"every boundary", "flat-sample", {40, 70, 160, 330, 370, 430, 490, 555}},
+      {"inner boundaries only", "flat-sample", {70, 160, 330, 370, 430, 490}},
+      {"a footer, every boundary", "footer-no-vertical-rules", {40, 70, 160, 330, 370, 430, 490, 555}},
+      {"a footer, inner boundaries only", "footer-no-vertical-rules", {70, 160, 330, 370, 430, 490}},
+      {"a footer, no marker at the left edge", "footer-no-vertical-rules", {70, 160, 330, 370, 430, 490, 555}},
   };
   const std::string printed = read_file(tests_folder("e2e") / "golden" / "flat-sample.xml");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Temp_Dir dir;
-    Road_Options o = fixture_options("flat-sample", dir);
+    Road_Options o = fixture_options(c.printout, dir);
     o.column_markers = c.markers;
-    EXPECT_EQ(convert("flat-sample", dir, o), printed);
+    EXPECT_EQ(convert(c.printout, dir, o), printed);
   }
 }
 

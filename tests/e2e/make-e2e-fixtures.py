@@ -75,6 +75,11 @@ def differing_quantities():
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
+    # The sample ruled horizontally only, with a page footer under the table of every page:
+    # read with column markers, it must give the estimate of the sample.
+    "footer-no-vertical-rules": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
+                                                           mp.SAMPLE_POSITIONS, per_page=4, vertical_rules=False,
+                                                           footer="Kosztorys sporządzono programem Norma PRO"), 12),
     "groups-bill": lambda: _pick("norma_bill"),
     # The price column is headed with the keyword of its type, so that pressing "Rozpoznaj
     # typ kolumny" types it: template 9 names no price column of its own.

@@ -203,6 +203,67 @@ TEST(Vessaro_Batch, DifferingQuantitiesOfAPositionAreNamedInOneLine) {
   }
 }
 
+// A text-layout file (as --stop xml writes it and the program leaves it after a
+// conversion) is read as it stands: the column lines a user placed in it shape the table.
+// A printout ruled horizontally only, with a footer on every page, has no table without
+// them; with lines at its column boundaries it gives the estimate of the same printout
+// ruled in full, its footers and repeated headings outside the table.
+TEST(Vessaro_Batch, ALayoutFileWithUserColumnLinesIsReadAsItStands) {
+  Temp_Dir dir;
+  const std::string layout = dir.file("layout.xml");
+  Batch_Run run = run_batch({"--data", dir.file("data"), "--stop", "xml", e2e_fixture("footer-no-vertical-rules").string(),
+                             layout}, dir);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  run = run_batch({"--data", dir.file("data"), "--template", "12", layout, dir.file("out.xml")}, dir);
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(own_lines(run.err), std::vector<std::string>{"vessaro-batch: no table rows found (no ruled table)"});
+
+  // The user's column lines run the whole page height, on every page.
+  std::string text = read_file(layout);
+  int pages = 0;
+  for (size_t at = text.find("<page "); at != std::string::npos; at = text.find("<page ", at + 1), ++pages) {
+    at = text.find('>', at) + 1;
+    for (const char* x : {"40.0000", "70.0000", "160.0000", "330.0000", "370.0000", "430.0000", "490.0000", "555.0000"})
+      text.insert(at, std::string("<line x1=\"") + x + "\" y1=\"0.0000\" x2=\"" + x + "\" y2=\"842.0000\"></line>");
+  }
+  ASSERT_EQ(pages, 3);
+  const std::string marked = dir.file("marked.xml");
+  test_support::write_file(marked, text);
+  run = run_batch({"--data", dir.file("data"), "--template", "12", "--reproducible", marked, dir.file("out.xml")}, dir);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(own_lines(run.err), std::vector<std::string>{});
+  EXPECT_EQ(read_file(dir.file("out.xml")), read_file(source_dir() / "tests" / "e2e" / "golden" / "flat-sample.xml"));
+  // The rows step 2 would show come from it as well.
+  run = run_batch({"--data", dir.file("data"), "--template", "12", "--stop", "rows", marked, dir.file("rows.tsv")}, dir);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(read_file(dir.file("rows.tsv")).find("Zasypanie wykopów gruntem"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("rows.tsv")).find("sporządzono"), std::string::npos) << "the footer stays outside";
+
+  // What shapes or stops the reading of a PDF does not apply; a damaged layout is said once.
+  struct Row { const char* name; std::vector<std::string> options; int exit_code; const char* says; };
+  test_support::write_file(dir.path() / "damaged.xml", "<?xml version=\"1.0\"?><pdf2xml pages=\"1\"><page width=");
+  const Row rows[] = {
+      {"a page range", {"--pages", "1-2", marked}, 99, "usage"},
+      {"stopped at the layout", {"--stop", "xml", marked}, 99, "usage"},
+      {"damaged", {dir.file("damaged.xml")}, 4, "vessaro-batch: "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> args = {"--data", dir.file("data")};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    args.push_back(dir.file("refused.xml"));
+    run = run_batch(args, dir);
+    EXPECT_EQ(run.exit_code, r.exit_code);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_GE(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind(r.says, 0), 0u) << lines[0];
+    if (r.exit_code == 4) {
+      EXPECT_EQ(lines.size(), 1u) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("refused.xml")));
+  }
+}
+
 // Hostile files end in one line of the program's own naming the real cause, on every
 // road, and leave no output (nor a layout file the reader would refuse).
 TEST(Vessaro_Batch, HostileFilesEndInOneLineNamingTheCause) {

@@ -1,16 +1,19 @@
 // Fixture printouts converted through the windows as a user converts them: opened with
-// "Otwórz", the template chosen on step 1, "Następny krok", cells edited in the step-2 grid
-// by the in-cell editor (and an edit taken back with Ctrl+Z), "Następny krok", Ctrl+S with
-// a name typed without extension. The saved file passes the independent check and equals
-// its golden file; without edits it equals what vessaro-batch writes for the same
-// printout and template. VESSARO_UPDATE_GOLDEN=1 rewrites the golden file (read its diff
-// line by line against the printout before keeping it).
+// "Otwórz", the template chosen on step 1 (column markers placed there with the mouse),
+// "Następny krok", cells edited in the step-2 grid by the in-cell editor (and an edit
+// taken back with Ctrl+Z), "Następny krok", Ctrl+S with a name typed without extension.
+// The saved file passes the independent check and equals its golden file; without edits
+// the step-2 page holds the rows and the saved file the estimate that vessaro-batch gives
+// for the same printout and template. VESSARO_UPDATE_GOLDEN=1 rewrites the golden file
+// (read its diff line by line against the printout before keeping it).
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QImage>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,23 +30,29 @@
 #include "app/step2_form.h"
 #include "app/step3_form.h"
 #include "app/undo_history.h"
+#include "app/viewer/view_pdf.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_multi_edit.h"
 #include "cmpt/kv_tree_grid.h"
 #include "e2e/wte_check.h"
 #include "estimate/estimate_nodes.h"
+#include "pdf/pdf_nodes.h"
+#include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_tree.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/win/codepage.h"
 #include "recognition/col_type.h"
 #include "recognition/pdf_config.h"
+#include "recognition/recognize_tsv.h"
 #include "recognition/view_table.h"
 #include "support/desktop_seams.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
 #include "support/temp_dir.h"
+#include "tools/harness/conversion_road.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -69,13 +78,10 @@ Fixture_Template fixture_template(const std::string& name) {
   return t;
 }
 
-// vessaro-batch --reproducible run as a user runs it; true when it wrote the file.
-bool run_batch(const Fixture_Template& t, const std::string& pdf, const std::string& out, const Temp_Dir& dir) {
-  std::vector<std::string> args = {VESSARO_BATCH, "--reproducible", "--template", std::to_string(t.index),
-                                   "--data", dir.file("batch-data")};
-  if (t.recognize_columns) args.push_back("--recognize-columns");
-  args.push_back(pdf);
-  args.push_back(out);
+// vessaro-batch run as a user runs it, with the arguments after its name; true when it
+// ended well and wrote out.
+bool run_batch(std::vector<std::string> args, const std::string& out) {
+  args.insert(args.begin(), VESSARO_BATCH);
   const pid_t child = ::fork();
   if (child == 0) {
     std::vector<char*> argv;
@@ -87,6 +93,16 @@ bool run_batch(const Fixture_Template& t, const std::string& pdf, const std::str
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::is_regular_file(out);
+}
+
+// vessaro-batch --reproducible on a fixture printout.
+bool run_batch(const Fixture_Template& t, const std::string& pdf, const std::string& out, const Temp_Dir& dir) {
+  std::vector<std::string> args = {"--reproducible", "--template", std::to_string(t.index), "--data",
+                                   dir.file("batch-data")};
+  if (t.recognize_columns) args.push_back("--recognize-columns");
+  args.push_back(pdf);
+  args.push_back(out);
+  return run_batch(args, out);
 }
 
 // The program on first use, with the desktop's dialogs answered by the test.
@@ -113,11 +129,12 @@ protected:
     form->item(item)->Click();
     Application->ProcessMessages();
   }
-  // "Otwórz" with the file dialog answering the fixture's printout.
-  void open(const std::string& name) {
-    answers = {(tests_folder("e2e") / "fixtures" / (name + ".pdf")).string()};
+  // "Otwórz" with the file dialog answering the printout.
+  void open_file(const fs::path& pdf) {
+    answers = {pdf.string()};
     click("ButtonOpen");
   }
+  void open(const std::string& name) { open_file(tests_folder("e2e") / "fixtures" / (name + ".pdf")); }
   // A left click on the template's button in the step-1 list, scrolled into view.
   void choose_template(int index) {
     FormStep1->scroll_to_template(index);
@@ -139,6 +156,83 @@ protected:
     ASSERT_EQ(form->step, 2);
     if (t.recognize_columns) click("ButtonRecognizeCol");
   }
+  // --- step 1: column markers -------------------------------------------------------------
+  static TFormViewPdf& viewer() { return *FormStep1->page_view(); }
+  // "Ustaw kolumny" (with "Pomiń kolumny z pliku" where the printout's own vertical rules
+  // are to be hidden), the page zoomed in and scrolled to the last page in a window too
+  // narrow for it, then a left click on the column ruler at each x (page units), the page moved
+  // sideways first where x lies outside the ruler. Each marker stands on every page
+  // within a point of its place.
+  void place_markers(const std::vector<double>& xs, bool hide_printed_rules) {
+    form->SetBounds(0, 0, 760, 900);
+    Application->ProcessMessages();
+    click("ButtonSetupCols");
+    TFormViewPdf& v = viewer();
+    ASSERT_TRUE(v.PanelCols->Visible());
+    if (hide_printed_rules) click("ButtonSkipCols");
+    ASSERT_EQ(form->loader().get_skip_cols(), hide_printed_rules);
+    click("ButtonZoomIn");
+    click("ButtonZoomIn");
+    ASSERT_TRUE(v.ScrollH->Visible()) << "the zoomed page is wider than the window";
+    v.ScrollV->SetPosition(v.ScrollV->Max());
+    Application->ProcessMessages();
+    ASSERT_EQ(v.current_page(), form->loader().page_count()) << "scrolled to the last page";
+    const double scale = form->loader().document()->page(1)->scale();
+    const double zoom = form->loader().zoom();
+    ASSERT_GT(zoom, 1.0);
+    int scrolled = 0;
+    for (double x : xs) {
+      const int strip_x = int(std::lround(x * scale * zoom)) + ViewPdf::margin - 1;
+      const auto ruler_x = [&] { return strip_x - v.scroll_x() + v.PanelRows->Width(); };
+      if (ruler_x() < 16 || ruler_x() > v.BoxCols->Width() - 16) {
+        v.ScrollH->SetPosition(strip_x - v.BoxCols->Width() / 2);
+        Application->ProcessMessages();
+        ++scrolled;
+      }
+      ASSERT_GE(ruler_x(), 0);
+      ASSERT_LT(ruler_x(), v.BoxCols->Width());
+      QTest::mouseClick(v.BoxCols->widget(), Qt::LeftButton, {}, QPoint(ruler_x(), v.BoxCols->Height() / 2));
+      Application->ProcessMessages();
+    }
+    EXPECT_GT(scrolled, 0) << "some marker needed the page moved sideways";
+    ASSERT_EQ(v.col_positions().size(), xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const ViewPdf::ColPosition& c = v.col_positions()[i];
+      EXPECT_NEAR(c.page_x / scale, xs[i], 1.0) << "marker " << i;
+      EXPECT_EQ(c.first_page, 1);
+      EXPECT_EQ(c.last_page, form->loader().page_count());
+    }
+    fit();
+  }
+  // Where the markers stand, in page units, as the conversion takes them.
+  std::vector<double> placed_markers() {
+    const double scale = form->loader().document()->page(1)->scale();
+    std::vector<double> xs;
+    for (const ViewPdf::ColPosition& c : viewer().col_positions()) xs.push_back(c.page_x / scale);
+    return xs;
+  }
+
+  // The rows the step-2 page holds, as vessaro-batch --stop rows writes its rows (UTF-8):
+  // the grid shows the view's rows, each once and in order, and the view as text.
+  std::string page_rows() {
+    View_Table* view = form->view_table();
+    if (!view || FormStep2->shown_table() != view) return "(no table shown)";
+    View_Row* r = view->first_root();
+    for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g, r = r ? r->next_row() : nullptr)
+      EXPECT_EQ(grid2().get_node(g), r) << "grid row " << g;
+    EXPECT_EQ(r, nullptr) << "the grid shows every row";
+    return win::cp1250_to_utf8(view_table_tsv(*view));
+  }
+  // The kind code in the "Typ" column of every row, as the grid shows it.
+  std::vector<std::string> shown_kinds() {
+    std::vector<std::string> kinds;
+    const int c = column_of(COL_TYP);
+    EXPECT_GE(c, 2) << "a Typ column";
+    for (int g = grid2().FixedRows(); g < grid2().RowCount() && c >= 2; ++g)
+      kinds.push_back(FormStep2->cell_look(c, g).text);
+    return kinds;
+  }
+
   // Ctrl+S on the step-3 grid, the dialog answering typed (a name without extension).
   void save_with_ctrl_s(const std::string& typed) {
     answers = {typed};
@@ -318,4 +412,157 @@ TEST_F(Windows_Road, Picture) {
   const QImage picture = form->widget()->grab().toImage();
   EXPECT_FALSE(picture.isNull());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3-chapters.png");
+}
+
+namespace {
+
+fs::path printouts_dir() { return source_dir() / "tests" / "recognition" / "fixtures" / "printouts"; }
+
+// A printout taken through the windows without an edit: the template chosen on step 1,
+// column markers placed there (x in page units) where the case has them, "Rozpoznaj typ
+// kolumny" pressed on step 2 where asked.
+struct Printout_Case {
+  const char* name;
+  fs::path pdf;
+  int template_index = 0;
+  bool recognize_columns = false;
+  std::vector<double> markers = {};
+  bool hide_printed_rules = false;  // "Pomiń kolumny z pliku" with the markers
+  bool error_banner = false;        // "Niektóre wiersze mogą zawierać błędne dane."
+  int differing_rows = 0;           // rows whose quantity holds differing values, marked red
+  const char* kinds = nullptr;      // the printout's NAME.kinds: the kind of every row
+  const char* golden = nullptr;     // the estimate of the printout's printed rules
+};
+
+// The kinds a .kinds file gives the rows, after its template line.
+std::vector<std::string> kinds_of(const fs::path& file) {
+  std::istringstream in(read_file(file));
+  std::vector<std::string> kinds;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) kinds.push_back(line == "-" ? "" : line);
+  return kinds;
+}
+
+}  // namespace
+
+// Printouts as estimating programs print them (overhead, profit and total lines, thousands
+// in measured quantities, calculations that repeat or contradict their position's quantity,
+// a table ruled horizontally only with a footer under it, converted with column markers)
+// give on the step-2 page the rows vessaro-batch gives, and are saved as the estimate it
+// writes. With markers, vessaro-batch reads the text-layout file the windows wrote, the
+// user's column lines in it, and the road placing the same markers writes the same file.
+TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBatch) {
+  const fs::path fixtures = tests_folder("e2e") / "fixtures";
+  const std::vector<double> every_boundary{40, 70, 160, 330, 370, 430, 490, 555};
+  const std::vector<double> inner_boundaries{70, 160, 330, 370, 430, 490};
+  const std::vector<double> right_edge_missing{40, 70, 160, 330, 370, 430, 490};
+  // The Norma printouts' "Materiały pomocnicze" in % are a resource of no known kind: the
+  // banner asks to check them.
+  const Printout_Case cases[] = {
+      {.name = "Norma: overheads, totals, obmiar with thousands", .pdf = printouts_dir() / "norma-estimate-full.pdf",
+       .template_index = 9, .recognize_columns = true, .error_banner = true, .kinds = "norma-estimate-full"},
+      {.name = "MORVENA: overheads and totals, quantities with thousands",
+       .pdf = printouts_dir() / "morvena-estimate-full.pdf", .template_index = 3, .kinds = "morvena-estimate-full"},
+      {.name = "Winbud: resource headings, overheads, a position over the page break",
+       .pdf = printouts_dir() / "winbud-estimate-full.pdf", .template_index = 16, .kinds = "winbud-estimate-full"},
+      {.name = "MORVENA11: result lines repeating the quantity", .pdf = printouts_dir() / "morvena11-estimate-full.pdf",
+       .template_index = 4, .kinds = "morvena11-estimate-full"},
+      {.name = "MORVENA UPZP: overheads and totals, resource totals in the quantity column",
+       .pdf = printouts_dir() / "morvena-upzp-estimate-full.pdf", .template_index = 5,
+       .kinds = "morvena-upzp-estimate-full"},
+      {.name = "Norma 2: resource totals with thousands in place of norms",
+       .pdf = printouts_dir() / "norma2-estimate-full.pdf", .template_index = 10, .recognize_columns = true,
+       .error_banner = true, .kinds = "norma2-estimate-full"},
+      {.name = "Norma 3: the quantity in its column and as obmiar", .pdf = printouts_dir() / "norma3-estimate-full.pdf",
+       .template_index = 11, .kinds = "norma3-estimate-full"},
+      {.name = "a result line contradicting the quantity", .pdf = fixtures / "differing-quantities.pdf",
+       .template_index = 4, .error_banner = true, .differing_rows = 1},
+      {.name = "printed rules hidden, markers at every boundary", .pdf = fixtures / "flat-sample.pdf",
+       .template_index = 12, .markers = every_boundary, .hide_printed_rules = true, .golden = "flat-sample.xml"},
+      {.name = "horizontal rules and a footer, markers at every boundary",
+       .pdf = fixtures / "footer-no-vertical-rules.pdf", .template_index = 12, .markers = every_boundary,
+       .golden = "flat-sample.xml"},
+      {.name = "horizontal rules and a footer, markers between the columns only",
+       .pdf = fixtures / "footer-no-vertical-rules.pdf", .template_index = 12, .markers = inner_boundaries,
+       .golden = "flat-sample.xml"},
+      {.name = "horizontal rules and a footer, no marker at the right edge",
+       .pdf = fixtures / "footer-no-vertical-rules.pdf", .template_index = 12, .markers = right_edge_missing,
+       .golden = "flat-sample.xml"},
+  };
+  for (const Printout_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Temp_Dir dir;
+    if (!form) {
+      start();
+      fit();
+    }
+    open_file(c.pdf);
+    ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16(c.pdf.string()));
+    choose_template(c.template_index);
+    if (!c.markers.empty()) place_markers(c.markers, c.hide_printed_rules);
+    click("ButtonNext1");
+    ASSERT_EQ(form->step, 2);
+    if (c.recognize_columns) click("ButtonRecognizeCol");
+    // Seen before the banner's timer may take it away.
+    EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
+
+    // What vessaro-batch reads: the printout, or with markers the layout file the
+    // conversion left in the data folder.
+    std::string input = c.pdf.string();
+    if (!c.markers.empty()) {
+      input = dir.file("with-markers.xml");
+      fs::copy_file(fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml", input);
+    }
+    std::vector<std::string> options = {"--template", std::to_string(c.template_index), "--data",
+                                        dir.file("batch-data")};
+    if (c.recognize_columns) options.push_back("--recognize-columns");
+    const auto batch = [&](std::vector<std::string> more, const std::string& out) {
+      std::vector<std::string> args = options;
+      args.insert(args.end(), more.begin(), more.end());
+      args.push_back(input);
+      args.push_back(out);
+      return run_batch(args, out);
+    };
+
+    ASSERT_TRUE(batch({"--stop", "rows"}, dir.file("rows.tsv")));
+    EXPECT_EQ(page_rows(), read_file(dir.file("rows.tsv")));
+    if (c.kinds) {
+      EXPECT_EQ(shown_kinds(), kinds_of(printouts_dir() / (std::string(c.kinds) + ".kinds")));
+    }
+    int marked = 0;
+    for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g)
+      if (auto* r = static_cast<View_Row*>(grid2().get_node(g)); r && r->flags.rozne_wartosci) {
+        ++marked;
+        EXPECT_EQ(FormStep2->row_color(g), TColor(0x0000FF)) << "the marked row is shown red";
+      }
+    EXPECT_EQ(marked, c.differing_rows);
+
+    click("ButtonNext2");
+    ASSERT_EQ(form->step, 3);
+    FormStep3->save_values = road_save_values(*FormStep3);
+    save_with_ctrl_s(dir.file("okno"));
+    const std::string saved = read_file(dir.file("okno.xml"));
+    ASSERT_TRUE(batch({"--reproducible"}, dir.file("batch.xml")));
+    EXPECT_EQ(saved, read_file(dir.file("batch.xml")));
+    if (c.golden) {
+      EXPECT_EQ(saved, read_file(tests_folder("e2e") / "golden" / c.golden));
+    }
+    if (!c.markers.empty()) {
+      Road_Options o;
+      o.template_index = c.template_index;
+      o.data_folder = dir.file("road-data");
+      o.column_markers = placed_markers();
+      o.sequential_ids = true;
+      o.provenance_mark = road_provenance_mark();
+      o.version_major = 1;
+      o.version_minor = 0;
+      o.date = "250101";
+      const Road_Result r = convert_pdf_to_wte(c.pdf.string(), dir.file("road.xml"), o);
+      ASSERT_TRUE(r.ok()) << r.message;
+      EXPECT_EQ(saved, read_file(dir.file("road.xml")));
+    }
+    FormStep3->save_values = nullptr;
+    stop();
+  }
 }
