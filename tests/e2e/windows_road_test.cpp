@@ -52,7 +52,7 @@
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
 #include "support/temp_dir.h"
-#include "tools/harness/conversion_road.h"
+#include "convert/conversion_road.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
