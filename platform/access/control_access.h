@@ -103,5 +103,8 @@ std::string control_name(const vcl::TControl& control);
 std::string control_description(const vcl::TControl& control);
 // A left click on the control as the mouse gives it (near its left end).
 void press_control(vcl::TControl& control);
+// FOCUSABLE and FOCUSED while the keyboard of the drop-down that hosts the control is on
+// it (a drop-down walks what it hosts without giving it the focus), else 0.
+unsigned drop_down_key_state(const vcl::TControl& control);
 
 }  // namespace KV
