@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_mouse.h"
 #include "platform/vcl/vcl_radio.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_text.h"
 
 namespace KV {
@@ -433,6 +434,15 @@ public:
   }
 };
 
+// A label paints its text: screen readers read it as static text.
+class Label_Describer : public Control_Describer {
+public:
+  using Control_Describer::Control_Describer;
+  int role(int) const override { return ROLE_SYSTEM_STATICTEXT; }
+  std::string name(int) const override { return access_caption(control().Caption()); }
+  unsigned state(int) const override { return STATE_SYSTEM_READONLY; }
+};
+
 }  // namespace
 
 std::string control_name(const vcl::TControl& control) {
@@ -462,6 +472,7 @@ void install_control_access() {
     own_providers().push_back([](vcl::TControl& c) -> std::unique_ptr<Control_Describer> {
       if (dynamic_cast<vcl::TSpeedButton*>(&c)) return std::make_unique<Speed_Button_Describer>(c);
       if (dynamic_cast<vcl::TRadioButton*>(&c)) return std::make_unique<Radio_Describer>(c);
+      if (dynamic_cast<vcl::TLabel*>(&c)) return std::make_unique<Label_Describer>(c);
       return nullptr;
     });
     QAccessible::installFactory(factory);

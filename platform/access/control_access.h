@@ -88,7 +88,7 @@ private:
 // Makes the describer of a control it serves, or null.
 using Describer_Provider = std::function<std::unique_ptr<Control_Describer>(vcl::TControl& control)>;
 // Providers are asked in the order they were added, before the bridge's own ones (the
-// speed buttons, radio buttons and the ribbon).
+// speed buttons, radio buttons, labels and the ribbon).
 void add_describer_provider(Describer_Provider provider);
 // Makes Qt ask the bridge for every control's accessible object (from the first call on).
 void install_control_access();

@@ -15,14 +15,21 @@
 #include <set>
 #include <string>
 
+#include "app/about_form.h"
+#include "app/def_template_form.h"
+#include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/pdf_config_form.h"
+#include "app/step2_form.h"
 #include "app/ribbon_table.h"
 #include "app/undo_history.h"
 #include "app/undo_item.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
+#include "kv/kvtxlib/ui/kv_dlg_message.h"
 #include "pdf/pdf_to_xml.h"
+#include "platform/access/control_access.h"
 #include "platform/ribbon/ribbon_views.h"
 #include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_radio.h"
@@ -739,4 +746,74 @@ TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
   EXPECT_EQ(heard.back().type, QAccessible::Focus);
   form->Ribbon->leave_keyboard();
   vcl::set_qt_event_observer(previous);
+}
+
+// The dialogs the window opens, as a screen reader meets them: every button, check box
+// and radio button shown has a name and (enabled) an action, every label reads its text, and a
+// message box reads its message.
+TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
+  open();
+  form->item("ButtonNext1")->Click();
+  ASSERT_EQ(form->step, 2);
+  const auto walk_dialog = [](const char* title, QWidget* top) {
+    SCOPED_TRACE(title);
+    int pressable = 0, labels = 0;
+    for (const Node& n : tree_of(top)) {
+      if (n.iface->state().invisible) continue;
+      const QAccessible::Role role = n.iface->role();
+      const QString name = n.iface->text(QAccessible::Name);
+      const std::string what = n.iface->object() ? n.iface->object()->metaObject()->className() : "part";
+      if (role == QAccessible::StaticText && control_of(n.iface)) {
+        EXPECT_EQ(name.toStdString(), win::cp1250_to_utf8(KV::access_caption(control_of(n.iface)->Caption())));
+        ++labels;
+      }
+      if (role != QAccessible::PushButton && role != QAccessible::CheckBox && role != QAccessible::RadioButton &&
+          role != QAccessible::ButtonMenu)
+        continue;
+      ++pressable;
+      EXPECT_FALSE(name.isEmpty()) << what;
+      // Qt offers a disabled widget no action.
+      if (!n.iface->state().disabled)
+        EXPECT_TRUE(n.iface->actionInterface() && !n.iface->actionInterface()->actionNames().isEmpty())
+            << name.toStdString();
+    }
+    EXPECT_GT(pressable, 0);
+    std::cout << title << ": " << pressable << " buttons and " << labels << " labels named\n";
+  };
+
+  Tfrm_pdf_config options(nullptr);
+  options.Show();
+  walk_dialog("Ustawienia", options.widget());
+  options.Hide();
+  TFormDefTemplate& definition = form->template_dialog();
+  definition.Show();
+  walk_dialog("Definicja szablonu", definition.widget());
+  definition.Hide();
+  Tdlg_winieta_pdf about(form);
+  about.Show();
+  walk_dialog("O programie", about.widget());
+  about.Hide();
+  form->item("ButtonFindReplace")->Click();
+  vcl::Application->ProcessMessages();
+  ASSERT_NE(FormStep2->find_page(), nullptr);
+  ASSERT_TRUE(FormStep2->find_page()->Showing());
+  walk_dialog("Znajdź / Zamień", FormStep2->find_page()->widget());
+
+  // A message box: the window is named by its message, its buttons by their captions.
+  const std::string text = win::utf8_to_cp1250("Plik nie został zapisany.");
+  QString heard;
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(box);
+    heard = window->text(QAccessible::Name);
+    for (const Node& n : tree_of(box))
+      if (n.iface->role() == QAccessible::PushButton) buttons << n.iface->text(QAccessible::Name);
+    if (auto* dialog = dynamic_cast<Tdlg_message*>(control_of(window))) dialog->default_button()->Click();
+  });
+  show_message_dialog(text, "Vessaro", kv_mb_ok_cancel | kv_mb_icon_exclamation, "", "", nullptr);
+  EXPECT_EQ(heard.toStdString(), win::cp1250_to_utf8(text));
+  EXPECT_EQ(buttons.size(), 2);
+  EXPECT_FALSE(buttons.contains(""));
 }
