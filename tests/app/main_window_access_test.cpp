@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -105,6 +106,15 @@ vcl::TControl* control_of(QAccessibleInterface* i) {
   auto* bridge = dynamic_cast<vcl::Bridge_Base*>(i->object());
   return bridge ? bridge->control : nullptr;
 }
+
+// Hears the events on their way to Qt while it lives.
+struct Listening {
+  explicit Listening(vcl::Qt_Event_Observer observer) : previous(vcl::set_qt_event_observer(std::move(observer))) {}
+  ~Listening() { vcl::set_qt_event_observer(std::move(previous)); }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+  vcl::Qt_Event_Observer previous;
+};
 
 bool has_action(QAccessibleInterface* i, const QString& action) {
   auto* a = i->actionInterface();
@@ -524,7 +534,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
   EXPECT_NE(dynamic_cast<KV_custom_button*>(stops[0]), nullptr) << "the bulb";
   EXPECT_NE(dynamic_cast<TRadioButton*>(stops[1]), nullptr) << "then its template";
   std::vector<QObject*> focus_heard;
-  const vcl::Qt_Event_Observer previous = vcl::set_qt_event_observer([&](QAccessibleEvent& e) {
+  std::optional<Listening> listening(std::in_place, [&](QAccessibleEvent& e) {
     if (e.type() == QAccessible::Focus) focus_heard.push_back(e.object());
   });
   TRadioButton* other = nullptr;  // a template not chosen yet
@@ -539,7 +549,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
     auto* radio = dynamic_cast<TRadioButton*>(stop);
     if (radio && !other && int(radio->Tag) != config->current_template) other = radio;
   }
-  vcl::set_qt_event_observer(previous);
+  listening.reset();
   QTest::keyClick(drop_down->widget(), Qt::Key_Down);
   EXPECT_EQ(drop_down->key_control(), stops.front()) << "round the end";
   QTest::keyClick(drop_down->widget(), Qt::Key_Up);
@@ -671,7 +681,7 @@ TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
     int child;
   };
   std::vector<Heard> heard;
-  const vcl::Qt_Event_Observer previous = vcl::set_qt_event_observer([&](QAccessibleEvent& e) {
+  const Listening listening([&](QAccessibleEvent& e) {
     Heard h{e.object(), e.type(), {}, {}, e.child()};
     if (e.type() == QAccessible::StateChanged) h.changed = static_cast<QAccessibleStateChangeEvent&>(e).changedStates();
     if (e.type() == QAccessible::ValueChanged) h.value = static_cast<QAccessibleValueChangeEvent&>(e).value();
@@ -745,7 +755,6 @@ TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
   EXPECT_EQ(heard.back().object, form->Ribbon->key_focus().view->widget());
   EXPECT_EQ(heard.back().type, QAccessible::Focus);
   form->Ribbon->leave_keyboard();
-  vcl::set_qt_event_observer(previous);
 }
 
 // The dialogs the window opens, as a screen reader meets them: every button, check box
