@@ -557,6 +557,8 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
 
   // Enter on a bulb hides its template from the list, as a click does; again shows it.
   QTest::keyClick(drop_down->widget(), Qt::Key_Home);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    drop_down->widget()->grab().save(QDir(dir).filePath("template_drop_down_bulb_keyboard.png"));
   PdfTemplate* bulbs = pdf_templates().at(int(stops.front()->Tag));
   const int was_shown = bulbs->shown;
   QTest::keyClick(drop_down->widget(), Qt::Key_Return);
@@ -782,9 +784,10 @@ TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
       ++pressable;
       EXPECT_FALSE(name.isEmpty()) << what;
       // Qt offers a disabled widget no action.
-      if (!n.iface->state().disabled)
+      if (!n.iface->state().disabled) {
         EXPECT_TRUE(n.iface->actionInterface() && !n.iface->actionInterface()->actionNames().isEmpty())
             << name.toStdString();
+      }
     }
     EXPECT_GT(pressable, 0);
     std::cout << title << ": " << pressable << " buttons and " << labels << " labels named\n";
