@@ -408,6 +408,10 @@ void TFormStep1::add_template_button(PdfTemplate* t, int index) {
   b->Tag = index;
   b->SetBounds(5, 5, ScrollBox->ClientWidth() - 10, button_height);
   b->OnMouseUp = [this](TObject* s, TMouseButton mb, TShiftState, int, int) { ButtonTemplateMouseUp(s, mb); };
+  // The keyboard brings the button it reaches into sight.
+  b->OnEnter = [this](TObject* s) {
+    if (auto* focused = dynamic_cast<KV_Button*>(s)) scroll_to_template(int(focused->Tag));
+  };
   b->Font()->Style = fsBold;
   b->FontChanged();
   b->ImageAlign = at_BOTTOM;
@@ -456,6 +460,7 @@ void TFormStep1::layout_templates() {
         continue;
       }
       b->SetBounds(5, k * button_step + 5, ScrollBox->ClientWidth() - 10, button_height);
+      b->SetTabOrder(k);  // Tab and the arrows go down the list as it shows
       b->Tag = i;
       b->SetVisible(true);
       flags[g] = true;

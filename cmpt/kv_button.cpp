@@ -8,6 +8,10 @@ using namespace vcl;
 KV_Button::KV_Button(TComponent* owner) : TPanel(owner) {
   register_button_access();
   colors_.OnChange = [this](KV_Colors* c) { change_colors(c); };
+  SetTabStop(true);
+  // The arrows go to the form, which moves among the parent's buttons; Enter presses.
+  WantArrows = false;
+  WantReturns = true;
 }
 
 void KV_Button::set_img_i(int index) {
@@ -85,6 +89,27 @@ void KV_Button::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   Invalidate();
 }
 
+void KV_Button::KeyDown(uint16_t& key, TShiftState shift) {
+  TPanel::KeyDown(key, shift);
+  if ((key != VK_SPACE && key != VK_RETURN) || shift != 0 || !Enabled()) return;
+  key = 0;
+  // What the handlers of a left click see, in the button's middle.
+  const int x = Width() / 2, y = Height() / 2;
+  MouseDown(TMouseButton::mbLeft, 0, x, y);
+  MouseUp(TMouseButton::mbLeft, 0, x, y);
+  Click();
+}
+
+void KV_Button::DoEnter() {
+  TPanel::DoEnter();
+  Invalidate();
+}
+
+void KV_Button::DoExit() {
+  TPanel::DoExit();
+  Invalidate();
+}
+
 void KV_Button::MouseEnter() {
   hover_ = true;
   TPanel::MouseEnter();
@@ -113,6 +138,14 @@ void KV_Button::Paint() {
   }
   if (icon_list_ && icon_index_ != -1) icon_list_->Draw(c, 15, Height() - 15 - icon_list_->Height(), icon_index_);
   if (Type == bt_RADIO_BUTTON && icon_list_ && checked_ && check_index_ > -1) icon_list_->Draw(c, 10, 10, check_index_);
+  if (Focused()) {
+    c->Pen.Color = clBlack;
+    c->Pen.Style = TPenStyle::psDot;
+    c->Pen.Width = 1;
+    c->Brush.Style = TBrushStyle::bsClear;
+    c->Rectangle(text_area.left + 1, text_area.top + 1, text_area.right - 1, text_area.bottom - 1);
+    c->Pen.Style = TPenStyle::psSolid;
+  }
   if (Caption().empty()) return;
   c->Font.Assign(*Font());
   c->Brush.Style = TBrushStyle::bsClear;

@@ -1,6 +1,8 @@
 #pragma once
 // A panel that acts as a picture button. The KV_Buttons of one parent form one radio
-// group: checking one unchecks the others, whatever their Type.
+// group: checking one unchecks the others, whatever their Type. The buttons are tab
+// stops: the arrows move among the parent's buttons, Space or Enter presses as a left
+// click does, and the one with the focus shows a dotted frame.
 #include "cmpt/cmpt_common.h"
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_stdctrls.h"
@@ -46,6 +48,9 @@ protected:
   void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void MouseEnter() override;
   void MouseLeave() override;
+  void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+  void DoEnter() override;
+  void DoExit() override;
 
 private:
   void change_colors(KV_Colors*) { Invalidate(); }

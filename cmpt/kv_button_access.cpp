@@ -38,7 +38,7 @@ public:
   std::string name(int) const override { return KV::control_name(control()); }
   std::string description(int) const override { return KV::control_description(control()); }
   unsigned state(int) const override {
-    unsigned s = button().PopupMenu() ? KV::STATE_SYSTEM_HASPOPUP : 0u;
+    unsigned s = (button().PopupMenu() ? KV::STATE_SYSTEM_HASPOPUP : 0u) | KV::drop_down_key_state(control());
     if (button().Down()) s |= KV::STATE_SYSTEM_PRESSED | (button().GroupIndex() > 0 ? KV::STATE_SYSTEM_CHECKED : 0u);
     return s;
   }

@@ -106,7 +106,7 @@ def answer_file_dialog(app, path):
          n.getState().contains(pyatspi.STATE_EDITABLE) and n.getState().contains(pyatspi.STATE_SHOWING)), None))
     edit.queryEditableText().setTextContents(path)
     time.sleep(0.5)
-    for name in ("Open", "Otwórz", "&Open", "Save", "Zapisz", "&Save"):
+    for name in ("Open", "Otwórz", "&Open", "Save", "Zapisz", "Zachowaj", "&Save"):
         button = find(dialog, name, pyatspi.ROLE_PUSH_BUTTON)
         if button is not None and enabled(button):
             press(button)

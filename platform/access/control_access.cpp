@@ -2,7 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,10 +9,13 @@
 
 #include "platform/access/access_qt.h"
 #include "platform/access/ribbon_access.h"
+#include "platform/ribbon/ribbon_views.h"
 #include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_buttons.h"
 #include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_mouse.h"
 #include "platform/vcl/vcl_radio.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_text.h"
 
 namespace KV {
@@ -396,19 +398,6 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 // --- the platform's own controls -----------------------------------------------------
 
-// A left click as the mouse gives it, near the control's left end (a radio button's
-// circle, a button's face away from its drop-down end).
-void click_widget(QWidget* w) {
-  QPointer<QWidget> guard(w);
-  const QPointF at(std::min(6, std::max(w->width() / 2, 0)), w->height() / 2);
-  const QPointF global = w->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  if (!guard) return;
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
-
 class Speed_Button_Describer : public Control_Describer {
 public:
   using Control_Describer::Control_Describer;
@@ -419,11 +408,12 @@ public:
   std::string name(int) const override { return control_name(control()); }
   std::string description(int) const override { return control_description(control()); }
   unsigned state(int) const override {
-    return button().Down() ? (STATE_SYSTEM_PRESSED | (button().GroupIndex() > 0 ? STATE_SYSTEM_CHECKED : 0u)) : 0u;
+    const unsigned down = STATE_SYSTEM_PRESSED | (button().GroupIndex() > 0 ? STATE_SYSTEM_CHECKED : 0u);
+    return (button().Down() ? down : 0u) | drop_down_key_state(control());
   }
   std::vector<Access_Action> actions(int) const override { return {Access_Action::press}; }
   void act(int, Access_Action) override {
-    if (control().Enabled()) click_widget(control().widget());
+    if (control().Enabled()) vcl::click_like_mouse(control());
   }
 };
 
@@ -434,13 +424,23 @@ public:
   std::string name(int) const override { return control_name(control()); }
   std::string description(int) const override { return control_description(control()); }
   unsigned state(int) const override {
-    return static_cast<vcl::TRadioButton&>(control()).Checked() ? STATE_SYSTEM_CHECKED : 0u;
+    return (static_cast<vcl::TRadioButton&>(control()).Checked() ? STATE_SYSTEM_CHECKED : 0u) |
+           drop_down_key_state(control());
   }
   std::vector<Access_Action> actions(int) const override { return {Access_Action::press}; }
   // The program answers the radio's mouse release: a click, not a toggle.
   void act(int, Access_Action) override {
-    if (control().Enabled()) click_widget(control().widget());
+    if (control().Enabled()) vcl::click_like_mouse(control());
   }
+};
+
+// A label paints its text: screen readers read it as static text.
+class Label_Describer : public Control_Describer {
+public:
+  using Control_Describer::Control_Describer;
+  int role(int) const override { return ROLE_SYSTEM_STATICTEXT; }
+  std::string name(int) const override { return access_caption(control().Caption()); }
+  unsigned state(int) const override { return STATE_SYSTEM_READONLY; }
 };
 
 }  // namespace
@@ -454,8 +454,11 @@ std::string control_description(const vcl::TControl& control) {
   return control.Hint().find('|') == std::string::npos ? std::string() : vcl::GetLongHint(control.Hint());
 }
 
-void press_control(vcl::TControl& control) {
-  if (control.widget()) click_widget(control.widget());
+void press_control(vcl::TControl& control) { vcl::click_like_mouse(control); }
+
+unsigned drop_down_key_state(const vcl::TControl& control) {
+  auto* drop_down = dynamic_cast<const vcl::Bar_Popup*>(vcl::GetParentForm(&control));
+  return drop_down && drop_down->key_control() == &control ? STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED : 0u;
 }
 
 void add_describer_provider(Describer_Provider provider) {
@@ -469,6 +472,7 @@ void install_control_access() {
     own_providers().push_back([](vcl::TControl& c) -> std::unique_ptr<Control_Describer> {
       if (dynamic_cast<vcl::TSpeedButton*>(&c)) return std::make_unique<Speed_Button_Describer>(c);
       if (dynamic_cast<vcl::TRadioButton*>(&c)) return std::make_unique<Radio_Describer>(c);
+      if (dynamic_cast<vcl::TLabel*>(&c)) return std::make_unique<Label_Describer>(c);
       return nullptr;
     });
     QAccessible::installFactory(factory);

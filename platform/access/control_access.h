@@ -88,7 +88,7 @@ private:
 // Makes the describer of a control it serves, or null.
 using Describer_Provider = std::function<std::unique_ptr<Control_Describer>(vcl::TControl& control)>;
 // Providers are asked in the order they were added, before the bridge's own ones (the
-// speed buttons, radio buttons and the ribbon).
+// speed buttons, radio buttons, labels and the ribbon).
 void add_describer_provider(Describer_Provider provider);
 // Makes Qt ask the bridge for every control's accessible object (from the first call on).
 void install_control_access();
@@ -103,5 +103,8 @@ std::string control_name(const vcl::TControl& control);
 std::string control_description(const vcl::TControl& control);
 // A left click on the control as the mouse gives it (near its left end).
 void press_control(vcl::TControl& control);
+// FOCUSABLE and FOCUSED while the keyboard of the drop-down that hosts the control is on
+// it (a drop-down walks what it hosts without giving it the focus), else 0.
+unsigned drop_down_key_state(const vcl::TControl& control);
 
 }  // namespace KV

@@ -171,6 +171,11 @@ public:
     }
     if (kind == group_part || kind == toolbar_part) {
       const TdxBar* bar = kind == group_part ? bar_of(object) : r.QuickAccessToolbar;
+      // A collapsed group shows its button, whose drop-down holds the group's links.
+      if (TdxBarSubItem* button = kind == group_part ? r.collapsed_group_button(bar) : nullptr) {
+        if (Link_View* v = r.view_of(button)) out.push_back({v, 0});
+        return true;
+      }
       for (int i = 0; i < bar->ItemLinks.Count(); ++i)
         if (Link_View* v = r.shown_view_of(bar->ItemLinks[i])) out.push_back({v, 0});
       return true;
@@ -191,7 +196,8 @@ public:
     if (!view || r.shown_view_of(&view->link()) != view) return 0;
     if (r.ActiveTab())
       for (TdxBar* bar : r.ActiveTab()->Groups)
-        if (bar && bar->Visible && holds(*bar, view->link())) return key_of(group_part, bar);
+        if (bar && bar->Visible && (holds(*bar, view->link()) || view->item() == r.collapsed_group_button(bar)))
+          return key_of(group_part, bar);
     if (r.QuickAccessToolbar && holds(*r.QuickAccessToolbar, view->link()))
       return key_of(toolbar_part, r.QuickAccessToolbar);
     return 0;

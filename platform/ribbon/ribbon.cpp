@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/vcl/vcl_winevents.h"
+
 namespace vcl {
 
 namespace {
@@ -390,6 +392,9 @@ TdxRibbon::Collapsed_Group& TdxRibbon::collapsed_group(TdxBar& bar) {
 
 int TdxRibbon::layout_collapsed(TdxBar& bar, int left, int top) {
   Collapsed_Group& group = collapsed_group(bar);
+  // The button holds the group's links before its first opening: screen readers list
+  // them under it.
+  group.take_links_of(bar);
   Link_View* v = view_for(group.shown[0], Link_View::Style::large);
   const int width = v->preferred_size().x;
   v->SetBounds(left + 3, top, width, GROUP_CONTENT + 2 + GROUP_CAPTION);
@@ -710,7 +715,17 @@ void TdxRibbon::set_key_focus(const Key_Stop& stop) {
     stop.view->set_key_focused(true);
     // Screen readers follow the keyboard onto the link.
     QAccessibleEvent focus(stop.view->widget(), QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+    notify_accessibility(focus);
+  } else if (key_active_ && (stop.tab || stop.application_button)) {
+    // ... or onto the application button or a tab, the ribbon's first children.
+    int child = ApplicationMenu ? 0 : -1;
+    for (int i = 0; stop.tab && i < TabCount(); ++i) {
+      if (tabs_[size_t(i)]->Visible()) ++child;
+      if (tabs_[size_t(i)] == stop.tab) break;
+    }
+    QAccessibleEvent focus(widget(), QAccessible::Focus);
+    focus.setChild(child);
+    notify_accessibility(focus);
   }
   Invalidate();
 }

@@ -1,5 +1,7 @@
 #include "platform/ribbon/ribbon_views.h"
 
+#include <QAccessible>
+#include <QFocusFrame>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +10,11 @@
 #include <algorithm>
 
 #include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_buttons.h"
+#include "platform/vcl/vcl_mouse.h"
+#include "platform/vcl/vcl_radio.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "platform/vcl/vcl_winevents.h"
 #include "platform/vcl/vcl_text.h"
 
 namespace vcl {
@@ -127,10 +134,36 @@ Link_View::Link_View(TComponent* owner, TdxBarItemLink& link, Style style)
       if (auto* s = dynamic_cast<TdxBarSpinEdit*>(item())) s->user_changed(v);
     });
   }
+  announced_ = shown_state();
   refresh();
 }
 
 Link_View::~Link_View() = default;
+
+Link_View::Shown_State Link_View::shown_state() const {
+  const TdxBarItem* it = item();
+  auto* button = dynamic_cast<const TdxBarButton*>(it);
+  int value = 0;
+  if (auto* p = dynamic_cast<const TdxBarProgressItem*>(it)) value = p->Position();
+  else if (auto* s = dynamic_cast<const TdxBarSpinEdit*>(it)) value = s->Value();
+  return {it->Enabled(), button && button->ButtonStyle == TdxBarButtonStyle::bsChecked && button->Down(), value};
+}
+
+void Link_View::announce_changes() {
+  const Shown_State now = shown_state();
+  if (now.enabled != announced_.enabled || now.down != announced_.down) {
+    QAccessible::State changed;
+    changed.disabled = now.enabled != announced_.enabled;
+    changed.checked = changed.pressed = now.down != announced_.down;
+    QAccessibleStateChangeEvent e(widget_, changed);
+    notify_accessibility(e);
+  }
+  if (now.value != announced_.value) {
+    QAccessibleValueChangeEvent e(widget_, now.value);
+    notify_accessibility(e);
+  }
+  announced_ = now;
+}
 
 namespace {
 
@@ -194,6 +227,8 @@ void Link_View::refresh() {
     layout_spin();
   }
   widget_->setEnabled(item()->Enabled());
+  // Screen readers hear what changed.
+  announce_changes();
   Invalidate();
 }
 
@@ -475,12 +510,15 @@ bool Bar_Popup::DialogKey(uint16_t key, TShiftState shift, TWinControl* from) {
     manager_.close_popups();
     return true;
   }
+  // A hosted control that has the focus leaves the walk to the drop-down.
+  if (walk_key(key, shift)) return true;
   return TForm::DialogKey(key, shift, from);
 }
 
 Bar_Popup::~Bar_Popup() {
   finished_ = true;  // no handlers from the destructor
   OnHide = nullptr;
+  delete key_frame_.data();
   for (TControl* c : hosted_) c->SetParent(nullptr);
 }
 
@@ -543,35 +581,127 @@ Link_View* Bar_Popup::view_of(const TdxBarItem* item) const {
 
 void Bar_Popup::KeyDown(uint16_t& key, TShiftState shift) {
   TForm::KeyDown(key, shift);
-  std::vector<Link_View*> rows;
+  if (key != 0 && walk_key(key, shift)) key = 0;
+}
+
+namespace {
+
+// What a click presses among a hosted control's children.
+bool pressed_by_click(const TControl& c) {
+  return dynamic_cast<const TSpeedButton*>(&c) || dynamic_cast<const TRadioButton*>(&c) ||
+         dynamic_cast<const TButton*>(&c) || dynamic_cast<const TCheckBox*>(&c);
+}
+
+void add_pressable(const TControl& c, std::vector<TControl*>& out) {
+  auto* parent = dynamic_cast<const TWinControl*>(&c);
+  for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+    TControl* child = parent->Controls(i);
+    if (!child->Visible() || !child->Enabled() || !child->widget()) continue;
+    if (pressed_by_click(*child)) out.push_back(child);
+    else add_pressable(*child, out);
+  }
+}
+
+// The focus frame round a hosted control, dotted as a row's own. Qt's focus frame
+// follows the control it is round and stays out of the accessibility tree.
+class Key_Frame : public QFocusFrame {
+public:
+  using QFocusFrame::QFocusFrame;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
+
+std::vector<TControl*> Bar_Popup::key_stops() const {
+  std::vector<TControl*> stops;
   for (Link_View* v : views_)
-    if (v->item()->Enabled() && v->Visible()) rows.push_back(v);
-  const auto at = std::find(rows.begin(), rows.end(), key_row_);
-  const auto move_to = [this](Link_View* v) {
-    if (key_row_) key_row_->set_key_focused(false);
-    key_row_ = v;
-    if (v) v->set_key_focused(true);
-  };
+    if (v->item()->Enabled() && v->Visible()) stops.push_back(v);
+  for (TControl* c : hosted_) add_pressable(*c, stops);
+  // In the order they show: rows from the top, left to right within a row (a control
+  // whose middle is level with a row's first one stands in that row).
+  std::vector<std::pair<QRect, TControl*>> placed;
+  for (TControl* c : stops) placed.push_back({QRect(c->widget()->mapTo(widget(), QPoint(0, 0)), c->widget()->size()), c});
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+  for (size_t first = 0; first < placed.size();) {
+    size_t end = first + 1;
+    while (end < placed.size() && placed[end].first.center().y() <= placed[first].first.bottom()) ++end;
+    std::stable_sort(placed.begin() + long(first), placed.begin() + long(end),
+                     [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+    first = end;
+  }
+  stops.clear();
+  for (const auto& [r, c] : placed) stops.push_back(c);
+  return stops;
+}
+
+TControl* Bar_Popup::key_control() const { return key_widget_ ? key_control_ : nullptr; }
+
+void Bar_Popup::set_key_control(TControl* control) {
+  if (auto* row = dynamic_cast<Link_View*>(key_control())) row->set_key_focused(false);
+  key_control_ = control && control->widget() ? control : nullptr;
+  key_widget_ = key_control_ ? key_control_->widget() : nullptr;
+  auto* row = dynamic_cast<Link_View*>(key_control_);
+  if (row) row->set_key_focused(true);
+  if (key_control_ && !row) {
+    if (!key_frame_) key_frame_ = new Key_Frame(widget());
+    key_frame_->setWidget(key_widget_);
+  } else if (key_frame_) {
+    key_frame_->setWidget(nullptr);
+    key_frame_->hide();
+  }
+  if (key_widget_) {
+    // Screen readers follow the keyboard.
+    QAccessibleEvent focus(key_widget_.data(), QAccessible::Focus);
+    notify_accessibility(focus);
+  }
+}
+
+void Bar_Popup::press_key_control() {
+  TControl* c = key_control();
+  if (auto* row = dynamic_cast<Link_View*>(c)) return row->press();
+  if (c && c->Enabled()) click_like_mouse(*c);
+}
+
+bool Bar_Popup::walk_key(uint16_t key, TShiftState shift) {
+  if (shift & (ssAlt | ssCtrl)) return false;
+  const std::vector<TControl*> stops = key_stops();
+  const auto at = std::find(stops.begin(), stops.end(), key_control());
+  const bool back = key == VK_UP || key == VK_LEFT || (key == VK_TAB && (shift & ssShift));
   switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+      // A hosted control that moves inside with the arrows keeps them.
+      if (TWinControl* focused = ActiveControl(); focused && focused != this && focused->WantArrows) return false;
+      [[fallthrough]];
     case VK_DOWN:
-    case VK_TAB:
     case VK_UP:
-      if (rows.empty()) break;
-      if (at == rows.end()) move_to(key == VK_UP ? rows.back() : rows.front());
-      else if (key == VK_UP || (key == VK_TAB && (shift & ssShift)))
-        move_to(at == rows.begin() ? rows.back() : *(at - 1));
-      else move_to(at + 1 == rows.end() ? rows.front() : *(at + 1));
+    case VK_TAB:
+      if (stops.empty()) break;
+      if (at == stops.end()) set_key_control(back ? stops.back() : stops.front());
+      else if (back) set_key_control(at == stops.begin() ? stops.back() : *(at - 1));
+      else set_key_control(at + 1 == stops.end() ? stops.front() : *(at + 1));
+      break;
+    case VK_HOME:
+    case VK_END:
+      if (!stops.empty()) set_key_control(key == VK_HOME ? stops.front() : stops.back());
       break;
     case VK_RETURN:
     case VK_SPACE:
-      if (at != rows.end()) (*at)->press();
+      if (at != stops.end()) press_key_control();
       break;
     case VK_ESCAPE:
       manager_.close_popups();
       break;
-    default: return;
+    default: return false;
   }
-  key = 0;
+  return true;
 }
 
 void Bar_Popup::click_pane_row(int index) {
@@ -586,6 +716,9 @@ void Bar_Popup::finish() {
   if (finished_) return;
   finished_ = true;
   OnHide = nullptr;
+  // The frame lives beside the hosted control it is round, which outlives the drop-down.
+  set_key_control(nullptr);
+  delete key_frame_.data();
   if (Visible()) Hide();
   // The containers' controls wait hidden, without a parent, for the next opening.
   for (TControl* c : hosted_) {

@@ -3,6 +3,7 @@
 // toolbar, in a drop-down) and the drop-down window. Inside platform/ribbon only, and
 // for the tests that look at what the ribbon shows.
 #include <QColor>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/ribbon/ribbon_items.h"
 #include "platform/vcl/vcl_forms.h"
 
+class QFocusFrame;
 class QPainter;
 class QSpinBox;
 
@@ -68,6 +70,15 @@ private:
   // The width of the arrow part of a split button (clicking it opens the menu).
   int arrow_width() const;
   void layout_spin();
+  // What accessibility clients last heard of the item: a change is announced once.
+  struct Shown_State {
+    bool enabled = true;
+    bool down = false;  // a check button
+    int value = 0;      // a progress bar's position, a spin edit's value
+  };
+  Shown_State shown_state() const;
+  void announce_changes();
+  Shown_State announced_;
   TdxBarItemLink& link_;
   Style style_;
   bool hot_ = false;
@@ -96,9 +107,16 @@ public:
   void click_pane_row(int index);
   // Gives the hosted controls back and runs the close handler, once.
   void finish();
-  // The row the keyboard is on (Up and Down move it, Enter or Space presses it,
-  // Escape closes the drop-down), or null.
-  Link_View* key_row() const { return key_row_; }
+  // Where the keyboard goes in the drop-down, in order: its enabled rows, and inside
+  // the controls it hosts the buttons, radio buttons and check boxes a click presses,
+  // row by row from the top. Down, Right and Tab move to the next, Up, Left and
+  // Shift+Tab back (round the ends), Home and End to the ends; Enter or Space presses
+  // where it is as a click does; Escape closes the drop-down. A row draws its own
+  // focus frame, a hosted control gets one round it.
+  std::vector<TControl*> key_stops() const;
+  TControl* key_control() const;
+  Link_View* key_row() const { return dynamic_cast<Link_View*>(key_control()); }
+  void set_key_control(TControl* control);
 
 protected:
   void KeyDown(uint16_t& key, TShiftState shift) override;
@@ -112,6 +130,9 @@ private:
   void place_control(TControl* control, int left, int& top);
   void item_chosen(Link_View* view);
   void close_on_escape();
+  // Takes the keys that walk the drop-down; false for the others.
+  bool walk_key(uint16_t key, TShiftState shift);
+  void press_key_control();
   TdxBarManager& manager_;
   const TdxBarItemLinks* links_ = nullptr;  // not owned
   TNotifyEvent on_close_;
@@ -121,7 +142,9 @@ private:
   TdxBarApplicationMenu* menu_ = nullptr;  // not owned
   TdxBarItemLinks bottom_links_;           // the application menu's bottom buttons
   bool finished_ = false;
-  Link_View* key_row_ = nullptr;           // one of views_
+  TControl* key_control_ = nullptr;        // one of key_stops() while key_widget_ lives
+  QPointer<QWidget> key_widget_;           // its widget: gone with the control
+  QPointer<QFocusFrame> key_frame_;        // round a hosted key control; Qt parents it to the control's parent
 };
 
 }  // namespace vcl

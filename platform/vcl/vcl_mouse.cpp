@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/vcl/vcl_bridge.h"
@@ -30,6 +32,19 @@ TControl* FindDragTarget(TPoint screen, bool allow_disabled) {
     return c;
   }
   return nullptr;
+}
+
+void click_like_mouse(TControl& control) {
+  QPointer<QWidget> w = control.widget();
+  if (!w) return;
+  const QPointF at(std::min(6, std::max(w->width() / 2, 0)), w->height() / 2);
+  const QPointF global = w->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  // The press may have closed what held the control.
+  if (!w) return;
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
 }
 
 }  // namespace vcl

@@ -17,4 +17,9 @@ extern TMouse* Mouse;
 // only with allow_disabled.
 TControl* FindDragTarget(TPoint screen, bool allow_disabled);
 
+// A left click on the control as the mouse gives it, near its left end (a radio
+// button's circle, a button's face away from its drop-down end): for the keyboard and
+// accessibility clients that press what paints itself.
+void click_like_mouse(TControl& control);
+
 }  // namespace vcl

@@ -56,6 +56,8 @@ Qt_Event_Observer set_qt_event_observer(Qt_Event_Observer observer) {
   return previous;
 }
 
+void notify_accessibility(QAccessibleEvent& event) { deliver(event); }
+
 void NotifyWinEvent(unsigned event, const TWinControl* control, long object_id, long child_id) {
   if (!control) return;
   const Win_Event we{event, control, object_id, child_id};

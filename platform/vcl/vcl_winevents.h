@@ -45,4 +45,8 @@ void set_win_event_child_index(Win_Event_Child_Index index);
 using Qt_Event_Observer = std::function<void(QAccessibleEvent& event)>;
 Qt_Event_Observer set_qt_event_observer(Qt_Event_Observer observer);
 
+// An event a control builds itself (a state or a value that changed, the keyboard on a
+// part it paints): the same road, the observer and then Qt.
+void notify_accessibility(QAccessibleEvent& event);
+
 }  // namespace vcl

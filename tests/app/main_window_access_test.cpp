@@ -6,24 +6,35 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "app/about_form.h"
+#include "app/def_template_form.h"
+#include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/pdf_config_form.h"
+#include "app/step2_form.h"
 #include "app/ribbon_table.h"
 #include "app/undo_history.h"
 #include "app/undo_item.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_custom_button.h"
+#include "kv/kvtxlib/ui/kv_dlg_message.h"
 #include "pdf/pdf_to_xml.h"
+#include "platform/access/control_access.h"
 #include "platform/ribbon/ribbon_views.h"
 #include "platform/vcl/vcl_bridge.h"
+#include "platform/vcl/vcl_radio.h"
+#include "platform/vcl/vcl_winevents.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
@@ -94,6 +105,15 @@ vcl::TControl* control_of(QAccessibleInterface* i) {
   auto* bridge = dynamic_cast<vcl::Bridge_Base*>(i->object());
   return bridge ? bridge->control : nullptr;
 }
+
+// Hears the events on their way to Qt while it lives.
+struct Listening {
+  explicit Listening(vcl::Qt_Event_Observer observer) : previous(vcl::set_qt_event_observer(std::move(observer))) {}
+  ~Listening() { vcl::set_qt_event_observer(std::move(previous)); }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+  vcl::Qt_Event_Observer previous;
+};
 
 bool has_action(QAccessibleInterface* i, const QString& action) {
   auto* a = i->actionInterface();
@@ -471,4 +491,340 @@ TEST_F(Main_Window_Access, TheUndoListNamesItsActions) {
   act(action);
   EXPECT_EQ(undone, 1);
   EXPECT_FALSE(form->item("ButtonUndo")->Enabled()) << "nothing left to undo";
+}
+
+// A template group's drop-down and the step-1 list without a mouse: the arrows walk
+// every bulb, template and button of the drop-down row by row with the focus framed,
+// Space picks a template as a click does; the list's buttons are tab stops, the arrows
+// move along them and Space or Enter chooses.
+TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
+  open();
+  TdxRibbon& ribbon = *form->Ribbon;
+  PdfConfig* config = pdf_config();
+  // The first group with a template other than the current one.
+  TdxBarSubItem* group = nullptr;
+  for (const Ribbon_Row& row : ribbon_rows()) {
+    auto* sub = dynamic_cast<TdxBarSubItem*>(form->item(row.name));
+    if (row.kind != K::sub_item || !sub || !sub->Enabled()) continue;
+    for (int i = 0; i < pdf_templates().count() && !group; ++i)
+      if (pdf_templates().at(i)->group == sub->Tag && i != config->current_template) group = sub;
+    if (group) break;
+  }
+  ASSERT_NE(group, nullptr);
+  QTest::keyClick(form->widget(), Qt::Key_F10);
+  ASSERT_TRUE(ribbon.keyboard_active());
+  for (size_t i = 0; i < ribbon.key_stops().size() && (!ribbon.key_focus().view || ribbon.key_focus().view->item() != group); ++i)
+    QTest::keyClick(ribbon.widget(), Qt::Key_Tab);
+  ASSERT_NE(ribbon.key_focus().view, nullptr);
+  QTest::keyClick(ribbon.widget(), Qt::Key_Return);
+  vcl::Application->ProcessMessages();
+  Bar_Popup* drop_down = form->Manager->open_popup_window();
+  ASSERT_NE(drop_down, nullptr);
+  TWinControl* panel = form->group_panel(int(group->Tag));
+
+  // Every bulb, radio and button the panel shows is a stop, each row's bulb first.
+  std::vector<TControl*> shown;
+  for (int i = 0; i < panel->ControlCount(); ++i)
+    if (TControl* c = panel->Controls(i); c->Visible() && (dynamic_cast<TRadioButton*>(c) || dynamic_cast<KV_custom_button*>(c)))
+      shown.push_back(c);
+  const std::vector<TControl*> stops = drop_down->key_stops();
+  ASSERT_EQ(stops.size(), shown.size());
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_NE(dynamic_cast<KV_custom_button*>(stops[0]), nullptr) << "the bulb";
+  EXPECT_NE(dynamic_cast<TRadioButton*>(stops[1]), nullptr) << "then its template";
+  std::vector<QObject*> focus_heard;
+  std::optional<Listening> listening(std::in_place, [&](QAccessibleEvent& e) {
+    if (e.type() == QAccessible::Focus) focus_heard.push_back(e.object());
+  });
+  TRadioButton* other = nullptr;  // a template not chosen yet
+  for (TControl* stop : stops) {
+    QTest::keyClick(drop_down->widget(), Qt::Key_Down);
+    ASSERT_EQ(drop_down->key_control(), stop);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop->widget());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->state().focused) << node->text(QAccessible::Name).toStdString();
+    ASSERT_FALSE(focus_heard.empty());
+    EXPECT_EQ(focus_heard.back(), stop->widget()) << "screen readers follow the keyboard";
+    auto* radio = dynamic_cast<TRadioButton*>(stop);
+    if (radio && !other && int(radio->Tag) != config->current_template) other = radio;
+  }
+  listening.reset();
+  QTest::keyClick(drop_down->widget(), Qt::Key_Down);
+  EXPECT_EQ(drop_down->key_control(), stops.front()) << "round the end";
+  QTest::keyClick(drop_down->widget(), Qt::Key_Up);
+  EXPECT_EQ(drop_down->key_control(), stops.back());
+
+  // Enter on a bulb hides its template from the list, as a click does; again shows it.
+  QTest::keyClick(drop_down->widget(), Qt::Key_Home);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    drop_down->widget()->grab().save(QDir(dir).filePath("template_drop_down_bulb_keyboard.png"));
+  PdfTemplate* bulbs = pdf_templates().at(int(stops.front()->Tag));
+  const int was_shown = bulbs->shown;
+  QTest::keyClick(drop_down->widget(), Qt::Key_Return);
+  EXPECT_NE(bulbs->shown, was_shown);
+  QTest::keyClick(drop_down->widget(), Qt::Key_Return);
+  EXPECT_EQ(bulbs->shown, was_shown);
+
+  ASSERT_NE(other, nullptr);
+  while (drop_down->key_control() != other) QTest::keyClick(drop_down->widget(), Qt::Key_Right);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    drop_down->widget()->grab().save(QDir(dir).filePath("template_drop_down_keyboard.png"));
+  QTest::keyClick(drop_down->widget(), Qt::Key_Space);
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(config->current_template, int(other->Tag));
+  EXPECT_EQ(form->Manager->open_popup_window(), nullptr) << "the choice closes the drop-down";
+  ribbon.leave_keyboard();
+
+  // The step-1 list: Tab, the arrows, Space and Enter.
+  std::vector<KV_Button*> list;
+  for (int i = 0; i < pdf_templates().count(); ++i)
+    if (KV_Button* b = FormStep1->template_button(i); b && b->Visible()) list.push_back(b);
+  std::sort(list.begin(), list.end(), [](KV_Button* a, KV_Button* b) { return a->Top() < b->Top(); });
+  ASSERT_GE(list.size(), 3u);
+  list[0]->SetFocus();
+  vcl::Application->ProcessMessages();
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(list[1]->Focused()) << "the next button down the list";
+  key(Qt::Key_Down);
+  EXPECT_TRUE(list[2]->Focused());
+  key(Qt::Key_Space);
+  EXPECT_EQ(config->current_template, int(list[2]->Tag));
+  EXPECT_TRUE(list[2]->Checked());
+  key(Qt::Key_Up);
+  EXPECT_TRUE(list[1]->Focused());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    FormStep1->PanelRight->widget()->grab().save(QDir(dir).filePath("template_list_keyboard.png"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(config->current_template, int(list[1]->Tag));
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(list[1]->widget())->state().focused);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A window too narrow for every group: a collapsed group is a grouping whose one child
+// is its button, and the button lists the group's commands with their names and
+// enabled states; a press on one runs it.
+TEST_F(Main_Window_Access, ACollapsedGroupListsItsCommands) {
+  open();
+  form->item("ButtonNext1")->Click();
+  ASSERT_EQ(form->step, 2);
+  int collapsed = 0, pressed = 0;
+  for (const int width : {800, 600}) {
+    form->SetClientWidth(width);
+    for (int t = 0; t < 2; ++t) {
+      form->tab(t)->SetActive(true);
+      vcl::Application->ProcessMessages();
+      const std::vector<Node> nodes = tree();
+      for (TdxBar* bar : form->tab(t)->Groups) {
+        TdxBarSubItem* button = bar->Visible ? form->Ribbon->collapsed_group_button(bar) : nullptr;
+        if (!button) continue;
+        const QString caption = QString::fromStdString(win::cp1250_to_utf8(bar->Caption)).trimmed();
+        SCOPED_TRACE(std::to_string(width) + " px, " + caption.toStdString());
+        ++collapsed;
+        QAccessibleInterface* grouping = find(nodes, caption, QAccessible::Grouping);
+        ASSERT_NE(grouping, nullptr);
+        ASSERT_EQ(grouping->childCount(), 1);
+        QAccessibleInterface* shown = grouping->child(0);
+        EXPECT_EQ(shown->text(QAccessible::Name), caption);
+        EXPECT_EQ(shown->parent(), grouping);
+        EXPECT_TRUE(shown->state().collapsed);
+        std::vector<const TdxBarItem*> items;
+        for (int i = 0; i < bar->ItemLinks.Count(); ++i)
+          if (bar->ItemLinks[i]->Item()->Visible()) items.push_back(bar->ItemLinks[i]->Item());
+        ASSERT_EQ(shown->childCount(), int(items.size()));
+        for (int i = 0; i < shown->childCount(); ++i) {
+          QAccessibleInterface* entry = shown->child(i);
+          TdxBarItem* item = const_cast<TdxBarItem*>(items[size_t(i)]);
+          SCOPED_TRACE(item->Name);
+          EXPECT_EQ(entry->role(), QAccessible::MenuItem);
+          EXPECT_EQ(entry->text(QAccessible::Name).toStdString(), win::cp1250_to_utf8(item->DisplayCaption()));
+          EXPECT_EQ(entry->state().disabled, !item->Enabled());
+          EXPECT_TRUE(entry->state().invisible) << "until the drop-down opens";
+          EXPECT_EQ(entry->parent(), shown);
+          auto* command = dynamic_cast<TdxBarButton*>(item);
+          if (!command || command->ButtonStyle == TdxBarButtonStyle::bsChecked || !has_action(entry, QAccessibleActionInterface::pressAction()))
+            continue;
+          int clicks = 0;
+          TNotifyEvent handler = std::exchange(item->OnClick, [&clicks](TObject*) { ++clicks; });
+          act(entry);
+          item->OnClick = std::move(handler);
+          EXPECT_EQ(clicks, item->Enabled() ? 1 : 0);
+          pressed += clicks;
+        }
+        // Opened, the entries show where their rows are.
+        act(shown);
+        Bar_Popup* drop_down = form->Manager->open_popup_window();
+        ASSERT_NE(drop_down, nullptr);
+        EXPECT_TRUE(shown->state().expanded);
+        for (int i = 0; i < shown->childCount(); ++i) {
+          EXPECT_FALSE(shown->child(i)->state().invisible);
+          EXPECT_FALSE(shown->child(i)->rect().isEmpty());
+        }
+        form->Manager->close_popups();
+        vcl::Application->ProcessMessages();
+      }
+    }
+  }
+  EXPECT_GT(collapsed, 0);
+  EXPECT_GT(pressed, 0);
+  std::cout << "collapsed groups walked: " << collapsed << ", commands pressed in them: " << pressed << "\n";
+}
+
+// What changes is heard: a ribbon command enabled or disabled, a check button checked,
+// the progress bar's value, the keyboard moving over the tabs and links. (Qt hands its
+// update handler nothing without an assistive client, never offscreen; the layer's
+// observer sees each event on its way to Qt.)
+TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
+  struct Heard {
+    QObject* object;
+    QAccessible::Event type;
+    QAccessible::State changed;
+    QVariant value;
+    int child;
+  };
+  std::vector<Heard> heard;
+  const Listening listening([&](QAccessibleEvent& e) {
+    Heard h{e.object(), e.type(), {}, {}, e.child()};
+    if (e.type() == QAccessible::StateChanged) h.changed = static_cast<QAccessibleStateChangeEvent&>(e).changedStates();
+    if (e.type() == QAccessible::ValueChanged) h.value = static_cast<QAccessibleValueChangeEvent&>(e).value();
+    heard.push_back(h);
+  });
+  open();
+  form->SetWidth(1600);  // every group whole: each item has its view on the ribbon
+  const auto heard_on = [&](const char* name, QAccessible::Event type) -> const Heard* {
+    const Link_View* v = form->Ribbon->view_of(form->item(name));
+    for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+      if (v && it->object == v->widget() && it->type == type) return &*it;
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TdxBarItem&)> change;
+    QAccessible::Event type;
+    std::function<bool(const Heard&, const TdxBarItem&)> says;
+  };
+  const Case cases[] = {
+      {"ButtonOpen", [](TdxBarItem& i) { i.SetEnabled(false); }, QAccessible::StateChanged,
+       [](const Heard& h, const TdxBarItem&) { return bool(h.changed.disabled); }},
+      {"ButtonOpen", [](TdxBarItem& i) { i.SetEnabled(true); }, QAccessible::StateChanged,
+       [](const Heard& h, const TdxBarItem&) { return bool(h.changed.disabled); }},
+      {"ButtonShowTemplates", [](TdxBarItem& i) { i.Click(); }, QAccessible::StateChanged,
+       [](const Heard& h, const TdxBarItem&) { return h.changed.checked && !h.changed.disabled; }},
+      {"ButtonShowTemplates", [](TdxBarItem& i) { i.Click(); }, QAccessible::StateChanged,
+       [](const Heard& h, const TdxBarItem&) { return bool(h.changed.checked); }},
+      {"ProgressBar",
+       [](TdxBarItem& i) {
+         auto& bar = static_cast<TdxBarProgressItem&>(i);
+         bar.SetPosition(bar.Position() + 1);
+       },
+       QAccessible::ValueChanged,
+       [](const Heard& h, const TdxBarItem& i) {
+         return h.value.toInt() == static_cast<const TdxBarProgressItem&>(i).Position();
+       }},
+  };
+  form->show_progress(true);
+  vcl::Application->ProcessMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    c.change(*form->item(c.name));
+    const Heard* h = heard_on(c.name, c.type);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(c.says(*h, *form->item(c.name)));
+    EXPECT_EQ(heard_on(c.name, c.type == QAccessible::StateChanged ? QAccessible::ValueChanged : QAccessible::StateChanged),
+              nullptr) << "only what changed";
+  }
+  heard.clear();
+  form->item("ProgressBar")->SetCaption("x");  // no state, no value changed
+  EXPECT_EQ(heard_on("ProgressBar", QAccessible::ValueChanged), nullptr);
+  form->show_progress(false);
+
+  // The keyboard: the active tab (after the application button), then a link.
+  heard.clear();
+  QTest::keyClick(form->widget(), Qt::Key_F10);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back().object, form->Ribbon->widget());
+  EXPECT_EQ(heard.back().type, QAccessible::Focus);
+  QAccessibleInterface* ribbon = QAccessible::queryAccessibleInterface(form->Ribbon->widget());
+  ASSERT_GE(heard.back().child, 0);
+  QAccessibleInterface* tab = ribbon->child(heard.back().child);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->role(), QAccessible::PageTab);
+  EXPECT_TRUE(tab->state().focused);
+  EXPECT_EQ(tab->text(QAccessible::Name), "Krok 1");
+  do QTest::keyClick(form->Ribbon->widget(), Qt::Key_Tab);
+  while (!form->Ribbon->key_focus().view);
+  EXPECT_EQ(heard.back().object, form->Ribbon->key_focus().view->widget());
+  EXPECT_EQ(heard.back().type, QAccessible::Focus);
+  form->Ribbon->leave_keyboard();
+}
+
+// The dialogs the window opens, as a screen reader meets them: every button, check box
+// and radio button shown has a name and (enabled) an action, every label reads its text, and a
+// message box reads its message.
+TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
+  open();
+  form->item("ButtonNext1")->Click();
+  ASSERT_EQ(form->step, 2);
+  const auto walk_dialog = [](const char* title, QWidget* top) {
+    SCOPED_TRACE(title);
+    int pressable = 0, labels = 0;
+    for (const Node& n : tree_of(top)) {
+      if (n.iface->state().invisible) continue;
+      const QAccessible::Role role = n.iface->role();
+      const QString name = n.iface->text(QAccessible::Name);
+      const std::string what = n.iface->object() ? n.iface->object()->metaObject()->className() : "part";
+      if (role == QAccessible::StaticText && control_of(n.iface)) {
+        EXPECT_EQ(name.toStdString(), win::cp1250_to_utf8(KV::access_caption(control_of(n.iface)->Caption())));
+        ++labels;
+      }
+      if (role != QAccessible::PushButton && role != QAccessible::CheckBox && role != QAccessible::RadioButton &&
+          role != QAccessible::ButtonMenu)
+        continue;
+      ++pressable;
+      EXPECT_FALSE(name.isEmpty()) << what;
+      // Qt offers a disabled widget no action.
+      if (!n.iface->state().disabled) {
+        EXPECT_TRUE(n.iface->actionInterface() && !n.iface->actionInterface()->actionNames().isEmpty())
+            << name.toStdString();
+      }
+    }
+    EXPECT_GT(pressable, 0);
+    std::cout << title << ": " << pressable << " buttons and " << labels << " labels named\n";
+  };
+
+  Tfrm_pdf_config options(nullptr);
+  options.Show();
+  walk_dialog("Ustawienia", options.widget());
+  options.Hide();
+  TFormDefTemplate& definition = form->template_dialog();
+  definition.Show();
+  walk_dialog("Definicja szablonu", definition.widget());
+  definition.Hide();
+  Tdlg_winieta_pdf about(form);
+  about.Show();
+  walk_dialog("O programie", about.widget());
+  about.Hide();
+  form->item("ButtonFindReplace")->Click();
+  vcl::Application->ProcessMessages();
+  ASSERT_NE(FormStep2->find_page(), nullptr);
+  ASSERT_TRUE(FormStep2->find_page()->Showing());
+  walk_dialog("Znajdź / Zamień", FormStep2->find_page()->widget());
+
+  // A message box: the window is named by its message, its buttons by their captions.
+  const std::string text = win::utf8_to_cp1250("Plik nie został zapisany.");
+  QString heard;
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(box);
+    heard = window->text(QAccessible::Name);
+    for (const Node& n : tree_of(box))
+      if (n.iface->role() == QAccessible::PushButton) buttons << n.iface->text(QAccessible::Name);
+    if (auto* dialog = dynamic_cast<Tdlg_message*>(control_of(window))) dialog->default_button()->Click();
+  });
+  show_message_dialog(text, "Vessaro", kv_mb_ok_cancel | kv_mb_icon_exclamation, "", "", nullptr);
+  EXPECT_EQ(heard.toStdString(), win::cp1250_to_utf8(text));
+  EXPECT_EQ(buttons.size(), 2);
+  EXPECT_FALSE(buttons.contains(""));
 }
