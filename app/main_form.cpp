@@ -154,7 +154,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   skin_->set_ribbon(Ribbon);
   skin_->apply_skin(this);
   KV_column_grid::Images = ImagesGrid;
-  step = 0;
+  step = Wizard_Step::none;
   setup_template_groups();
 
   make_templates(pdf_templates(), config->szablony);
@@ -613,8 +613,8 @@ Step_Result TMainForm::go_to_step2() {
   // The marker lines leave no trace to compare: while they are used, every step converts.
   if (!config->source_file.empty() && (!data_table_ || inputs.user_lines || !(inputs == converted_)))
     config->conversion_pending = 1;
-  if (!config->conversion_pending && step >= 2 && step2_->shown_table() == view_table_.get() && view_table_) {
-    step = 2;  // the user's table, edits and history stay as they are; step 3 is built anew
+  if (!config->conversion_pending && step != Wizard_Step::none && step2_->shown_table() == view_table_.get() && view_table_) {
+    step = Wizard_Step::table;  // the user's table, edits and history stay as they are; step 3 is built anew
     return Step_Result::finished;
   }
   config->apply_template(config->current_template, step2_.get());
@@ -697,7 +697,7 @@ void give_back_free_memory() {
 void TMainForm::release_estimate() {
   // Step 3 builds it anew from the next table; until then there is no step 3 to go to.
   if (step3_) step3_->fill(Step2_Rows{});
-  step = std::min(step, 2);
+  if (step == Wizard_Step::estimate) step = Wizard_Step::table;
   give_back_free_memory();
 }
 
@@ -706,7 +706,7 @@ void TMainForm::release_document() {
   step2_->show_table(nullptr);
   view_table_.reset();
   data_table_.reset();
-  step = 0;
+  step = Wizard_Step::none;
   give_back_free_memory();
 }
 
@@ -722,7 +722,7 @@ void TMainForm::recognition_progress() {
 }
 
 void TMainForm::go_to_step3() {
-  step = 3;
+  step = Wizard_Step::estimate;
   step3_->fill();
   step3_->built_revision = step2_revision;
 }
@@ -782,7 +782,7 @@ bool TMainForm::close_document() {
   tab(0)->SetActive(true);
   tab(1)->SetVisible(false);
   tab(2)->SetVisible(false);
-  step = 0;
+  step = Wizard_Step::none;
   refresh_ribbon();
   return true;
 }
@@ -859,14 +859,14 @@ void TMainForm::dock_page(int index) {
 void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
   // A tab "Krok 3" left visible after a step back must not show (and save) an estimate
   // of a table that has changed since.
-  if (new_tab == tab(2) && step == 3 && step3_->built_revision != step2_revision) go_to_step3();
+  if (new_tab == tab(2) && step == Wizard_Step::estimate && step3_->built_revision != step2_revision) go_to_step3();
   for (int i = 0; i < 3; ++i)
     if (tab(i) == new_tab) dock_page(i);
 }
 
 void TMainForm::RibbonTabChanged(TObject*) {
-  tab(2)->SetVisible(step == 3);
-  tab(1)->SetVisible(step >= 2);
+  tab(2)->SetVisible(step == Wizard_Step::estimate);
+  tab(1)->SetVisible(step != Wizard_Step::none);
   if (tab(2)->Active()) show_save_state();
 }
 
@@ -1068,7 +1068,7 @@ void TMainForm::RadioMouseUp(TObject* sender) {
     rebuild_template_lists();
   }
   step1_->scroll_to_template(int(radio->Tag));
-  if (step > 1) step2_->apply_template(true);  // the page shows a table of this file
+  if (step != Wizard_Step::none) step2_->apply_template(true);  // the page shows a table of this file
 }
 
 void TMainForm::ButtonTemplateClick(TObject* sender) {
@@ -1140,8 +1140,8 @@ void TMainForm::ButtonHelpClick(TObject*) {
 namespace {
 // A template just defined or changed becomes current: through the step-2 page's own
 // command once a table is shown, else straight into the settings.
-void apply_defined_template(PdfConfig& config, int index, int step) {
-  if (step > 1 && FormStep2) {
+void apply_defined_template(PdfConfig& config, int index, Wizard_Step step) {
+  if (step != Wizard_Step::none && FormStep2) {
     PdfTemplate* t = pdf_templates().at(index);
     if (t && t->controls[TEMPLATE_STEP2_RADIO]) t->controls[TEMPLATE_STEP2_RADIO]->set_checked(true);
     FormStep2->apply_template(true);

@@ -47,6 +47,13 @@ enum : unsigned {
 // How a conversion ended.
 enum class Step_Result { finished, cancelled, failed };
 
+// How far the wizard has come.
+enum class Wizard_Step {
+  none,      // nothing converted (or just opened or closed)
+  table,     // the step-2 table is shown
+  estimate,  // the step-3 estimate is built
+};
+
 class TMainForm : public TSizeForm {
 public:
   explicit TMainForm(vcl::TComponent* owner);
@@ -55,7 +62,7 @@ public:
   // --- wizard --------------------------------------------------------------------------
   bool busy = false;    // a load, conversion or step change runs
   bool cancel = false;  // "Anuluj" was pressed during it
-  int step = 0;         // 0 nothing converted (or just opened/closed), 2 table shown, 3 estimate built
+  Wizard_Step step = Wizard_Step::none;
   // Raised by every change of the step-2 table (a new table, an edit, its undo or redo):
   // step 3 builds its estimate again when it is entered after one.
   long step2_revision = 0;

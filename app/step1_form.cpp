@@ -287,7 +287,7 @@ void TFormStep1::open_file(const std::u16string& path) {
     main->refresh_ribbon();
     return;
   }
-  main->step = 0;
+  main->step = Wizard_Step::none;
   config->conversion_pending = 1;
   sheet_view_->embed(this, TAlign::alClient, false);
   if (page_view_) page_view_->embed(this, TAlign::alClient, true);
@@ -525,7 +525,7 @@ void TFormStep1::choose_template(int index) {
   PdfConfig* config = pdf_config();
   PdfTemplate* t = pdf_templates().at(index);
   if (!config || !t) return;
-  if (MainForm && MainForm->step > 1 && FormStep2) {
+  if (MainForm && MainForm->step != Wizard_Step::none && FormStep2) {
     if (auto& radio = t->controls[TEMPLATE_STEP2_RADIO]) radio->set_checked(true);
     FormStep2->apply_template(true);
     return;

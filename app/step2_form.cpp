@@ -616,7 +616,7 @@ void TFormStep2::show_table(View_Table* table) {
 void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   view_ = view;
   if (TMainForm* main = MainForm) {
-    main->step = 2;
+    main->step = Wizard_Step::table;
     main->tab(2)->SetVisible(false);
   }
   auto select = std::move(Grid->OnSelectCell);

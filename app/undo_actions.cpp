@@ -46,7 +46,7 @@ UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, s
 
 UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text,
                    std::string_view caption_start)
-    : page_(page),
+    : Page_Undo_Item(page),
       row_(page.view() ? page.view()->row_index(&row) : 0),
       position_(position),
       old_text_(row.get_text(position)),
@@ -77,7 +77,7 @@ UndoMultiText::UndoMultiText(Step2_Undo_Target& page, std::string text)
     : UndoMultiText(page, text, "Edycja wielu: " + text) {}
 
 UndoMultiText::UndoMultiText(Step2_Undo_Target& page, std::string text, std::string caption_text)
-    : page_(page), text_(std::move(text)) {
+    : Page_Undo_Item(page), text_(std::move(text)) {
   caption = std::move(caption_text);
 }
 
@@ -128,7 +128,7 @@ void Pdf_Undo_Delete_Col::Redo(bool) {
 // ---- template and options -----------------------------------------------------------
 
 UndoChangeTemplate::UndoChangeTemplate(Step2_Undo_Target& page, int new_index, std::string_view new_name)
-    : page_(page),
+    : Page_Undo_Item(page),
       old_index_(page.template_index()),
       new_index_(new_index),
       options_before_(page.option_bytes()),
@@ -146,7 +146,7 @@ void UndoChangeTemplate::Undo(bool) {
 void UndoChangeTemplate::Redo(bool) { page_.apply_template(new_index_); }
 
 UndoChangeOption::UndoChangeOption(Step2_Undo_Target& page, vcl::TCheckBox& box)
-    : page_(page), box_(box), before_(page) {
+    : Page_Undo_Item(page), box_(box), before_(page) {
   caption = "Zmie\xF1 opcje " + box.Caption();
 }
 
@@ -167,7 +167,7 @@ void UndoChangeOption::Redo(bool) {
 }
 
 UndoHideCol::UndoHideCol(Step2_Undo_Target& page, vcl::TCheckBox& box)
-    : page_(page), box_(box), before_(page.columns().state()) {
+    : Page_Undo_Item(page), box_(box), before_(page.columns().state()) {
   caption = "Zmie\xF1 opcje " + box.Caption();
   before_.cols_hidden = !box.Checked();  // the click has changed the box already
 }
@@ -186,7 +186,7 @@ void UndoHideCol::Redo(bool) {
   page_.toggle_hidden_columns();
 }
 
-Pdf_Undo_Filter::Pdf_Undo_Filter(Step2_Undo_Target& page, vcl::TCheckBox& box) : page_(page), box_(box) {
+Pdf_Undo_Filter::Pdf_Undo_Filter(Step2_Undo_Target& page, vcl::TCheckBox& box) : Page_Undo_Item(page), box_(box) {
   caption = "Zmie\xF1 filtr: " + box.Caption();
   if (const View_Table* view = page.view()) {
     int i = 0;
@@ -215,7 +215,7 @@ void Pdf_Undo_Filter::Redo(bool) { flip(); }
 // ---- columns ------------------------------------------------------------------------
 
 UndoSwapCols::UndoSwapCols(Step2_Undo_Target& page, int grid_column_a, int grid_column_b)
-    : page_(page), a_(grid_column_a), b_(grid_column_b) {
+    : Page_Undo_Item(page), a_(grid_column_a), b_(grid_column_b) {
   caption = "Przesu\xF1 kolumn\xEA";
 }
 
@@ -227,7 +227,7 @@ void UndoSwapCols::Redo(bool) {
   if (page_.columns().swap_columns(a_, b_)) page_.columns_changed();
 }
 
-UndoInsertCol::UndoInsertCol(Step2_Undo_Target& page, int position) : page_(page), position_(position) {
+UndoInsertCol::UndoInsertCol(Step2_Undo_Target& page, int position) : Page_Undo_Item(page), position_(position) {
   caption = "Wstaw kolumn\xEA";
 }
 
@@ -235,7 +235,7 @@ void UndoInsertCol::Undo(bool) { page_.delete_column(position_); }
 void UndoInsertCol::Redo(bool) { page_.insert_column(position_); }
 
 Pdf_Undo_Set_Col_Type::Pdf_Undo_Set_Col_Type(Step2_Undo_Target& page, int grid_column, int type)
-    : page_(page), column_(grid_column), type_(type), before_(page.columns().state()) {
+    : Page_Undo_Item(page), column_(grid_column), type_(type), before_(page.columns().state()) {
   caption = "Ustaw typ kolumny";
 }
 
@@ -252,7 +252,7 @@ void Pdf_Undo_Set_Col_Type::Redo(bool) {
 }
 
 Pdf_Undo_Check_Col::Pdf_Undo_Check_Col(Step2_Undo_Target& page, int grid_column)
-    : page_(page), column_(grid_column) {
+    : Page_Undo_Item(page), column_(grid_column) {
   caption = "Zaznacz/odznacz kolumn\xEA";
 }
 
@@ -262,7 +262,7 @@ void Pdf_Undo_Check_Col::Redo(bool) { page_.toggle_column_check(column_); }
 // ---- rows ---------------------------------------------------------------------------
 
 UndoDeleteRow::UndoDeleteRow(Step2_Undo_Target& page, const View_Row& row)
-    : page_(page), row_(page.view() ? page.view()->row_index(&row) : 0), checked_(row.checked) {
+    : Page_Undo_Item(page), row_(page.view() ? page.view()->row_index(&row) : 0), checked_(row.checked) {
   caption = "Usu\xF1 wiersz";
   if (const View_Table* view = page.view())
     for (int p = 0; p < view->col_count(); ++p) texts_.push_back(row.get_text(p));
@@ -285,7 +285,7 @@ void UndoDeleteRow::Redo(bool redraw) {
   if (redraw) page_.rows_changed();
 }
 
-UndoMultiDeleteRow::UndoMultiDeleteRow(Step2_Undo_Target& page) : page_(page) {
+UndoMultiDeleteRow::UndoMultiDeleteRow(Step2_Undo_Target& page) : Page_Undo_Item(page) {
   caption = "Usu\xF1 wiele wierszy";
 }
 
@@ -310,7 +310,7 @@ void UndoMultiDeleteRow::Redo(bool) {
 }
 
 Pdf_Undo_Insert_Row::Pdf_Undo_Insert_Row(Step2_Undo_Target& page, const View_Row& inserted)
-    : page_(page), row_(page.view() ? page.view()->row_index(&inserted) : 0) {
+    : Page_Undo_Item(page), row_(page.view() ? page.view()->row_index(&inserted) : 0) {
   caption = "Wstaw wiersz";
 }
 
@@ -326,14 +326,14 @@ void Pdf_Undo_Insert_Row::Redo(bool) {
 
 // ---- recognition ----------------------------------------------------------------------
 
-Pdf_Undo_Row_Type::Pdf_Undo_Row_Type(Step2_Undo_Target& page) : page_(page), before_(page) {
+Pdf_Undo_Row_Type::Pdf_Undo_Row_Type(Step2_Undo_Target& page) : Page_Undo_Item(page), before_(page) {
   caption = "Rozpoznaj typ wiersza";
 }
 
 void Pdf_Undo_Row_Type::Undo(bool) { before_.restore(page_); }
 void Pdf_Undo_Row_Type::Redo(bool) { page_.fill_grid(false); }
 
-Pdf_Undo_Col_Type::Pdf_Undo_Col_Type(Step2_Undo_Target& page) : page_(page), before_(page) {
+Pdf_Undo_Col_Type::Pdf_Undo_Col_Type(Step2_Undo_Target& page) : Page_Undo_Item(page), before_(page) {
   caption = "Rozpoznaj typ kolumny";
 }
 

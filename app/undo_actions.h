@@ -23,6 +23,13 @@ namespace vcl {
 class TCheckBox;
 }
 
+// An action on the step-2 page: the base holds the page it changes.
+class Page_Undo_Item : public UndoItem {
+protected:
+  explicit Page_Undo_Item(Step2_Undo_Target& page) : page_(page) {}
+  Step2_Undo_Target& page_;  // not owned
+};
+
 // The page's state before a change that refills the grid: the table and the columns.
 class Page_Image {
 public:
@@ -36,7 +43,7 @@ private:
 };
 
 // One cell's edit: the row's place, the cell's display position, both texts.
-class UndoText : public UndoItem {
+class UndoText : public Page_Undo_Item {
 public:
   // Built before the change, from the row the cell lies in.
   UndoText(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text);
@@ -52,7 +59,6 @@ protected:
 
 private:
   void write(const std::string& text, bool redraw);
-  Step2_Undo_Target& page_;  // not owned
   int row_;
   int position_;
   std::string old_text_;
@@ -65,7 +71,7 @@ public:
 };
 
 // Edits of many cells taken back and made again in one step, with one repaint.
-class UndoMultiText : public UndoItem {
+class UndoMultiText : public Page_Undo_Item {
 public:
   UndoMultiText(Step2_Undo_Target& page, std::string text);
   void Undo(bool redraw) override;
@@ -81,7 +87,6 @@ protected:
   UndoMultiText(Step2_Undo_Target& page, std::string text, std::string caption);
   void undo_parts();
   void redo_parts();
-  Step2_Undo_Target& page_;  // not owned
 
 private:
   std::vector<std::unique_ptr<UndoItem>> parts_;
@@ -117,7 +122,7 @@ private:
   Page_Image before_;
 };
 
-class UndoChangeTemplate : public UndoItem {
+class UndoChangeTemplate : public Page_Undo_Item {
 public:
   // Built before the change, with the template the user picked.
   UndoChangeTemplate(Step2_Undo_Target& page, int new_index, std::string_view new_name);
@@ -125,7 +130,6 @@ public:
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int old_index_;
   int new_index_;
   Template_Options options_before_;
@@ -134,7 +138,7 @@ private:
 
 // An option box of the template panel, built after the click changed it (the box shows
 // the new state) and before the refill.
-class UndoChangeOption : public UndoItem {
+class UndoChangeOption : public Page_Undo_Item {
 public:
   UndoChangeOption(Step2_Undo_Target& page, vcl::TCheckBox& box);
   void Undo(bool redraw) override;
@@ -142,26 +146,24 @@ public:
 
 private:
   void flip();
-  Step2_Undo_Target& page_;  // not owned
   vcl::TCheckBox& box_;      // not owned: the page's
   Page_Image before_;
 };
 
 // "Ukryj odznaczone kolumny", built after the click changed the box.
-class UndoHideCol : public UndoItem {
+class UndoHideCol : public Page_Undo_Item {
 public:
   UndoHideCol(Step2_Undo_Target& page, vcl::TCheckBox& box);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   vcl::TCheckBox& box_;      // not owned: the page's
   Step2_Columns::State before_;
 };
 
 // One of the six filter boxes, built after the click changed it.
-class Pdf_Undo_Filter : public UndoItem {
+class Pdf_Undo_Filter : public Page_Undo_Item {
 public:
   Pdf_Undo_Filter(Step2_Undo_Target& page, vcl::TCheckBox& box);
   void Undo(bool redraw) override;
@@ -169,25 +171,23 @@ public:
 
 private:
   void flip();
-  Step2_Undo_Target& page_;  // not owned
   vcl::TCheckBox& box_;      // not owned: the page's
   std::vector<int> checked_rows_;  // the row check marks the filter clears
 };
 
-class UndoSwapCols : public UndoItem {
+class UndoSwapCols : public Page_Undo_Item {
 public:
   UndoSwapCols(Step2_Undo_Target& page, int grid_column_a, int grid_column_b);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int a_;
   int b_;
 };
 
 // A deleted row: its place and the text at every display position.
-class UndoDeleteRow : public UndoItem {
+class UndoDeleteRow : public Page_Undo_Item {
 public:
   // Built before the row is deleted.
   UndoDeleteRow(Step2_Undo_Target& page, const View_Row& row);
@@ -195,13 +195,12 @@ public:
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int row_;
   std::vector<std::string> texts_;  // by display position
   std::uint8_t checked_ = 0;        // the row's check mark, which its deletion takes
 };
 
-class UndoMultiDeleteRow : public UndoItem {
+class UndoMultiDeleteRow : public Page_Undo_Item {
 public:
   explicit UndoMultiDeleteRow(Step2_Undo_Target& page);
   void Undo(bool redraw) override;
@@ -213,11 +212,10 @@ public:
   int part_count() const { return static_cast<int>(parts_.size()); }
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   std::vector<std::unique_ptr<UndoDeleteRow>> parts_;
 };
 
-class Pdf_Undo_Insert_Row : public UndoItem {
+class Pdf_Undo_Insert_Row : public Page_Undo_Item {
 public:
   // The new row's place, taken after it was inserted.
   Pdf_Undo_Insert_Row(Step2_Undo_Target& page, const View_Row& inserted);
@@ -225,66 +223,60 @@ public:
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int row_;
 };
 
-class UndoInsertCol : public UndoItem {
+class UndoInsertCol : public Page_Undo_Item {
 public:
   UndoInsertCol(Step2_Undo_Target& page, int position);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int position_;
 };
 
 // "Rozpoznaj typ wiersza": a refill without full; built before it.
-class Pdf_Undo_Row_Type : public UndoItem {
+class Pdf_Undo_Row_Type : public Page_Undo_Item {
 public:
   explicit Pdf_Undo_Row_Type(Step2_Undo_Target& page);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   Page_Image before_;
 };
 
 // "Rozpoznaj typ kolumny"; built before it.
-class Pdf_Undo_Col_Type : public UndoItem {
+class Pdf_Undo_Col_Type : public Page_Undo_Item {
 public:
   explicit Pdf_Undo_Col_Type(Step2_Undo_Target& page);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   Page_Image before_;
 };
 
 // One column's type chosen over header row 1; built before it.
-class Pdf_Undo_Set_Col_Type : public UndoItem {
+class Pdf_Undo_Set_Col_Type : public Page_Undo_Item {
 public:
   Pdf_Undo_Set_Col_Type(Step2_Undo_Target& page, int grid_column, int type);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int column_;
   int type_;
   Step2_Columns::State before_;
 };
 
-class Pdf_Undo_Check_Col : public UndoItem {
+class Pdf_Undo_Check_Col : public Page_Undo_Item {
 public:
   Pdf_Undo_Check_Col(Step2_Undo_Target& page, int grid_column);
   void Undo(bool redraw) override;
   void Redo(bool redraw) override;
 
 private:
-  Step2_Undo_Target& page_;  // not owned
   int column_;
 };

@@ -247,12 +247,18 @@ TEST_F(Main_Window, TabsFollowTheStep) {
     const char* action;
     int active;
     bool tab2, tab3;
-    int step;
+    Wizard_Step step;
   };
   const Row rows[] = {
-      {"open", 0, false, false, 0},   {"ButtonNext1", 1, true, false, 2}, {"ButtonNext2", 2, true, true, 3},
-      {"ButtonPrev3", 1, true, true, 3}, {"ButtonPrev2", 0, true, true, 3}, {"ButtonNext1", 1, true, false, 2},
-      {"ButtonPrev2", 0, true, false, 2}, {"ButtonClose", 0, false, false, 0}, {"open", 0, false, false, 0},
+      {"open", 0, false, false, Wizard_Step::none},
+      {"ButtonNext1", 1, true, false, Wizard_Step::table},
+      {"ButtonNext2", 2, true, true, Wizard_Step::estimate},
+      {"ButtonPrev3", 1, true, true, Wizard_Step::estimate},
+      {"ButtonPrev2", 0, true, true, Wizard_Step::estimate},
+      {"ButtonNext1", 1, true, false, Wizard_Step::table},
+      {"ButtonPrev2", 0, true, false, Wizard_Step::table},
+      {"ButtonClose", 0, false, false, Wizard_Step::none},
+      {"open", 0, false, false, Wizard_Step::none},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
@@ -354,7 +360,7 @@ TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
   EXPECT_EQ(form->view_table(), nullptr);
   EXPECT_EQ(FormStep2->shown_table(), nullptr);
   EXPECT_EQ(FormStep2->Grid->root(), nullptr);
-  EXPECT_EQ(form->step, 0);
+  EXPECT_EQ(form->step, Wizard_Step::none);
   EXPECT_EQ(active_tab(), 0);
   EXPECT_FALSE(form->tab(1)->Visible()) << "no table to go back to";
   EXPECT_FALSE(progress_shown());
@@ -604,7 +610,7 @@ TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
   open();
   click("ButtonNext1");
   click("ButtonNext2");
-  ASSERT_EQ(form->step, 3);
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
   form->bar("BarMoveToMorvena")->Visible = true;
   form->item("ButtonType")->SetCaption(cp("Materiały inne (Robocizna)"));  // a kind's long caption
   const auto inside = [](const TControl* c, const TControl* window) {

@@ -310,7 +310,7 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
     };
     act(find(tree(), next, QAccessible::PushButton, step == 0 ? "Nawigacja" : "Nawigacja"));
     form->on_progress = nullptr;
-    EXPECT_EQ(form->step, step + 2);
+    EXPECT_EQ(form->step, step == 0 ? Wizard_Step::table : Wizard_Step::estimate);
     if (step == 0) {
       EXPECT_EQ(progress_checked, 1);
     }
@@ -458,7 +458,7 @@ TEST_F(Main_Window_Access, TheKeyboardReachesEveryRibbonCommand) {
   ASSERT_NE(ribbon.key_focus().view, nullptr);
   QTest::keyClick(ribbon.widget(), Qt::Key_Space);
   vcl::Application->ProcessMessages();
-  EXPECT_EQ(form->step, 2);
+  EXPECT_EQ(form->step, Wizard_Step::table);
   EXPECT_EQ(ribbon.key_focus().tab, form->tab(1));
 
   QTest::keyClick(ribbon.widget(), Qt::Key_Escape);
@@ -477,7 +477,7 @@ TEST_F(Main_Window_Access, TheUndoListNamesItsActions) {
   };
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, 2);
+  ASSERT_EQ(form->step, Wizard_Step::table);
   int undone = 0;
   form->undo_history().PushUndo(std::make_unique<Counted>(&undone));
   QAccessibleInterface* undo = find(tree(), "Cofnij", QAccessible::ButtonMenu, "Edycja");

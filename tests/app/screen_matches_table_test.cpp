@@ -168,7 +168,7 @@ TEST_F(Screen_Matches_Table, Step3AfterEveryCommand) {
   const Step2_Table table = estimate_table();
   FormStep3->fill(table.rows());
   FormStep3->built_revision = form->step2_revision;  // built from the table step 2 holds
-  form->step = 3;
+  form->step = Wizard_Step::estimate;
   form->tab(2)->SetVisible(true);
   form->tab(2)->SetActive(true);
   Application->ProcessMessages();

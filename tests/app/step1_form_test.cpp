@@ -174,7 +174,7 @@ TEST_F(Step1, MarkersLeftOnThePagesAreTheLinesTheConversionWrites) {
   v.BoxColsMouseDown(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
   v.BoxColsMouseUp(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
   click("ButtonNext1");
-  ASSERT_EQ(form->step, 2);
+  ASSERT_EQ(form->step, Wizard_Step::table);
   EXPECT_EQ(user_columns(), 2) << "one line on each of the two pages";
 
   click("ButtonPrev2");

@@ -85,7 +85,7 @@ protected:
   void show_step3(const Step2_Rows& rows) {
     FormStep3->fill(rows);
     FormStep3->built_revision = form->step2_revision;  // built from the table step 2 holds
-    form->step = 3;
+    form->step = Wizard_Step::estimate;
     form->tab(2)->SetVisible(true);
     form->tab(2)->SetActive(true);
     Application->ProcessMessages();

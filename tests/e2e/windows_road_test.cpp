@@ -153,7 +153,7 @@ protected:
     ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16((tests_folder("e2e") / "fixtures" / (name + ".pdf")).string()));
     choose_template(t.index);
     click("ButtonNext1");
-    ASSERT_EQ(form->step, 2);
+    ASSERT_EQ(form->step, Wizard_Step::table);
     if (t.recognize_columns) click("ButtonRecognizeCol");
   }
   // --- step 1: column markers -------------------------------------------------------------
@@ -325,7 +325,7 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
   EXPECT_EQ(cell(COL_ILOSC, walls), "92,6");
 
   click("ButtonNext2");
-  ASSERT_EQ(form->step, 3);
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
   ASSERT_TRUE(FormStep3->Visible());
   EXPECT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_ILOSC), "92,600");
   EXPECT_EQ(shown("Wykopy jamiste koparką", S3_OPIS), cp("Wykopy jamiste koparką"));
@@ -361,7 +361,7 @@ TEST_F(Windows_Road, AnUneditedPrintoutIsSavedAsVessaroBatchWritesIt) {
     }
     to_step2(name);
     click("ButtonNext2");
-    ASSERT_EQ(form->step, 3);
+    ASSERT_EQ(form->step, Wizard_Step::estimate);
     FormStep3->save_values = road_save_values(*FormStep3);
     save_with_ctrl_s(dir.file(std::string(name) + "-okno"));
     const std::string batch = dir.file(std::string(name) + "-batch.xml");
@@ -379,7 +379,7 @@ TEST_F(Windows_Road, AnEditAfterAStepBackReachesTheViewAndTheFileByTheTab) {
   Temp_Dir dir;
   to_step2("chapters");
   click("ButtonNext2");
-  ASSERT_EQ(form->step, 3);
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
   ASSERT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_JM), "m2");
   click("ButtonPrev3");
   ASSERT_TRUE(FormStep2->Visible());
