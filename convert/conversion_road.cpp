@@ -85,47 +85,6 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
   if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
-  if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
-  if (!options.column_markers.empty()) {
-    loader->set_user_lines(true);
-    loader->set_skip_cols(true);
-    for (int n = 1; n <= loader->page_count(); ++n)
-      for (double x : options.column_markers)
-        if (const Pdf_Page* page = loader->document()->page(n)) loader->add_column_line_at(n, x * page->scale());
-  }
-
-  const std::string xml = (data / "Vessaro.xml").string();
-  // The file is written for whoever looks at it later; the road reads the bytes it wrote
-  // where they are, instead of reading them back into fresh memory.
-  std::string xml_bytes;
-  if (auto st = loader->save_xml(xml, &xml_bytes); !st.ok()) {
-    // A page the layout file may not hold: the layout is unreadable, nothing was written.
-    if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
-    return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
-  }
-  stages.end(Road_Stage::extraction);
-  // Each layer is let go as soon as the next one is made from it: the later stages then
-  // build in memory the process already has, instead of touching fresh pages on top of
-  // everything kept.
-  Road_Result r;
-  r.page_count = loader->page_count();
-  loader.reset();
-  stages.begin(Road_Stage::xml_read);
-  if (auto st = tree.load_buffer(xml_bytes.data(), xml_bytes.size(), win::utf8_to_cp1250(xml)); !st.ok())
-    return failed(Road_Failure::xml_unreadable, st.message());
-  std::string().swap(xml_bytes);
-  stages.end(Road_Stage::xml_read);
-  return r;
-}
-
-// The PDF read, its text-layout XML written into the data folder ("Vessaro.xml") and read
-// back into tree; the result's page count is the PDF's.
-Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const Road_Options& options,
-                            Stage_Marks& stages, Pdf_Xml_Tree& tree) {
-  stages.begin(Road_Stage::extraction);
-  auto loader = std::make_unique<KV::PdfToXml>();
-  loader->picture_folder = (data / "img").string() + "/";
-  if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);
 
   const std::string xml = (data / "Vessaro.xml").string();

@@ -606,7 +606,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
 TEST_F(Main_Window_Access, ACollapsedGroupListsItsCommands) {
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, 2);
+  ASSERT_EQ(form->step, Wizard_Step::table);
   int collapsed = 0, pressed = 0;
   for (const int width : {800, 600}) {
     form->SetClientWidth(width);
@@ -764,7 +764,7 @@ TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
 TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, 2);
+  ASSERT_EQ(form->step, Wizard_Step::table);
   const auto walk_dialog = [](const char* title, QWidget* top) {
     SCOPED_TRACE(title);
     int pressable = 0, labels = 0;

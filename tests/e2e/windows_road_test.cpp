@@ -502,7 +502,7 @@ TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBat
     choose_template(c.template_index);
     if (!c.markers.empty()) place_markers(c.markers, c.hide_printed_rules);
     click("ButtonNext1");
-    ASSERT_EQ(form->step, 2);
+    ASSERT_EQ(form->step, Wizard_Step::table);
     if (c.recognize_columns) click("ButtonRecognizeCol");
     // Seen before the banner's timer may take it away.
     EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
@@ -539,7 +539,7 @@ TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBat
     EXPECT_EQ(marked, c.differing_rows);
 
     click("ButtonNext2");
-    ASSERT_EQ(form->step, 3);
+    ASSERT_EQ(form->step, Wizard_Step::estimate);
     FormStep3->save_values = road_save_values(*FormStep3);
     save_with_ctrl_s(dir.file("okno"));
     const std::string saved = read_file(dir.file("okno.xml"));
