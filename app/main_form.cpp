@@ -769,6 +769,10 @@ void TMainForm::ButtonCloseClick(TObject*) { close_document(); }
 
 bool TMainForm::close_document() {
   if (busy || !may_discard_corrections()) return false;
+  // Nothing leads back to the closed file's table: it goes now, so that the next file
+  // is read and converted in the room it held.
+  undo_->ClearAll();
+  release_document();
   PdfConfig* config = pdf_config();
   if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
   config->source_file.clear();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the large printout the benchmarks share: a cost estimate with resources in the
 Norma layout (Lp., Podstawa, Opis, j.m., Norma, Cena, Wartość), as heavy as a real large
-printout: dense ruled pages of about 39 rows, positions with long wrapped descriptions and
-their measurement line, many resource lines under their R/M/S markers, subtotals.
+printout: dense ruled pages of 39 rows, positions with long wrapped descriptions and their
+measurement line, many resource lines (labour, materials, equipment) right under them, so
+that nearly every ruled row is a row of the step-2 table (199 pages: about 7,760 rows).
 
   make-bill.py FILE [PAGES]   (199 pages unless PAGES says otherwise)
 
@@ -63,7 +64,7 @@ def wrap(text, width=46):
 
 
 def rows_of_position(n):
-    """The ruled rows of position n: the position, then its resources and subtotals."""
+    """The ruled rows of position n: the position, then its resources."""
     work = WORKS[n % len(WORKS)]
     unit = ("m3", "m2", "t", "m")[n % 4]
     quantity = 1000 + (n * 7919) % 90000
@@ -71,27 +72,19 @@ def rows_of_position(n):
     lines.append("obmiar = %s %s" % (money(quantity), unit))
     rows = [[[str(n), "KNR 2-%02d %04d-%02d" % (n % 30, n % 997, n % 9 + 1), lines[0], unit, "", "", ""]]
             + [["", "", line, "", "", "", ""] for line in lines[1:]]]
-    total = 0
 
     def resource(name, unit, k):
-        nonlocal total
         norm = 1000 + (n * 31 + k * 977) % 60000
         price = 50 + (n * 13 + k * 71) % 40000
         value = norm * price * quantity // 100000000
-        total += value
         rows.append([["", "", name, unit, "%d,%04d" % divmod(norm, 10000), money(price), money(value)]])
 
-    rows.append([["", "", "-- R --", "", "", "", ""]])
     for k in range(1 + n % 3):
         resource(LABOUR[(n + k) % len(LABOUR)], "r-g", k)
-    rows.append([["", "", "-- M --", "", "", "", ""]])
     for k in range(3 + n % 4):
         resource(MATERIALS[(n + k) % len(MATERIALS)], ("kg", "m3", "t", "szt.")[k % 4], 10 + k)
-    rows.append([["", "", "-- S --", "", "", "", ""]])
     for k in range(1 + n % 2):
         resource(EQUIPMENT[(n + k) % len(EQUIPMENT)], "m-g", 20 + k)
-    rows.append([["", "", "Razem koszty bezpośrednie:", "", "", "", money(total)]])
-    rows.append([["", "", "Cena jednostkowa", "", "", "", money(total * 100 // quantity)]])
     return rows
 
 

@@ -88,9 +88,14 @@ Data_Cell::~Data_Cell() {
   for (Pdf_Text* f : fragments_) delete f;
 }
 
+void Data_Cell::reserve_retired(size_t more) {
+  if (!retired_) retired_ = std::make_unique<std::vector<std::unique_ptr<Pdf_Text>>>();
+  retired_->reserve(retired_->size() + more);
+}
+
 void Data_Cell::retire(Pdf_Text* f) {
-  retired_.reserve(retired_.size() + 1);
-  retired_.emplace_back(f);
+  reserve_retired(1);
+  retired_->emplace_back(f);
 }
 
 Pdf_Text* Data_Cell::add_fragment(std::unique_ptr<Pdf_Text> f) {
@@ -128,7 +133,7 @@ std::unique_ptr<Pdf_Text> Data_Cell::release_fragment(Pdf_Text* f) {
 }
 
 void Data_Cell::set_text(std::string_view s) {
-  retired_.reserve(retired_.size() + fragments_.size());
+  reserve_retired(fragments_.size());  // so that no retire below can throw
   for (Pdf_Text* f : fragments_) retire(f);
   fragments_.clear();
   add_text(std::string(s));
@@ -169,7 +174,7 @@ void Data_Cell::assign(const Pdf_Cell& o) {
   std::vector<std::unique_ptr<Pdf_Text>> copies;
   copies.reserve(o.fragments().size());
   for (const Pdf_Text* f : o.fragments()) copies.push_back(std::make_unique<Pdf_Text>(this, *f));
-  retired_.reserve(retired_.size() + fragments_.size());
+  reserve_retired(fragments_.size());  // so that no retire below can throw
   for (Pdf_Text* f : fragments_) retire(f);
   fragments_.clear();
   for (auto& c : copies) fragments_.push_back(c.release());

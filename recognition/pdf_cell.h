@@ -121,6 +121,9 @@ public:
   void assign(const Pdf_Cell& o);
 
 private:
+  void reserve_retired(size_t more);
   void retire(Pdf_Text* f);
-  std::vector<std::unique_ptr<Pdf_Text>> retired_;  // removed from the list, still owned
+  // Removed from the list, still owned. Made at the first removal: few cells ever lose a
+  // fragment, and the table holds a cell for every column of every row.
+  std::unique_ptr<std::vector<std::unique_ptr<Pdf_Text>>> retired_;
 };

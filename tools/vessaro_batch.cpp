@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,10 +224,13 @@ std::optional<int> refuse_output(const Options& opt) {
 }
 
 // The road from the read text-layout XML to the recognised rows, as the conversion runs
-// it: built into a table, recognised.
-int recognise_rows(const Pdf_Xml_Tree& tree, const std::string& data, const Options& opt) {
+// it: built into a table, recognised. Each layer is let go as soon as the next one is
+// made from it, as on the whole road.
+int recognise_rows(std::unique_ptr<Pdf_Xml_Tree> tree, const std::string& data, const Options& opt) {
   Data_Table table;
-  if (auto st = table.build(tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
+  if (auto st = table.build(*tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
+  const std::string why_no_rows = why_no_table_rows_text(*tree);  // asked for only when nothing is recognised
+  tree.reset();
 
   Windowless_Step2 step2(data);
   if (!step2.fill(table, opt.template_index, opt.recognize_columns))
@@ -236,8 +240,7 @@ int recognise_rows(const Pdf_Xml_Tree& tree, const std::string& data, const Opti
   const std::string tsv = win::cp1250_to_utf8(view_table_tsv(step2.view));
   const size_t heading_end = tsv.find('\n');
   if (heading_end == std::string::npos || heading_end + 1 >= tsv.size()) {
-    const std::string why = why_no_table_rows_text(tree);
-    return fail(exit_no_table_rows, "no table rows found" + (why.empty() ? "" : " (" + why + ")"));
+    return fail(exit_no_table_rows, "no table rows found" + (why_no_rows.empty() ? "" : " (" + why_no_rows + ")"));
   }
   if (auto st = win::write_file_atomically_posix(opt.output, tsv); !st.ok())
     return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
@@ -245,15 +248,17 @@ int recognise_rows(const Pdf_Xml_Tree& tree, const std::string& data, const Opti
 }
 
 // The same from the PDF: its text-layout XML "Vessaro.xml" in the data folder, read back.
-int recognise_rows(KV::PdfToXml& loader, const std::string& data, const Options& opt) {
+int recognise_rows(std::unique_ptr<KV::PdfToXml> loader, const std::string& data, const Options& opt) {
   const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
   std::string bytes;  // read where they are, as the whole road does
-  if (auto st = write_layout(loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
+  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
     return fail_xml_write(st, xml);
-  Pdf_Xml_Tree tree;
-  if (auto st = read_layout(tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
+  loader.reset();
+  auto tree = std::make_unique<Pdf_Xml_Tree>();
+  if (auto st = read_layout(*tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
     return fail(exit_xml_unreadable, st.message());
-  return recognise_rows(tree, data, opt);
+  std::string().swap(bytes);
+  return recognise_rows(std::move(tree), data, opt);
 }
 
 // The whole road into the exchange XML.
@@ -318,17 +323,17 @@ int main(int argc, char** argv) {
   if (ec) return fail(exit_write_failed, "cannot create the picture folder " + win::utf8_to_cp1250(pictures.string()));
 
   if (opt.layout_input) {  // --stop rows
-    Pdf_Xml_Tree tree;
-    if (auto st = tree.load(win::utf8_to_cp1250(opt.input)); !st.ok()) return fail(exit_xml_unreadable, st.message());
-    return recognise_rows(tree, data, opt);
+    auto tree = std::make_unique<Pdf_Xml_Tree>();
+    if (auto st = tree->load(win::utf8_to_cp1250(opt.input)); !st.ok()) return fail(exit_xml_unreadable, st.message());
+    return recognise_rows(std::move(tree), data, opt);
   }
-  KV::PdfToXml loader;
-  loader.picture_folder = pictures.string() + "/";
-  if (!loader.open(opt.input)) return fail(exit_open_failed, loader.open_status().message());
+  auto loader = std::make_unique<KV::PdfToXml>();
+  loader->picture_folder = pictures.string() + "/";
+  if (!loader->open(opt.input)) return fail(exit_open_failed, loader->open_status().message());
 
-  if (opt.stop == Stop_Kind::rows) return recognise_rows(loader, data, opt);
+  if (opt.stop == Stop_Kind::rows) return recognise_rows(std::move(loader), data, opt);
 
-  if (auto st = write_layout(loader, opt.first_page, opt.last_page, opt.output); !st.ok())
+  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, opt.output); !st.ok())
     return fail_xml_write(st, opt.output);
   return exit_ok;
 }

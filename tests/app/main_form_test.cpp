@@ -288,6 +288,37 @@ TEST_F(Main_Window, AConversionEmptiesTheUndoHistory) {
   EXPECT_FALSE(form->item("ButtonUndo")->Enabled());
 }
 
+// Nothing leads back to a closed file's table: closing (also by opening the next file)
+// gives back the table, its view and estimate, and the history that keeps places in it.
+TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
+  struct Nothing : UndoItem {
+    void Undo(bool) override {}
+    void Redo(bool) override {}
+  };
+  for (const bool by_the_next_file : {false, true}) {
+    SCOPED_TRACE(by_the_next_file ? "the next file opened" : "\"Zamknij\"");
+    open();
+    click("ButtonNext1");
+    click("ButtonNext2");
+    ASSERT_EQ(form->step, 3);
+    ASSERT_NE(form->data_table(), nullptr);
+    form->undo_history().PushUndo(std::make_unique<Nothing>());
+    if (by_the_next_file) open("tests/e2e/fixtures/chapters.pdf");
+    else click("ButtonClose");
+    EXPECT_EQ(form->data_table(), nullptr);
+    EXPECT_EQ(form->view_table(), nullptr);
+    EXPECT_EQ(FormStep2->shown_table(), nullptr);
+    EXPECT_EQ(FormStep2->Grid->root(), nullptr);
+    EXPECT_EQ(form->undo_history().count(), 0);
+    EXPECT_EQ(form->step, 0);
+    if (!by_the_next_file) open();
+    click("ButtonNext1");
+    ASSERT_NE(form->data_table(), nullptr) << "the next conversion as the first";
+    EXPECT_EQ(FormStep2->shown_table(), form->view_table());
+    click("ButtonClose");
+  }
+}
+
 TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) {
   open();
   form->posted.clear();
