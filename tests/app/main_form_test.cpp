@@ -300,7 +300,7 @@ TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
     open();
     click("ButtonNext1");
     click("ButtonNext2");
-    ASSERT_EQ(form->step, 3);
+    ASSERT_EQ(form->step, Wizard_Step::estimate);
     ASSERT_NE(form->data_table(), nullptr);
     form->undo_history().PushUndo(std::make_unique<Nothing>());
     if (by_the_next_file) open("tests/e2e/fixtures/chapters.pdf");
@@ -310,7 +310,7 @@ TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
     EXPECT_EQ(FormStep2->shown_table(), nullptr);
     EXPECT_EQ(FormStep2->Grid->root(), nullptr);
     EXPECT_EQ(form->undo_history().count(), 0);
-    EXPECT_EQ(form->step, 0);
+    EXPECT_EQ(form->step, Wizard_Step::none);
     if (!by_the_next_file) open();
     click("ButtonNext1");
     ASSERT_NE(form->data_table(), nullptr) << "the next conversion as the first";
