@@ -56,3 +56,16 @@ TEST(Codepage, Iso8859_2DiffersFromCp1250InTheSixLetters) {
 }
 
 }  // namespace
+
+// The literal is made by the compiler: it must give the bytes the run-time conversion gives,
+// be a constant, and count its bytes like a plain literal.
+static_assert(sizeof("Usuń wiersz"_cp) == 12);
+static_assert("Usuń"_cp[3] == '\xF1');
+
+TEST(Codepage, Cp1250LiteralEqualsTheRunTimeConversion) {
+  EXPECT_EQ(std::string("ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ"_cp), win::utf8_to_cp1250("ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ"));
+  EXPECT_EQ(std::string("„cudzysłów” – … • ±2 °C\u00A0x"_cp), win::utf8_to_cp1250("„cudzysłów” – … • ±2 °C\u00A0x"));
+  EXPECT_STREQ("plain ASCII"_cp, "plain ASCII");
+  constexpr const char* table[] = {"Ilość"_cp, "Sprzęt"_cp};
+  EXPECT_EQ(std::string(table[1]), "Sprz\xEAt");
+}
