@@ -40,7 +40,7 @@ void info_box(const std::string& text) {
 }
 
 const char* not_found_text() {
-  return "Przeszukiwanie zosta\xB3o zako\xF1" "czone.\nSzukany element nie zosta\xB3 znaleziony.";
+  return "Przeszukiwanie zostało zakończone.\nSzukany element nie został znaleziony."_cp;
 }
 
 void set_ribbon_button(bool down) {

@@ -36,14 +36,14 @@ const GRID_COLUMN step3_columns[S3_COLUMN_COUNT] = {
     {"STWiOR", "88888888888", 0, true},
     {"Typ", "RW", 0, true},
     {"Podstawa", "KNRW 9999/999/99", 0, false},
-    {"Opis rob\xF3t", "                ", 0, false},  // "Opis robót"
+    {"Opis robót"_cp, "                ", 0, false},  // "Opis robót"
     {"J.m.", "88888888", 0, false},
     {"Norma", "88888888888", 0, true},
-    {"Ilo\x9C\xE6", "88888888888", 0, false},         // "Ilość"
-    {"Ilo\x9C\xE6 jedn.", "88888888888888", 0, false},  // "Ilość jedn."
+    {"Ilość"_cp, "88888888888", 0, false},         // "Ilość"
+    {"Ilość jedn."_cp, "88888888888888", 0, false},  // "Ilość jedn."
     {"Cena / Wart. jedn.", "-99999999,99", 0, false},
     {"RMS", "M=88.888", 0, false},
-    {"Mno\xBF. Krotn.", "888.88", 0, false},           // "Mnoż. Krotn."
+    {"Mnoż. Krotn."_cp, "888.88", 0, false},           // "Mnoż. Krotn."
 };
 
 INIT_GRID step3_init() {
@@ -106,7 +106,7 @@ void basis_cell(const Base_Node* node, long& cell_type, std::string& text, long&
       case NT_KOSZT: cell_type = gct_element_name; break;
       case NT_ROZDZ:
         cell_type = gct_chapter_name;
-        if (node->is_z_chapter()) text = "Rozdzia\xB3 Z.";  // "Rozdział Z."
+        if (node->is_z_chapter()) text = "Rozdział Z."_cp;  // "Rozdział Z."
         break;
       case NT_GRUPA: cell_type = gct_group_name; break;
       case NT_ELEMENT: cell_type = gct_element_name; break;

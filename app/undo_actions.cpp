@@ -3,6 +3,7 @@
 #include "app/undo_target.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "recognition/view_table.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void UndoText::Undo(bool redraw) { write(old_text_, redraw); }
 void UndoText::Redo(bool redraw) { write(new_text_, redraw); }
 
 UndoReplace::UndoReplace(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text)
-    : UndoText(page, row, position, std::move(new_text), "Zamie\xF1: ") {}
+    : UndoText(page, row, position, std::move(new_text), "Zamień: "_cp) {}
 
 // ---- UndoMultiText and its kin -----------------------------------------------------
 
@@ -104,16 +105,16 @@ void UndoMultiText::Redo(bool) {
 }
 
 UndoReplaceAll::UndoReplaceAll(Step2_Undo_Target& page, std::string text)
-    : UndoMultiText(page, text, "Zamie\xF1 wszystkie: " + text) {}
+    : UndoMultiText(page, text, "Zamień wszystkie: "_cp + text) {}
 
 UndoExtractText::UndoExtractText(Step2_Undo_Target& page, std::string text)
-    : UndoMultiText(page, text, "Zaawansowane wyodr\xEA" "bnianie tekstu: " + text) {}
+    : UndoMultiText(page, text, "Zaawansowane wyodrębnianie tekstu: "_cp + text) {}
 
 Pdf_Undo_Move_Cells::Pdf_Undo_Move_Cells(Step2_Undo_Target& page)
-    : UndoMultiText(page, {}, "Przenie\x9C kom\xF3rki") {}
+    : UndoMultiText(page, {}, "Przenieś komórki"_cp) {}
 
 Pdf_Undo_Delete_Col::Pdf_Undo_Delete_Col(Step2_Undo_Target& page, int grid_column)
-    : UndoMultiText(page, {}, "Usu\xF1 kolumn\xEA"), column_(grid_column), before_(page) {}
+    : UndoMultiText(page, {}, "Usuń kolumnę"_cp), column_(grid_column), before_(page) {}
 
 // The refill after the emptying changed the table beyond the column: the table and the
 // columns as they were come back whole.
@@ -133,7 +134,7 @@ UndoChangeTemplate::UndoChangeTemplate(Step2_Undo_Target& page, int new_index, s
       new_index_(new_index),
       options_before_(page.option_bytes()),
       before_(page) {
-  caption = "Zmie\xF1 szablon na " + std::string(new_name);
+  caption = "Zmień szablon na "_cp + std::string(new_name);
 }
 
 void UndoChangeTemplate::Undo(bool) {
@@ -147,7 +148,7 @@ void UndoChangeTemplate::Redo(bool) { page_.apply_template(new_index_); }
 
 UndoChangeOption::UndoChangeOption(Step2_Undo_Target& page, vcl::TCheckBox& box)
     : Page_Undo_Item(page), box_(box), before_(page) {
-  caption = "Zmie\xF1 opcje " + box.Caption();
+  caption = "Zmień opcje "_cp + box.Caption();
 }
 
 void UndoChangeOption::flip() {
@@ -168,7 +169,7 @@ void UndoChangeOption::Redo(bool) {
 
 UndoHideCol::UndoHideCol(Step2_Undo_Target& page, vcl::TCheckBox& box)
     : Page_Undo_Item(page), box_(box), before_(page.columns().state()) {
-  caption = "Zmie\xF1 opcje " + box.Caption();
+  caption = "Zmień opcje "_cp + box.Caption();
   before_.cols_hidden = !box.Checked();  // the click has changed the box already
 }
 
@@ -187,7 +188,7 @@ void UndoHideCol::Redo(bool) {
 }
 
 Pdf_Undo_Filter::Pdf_Undo_Filter(Step2_Undo_Target& page, vcl::TCheckBox& box) : Page_Undo_Item(page), box_(box) {
-  caption = "Zmie\xF1 filtr: " + box.Caption();
+  caption = "Zmień filtr: "_cp + box.Caption();
   if (const View_Table* view = page.view()) {
     int i = 0;
     for (const View_Row* r = view->first_root(); r; r = r->next_row(), ++i)
@@ -216,7 +217,7 @@ void Pdf_Undo_Filter::Redo(bool) { flip(); }
 
 UndoSwapCols::UndoSwapCols(Step2_Undo_Target& page, int grid_column_a, int grid_column_b)
     : Page_Undo_Item(page), a_(grid_column_a), b_(grid_column_b) {
-  caption = "Przesu\xF1 kolumn\xEA";
+  caption = "Przesuń kolumnę"_cp;
 }
 
 void UndoSwapCols::Undo(bool) {
@@ -228,7 +229,7 @@ void UndoSwapCols::Redo(bool) {
 }
 
 UndoInsertCol::UndoInsertCol(Step2_Undo_Target& page, int position) : Page_Undo_Item(page), position_(position) {
-  caption = "Wstaw kolumn\xEA";
+  caption = "Wstaw kolumnę"_cp;
 }
 
 void UndoInsertCol::Undo(bool) { page_.delete_column(position_); }
@@ -253,7 +254,7 @@ void Pdf_Undo_Set_Col_Type::Redo(bool) {
 
 Pdf_Undo_Check_Col::Pdf_Undo_Check_Col(Step2_Undo_Target& page, int grid_column)
     : Page_Undo_Item(page), column_(grid_column) {
-  caption = "Zaznacz/odznacz kolumn\xEA";
+  caption = "Zaznacz/odznacz kolumnę"_cp;
 }
 
 void Pdf_Undo_Check_Col::Undo(bool) { page_.toggle_column_check(column_); }
@@ -263,7 +264,7 @@ void Pdf_Undo_Check_Col::Redo(bool) { page_.toggle_column_check(column_); }
 
 UndoDeleteRow::UndoDeleteRow(Step2_Undo_Target& page, const View_Row& row)
     : Page_Undo_Item(page), row_(page.view() ? page.view()->row_index(&row) : 0), checked_(row.checked) {
-  caption = "Usu\xF1 wiersz";
+  caption = "Usuń wiersz"_cp;
   if (const View_Table* view = page.view())
     for (int p = 0; p < view->col_count(); ++p) texts_.push_back(row.get_text(p));
 }
@@ -286,7 +287,7 @@ void UndoDeleteRow::Redo(bool redraw) {
 }
 
 UndoMultiDeleteRow::UndoMultiDeleteRow(Step2_Undo_Target& page) : Page_Undo_Item(page) {
-  caption = "Usu\xF1 wiele wierszy";
+  caption = "Usuń wiele wierszy"_cp;
 }
 
 void UndoMultiDeleteRow::delete_rows(const std::vector<View_Row*>& rows) {

@@ -12,6 +12,7 @@
 
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_graphics.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int rows = 100, cols = 30, cell_width = 60, cell_height = 18;
 const std::vector<std::string>& cell_texts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> out;
-    const char* words[] = {"Roboty ziemne", "m\xB3", "Beton B-20", "\xA3\xB9" "cznik", "szt."};
+    const char* words[] = {"Roboty ziemne", "mł"_cp, "Beton B-20", "Łącznik"_cp, "szt."};
     for (int i = 0; i < rows * cols; ++i) {
       char buffer[32];
       if (i % 3 == 0) std::snprintf(buffer, sizeof buffer, "%d,%02d", i * 7 % 10000, i % 100);

@@ -14,6 +14,7 @@
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/smp_tree.h"
 #include "platform/vcl/vcl_forms.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct Bench_Grid {
     KV_std_grid::DefTextElemTable = KV_common_grid::DefElems();
     Smp_Node* first = nullptr;
     for (int c = 0; c < 100; ++c) {
-      auto* chapter = tree.add(std::make_unique<Row_Node>("Rozdzia\xB3 " + std::to_string(c + 1)));
+      auto* chapter = tree.add(std::make_unique<Row_Node>("Rozdział "_cp + std::to_string(c + 1)));
       if (!first) first = chapter;
       for (int p = 0; p < 99; ++p)
         chapter->add_child(std::make_unique<Row_Node>("Roboty ziemne, pozycja " + std::to_string(p + 1)));
@@ -43,8 +44,8 @@ struct Bench_Grid {
     grid->SetParent(&form);
     grid->SetAlign(vcl::TAlign::alClient);
     static const GRID_COLUMN cols[] = {{"", "", 20, false},         {"Opis", "", 400, false},
-                                       {"j.m.", "m3", 0, false},     {"Ilo\x9C\xE6", "0000,00", 0, false},
-                                       {"Cena", "00 000,00", 0, false}, {"Warto\x9C\xE6", "000 000,00", 0, false}};
+                                       {"j.m.", "m3", 0, false},     {"Ilość"_cp, "0000,00", 0, false},
+                                       {"Cena", "00 000,00", 0, false}, {"Wartość"_cp, "000 000,00", 0, false}};
     INIT_GRID init;
     init.col_count = 6;
     init.row_count = 2;

@@ -15,6 +15,7 @@
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/xml_encoding.h"
 #include "kv/kvtxlib/xml_writer.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string temp_path() {
 bool write_document(const std::string& path) {
   if (!xml_open_file(std::string_view(path), names, ID_count)) return false;
   // "Roboty ziemne wykonywane ręcznie & <koparką>": letters to convert, characters to escape.
-  static const char opis[] = "Roboty ziemne wykonywane r\xEA" "cznie & <kopark\xB9> \"\xB1" "5 cm\"";
+  static constexpr auto& opis = "Roboty ziemne wykonywane ręcznie & <koparką> \"±5 cm\""_cp;
   xml_open_tag_attrs(ID_Kosztorys, ID_Nr, "1", -1);
   for (int i = 1; i <= positions; ++i) {
     if (i % per_chapter == 1) {

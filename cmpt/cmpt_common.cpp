@@ -275,7 +275,7 @@ public:
   Canvas_Html_Surface(const Canvas_Html_Surface&) = delete;
   Canvas_Html_Surface& operator=(const Canvas_Html_Surface&) = delete;
 
-  int line_height() override { return canvas_->TextHeight("\x8Fy"); }
+  int line_height() override { return canvas_->TextHeight("Źy"_cp); }
   void select_style(unsigned style) override {
     const TColor color = canvas_->Font.Color;
     canvas_->Font.Assign(base_);

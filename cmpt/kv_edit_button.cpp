@@ -8,11 +8,12 @@
 #include <QWidget>
 
 #include "platform/vcl/vcl_imglist.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
 namespace {
-constexpr const char* combo_hint = "Wysu\xF1 menu (F4)";
+constexpr const char* combo_hint = "Wysuń menu (F4)"_cp;
 }
 
 KV_edit_button::KV_edit_button(TWinControl* edit) : TSpeedButton(edit) {

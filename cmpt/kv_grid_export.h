@@ -14,12 +14,13 @@
 
 #include "cmpt/kv_std_grid.h"
 #include "platform/kv_status.h"
+#include "platform/win/codepage.h"
 
 class KV_column_grid;
 
 // Shown, instead of writing anything, for a grid a sheet cannot hold.
 inline constexpr const char* grid_too_large_for_xls =
-    "Tabela jest zbyt du\xBF" "a dla arkusza Excel 97-2003 (najwy\xBF" "ej 65 536 wierszy i 256 kolumn).";
+    "Tabela jest zbyt duża dla arkusza Excel 97-2003 (najwyżej 65 536 wierszy i 256 kolumn)."_cp;
 
 // One CSV field with its closing ';'. A right-aligned field (text format exactly
 // DT_RIGHT) stands bare unless it holds ';', '"', CR or LF; every other field is quoted,

@@ -7,12 +7,13 @@
 #include "kv/kvtxlib/kv_winhelp.h"
 #include "kv/kvtxlib/ui/kv_font_objects.h"
 #include "platform/vcl/vcl_printers.h"
+#include "platform/win/codepage.h"
 
 using vcl::TRect;
 
 namespace {
 
-constexpr const char* print_failed = "Nie mo\xBFliwy jest wydruk tej tabeli.";
+constexpr const char* print_failed = "Nie możliwy jest wydruk tej tabeli."_cp;
 
 constexpr int cell_font_count = kv_screen_font_count;
 constexpr int inner_pen = 0;

@@ -6,6 +6,7 @@
 #include "kv/kvtxlib/kv_assert.h"
 #include "kv/kvtxlib/ui/kv_font_objects.h"
 #include "platform/vcl/vcl_menus.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -26,7 +27,7 @@ bool is_header_row_cell(TGridDrawState state, int row) { return state.Contains(g
 bool storage_on(bool on, const char* property, const char* flag) {
   if (on || !kv_assertions_active) return on;
   const std::string message =
-      std::string("Pr\xF3" "ba u\xBF" "ycia KV_std_grid->") + property + " przy wy\xB3\xB9" "czonym " + flag + "!";
+      std::string("Próba użycia KV_std_grid->"_cp) + property + " przy wyłączonym "_cp + flag + "!";
   return kv_assert(false, message, "..\\cmpt\\kvstdgrd");
 }
 bool cells_on(bool on, const char* property) { return storage_on(on, property, "UseCells"); }

@@ -9,6 +9,7 @@
 #include "kv/kvtxlib/ui/kv_font_objects.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_menus.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -17,22 +18,22 @@ TEXT_ELEM* KV_common_grid::DefElems() {
   static std::array<TEXT_ELEM, kv_text_elem_count> elems = [] {
     std::array<TEXT_ELEM, kv_text_elem_count> e{{
         {"Markowany tekst", 0, 0, clHighlightText, clHighlight},
-        {"Nag\xB3\xF3wek tabeli", 0, 2, clBtnText, clBtnFace},
-        {"Nak\xB3" "ad zablokowany", 0, 7, clWindowText, clWhite},
+        {"Nagłówek tabeli"_cp, 0, 2, clBtnText, clBtnFace},
+        {"Nakład zablokowany"_cp, 0, 7, clWindowText, clWhite},
         {"Pole aktywne", 0, 0, clBlack, clHighlight},
-        {"Pole wyr\xF3\xBFnione", 0, 0, clBlack, RGB(192, 192, 192)},
+        {"Pole wyróżnione"_cp, 0, 0, clBlack, RGB(192, 192, 192)},
         {"Nazwa elementu", 0, 6, clRed, clWhite},
         {"Opis opcji", 0, 0, clBlack, clWhite},
         {"Pole edytowane", 0, 0, clBlack, RGB(255, 255, 128)},
-        {"Pole niedost\xEA" "pne", 0, 0, clBlack, RGB(233, 241, 250)},
+        {"Pole niedostępne"_cp, 0, 0, clBlack, RGB(233, 241, 250)},
         {"Pole podstawowe", 0, 0, clBlack, clWhite},
-        {"Tekst sta\xB3y", 0, 0, clBlack, clWhite},
-        {"Teksty przegl\xB9" "dane", 0, 3, clBlack, clWhite},
-        {"Zak\xB3" "adka aktywna", 0, 1, clRed, clBtnFace},
-        {"Zak\xB3" "adka nieaktywna", 0, 1, clBlack, clBtnFace},
+        {"Tekst stały"_cp, 0, 0, clBlack, clWhite},
+        {"Teksty przeglądane"_cp, 0, 3, clBlack, clWhite},
+        {"Zakładka aktywna"_cp, 0, 1, clRed, clBtnFace},
+        {"Zakładka nieaktywna"_cp, 0, 1, clBlack, clBtnFace},
         {"Nazwa grupy", 0, 5, clBlue, clWhite},
-        {"Nazwa rozdzia\xB3u", 0, 4, RGB(0, 128, 0), clWhite},
-        {"B\xB3\xEA" "dny wpis", 0, 0, clRed, clWhite},
+        {"Nazwa rozdziału"_cp, 0, 4, RGB(0, 128, 0), clWhite},
+        {"Błędny wpis"_cp, 0, 0, clRed, clWhite},
         {"Notatka", 0, 8, clBlack, clWhite},
         {"Nazwa kosztorysu", 0, 9, RGB(255, 0, 255), clWhite},
     }};

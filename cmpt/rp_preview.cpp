@@ -25,14 +25,15 @@
 #include "platform/vcl/vcl_scroll.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_treeview.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
 namespace {
 
 const char* const placement_key = "Podglad wydr.";
-const char* const cannot_print = "Nie mo\xBFliwy jest wydruk tej tabeli.";
-const char* const zoom_names[] = {"300%", "200%", "150%", "100%", "szeroko\x9C\xE6 strony", "ca\xB3" "a strona"};
+const char* const cannot_print = "Nie możliwy jest wydruk tej tabeli."_cp;
+const char* const zoom_names[] = {"300%", "200%", "150%", "100%", "szerokość strony"_cp, "cała strona"_cp};
 constexpr int default_zoom = zoom_page_width;
 constexpr int default_tree_width = 217;
 
@@ -171,7 +172,7 @@ void Tdlg_rp_preview::make_images() {
 }
 
 void Tdlg_rp_preview::build_form() {
-  SetCaption("Podgl\xB9" "d wydruku");
+  SetCaption("Podgląd wydruku"_cp);
   SetClientWidth(737);
   SetClientHeight(537);
   Font()->Name = "MS Sans Serif";
@@ -190,7 +191,7 @@ void Tdlg_rp_preview::build_form() {
   KV_Panel2->SetBorderWidth(1);
   KV_Panel2->SetBounds(0, 1, 35, 30);
   KV_Panel2->SetShowHint(false);
-  btn_show_index = bar_button(this, KV_Panel2, images, 0, "Spis tre\x9C" "ci|Pokazuje panel ze spisem tre\x9C" "ci",
+  btn_show_index = bar_button(this, KV_Panel2, images, 0, "Spis treści|Pokazuje panel ze spisem treści"_cp,
                               BP_NONE);
   btn_show_index->SetLeft(1);
   btn_show_index->SetTop(1);
@@ -203,7 +204,7 @@ void Tdlg_rp_preview::build_form() {
   txt_zoom->SetAutoSize(false);
   txt_zoom->SetAlignment(TAlignment::taRightJustify);
   txt_zoom->SetLayout(TTextLayout::tlCenter);
-  txt_zoom->SetCaption("Powi\xEAkszenie:");
+  txt_zoom->SetCaption("Powiększenie:"_cp);
   txt_zoom->SetBounds(38, 1, 90, 30);
 
   combo_zoom = new KV_combo(this);
@@ -219,12 +220,12 @@ void Tdlg_rp_preview::build_form() {
   sep_01 = bar_button(this, bar_btns, images, -1, "", BP_NONE);
   sep_01->set_separator(true);
   sep_01->SetEnabled(false);
-  btn_first = bar_button(this, bar_btns, images, 1, "Pierwsza strona|Wy\x9C" "wietlaj od pierwszej strony", BP_LEFT);
-  btn_prev = bar_button(this, bar_btns, images, 2, "Poprzednia strona|Wy\x9C" "wietlaj poprzedni\xB9 stron\xEA",
+  btn_first = bar_button(this, bar_btns, images, 1, "Pierwsza strona|Wyświetlaj od pierwszej strony"_cp, BP_LEFT);
+  btn_prev = bar_button(this, bar_btns, images, 2, "Poprzednia strona|Wyświetlaj poprzednią stronę"_cp,
                         BP_CENTER);
-  btn_next = bar_button(this, bar_btns, images, 3, "Nast\xEApna strona|Wy\x9C" "wietlaj nast\xEApn\xB9 stron\xEA",
+  btn_next = bar_button(this, bar_btns, images, 3, "Następna strona|Wyświetlaj następną stronę"_cp,
                         BP_CENTER);
-  btn_last = bar_button(this, bar_btns, images, 4, "Ostatnia strona|Wy\x9C" "wietlaj ostatni\xB9 stron\xEA", BP_RIGHT);
+  btn_last = bar_button(this, bar_btns, images, 4, "Ostatnia strona|Wyświetlaj ostatnią stronę"_cp, BP_RIGHT);
   int x = 1;
   for (KV_custom_button* b : {sep_01, btn_first, btn_prev, btn_next, btn_last}) {
     b->SetLeft(x);
@@ -466,7 +467,7 @@ bool Tdlg_rp_preview::create_from_file(const std::string& file_name) {
 
 void Tdlg_rp_preview::create_page_index() {
   tree->Items()->Clear();
-  TTreeNode* root = tree->Items()->AddChild(nullptr, "Spis tre\x9C" "ci");
+  TTreeNode* root = tree->Items()->AddChild(nullptr, "Spis treści"_cp);
   TTreeNode* section = nullptr;
   char letter = 'A';
   for (int i = 0; i < raport_->get_index_nb_of_elements(); ++i) {

@@ -153,8 +153,8 @@ std::vector<std::string> row_warnings(View_Table& view) {
     if (!r->flags.rozne_wartosci) continue;
     Role_Cells rc(*r, view);
     out.push_back("pozycja " + shown(rc.text(ROLE_NR)) + " \"" + shown(rc.text(ROLE_OPIS)) +
-                  "\": r\xF3\xBFne warto\x9C" "ci w jednej kom\xF3rce (ilo\x9C\xE6: " + shown(rc.text(ROLE_ILOSC)) +
-                  "; j.m.: " + shown(rc.text(ROLE_JM)) + "), sprawd\x9F wiersz w kroku 2");
+                  "\": różne wartości w jednej komórce (ilość: "_cp + shown(rc.text(ROLE_ILOSC)) +
+                  "; j.m.: " + shown(rc.text(ROLE_JM)) + "), sprawdź wiersz w kroku 2"_cp);
   }
   return out;
 }

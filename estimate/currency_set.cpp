@@ -1,5 +1,7 @@
 #include "estimate/currency_set.h"
 
+#include "platform/win/codepage.h"
+
 WALUTA_NBP& zloty_record() {
   static WALUTA_NBP zloty{CURRENCY_PLN, 0, 1.0, 1};
   return zloty;
@@ -37,7 +39,7 @@ void Waluty::put(std::unique_ptr<WALUTA_NBP> record) {
 
 const char* currency_code_text(int code) {
   static const char* const texts[] = {
-      "zl",  "z\xB3", "EUR", "USD", "CHF", "AUD", "HKD", "CAD", "HUF", "THB",
+      "zl",  "zł"_cp, "EUR", "USD", "CHF", "AUD", "HKD", "CAD", "HUF", "THB",
       "GBP", "UAH",   "JPY", "CZK", "DKK", "NZD", "NOK", "SGD", "SEK", "BGN",
       "ISK", "LTL",   "RON", "ZAR", "RUB", "XDR", "HRK", "TRY", "ILS", "CLP",
       "PHP", "MXN",   "BRL", "MYR", "INR", "KRW", "CNY",

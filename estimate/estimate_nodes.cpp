@@ -6,6 +6,7 @@
 
 #include "estimate/position_nodes.h"
 #include "kv/kvtxlib/kv_cstr.h"
+#include "platform/win/codepage.h"
 
 // --- Resource summary --------------------------------------------------------------------
 
@@ -421,7 +422,7 @@ Rozdz_Node::Rozdz_Node() {
   typ = NT_ROZDZ;
   podtyp = ST_ROZDZIAL;
   poziom = 3;
-  podstawa = "Rozdzia\xB3";  // Rozdział
+  podstawa = "Rozdział"_cp;  // Rozdział
   scal = 0;
   wspolne = 1;
 }

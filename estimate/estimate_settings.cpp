@@ -1,6 +1,7 @@
 #include "estimate/estimate_settings.h"
 
 #include <cstring>
+#include "platform/win/codepage.h"
 
 Cfg_Ogolne* cfg_ogolne = nullptr;
 
@@ -226,9 +227,9 @@ namespace {
 
 const char* const overhead_names[NARZUTY_COUNT] = {
     "Koszty zakupu",
-    "Koszty po\x9Crednie",  // pośrednie
+    "Koszty pośrednie"_cp,  // pośrednie
     "Zysk",
-    "Czynny zak\xB3" "ad",  // zakład
+    "Czynny zakład"_cp,  // zakład
     "Warunki szkodliwe",
     "", "", "", "", "",
     "Generalne wykonawstwo",

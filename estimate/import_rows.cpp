@@ -13,6 +13,7 @@
 #include "kv/kvtxlib/kv_interp.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "recognition/row_type.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ int transport_part_of(const char* text) {
   char buf[256];
   str_copy_n(buf, text, sizeof buf);
   str_upper_pl(buf);
-  if (std::strstr(buf, "DEMONT") || std::strstr(buf, "ROZ\xA3" "ADUN")) return TR_DEMONTAZ;
-  if (std::strstr(buf, "MONT") || std::strstr(buf, "ZA\xA3" "ADUN")) return TR_MONTAZ;
+  if (std::strstr(buf, "DEMONT") || std::strstr(buf, "ROZŁADUN"_cp)) return TR_DEMONTAZ;
+  if (std::strstr(buf, "MONT") || std::strstr(buf, "ZAŁADUN"_cp)) return TR_MONTAZ;
   if (std::strstr(buf, "PIERWSZ")) return TR_PIERWSZE_KM;
-  if (std::strstr(buf, "KOLEJN") || std::strstr(buf, "NAST\xCA" "PN") || std::strstr(buf, "DALSZ"))
+  if (std::strstr(buf, "KOLEJN") || std::strstr(buf, "NASTĘPN"_cp) || std::strstr(buf, "DALSZ"))
     return TR_KOLEJNE_KM;
   return -1;
 }
@@ -459,7 +460,7 @@ Base_Node* add_import_row(Import_State& state, Base_Node*& context, Base_Node* p
       state.transport.position = pos;
       state.transport.detailed_record = pos->katalog;
       init_transport_record(pos->katalog);
-      static const char phrase[] = "dow\xF3z na odleg\xB3o\x9C\xE6";  // 18 characters
+      static constexpr auto& phrase = "dowóz na odległość"_cp;  // 18 characters
       const char* found = std::strstr(row.opis.c_str(), phrase);
       double distance = 0;
       if (found) {

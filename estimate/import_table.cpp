@@ -38,7 +38,7 @@ std::string trimmed(const std::string& s) {
 
 // Blanks and no-break spaces off both ends.
 std::string trimmed_unit(const std::string& s) {
-  static const char blanks[] = " \t\r\n\xA0";
+  static constexpr auto& blanks = " \t\r\n\u00A0"_cp;
   std::size_t b = s.find_first_not_of(blanks);
   if (b == std::string::npos) return {};
   std::size_t e = s.find_last_not_of(blanks);

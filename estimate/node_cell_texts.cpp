@@ -6,6 +6,7 @@
 #include "estimate/position_nodes.h"
 #include "kv/kvtxlib/kv_cstr.h"
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void node_cell_norma(const Base_Node* node, long& state, std::string& text, long
   }
   format |= ncf_right;
   if (r->norma_stala == 1) {
-    text = "Ilo\x9C\xE6";  // the norm is a fixed quantity
+    text = "Ilość"_cp;  // the norm is a fixed quantity
     return;
   }
   state &= ~long(ncs_fixed);
@@ -226,8 +227,8 @@ void node_cell_krotnosc(const Base_Node* node, long& state, long& cell_type, std
 
 const std::array<const char*, 4> wte_resource_captions = {
     " Robocizna ",
-    " Materia\xB3y ",                   // " Materiały "
-    " Sprz\xEAt ",                      // " Sprzęt "
+    " Materiały "_cp,                   // " Materiały "
+    " Sprzęt "_cp,                      // " Sprzęt "
     " Razem z narzutami (bez VAT) ",
 };
 

@@ -4,6 +4,7 @@
 
 #include "estimate/estimate_nodes.h"
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ Ktrd_Node* owner_of(const Base_Node* context) { return context ? context->ktrd()
 
 const char* const group_names[GR_COUNT] = {
     "Robocizna",
-    "Materia\xB3y",              // Materiały
-    "Sprz\xEAt",                 // Sprzęt
-    "Nak\xB3" "ady pomocnicze",  // Nakłady pomocnicze
+    "Materiały"_cp,              // Materiały
+    "Sprzęt"_cp,                 // Sprzęt
+    "Nakłady pomocnicze"_cp,  // Nakłady pomocnicze
 };
 
 }  // namespace
@@ -385,10 +386,10 @@ void Undo_Naklad::restore(const Naklad_Node* state) {
 
 const char* other_resource_name_of(std::uint16_t ss_ex) {
   switch (ss_ex) {
-    case 0: return "Materia\xB3y inne (Materia\xB3y)";
-    case 1: return "Materia\xB3y inne (Robocizna)";
-    case 2: return "Sprz\xEAt inny (Robocizna)";
-    case 3: return "Sprz\xEAt inny (Sprz\xEAt)";
+    case 0: return "Materiały inne (Materiały)"_cp;
+    case 1: return "Materiały inne (Robocizna)"_cp;
+    case 2: return "Sprzęt inny (Robocizna)"_cp;
+    case 3: return "Sprzęt inny (Sprzęt)"_cp;
     default: return nullptr;
   }
 }

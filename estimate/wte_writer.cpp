@@ -43,6 +43,7 @@ void text_element_if_not_empty(int id, const KvStr& text) {
 }
 
 // The header comment after the declaration: format line, then who defines the format.
+// Bytes of the exchange file as it must read, kept as escapes: they go out unmapped.
 constexpr const char* header_lines[] = {
     "  Plik wymiany danych kosztorysowych.",
     "  Wytw\xF3rca formatu: Tarkvel.",

@@ -213,6 +213,7 @@ bool read_picture(const std::string& utf8_path, Rgb_Picture& out) {
   std::string bytes;
   if (!read_whole(utf8_path, bytes)) return false;
   bool ok = false;
+  // The files' signatures: PNG, then JPEG.
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
     ok = decode_png(bytes, out);
   else if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xFF\xD8\xFF", 3) == 0)

@@ -1,6 +1,7 @@
 #include "recognition/col_type.h"
 
-// Windows-1250 bytes: \x9C ś, \xE6 ć, \xBF ż, \x9F ź.
+#include "platform/win/codepage.h"
+
 namespace {
 const char* const captions[COL_TYPE_COUNT] = {
     "Nr",
@@ -11,15 +12,15 @@ const char* const captions[COL_TYPE_COUNT] = {
     "Opis",
     "Jm",
     "Norma",
-    "Ilo\x9C\xE6",
-    "Ilo\x9C\xE6 jedn",
-    "Mno\xBF./Krot.",
-    "Wska\x9Fnik R",
-    "Wska\x9Fnik M",
-    "Wska\x9Fnik S",
+    "Ilość"_cp,
+    "Ilość jedn"_cp,
+    "Mnoż./Krot."_cp,
+    "Wskaźnik R"_cp,
+    "Wskaźnik M"_cp,
+    "Wskaźnik S"_cp,
     "Notatka",
     "Cena / Wart. jedn.",
-    "Ilo\x9C\xE6 mat. inw.",
+    "Ilość mat. inw."_cp,
     "Typ",
 };
 }  // namespace
@@ -34,15 +35,15 @@ const Col_Keyword_Def col_keyword_table[] = {
     {COL_PODSTAWA, {"Podstawa", "Podst", nullptr}},
     {COL_OPIS, {"Opis", nullptr, nullptr}},
     {COL_JM, {"Jm", "j.m.", nullptr}},
-    {COL_ILOSC, {"Ilo\x9C\xE6", nullptr, nullptr}},
-    {COL_MNOZ, {"Mno\xBF./Krot.", nullptr, nullptr}},
-    {COL_WSK_R, {"Wska\x9Fnik R", nullptr, nullptr}},
-    {COL_WSK_M, {"Wska\x9Fnik M", nullptr, nullptr}},
-    {COL_WSK_S, {"Wska\x9Fnik S", nullptr, nullptr}},
+    {COL_ILOSC, {"Ilość"_cp, nullptr, nullptr}},
+    {COL_MNOZ, {"Mnoż./Krot."_cp, nullptr, nullptr}},
+    {COL_WSK_R, {"Wskaźnik R"_cp, nullptr, nullptr}},
+    {COL_WSK_M, {"Wskaźnik M"_cp, nullptr, nullptr}},
+    {COL_WSK_S, {"Wskaźnik S"_cp, nullptr, nullptr}},
     {COL_NOTATKA, {"Notatka", nullptr, nullptr}},
     {COL_TYP, {"Typ", nullptr, nullptr}},
     {COL_NORMA, {"Norma", nullptr, nullptr}},
-    {COL_ILOSC_JEDN, {"Ilo\x9C\xE6 jedn", nullptr, nullptr}},
+    {COL_ILOSC_JEDN, {"Ilość jedn"_cp, nullptr, nullptr}},
     {COL_CENA, {"Cena / Wart. jedn.", nullptr, nullptr}},
     {COL_NONE, {nullptr, nullptr, nullptr}},
 };

@@ -16,7 +16,7 @@ constexpr char NBSP = '\xA0';
 // --- catalogue prefixes --------------------------------------------------------------------
 const char* const catalogue_prefixes[CATALOGUE_PREFIX_COUNT] = {
     "KNNR ", "KNR ", "ORGB ", "KNRW ", "KNR-W ", "KNNRW ", "Kalkulacja indywidualna",
-    "Kalkulacja w\xB3" "asna", "Kalk. w\xB3" "asna", "KNR GEBERIT ", "KNR INSTAL ", "NNRNKB ",
+    "Kalkulacja własna"_cp, "Kalk. własna"_cp, "KNR GEBERIT ", "KNR INSTAL ", "NNRNKB ",
     "TZKNBK ", "ZKNR C ", "ZKNR ", "KNKRB ", "KNNRS ", "KNR BC ", "KNR BO ", "NNRNKB ", "TZKNC ",
     "KNRG ", "KNRI ", "KSNR ", "KZKW ", "NORM ", "TPSA ", "ZNPP ", "KNBK ", "KNP ", "AT_ ", "GEO ",
     "SEK ", "ZRE ", "AL ", "CJ ", "KV ", "ZKNR ", "KNZ ", "S-215", "S-219", "E-0508", "E-0510",

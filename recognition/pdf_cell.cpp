@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "recognition/view_cell.h"
+#include "platform/win/codepage.h"
 
 namespace {
 bool is_blank_text(std::string_view s) {
@@ -147,7 +148,7 @@ void Data_Cell::add_lines(const char* text, std::int32_t origin_col, std::int32_
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
     for (;;) {
-      const size_t cut = rest.find_first_of("\xA0\n");
+      const size_t cut = rest.find_first_of("\u00A0\n"_cp);
       if (cut == std::string_view::npos) break;
       add_text(std::string(rest.substr(0, cut)), origin_col);
       rest.remove_prefix(cut + 1);

@@ -5,6 +5,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/row_rules.h"
 #include "recognition/row_type.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool is_own_cell_of_line(int c, const View_Table& view) {
 // A line that prints a position's overheads, profit or total: none of it belongs to the
 // resource above it (its name, its price).
 bool is_total_line(const View_Row& line, const View_Table& view) {
-  static const char* const starts[] = {"Koszty po\x9Crednie", "Koszty zakupu", "Zysk", "Razem", "RAZEM",
+  static const char* const starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
                                        "Cena jednostkowa", "Podatek VAT"};
   const View_Cell* opis = Role_Cells(const_cast<View_Row&>(line), view).get(ROLE_OPIS);
   if (opis == nullptr || opis->fragment_count() == 0) return false;

@@ -1,25 +1,26 @@
 #include "recognition/row_type.h"
 
-// Captions are Windows-1250: \xB3 ł, \xF3 ó, \xEA ę.
+#include "platform/win/codepage.h"
+
 const ROW_TYPE_DEF row_type_table[ROW_TYPE_COUNT] = {
     {0, "", ROW_NONE, ""},
-    {2, "R", ROW_R, "R - Rozdzia\xB3"},
+    {2, "R", ROW_R, "R - Rozdział"_cp},
     {3, "G", ROW_G, "G - Grupa"},
     {4, "E", ROW_E, "E - Element"},
-    {6, "P", ROW_P, "P - Pozycja szczeg\xF3\xB3owa"},
+    {6, "P", ROW_P, "P - Pozycja szczegółowa"_cp},
     {6, "U", ROW_U, "U - Pozycja uproszczona"},
     {9, "D", ROW_D, "D - Dodatek"},
     {5, "K", ROW_K, "K - Komentarz"},
     {7, "NR", ROW_NR, "NR - Robocizna"},
-    {7, "NM", ROW_NM, "NM - Materia\xB3y"},
-    {7, "NS", ROW_NS, "NS - Sprz\xEAt"},
-    {7, "NMR", ROW_NMR, "NMR - Materia\xB3y inne (Robocizna)"},
-    {7, "NMM", ROW_NMM, "NMM - Materia\xB3y inne (Materia\xB3y)"},
-    {7, "NSR", ROW_NSR, "NSR - Sprz\xEAt inny (Robocizna)"},
-    {7, "NSS", ROW_NSS, "NSS - Sprz\xEAt inny (Sprz\xEAt)"},
+    {7, "NM", ROW_NM, "NM - Materiały"_cp},
+    {7, "NS", ROW_NS, "NS - Sprzęt"_cp},
+    {7, "NMR", ROW_NMR, "NMR - Materiały inne (Robocizna)"_cp},
+    {7, "NMM", ROW_NMM, "NMM - Materiały inne (Materiały)"_cp},
+    {7, "NSR", ROW_NSR, "NSR - Sprzęt inny (Robocizna)"_cp},
+    {7, "NSS", ROW_NSS, "NSS - Sprzęt inny (Sprzęt)"_cp},
     {7, "NRN", ROW_NRN, "NRN - Razem z narzutami"},
     {1, "KST", ROW_KST, "KST - Kosztorys"},
-    {6, "KJS", ROW_KJS, "KJS - Koszty jedn. sprz\xEAtu"},
+    {6, "KJS", ROW_KJS, "KJS - Koszty jedn. sprzętu"_cp},
 };
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "recognition/extract.h"
 #include "recognition/row_type.h"
+#include "platform/win/codepage.h"
 
 namespace {
 const std::string empty_text;
@@ -30,10 +31,10 @@ int role_of_col_type(int type) {
 // ---- View_Row_Flags ------------------------------------------------------------
 
 void View_Row_Flags::text(std::string& out) const {
-  if (mat_inw) out += "materia\xB3 inwestora\n";
-  if (stala_ilosc) out += "sta\xB3" "a ilo\x9C\xE6\n";
-  if (niezidentyfikowany) out += "niezidentyfikowany nak\xB3" "ad pomocniczy\n";
-  if (rozne_wartosci) out += "r\xF3\xBFne warto\x9C" "ci ilo\x9C" "ci lub jednostki\n";
+  if (mat_inw) out += "materiał inwestora\n"_cp;
+  if (stala_ilosc) out += "stała ilość\n"_cp;
+  if (niezidentyfikowany) out += "niezidentyfikowany nakład pomocniczy\n"_cp;
+  if (rozne_wartosci) out += "różne wartości ilości lub jednostki\n"_cp;
   if (mp == 0) out += "(-Mp)\n";
 }
 

@@ -5,6 +5,7 @@
 #include "pdf/pdf_to_xml.h"
 #include "pdf/ui/pdf_page_draw.h"
 #include "platform/vcl/vcl_dialogs.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -158,12 +159,12 @@ void TFormViewPdf::build_popup() {
     void (TFormViewPdf::*action)();
   };
   const Entry entries[] = {
-      {"Powi\xEAksz", &TFormViewPdf::zoom_in},
+      {"Powiększ"_cp, &TFormViewPdf::zoom_in},
       {"Pomniejsz", &TFormViewPdf::zoom_out},
       {"-", nullptr},
       {"Pierwsza strona", &TFormViewPdf::first_page},
       {"Poprzednia strona", &TFormViewPdf::prev_page},
-      {"Nast\xEApna strona", &TFormViewPdf::next_page},
+      {"Następna strona"_cp, &TFormViewPdf::next_page},
       {"Ostatnia strona", &TFormViewPdf::last_page},
   };
   for (const Entry& e : entries) {
@@ -459,7 +460,7 @@ void TFormViewPdf::BoxMouseUp(TObject*, TMouseButton, TShiftState, int, int) { d
 int TFormViewPdf::col_offset() const { return scroll_x_ - PanelRows->Width(); }
 
 void TFormViewPdf::BoxColsPaint(TObject*) {
-  PanelCols->SetCaption(col_positions_.empty() ? "Kliknij aby ustawi\xE6 kolumny" : "");
+  PanelCols->SetCaption(col_positions_.empty() ? "Kliknij aby ustawić kolumny"_cp : "");
   const double z = current_zoom();
   for (size_t i = col_positions_.size(); i-- > 0;) {
     const ViewPdf::ColPosition& c = col_positions_[i];

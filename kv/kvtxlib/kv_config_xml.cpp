@@ -212,7 +212,7 @@ bool is_valid_utf8(std::string_view s) {
   while (pos < s.size()) {
     const size_t start = pos;
     const char32_t c = win::next_utf8(s, pos);
-    if (c == 0xFFFD && s.substr(start, 3) != "\xEF\xBF\xBD") return false;
+    if (c == 0xFFFD && s.substr(start, 3) != "\xEF\xBF\xBD") return false;  // U+FFFD in UTF-8
   }
   return true;
 }

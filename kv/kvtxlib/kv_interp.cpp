@@ -7,26 +7,27 @@
 #include <system_error>
 
 #include "kv/kvtxlib/kv_darr.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
 // Windows-1250 texts, indexed by code.
 const char* const error_texts[] = {
     nullptr,
-    "B\xB3\xB9""d syntaktyczny",                    // 1
+    "Błąd syntaktyczny"_cp,                    // 1
     "Nieznany operator arytmetyczny: %s",             // 2
     "Nieznana funkcja: %s",                           // 3
     "Niepoprawny zapis funkcji: %s()",                // 4
     "Brak nawiasu ')'",                               // 5
     "Niezdefiniowana zmienna: %s",                    // 6
     "Dzielenie przez zero",                           // 7
-    "B\xB3\xEA""dny argument funkcji: %s(%lf)",       // 8
-    "Nieznany b\xB3\xB9""d w wyra\xBF""eniu",         // 9
+    "Błędny argument funkcji: %s(%lf)"_cp,       // 8
+    "Nieznany błąd w wyrażeniu"_cp,         // 9
     "Redefiniowana zmienna: %s",                      // 10
     "Zmienna %s jest zablokowana",                    // 11
-    "Niew\xB3""a\x9C""ciwy zapis liczby: %s",         // 12
-    "B\xB3\xEA""dne odwo\xB3""anie do pozycji: %s",   // 13
-    "Odwo\xB3""anie do nieaktywnej pozycji: %s",      // 14
+    "Niewłaściwy zapis liczby: %s"_cp,         // 12
+    "Błędne odwołanie do pozycji: %s"_cp,   // 13
+    "Odwołanie do nieaktywnej pozycji: %s"_cp,      // 14
     "Brak nawiasu ']'",                               // 15
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ std::vector<Standard_Button> standard_buttons(unsigned set) {
     case kv_mb_ok: return {{"OK", kv_id_ok}};
     case kv_mb_ok_cancel: return {{"OK", kv_id_ok}, {"Anuluj", kv_id_cancel}};
     case kv_mb_abort_retry_ignore:
-      return {{"Porzu\xE6", kv_id_abort}, {"Pon\xF3w", kv_id_retry}, {"Ignoruj", kv_id_ignore}};
+      return {{"Porzuć"_cp, kv_id_abort}, {"Ponów"_cp, kv_id_retry}, {"Ignoruj", kv_id_ignore}};
     case kv_mb_yes_no_cancel: return {{"Tak", kv_id_yes}, {"Nie", kv_id_no}, {"Anuluj", kv_id_cancel}};
     case kv_mb_yes_no: return {{"Tak", kv_id_yes}, {"Nie", kv_id_no}};
-    case kv_mb_retry_cancel: return {{"Pon\xF3w", kv_id_retry}, {"Anuluj", kv_id_cancel}};
+    case kv_mb_retry_cancel: return {{"Ponów"_cp, kv_id_retry}, {"Anuluj", kv_id_cancel}};
     default: return {{"OK", kv_id_ok}};  // an unknown set still gives a way out
   }
 }
@@ -34,7 +35,7 @@ bool take_marker(std::string& caption, char marker) {
 }  // namespace
 
 const std::string& kv_dlg_dont_show_caption() {
-  static const std::string caption = "Nie pokazuj wi\xEA" "cej";
+  static const std::string caption = "Nie pokazuj więcej"_cp;
   return caption;
 }
 

@@ -25,7 +25,7 @@ void write_to_stderr(std::string_view title, std::string_view text) {
 
 const char* box_title(Kv_Box_Kind kind) {
   switch (kind) {
-    case Kv_Box_Kind::error: return "B\xB3\xB9" "d";
+    case Kv_Box_Kind::error: return "Błąd"_cp;
     case Kv_Box_Kind::question: return "Uwaga";
     case Kv_Box_Kind::plain: return "";
   }

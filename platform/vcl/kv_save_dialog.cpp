@@ -5,8 +5,9 @@
 #include <QGridLayout>
 
 #include "platform/vcl/vcl_text.h"
+#include "platform/win/codepage.h"
 
-const char* const KV_save_dialog::CheckBoxCaption = "Otw\xF3rz w domy\x9Clnym programie";
+const char* const KV_save_dialog::CheckBoxCaption = "Otwórz w domyślnym programie"_cp;
 
 void KV_save_dialog::prepare_qt_dialog(QFileDialog& dialog) {
   vcl::TSaveDialog::prepare_qt_dialog(dialog);

@@ -41,9 +41,9 @@ std::string random_suffix() {
   return out;
 }
 
-const char kCannotCreate[] = "Nie mo\xBFna utworzy\xE6 pliku ";
-const char kCannotWrite[] = "Nie mo\xBFna zapisa\xE6 pliku ";
-const char kCannotReplace[] = "Nie mo\xBFna zast\xB9pi\xE6 pliku ";
+constexpr auto& kCannotCreate = "Nie można utworzyć pliku "_cp;
+constexpr auto& kCannotWrite = "Nie można zapisać pliku "_cp;
+constexpr auto& kCannotReplace = "Nie można zastąpić pliku "_cp;
 
 // "Nie można zapisać pliku X (reason)": always the path the caller gave.
 std::string message(const char* what, const std::string& shown_path, const std::string& reason) {
@@ -59,24 +59,24 @@ std::string polish_reason(int error_number) {
   switch (error_number) {
     case 0: return "";
     case EACCES:
-    case EPERM: return "brak uprawnie\xF1";
-    case EROFS: return "brak uprawnie\xF1: dysk tylko do odczytu";
+    case EPERM: return "brak uprawnień"_cp;
+    case EROFS: return "brak uprawnień: dysk tylko do odczytu"_cp;
     case ENOSPC:
     case EDQUOT: return "brak miejsca na dysku";
     case EFBIG: return "plik przekracza dozwolony rozmiar";
     case ENOENT:
     case ENOTDIR: return "folder nie istnieje";
     case EISDIR: return "to folder, nie plik";
-    case ELOOP: return "za du\xBFo dowi\xB9za\xF1 w \x9Cie\xBF" "ce";
-    case ENAMETOOLONG: return "za d\xB3uga nazwa";
-    case EEXIST: return "plik ju\xBF istnieje";
+    case ELOOP: return "za dużo dowiązań w ścieżce"_cp;
+    case ENAMETOOLONG: return "za długa nazwa"_cp;
+    case EEXIST: return "plik już istnieje"_cp;
     case EMFILE:
-    case ENFILE: return "za du\xBFo otwartych plik\xF3w";
-    case EIO: return "b\xB3\xB9" "d zapisu na dysku";
+    case ENFILE: return "za dużo otwartych plików"_cp;
+    case EIO: return "błąd zapisu na dysku"_cp;
     case EBUSY:
-    case ETXTBSY: return "plik jest u\xBFywany";
+    case ETXTBSY: return "plik jest używany"_cp;
     case EXDEV: return "inny dysk";
-    default: return "b\xB3\xB9" "d systemu nr " + std::to_string(error_number);
+    default: return "błąd systemu nr "_cp + std::to_string(error_number);
   }
 }
 
@@ -91,9 +91,9 @@ std::string refusal_reason(const std::string& path, const struct stat& st) {
     return "";
   }
   if (S_ISDIR(st.st_mode)) return "to folder, nie plik";
-  if (S_ISFIFO(st.st_mode)) return "to kolejka FIFO, nie zwyk\xB3y plik";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "to urz\xB9" "dzenie, nie zwyk\xB3y plik";
-  return "to nie jest zwyk\xB3y plik";
+  if (S_ISFIFO(st.st_mode)) return "to kolejka FIFO, nie zwykły plik"_cp;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "to urządzenie, nie zwykły plik"_cp;
+  return "to nie jest zwykły plik"_cp;
 }
 
 // Where a write to path must go: the path itself, or the file its chain of links ends

@@ -8,6 +8,7 @@
 #include "platform/win/atomic_file.h"
 #include "platform/win/file_system.h"
 #include "platform/win/path.h"
+#include "platform/win/codepage.h"
 
 namespace win {
 
@@ -106,9 +107,9 @@ Store read_store() {
 
 Kv_Status write_store(const Store& store) {
   const std::string file = registry_file_path();
-  if (file.empty()) return Kv_Status::failure(Kv_Status_Kind::not_found, "Brak folderu ustawie\xF1 (HOME)");
+  if (file.empty()) return Kv_Status::failure(Kv_Status_Kind::not_found, "Brak folderu ustawień (HOME)"_cp);
   if (!create_folders(folder_of(std::string_view(file))))
-    return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie mo\xBFna utworzy\xE6 folderu " + product_path(folder_of(std::string_view(file))));
+    return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie można utworzyć folderu "_cp + product_path(folder_of(std::string_view(file))));
   std::string text;
   for (const auto& [key, values] : store) {
     text += "[" + escape(key) + "]\n";
@@ -203,7 +204,7 @@ Kv_Status Registry_Key::store(std::string_view name, std::optional<std::string> 
   if (stored)
     values[key_name] = *stored;
   else if (values.erase(key_name) == 0)
-    return Kv_Status::failure(Kv_Status_Kind::not_found, "Brak warto\x9C" "ci " + std::string(name));
+    return Kv_Status::failure(Kv_Status_Kind::not_found, "Brak wartości "_cp + std::string(name));
   if (auto st = write_store(store); !st) return st;
   values_ = values;
   return Kv_Status::success();

@@ -6,6 +6,7 @@
 
 #include "platform/win/atomic_file.h"
 #include "platform/workbook/compound_file.h"
+#include "platform/win/codepage.h"
 
 namespace xls {
 namespace {
@@ -475,7 +476,7 @@ std::string XlsWorkbook::file_bytes() const { return build_compound_file(u"Workb
 Kv_Status XlsWorkbook::save(std::string_view cp1250_path) const {
   const std::string bytes = file_bytes();
   if (bytes.empty())
-    return Kv_Status::failure(Kv_Status_Kind::internal_error, "Arkusz jest zbyt du\xBFy dla pliku Excel 97-2003.");
+    return Kv_Status::failure(Kv_Status_Kind::internal_error, "Arkusz jest zbyt duży dla pliku Excel 97-2003."_cp);
   return win::write_file_atomically(cp1250_path, bytes);
 }
 

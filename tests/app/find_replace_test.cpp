@@ -109,16 +109,16 @@ TEST_F(Find_Replace, NextFindsEachMatchInTurnAndGoesRound) {
     std::function<void(Find_Replace&)> prepare = nullptr;
   };
   const Case cases[] = {
-      {"\"*\" in the middle: the whole run is the match", {"Beton B20 zwyk\xB3y", "stal"}, "Bet*B2", false,
+      {"\"*\" in the middle: the whole run is the match", {"Beton B20 zwykły"_cp, "stal"}, "Bet*B2", false,
        {{0, "Beton B2"}, {0, "Beton B2"}}},
       {"\"?\" in the middle: any one character, also a blank", {"ab c", "abxc", "abc"}, "ab?c", false,
        {{0, "ab c"}, {1, "abxc"}, {0, "ab c"}}},
       {"a blank matches any white space", {"KNR 2-01", "KNR\t2-01", "KNR2-01"}, "KNR 2", false,
        {{0, "KNR 2"}, {1, "KNR\t2"}, {0, "KNR 2"}}},
-      {"case unticked: Polish letters in either case", {"zielona \xA3\xA5KA"}, "\xB3\xB9ka", false,
-       {{0, "\xA3\xA5KA"}}},
-      {"case ticked: only the same letters", {"\xA3\xA5KA", "\xB3\xB9ka"}, "\xB3\xB9ka", true,
-       {{1, "\xB3\xB9ka"}, {1, "\xB3\xB9ka"}}},
+      {"case unticked: Polish letters in either case", {"zielona ŁĄKA"_cp}, "łąka"_cp, false,
+       {{0, "ŁĄKA"_cp}}},
+      {"case ticked: only the same letters", {"ŁĄKA"_cp, "łąka"_cp}, "łąka"_cp, true,
+       {{1, "łąka"_cp}, {1, "łąka"_cp}}},
       {"two matches in one cell, one after the other, then round", {"aXbXc", "X"}, "X", false,
        {{0, "X"}, {0, "X"}, {1, "X"}, {0, "X"}}},
       {"nothing matches", {"abc"}, "zz", false, {{-1, ""}}},
@@ -169,7 +169,7 @@ TEST_F(Find_Replace, ReplaceAllGoesOnAfterEachReplacementAndEnds) {
   };
   const Case cases[] = {
       {"each character in turn", {"aaa"}, "a", "b", {"bbb"}, 3},
-      {"a \"*\" match is replaced whole", {"Beton B20 zwyk\xB3y"}, "B*0", "C30", {"C30 zwyk\xB3y"}, 1},
+      {"a \"*\" match is replaced whole", {"Beton B20 zwykły"_cp}, "B*0", "C30", {"C30 zwykły"_cp}, 1},
       {"\"?\" and blanks: one character each", {"ab c", "abxc"}, "b?c", "-", {"a-", "a-"}, 2},
       {"a replacement that holds the find text", {"ab", "b"}, "b", "bb", {"abb", "bb"}, 2},
       {"\"*\" alone matches nothing at each place and ends", {"ab", ""}, "*", "-", {"-a-b", ""}, 2},
@@ -307,8 +307,8 @@ TEST(Extracted_Text, ReadToTheEndOrTheFirstBlankLetterOrDigit) {
       {"to the first blank", "C20 B25", READ_TO_BLANK, "C20"},
       {"a tab is a blank", "C20\tB25", READ_TO_BLANK, "C20"},
       {"to the first letter", "12,5 m3", READ_TO_LETTER, "12,5 "},
-      {"a Polish letter is a letter", "12 \xB3" "ata", READ_TO_LETTER, "12 "},
-      {"a sign is no letter", "12\xB0 C", READ_TO_LETTER, "12\xB0 "},
+      {"a Polish letter is a letter", "12 łata"_cp, READ_TO_LETTER, "12 "},
+      {"a sign is no letter", "12° C"_cp, READ_TO_LETTER, "12° "_cp},
       {"to the first digit", "fi 12", READ_TO_DIGIT, "fi "},
       {"nothing to cut at", "abc", READ_TO_DIGIT, "abc"},
   };
@@ -319,7 +319,7 @@ TEST(Extracted_Text, ReadToTheEndOrTheFirstBlankLetterOrDigit) {
 }
 
 TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
-  show_texts({"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwyk\xB3y"});
+  show_texts({"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwykły"_cp});
   Tfrm_text* dialog = &FormStep2->text_dialog();
   EXPECT_EQ(dialog->Caption(), cp("Zaawansowane wyodrębnianie tekstu"));
   dialog->form_show();
@@ -337,7 +337,7 @@ TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   const int columns = FormStep2->Grid->ColCount();
   dialog->combo_src->SetItemIndex(dialog->combo_src->Items()->IndexOf(col_type_caption(COL_OPIS)));
   dialog->combo_dst->SetItemIndex(0);  // the empty entry: a new column
-  dialog->edit_prefix->SetText("klasy\xA0");
+  dialog->edit_prefix->SetText("klasy\u00A0"_cp);
   dialog->combo_czytaj_do->SetItemIndex(READ_TO_BLANK);
   dialog->check_delete->SetChecked(true);
   dialog->btn_ok_click();
@@ -347,11 +347,11 @@ TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   EXPECT_EQ(dialog->target_position(), added);
   ASSERT_EQ(FormStep2->Grid->ColCount(), columns + 1) << "one new column at the end";
   EXPECT_EQ(texts_now(added), (std::vector<std::string>{"C20", "", "C30"}));
-  EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton  B25", "Stal fi 12", "Beton  zwyk\xB3y"}));
+  EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton  B25", "Stal fi 12", "Beton  zwykły"_cp}));
 
   form->undo_history().UndoStep();
   EXPECT_EQ(FormStep2->Grid->ColCount(), columns) << "the column goes with its texts";
-  EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwyk\xB3y"}));
+  EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwykły"_cp}));
   form->undo_history().RedoStep();
   EXPECT_EQ(FormStep2->Grid->ColCount(), columns + 1);
   EXPECT_EQ(texts_now(added), (std::vector<std::string>{"C20", "", "C30"}));

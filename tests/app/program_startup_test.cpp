@@ -47,7 +47,7 @@ TEST(Program_Startup_Windows, LeavesTheGridDefaultsTheFormBasesAndTheSettingsSet
   EXPECT_FALSE(KV_column_grid::PrintGrid);
 
   // The tables handed over are filled, not merely pointed at.
-  EXPECT_EQ(KV_std_grid::DefTextElemTable[1].name, "Nag\xB3\xF3wek tabeli");
+  EXPECT_EQ(KV_std_grid::DefTextElemTable[1].name, "Nagłówek tabeli"_cp);
   EXPECT_FALSE(KV_std_grid::DefFontTable[0].font.name.empty());
   EXPECT_GT(KV_std_grid::DefFontTable[0].metrics.text_height, 0);
   EXPECT_FALSE(KV_column_grid::DefPrntTitleFont->font.name.empty());

@@ -25,6 +25,7 @@
 #include "support/qt_app.h"
 #include "support/screen_match.h"
 #include "support/step2_window.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -151,7 +152,7 @@ Step2_Table estimate_table() {
   std::vector<Cells> rows;
   for (int c = 1; c <= 3; ++c) {
     const std::string n = std::to_string(c);
-    rows.push_back({{COL_TYP, "R"}, {COL_NR, n}, {COL_OPIS, "Rozdzia\xB3 " + n}});
+    rows.push_back({{COL_TYP, "R"}, {COL_NR, n}, {COL_OPIS, "Rozdział "_cp + n}});
     rows.push_back({{COL_TYP, "E"}, {COL_NR, n + ".1"}, {COL_OPIS, "Element " + n}});
     for (int p = 1; p <= 8; ++p)
       rows.push_back({{COL_TYP, "P"},

@@ -119,12 +119,12 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
   auto at = [](int col, int row) { return [col, row](Step2_Commands_Test& t) { t.current(col, row); }; };
   const Case cases[] = {
       {"a row inserted before the current one", at(2, FIRST_ROW + 2), "ButtonInsertRow", "Wstaw wiersz"},
-      {"the current row deleted", at(2, FIRST_ROW + 2), "ButtonDeleteRow", "Usu\xF1 wiersz", true},
+      {"the current row deleted", at(2, FIRST_ROW + 2), "ButtonDeleteRow", "Usuń wiersz"_cp, true},
       {"checked rows deleted, two of them adjacent",
        [](Step2_Commands_Test& t) {
          for (int g : {FIRST_ROW, FIRST_ROW + 1, FIRST_ROW + 3}) t.ctrl_click_row(g);
        },
-       "ButtonDeleteRow", "Usu\xF1 wiele wierszy", true},
+       "ButtonDeleteRow", "Usuń wiele wierszy"_cp, true},
       // Under a filter a grid row is not the table's row - 2.
       {"a row inserted under a filter",
        [](Step2_Commands_Test& t) {
@@ -137,21 +137,21 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          t.filter_out_rows_0_and_2();
          for (int g : {FIRST_ROW, FIRST_ROW + 1}) t.ctrl_click_row(g);
        },
-       "ButtonDeleteRow", "Usu\xF1 wiele wierszy", true},
+       "ButtonDeleteRow", "Usuń wiele wierszy"_cp, true},
       {"the current row deleted under a filter",
        [](Step2_Commands_Test& t) {
          t.filter_out_rows_0_and_2();
          t.current(2, FIRST_ROW + 1);
        },
-       "ButtonDeleteRow", "Usu\xF1 wiersz", true},
-      {"a column inserted", at(7, FIRST_ROW), "ButtonInsertCol", "Wstaw kolumn\xEA"},
+       "ButtonDeleteRow", "Usuń wiersz"_cp, true},
+      {"a column inserted", at(7, FIRST_ROW), "ButtonInsertCol", "Wstaw kolumnę"_cp},
       {"a column inserted past a hidden one",
        [](Step2_Commands_Test& t) {
          t.show_all_columns();
          t.hide_column(6);
          t.current(7);
        },
-       "ButtonInsertCol", "Wstaw kolumn\xEA"},
+       "ButtonInsertCol", "Wstaw kolumnę"_cp},
       // Its undo and redo refill the grid, which lays the columns out again.
       {"a column emptied",
        [](Step2_Commands_Test& t) {
@@ -159,20 +159,20 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          t.current(t.text_column());
          ASSERT_EQ(FormStep2->Grid->Col(), t.text_column());
        },
-       "ButtonDeleteCol", "Usu\xF1 kolumn\xEA"},
+       "ButtonDeleteCol", "Usuń kolumnę"_cp},
       {"a column moved right",
        [](Step2_Commands_Test& t) {
          t.show_all_columns();
          t.current(4);
        },
-       "ButtonMoveRight", "Przesu\xF1 kolumn\xEA"},
+       "ButtonMoveRight", "Przesuń kolumnę"_cp},
       {"a column moved left over a hidden one",
        [](Step2_Commands_Test& t) {
          t.show_all_columns();
          t.hide_column(5);
          t.current(6);
        },
-       "ButtonMoveLeft", "Przesu\xF1 kolumn\xEA"},
+       "ButtonMoveLeft", "Przesuń kolumnę"_cp},
       {"the row kinds recognised again",
        [](Step2_Commands_Test& t) {
          t.type_kind_column();
@@ -335,7 +335,7 @@ TEST_F(Step2_Commands_Test, ARefusedMoveChangesNothingButIsRecorded) {
     click(c.item);
     EXPECT_EQ(page_state(), before);
     EXPECT_EQ(history().count(), count + 1);
-    EXPECT_EQ(last_caption(), "Przesu\xF1 kolumn\xEA");
+    EXPECT_EQ(last_caption(), "Przesuń kolumnę"_cp);
   }
 }
 
@@ -433,7 +433,7 @@ TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
     EXPECT_EQ(FormStep2->column_checked(col), c.flips ? !checked : checked);
     EXPECT_EQ(history().count(), count + (c.flips ? 1 : 0));
     if (c.flips) {
-      EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumn\xEA");
+      EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumnę"_cp);
     }
   }
   // Column C unticked, an empty column inserted at F, as the user sees them.
@@ -501,7 +501,7 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   click("ButtonPrev2");
   FormStep1->ButtonTemplateMouseUp(FormStep1->template_button(TEMPLATE_STANDARD - 1), TMouseButton::mbLeft);
   EXPECT_EQ(history().count(), done + 2);
-  EXPECT_EQ(last_caption(), "Zmie\xF1 szablon na " + pdf_templates().at(TEMPLATE_STANDARD - 1)->name);
+  EXPECT_EQ(last_caption(), "Zmień szablon na "_cp + pdf_templates().at(TEMPLATE_STANDARD - 1)->name);
   click("ButtonNext1");
   EXPECT_EQ(form->data_table(), converted);
   EXPECT_EQ(history().count(), done + 2);

@@ -67,15 +67,15 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
   auto none = [](Step2_Undo&) {};
   const Case cases[] = {
       {"a template radio button", none, [](Step2_Undo&) { click_box(radio_of(TEMPLATE_OTHER)); },
-       [] { return "Zmie\xF1 szablon na " + pdf_templates().at(TEMPLATE_OTHER)->name; }},
+       [] { return "Zmień szablon na "_cp + pdf_templates().at(TEMPLATE_OTHER)->name; }},
       {"an option box", none, [](Step2_Undo&) { click_box(FormStep2->option_boxes.at(0)); },
-       [] { return "Zmie\xF1 opcje " + FormStep2->option_boxes.at(0)->Caption(); }},
+       [] { return "Zmień opcje "_cp + FormStep2->option_boxes.at(0)->Caption(); }},
       // The filter clears the row marks; its undo puts them back.
       {"a filter box over marked rows", [](Step2_Undo& t) { t.ctrl_click_row(FIRST_ROW + 1); },
        [](Step2_Undo&) { click_box(FormStep2->filter_boxes[FILTER_POSITIONS]); },
-       [] { return "Zmie\xF1 filtr: " + FormStep2->filter_boxes[FILTER_POSITIONS]->Caption(); }},
+       [] { return "Zmień filtr: "_cp + FormStep2->filter_boxes[FILTER_POSITIONS]->Caption(); }},
       {"\"Ukryj odznaczone kolumny\"", none, [](Step2_Undo&) { click_box(FormStep2->CheckHideCols); },
-       [] { return "Zmie\xF1 opcje " + FormStep2->CheckHideCols->Caption(); }},
+       [] { return "Zmień opcje "_cp + FormStep2->CheckHideCols->Caption(); }},
       {"a column's check box",
        [](Step2_Undo&) {
          if (!pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // unticking also hides
@@ -84,7 +84,7 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
          const TRect r = FormStep2->Grid->CellRect(2, 0);
          QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left + 10, (r.top + r.bottom) / 2));
        },
-       [] { return std::string("Zaznacz/odznacz kolumn\xEA"); }},
+       [] { return std::string("Zaznacz/odznacz kolumnę"_cp); }},
       {"a row kind over checked rows",
        [](Step2_Undo& t) {
          t.type_kind_column();

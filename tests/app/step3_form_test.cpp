@@ -66,7 +66,7 @@ const Cells labour = {{COL_TYP, "NR"}, {COL_OPIS, "robocizna"}, {COL_CENA, "100"
 const Cells materials = {{COL_TYP, "NM"}, {COL_OPIS, "materialy"}, {COL_CENA, "50"}};
 const Cells equipment = {{COL_TYP, "NS"}, {COL_OPIS, "sprzet"}, {COL_CENA, "20"}};
 const Cells chapter2 = {{COL_TYP, "R"}, {COL_NR, "2"}, {COL_OPIS, "Roboty murowe"}};
-const Cells element2 = {{COL_TYP, "E"}, {COL_NR, "2.1"}, {COL_OPIS, "\x8C" "ciany"}};  // "Ściany"
+const Cells element2 = {{COL_TYP, "E"}, {COL_NR, "2.1"}, {COL_OPIS, "Ściany"_cp}};  // "Ściany"
 const Cells wall = {{COL_TYP, "P"}, {COL_NR, "3"}, {COL_PODSTAWA, "KNR 2-02 0101-01"}, {COL_OPIS, "Mur"},
                     {COL_JM, "m2"}, {COL_ILOSC, "12,5"}};
 
@@ -169,7 +169,7 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
       {"a detailed position's material by its name", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_OPIS, false,
        "Piasek", true},
       // The catalogue basis in its long form, as the core gives it.
-      {"detailed position basis", detailed_node, S3_PODSTAWA, false, "KNR\xA0" "201/101/1", true},
+      {"detailed position basis", detailed_node, S3_PODSTAWA, false, "KNR\u00A0201/101/1"_cp, true},
       {"estimate has no code", FormStep3->estimate(), S3_TYP, false, "", false},
       {"simplified position Typ", simplified_node, S3_TYP, false, "U", true},
       {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM", false},
@@ -304,9 +304,9 @@ TEST_F(Step3, ExpansionByTheRibbon) {
       {"Zwiń wszystkie", "ButtonExpand", ""},
       {"Rozwiń do rozdziałów", "ButtonExpandChapter", "|Roboty ziemne|Roboty murowe"},
       {"Rozwiń do grup", "ButtonExpandGroup", "|Roboty ziemne|Roboty murowe"},
-      {"Rozwiń do elementów", "ButtonExpandElement", "|Roboty ziemne|Ziemia|Roboty murowe|\x8C" "ciany"},
+      {"Rozwiń do elementów", "ButtonExpandElement", "|Roboty ziemne|Ziemia|Roboty murowe|Ściany"_cp},
       {"Rozwiń do pozycji", "ButtonExpandPosition",
-       "|Roboty ziemne|Ziemia|Wykopy|Zasypanie|Roboty murowe|\x8C" "ciany|Mur"},
+       "|Roboty ziemne|Ziemia|Wykopy|Zasypanie|Roboty murowe|Ściany|Mur"_cp},
       {"Zwiń wszystkie of the menu", "ButtonCollapseAll", ""},
   };
   for (const Row& r : rows) {
@@ -446,7 +446,7 @@ TEST_F(Step3, AnUnwritableTargetIsReportedAndKeepsTheOldFile) {
     FormStep3->save(nullptr);
     std::ostringstream out;
     if (ui.boxes.size() != 1) out << "boxes: " << ui.boxes.size() << "; ";
-    else if (ui.boxes[0].text != "Nie mo\xBFna utworzy\xE6 pliku " + target + " (brak uprawnie\xF1 do zapisu w folderze " +
+    else if (ui.boxes[0].text != "Nie można utworzyć pliku "_cp + target + " (brak uprawnień do zapisu w folderze "_cp +
                                      folder.string() + "/)")
       out << "message: " << ui.boxes[0].text << "; ";
     if (read_file(target) != "stary plik") out << "the old file changed; ";

@@ -18,6 +18,7 @@
 #include "recognition/col_type.h"
 #include "recognition/pdf_table.h"
 #include "recognition/view_table.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ TEST(Step3_Import, CellsIntoTheirFieldsByTheConversionRules) {
        [](const Built_Estimate& e) { EXPECT_DOUBLE_EQ(e.position()->ilosc, 1234.5); }},
       {"quantity with a tilde", {{COL_ILOSC, "~12,5"}}, {}, {},
        [](const Built_Estimate& e) { EXPECT_DOUBLE_EQ(e.position()->ilosc, 12.5); }},
-      {"unreadable quantity", {{COL_ILOSC, "ok. dziesi\xEA\xE6"}}, {}, {},
+      {"unreadable quantity", {{COL_ILOSC, "ok. dziesięć"_cp}}, {}, {},
        [](const Built_Estimate& e) { EXPECT_DOUBLE_EQ(e.position()->ilosc, 0.0); }},
       {"unticked quantity column", {{COL_ILOSC, "10"}}, {}, {COL_ILOSC},
        [](const Built_Estimate& e) { EXPECT_DOUBLE_EQ(e.position()->ilosc, 0.0); }},
-      {"basis trimmed, no-break space a blank", {{COL_PODSTAWA, "  KNR\xA0" "2-01 0101-01 \t"}}, {}, {},
+      {"basis trimmed, no-break space a blank", {{COL_PODSTAWA, "  KNR\u00A02-01 0101-01 \t"_cp}}, {}, {},
        [](const Built_Estimate& e) { EXPECT_STREQ(e.position()->katalog.podstawa_txt, "KNR 2-01 0101-01"); }},
       {"basis with control characters around", {{COL_PODSTAWA, "\x01KNR 2-01 0101-01\x7F"}}, {}, {},
        [](const Built_Estimate& e) { EXPECT_STREQ(e.position()->katalog.podstawa_txt, "KNR 2-01 0101-01"); }},
@@ -221,7 +222,7 @@ TEST(Step3_Import, WithoutATableTheEstimateIsEmptyAndModified) {
 
 TEST(Step3_Import, PolishLettersSurvive) {
   Settings_Scope settings;
-  const std::string name = "\x8C" "ciany \xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF";
+  const std::string name = "Ściany ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ"_cp;
   Step2_Table table({{{COL_TYP, "E"}, {COL_OPIS, name}}, position_row({{COL_OPIS, name}})});
   Built_Estimate e(table.rows());
   ASSERT_NE(e.position(), nullptr);

@@ -8,6 +8,7 @@
 
 #include "kv/kvtxlib/smp_tree.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -181,7 +182,7 @@ TEST(Grid_Draw_Text, PolishLettersReachTheCanvas) {
   bmp.SetSize(10, 10);
   TCanvas* c = bmp.Canvas();
   TRect r{0, 0, 1000, 100};
-  const std::string text = "Za\xBF\xF3\xB3\xE6";
+  const std::string text = "Zażółć"_cp;
   grid_draw_text(c, 0, clBlack, r, text, DT_SINGLELINE | DT_CALCRECT);
   TRect expect{0, 0, 1000, 100};
   c->DrawText(std::u16string_view(u"Zażółć"), expect, DT_SINGLELINE | DT_CALCRECT);

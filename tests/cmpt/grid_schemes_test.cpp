@@ -5,6 +5,7 @@
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 TEST(Grid_Schemes, DefaultSchemesHoldTheirEntriesInWindows1250) {
   const auto screen = default_screen_text_elems();
@@ -18,13 +19,13 @@ TEST(Grid_Schemes, DefaultSchemesHoldTheirEntriesInWindows1250) {
   };
   const Row rows[] = {
       {"first screen entry, system colours", screen[0], "Markowany tekst", 0, 0, 0x8000000E, 0x8000000D},
-      {"table header", screen[1], "Nag\xB3\xF3wek tabeli", 3, 2, 0x007F007F, 0x8000000F},
-      {"marked field", screen[4], "Pole wyr\xF3\xBFnione", 6, 0, 0, 0x0059DAFF},
-      {"unavailable field", screen[8], "Pole niedost\xEApne", 3, 0, 0x80000012, 0x8000000F},
-      {"active tab keeps the 0xFF high byte", screen[12], "Zak\xB3" "adka aktywna", 0, 1, 0xFF, 0xFF00000F},
+      {"table header", screen[1], "Nagłówek tabeli"_cp, 3, 2, 0x007F007F, 0x8000000F},
+      {"marked field", screen[4], "Pole wyróżnione"_cp, 6, 0, 0, 0x0059DAFF},
+      {"unavailable field", screen[8], "Pole niedostępne"_cp, 3, 0, 0x80000012, 0x8000000F},
+      {"active tab keeps the 0xFF high byte", screen[12], "Zakładka aktywna"_cp, 0, 1, 0xFF, 0xFF00000F},
       {"last screen entry", screen[18], "Nazwa kosztorysu", 7, 9, 0x00FF00FF, 0x00FFFFFF},
-      {"print preview", print[0], "Podgl\xB9" "d wydruku tekstowego", 3, 0, 0, 0x00FFFFFF},
-      {"page header and footer", print[6], "Nag\xB3\xF3wek i stopka strony", 2, 6, 0, 0x00FFFFFF},
+      {"print preview", print[0], "Podgląd wydruku tekstowego"_cp, 3, 0, 0, 0x00FFFFFF},
+      {"page header and footer", print[6], "Nagłówek i stopka strony"_cp, 2, 6, 0, 0x00FFFFFF},
       {"last print entry", print[10], "Arial", 3, 10, 0, 0x00FFFFFF},
   };
   for (const Row& row : rows) {
@@ -46,7 +47,7 @@ TEST(Grid_Schemes, InstalledForTheFormsAndFreedAgainRepeatedly) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     create_grid_fonts();
-    EXPECT_EQ(grid_screen_text_elems[15].name, "Nazwa rozdzia\xB3u");
+    EXPECT_EQ(grid_screen_text_elems[15].name, "Nazwa rozdziału"_cp);
     for (const KV_FONT& f : grid_screen_fonts) EXPECT_GT(f.metrics.text_height, 0);
     for (const KV_FONT& f : grid_print_fonts) EXPECT_FALSE(f.font.name.empty());
     EXPECT_EQ(TSizeForm::look_hook(), &app_look_hook);

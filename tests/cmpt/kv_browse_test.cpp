@@ -14,6 +14,7 @@
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -349,7 +350,7 @@ TEST(Browse_Grid, StartsAsAnEmptyMonospacedViewer) {
   // The strokes are placed by the width of "W": every letter must be as wide.
   TCanvas* c = g.Canvas();
   EXPECT_EQ(c->TextWidth("i"), c->TextWidth("W"));
-  EXPECT_EQ(c->TextWidth("\xB3\xB9"), 2 * c->TextWidth("W"));  // "łą"
+  EXPECT_EQ(c->TextWidth("łą"_cp), 2 * c->TextWidth("W"));  // "łą"
   EXPECT_EQ(g.letter_width(), c->TextWidth("W"));
   EXPECT_EQ(g.column_width(), c->TextHeight("Wy") + 4);
   EXPECT_EQ(g.DefaultRowHeight(), g.column_width());
@@ -366,8 +367,8 @@ TEST(Browse_Grid, LinesSplitIntoTextAndFramesByByteValue) {
   };
   const Row rows[] = {
       {"frame codes go to the frame line", true, true, "\xDA\xC4 ab \xBF", "   ab  ", "\xDA\xC4    \xBF"},
-      {"in the full set \xB3 and \xB9 are frames", true, true, "\xB3\xB9x", "  x", "\xB3\xB9 "},
-      {"in the reduced set they stay letters", true, false, "\xB3\xB9x\xEE", "\xB3\xB9x ", "   \xEE"},
+      {"in the full set ł and ą are frames"_cp, true, true, "łąx"_cp, "  x", "łą "_cp},
+      {"in the reduced set they stay letters", true, false, "\xB3\xB9x\xEE", "łąx "_cp, "   \xEE"},
       {"B7 and B2 leave the text and draw nothing", true, false, "a\xB7\xB2", "a  ", " \xB7\xB2"},
       {"without frames the codes stay text", false, true, "\xDA\xC4x", "\xDA\xC4x", nullptr},
   };

@@ -29,6 +29,7 @@
 #include "platform/vcl/vcl_text.h"
 #include "support/grid_scheme.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -93,7 +94,7 @@ struct Combo_Edit_Form {
     other->SetBounds(10, 60, 200, 22);
     combo->list()->Items()->Add("Beton");
     combo->list()->Items()->Add("Betoniarka");
-    combo->list()->Items()->Add("beton kom\xF3rkowy");
+    combo->list()->Items()->Add("beton komórkowy"_cp);
     for (int i = 3; i < 30; ++i) combo->list()->Items()->Add(item_name(i));
     combo->OnExit = [this](TObject*, bool&) { ++exits; };
     combo->OnDropDown = [this](TObject*) { ++drop_downs; };
@@ -346,8 +347,8 @@ TEST(Combo_Edit_Drop_Down, EachEditFollowsTheMouseOnItsOwnList) {
 
 TEST(Combo_Edit_Items, VirtualItemsAreOneLineStoredOnesWrap) {
   Combo_Edit_Form f;
-  std::string long_text = "Bardzo d\xB3ugi opis pozycji:";
-  for (int i = 0; i < 40; ++i) long_text += " kolejne s\xB3owo";
+  std::string long_text = "Bardzo długi opis pozycji:"_cp;
+  for (int i = 0; i < 40; ++i) long_text += " kolejne słowo"_cp;
   f.combo->list()->Items()->Add(long_text);
   const int one_line = f.combo->measure_item(0);
   EXPECT_GT(f.combo->measure_item(30), 3 * one_line) << "a stored long text wraps";
@@ -696,7 +697,7 @@ TEST(Tree_Combo, KeysMoveTheNodeEnterChooses) {
   combo->SetBounds(10, 10, 200, 22);
   int data[3] = {};
   TTreeNode* root = combo->tree()->Items()->AddObject(nullptr, "Kosztorys", &data[0]);
-  TTreeNode* chapter = combo->tree()->Items()->AddChildObject(root, "Rozdzia\xB3 1", &data[1]);
+  TTreeNode* chapter = combo->tree()->Items()->AddChildObject(root, "Rozdział 1"_cp, &data[1]);
   combo->tree()->Items()->AddChildObject(chapter, "Pozycja 1.1", &data[2]);
   root->Expand(true);
   form.Show();

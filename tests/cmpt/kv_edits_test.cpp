@@ -38,6 +38,7 @@
 #include "support/grid_scheme.h"
 #include "support/qt_app.h"
 #include "support/widget_events.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -324,7 +325,7 @@ TEST_F(Editor_Pattern, PolishLettersArriveWhereTheRangeAllows) {
     Editor_Form f(kind);
     set_text_of(f.editor, "");
     for (const char* letter : {"ą", "ł", "Ż"}) send_key(f.w(), Qt::Key_unknown, QString::fromUtf8(letter));
-    const std::string expected = kind.takes_letters ? "\xB9\xB3\xAF" : "";
+    const std::string expected = kind.takes_letters ? "ąłŻ"_cp : "";
     // The number edit shows its value again only on exit; while focused the refused keys are simply gone.
     EXPECT_EQ(text_of(f.editor), expected);
   }
@@ -403,9 +404,9 @@ TEST_F(Number_Edit, RangeCheckOnExit) {
   const Row rows[] = {
       {"within the range", 0, 100, "50", {}, true, "50", nullptr},
       {"beyond the tolerance: the message, the entry text, the focus", 0, 100, "101", {}, false, "7",
-       "Zbyt du\xBF" "a warto\x9C\xE6.\n\nMaksymalna warto\x9C\xE6 to 100.000000"},
+       "Zbyt duża wartość.\n\nMaksymalna wartość to 100.000000"_cp},
       {"below the minimum", 10, 100, "5", {}, false, "7",
-       "Zbyt ma\xB3" "a warto\x9C\xE6.\n\nMinimalna warto\x9C\xE6 to 10.000000"},
+       "Zbyt mała wartość.\n\nMinimalna wartość to 10.000000"_cp},
       {"no range whatever the check answers", 0, 0, "999", [](bool&, bool& result) { result = false; }, true, "999", nullptr},
       {"the check switched off answers itself", 0, 100, "999", [](bool& it, bool& result) { it = false; result = true; },
        true, "999", nullptr},
@@ -433,7 +434,7 @@ TEST_F(Number_Edit, RangeCheckOnExit) {
     ASSERT_EQ(ui.dialogs.size(), r.message ? 1u : 0u);
     if (r.message) {
       EXPECT_EQ(ui.dialogs[0].text, r.message);
-      EXPECT_EQ(ui.dialogs[0].title, "B\xB3\xB9" "d");
+      EXPECT_EQ(ui.dialogs[0].title, "Błąd"_cp);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "cmpt/kv_grid_access_core.h"
 #include "platform/access/kv_accessible.h"
+#include "platform/win/codepage.h"
 
 using grid_access::Cell;
 using grid_access::Model;
@@ -125,7 +126,7 @@ TEST(Grid_Access_Answers, RolesStatesAndFocus) {
 
 TEST(Grid_Access_Answers, HeaderAnnouncedOnceAfterEachColumnChange) {
   Fake_Grid grid;
-  grid.headers = {{1, "Opis"}, {2, "Ilo\x9C\xE6"}, {3, " \t"}};
+  grid.headers = {{1, "Opis"}, {2, "Ilość"_cp}, {3, " \t"}};
   Model model(grid);
   EXPECT_EQ(model.name(0), "Pozycje");
   struct Step { const char* name; Cell current; int id; const char* said; };
@@ -133,7 +134,7 @@ TEST(Grid_Access_Answers, HeaderAnnouncedOnceAfterEachColumnChange) {
       {"first read in column 1", {1, 1}, 1002, "Kolumna:Opis:c1r1"},
       {"the same cell again", {1, 1}, 1002, "c1r1"},
       {"down the same column", {1, 2}, 2002, "c1r2"},
-      {"on to column 2", {2, 2}, 2003, "Kolumna:Ilo\x9C\xE6:c2r2"},
+      {"on to column 2", {2, 2}, 2003, "Kolumna:Ilość:c2r2"_cp},
       {"column 2 again", {2, 2}, 2003, "c2r2"},
       {"a blank header says nothing", {3, 2}, 2004, "c3r2"},
       {"and is not tried again", {3, 2}, 2004, "c3r2"},

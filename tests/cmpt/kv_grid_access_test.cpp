@@ -19,6 +19,7 @@
 #include "platform/vcl/vcl_text.h"
 #include "support/grid_scheme.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -35,7 +36,7 @@ protected:
 };
 
 const GRID_COLUMN columns[] = {
-    {"", "", 30, false}, {"Opis", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false},
+    {"", "", 30, false}, {"Opis", "", 80, false}, {"Ilość"_cp, "", 60, false},
     {"  ", "", 60, false}, {"Cena", "", 60, false},
 };
 

@@ -20,6 +20,7 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "support/xls_dump.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 using test_support::dump_workbook;
@@ -50,7 +51,7 @@ TEST(Grid_Export_Pieces, CsvFields) {
 TEST(Grid_Export_Pieces, NumbersOnlyWhenTheWholeTextIsOne) {
   struct Row { const char* name; const char* text; std::optional<double> value; };
   const Row rows[] = {
-      {"groups with a non-breaking space", "1\xA0" "234,50", 1234.5},
+      {"groups with a non-breaking space", "1\u00A0234,50"_cp, 1234.5},
       {"groups with a blank", "1 234,5", 1234.5},
       {"negative", "-5", -5.0},
       {"leading plus", "+7", 7.0},
@@ -103,11 +104,11 @@ struct Cell_Data {
 // header; row 3 is dropped from the workbook; row 5 is hidden.
 const std::map<std::pair<int, int>, Cell_Data>& sample_cells() {
   static const std::map<std::pair<int, int>, Cell_Data> cells = {
-      {{1, 0}, {"Opis"}}, {{2, 0}, {"UKRYTE"}}, {{3, 0}, {"Ilo\x9C\xE6"}}, {{4, 0}, {"Uwagi"}},
+      {{1, 0}, {"Opis"}}, {{2, 0}, {"UKRYTE"}}, {{3, 0}, {"Ilość"_cp}}, {{4, 0}, {"Uwagi"}},
       {{1, 1}, {"Rura \"PCV\" 110"}}, {{2, 1}, {"UKRYTE"}}, {{3, 1}, {"12,5", DT_RIGHT}},
-      {{4, 1}, {"\xB9\xEA", -1, cs_bold | cs_strike_out}},
-      {{1, 2}, {"\xFE<b>scalone</b>", -1, 0x20}}, {{3, 2}, {"te\xBF", DT_RIGHT, 0x20}}, {{4, 2}, {"koniec", -1, 0x20}},
-      {{1, 3}, {"pomini\xEAty", -1, 0x400}}, {{3, 3}, {"-5", DT_RIGHT}}, {{4, 3}, {""}},
+      {{4, 1}, {"ąę"_cp, -1, cs_bold | cs_strike_out}},
+      {{1, 2}, {"\xFE<b>scalone</b>", -1, 0x20}}, {{3, 2}, {"też"_cp, DT_RIGHT, 0x20}}, {{4, 2}, {"koniec", -1, 0x20}},
+      {{1, 3}, {"pominięty"_cp, -1, 0x400}}, {{3, 3}, {"-5", DT_RIGHT}}, {{4, 3}, {""}},
       {{1, 4}, {"a\r\nb", -1, cs_disabled}}, {{3, 4}, {"5-", DT_RIGHT}}, {{4, 4}, {"1;2", DT_RIGHT, 0, gct_element_name}},
       {{1, 5}, {"ukryty wiersz"}}, {{3, 5}, {"", DT_RIGHT}}, {{4, 5}, {""}},
   };
@@ -115,7 +116,7 @@ const std::map<std::pair<int, int>, Cell_Data>& sample_cells() {
 }
 
 const GRID_COLUMN sample_columns[] = {
-    {"", "", 30, false}, {"Opis", "", 120, false}, {"Ukryta", "", 50, true}, {"Ilo\x9C\xE6", "", 64, false},
+    {"", "", 30, false}, {"Opis", "", 120, false}, {"Ukryta", "", 50, true}, {"Ilość"_cp, "", 64, false},
     {"Uwagi", "", 90, false},
 };
 
@@ -171,10 +172,10 @@ TEST(Grid_Export, CsvByteExact) {
 
 TEST(Grid_Export, CsvFromTheHandlersLines) {
   Sample_Grid sample;
-  sample.grid->OnExportCSV = [](TObject*, std::vector<std::string>& lines) { lines = {"a;b", "\xB9"}; };
+  sample.grid->OnExportCSV = [](TObject*, std::vector<std::string>& lines) { lines = {"a;b", "ą"_cp}; };
   Temp_Dir dir;
   ASSERT_TRUE(sample.grid->export_to_csv(dir.file("own.csv")));
-  EXPECT_EQ(test_support::read_file(dir.file("own.csv")), "a;b\r\n\xB9\r\n");
+  EXPECT_EQ(test_support::read_file(dir.file("own.csv")), "a;b\r\ną\r\n"_cp);
 }
 
 TEST(Grid_Export, WorkbookAsAnOutsideReaderSeesIt) {
@@ -292,7 +293,7 @@ TEST(Grid_Export, GridPastTheSheetsLimitsIsRefused) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].text, grid_too_large_for_xls);
-    EXPECT_EQ(ui.dialogs[0].title, "B\xB3\xB9" "d");
+    EXPECT_EQ(ui.dialogs[0].title, "Błąd"_cp);
     EXPECT_EQ(ui.dialogs[0].flags, unsigned(kv_mb_ok | kv_mb_icon_error));
   }
 }

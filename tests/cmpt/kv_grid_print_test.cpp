@@ -23,6 +23,7 @@
 #include "support/pdf_words.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 using test_support::Pdf_Word;
@@ -234,7 +235,7 @@ TEST(Grid_Print, FromTheGridsMenu) {
   const Case cases[] = {
       {"printed", true, true, true, nullptr},
       {"refused before printing", false, true, false, nullptr},
-      {"the file cannot be written", true, false, false, "Nie mo\xBFliwy jest wydruk tej tabeli."},  // said by the dialog
+      {"the file cannot be written", true, false, false, "Nie możliwy jest wydruk tej tabeli."_cp},  // said by the dialog
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

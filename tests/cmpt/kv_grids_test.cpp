@@ -277,7 +277,7 @@ TEST(Std_Grid, SortArrowPointsTheWayAndKeepsOffTheRightEdge) {
   const Row rows[] = {
       {"down beside a short caption", sctDown, "Opis", false, false},
       {"up beside a short caption", sctUp, "Opis", true, false},
-      {"a long caption pushes it to the edge", sctDown, "Bardzo d\xB3ugi nag\xB3\xF3wek", false, true},
+      {"a long caption pushes it to the edge", sctDown, "Bardzo długi nagłówek"_cp, false, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -400,7 +400,7 @@ TEST(Std_Grid, StorageAndMarksOnlyWithTheirSwitchOn) {
         continue;
       }
       EXPECT_EQ(read, "");
-      const std::string report = std::string("Pr\xF3" "ba u\xBF" "ycia KV_std_grid->") + a.property + " przy wy\xB3\xB9" "czonym " +
+      const std::string report = std::string("Próba użycia KV_std_grid->"_cp) + a.property + " przy wyłączonym "_cp +
                                  a.flag + "! | ..\\cmpt\\kvstdgrd";
       // The write and the read, each in a build with assertions only.
       const std::vector<std::string> expected =
@@ -846,7 +846,7 @@ struct Ini_Folder {
   }
 };
 
-const GRID_COLUMN three_columns[] = {{"", "", 30, false}, {"Opis", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false}};
+const GRID_COLUMN three_columns[] = {{"", "", 30, false}, {"Opis", "", 80, false}, {"Ilość"_cp, "", 60, false}};
 
 INIT_GRID three_column_init(int columns = 3) {
   INIT_GRID init;
@@ -883,7 +883,7 @@ TEST(Column_Grid, StoredLayoutAppliedOrRefusedWhole) {
   const Row rows[] = {
       {"the three-column layout", 3, "2, 1, 0, 0, 30, 0, 2, 150, 0, 1, 80, 1", true},
       {"the same on two columns", 2, "2, 1, 0, 0, 30, 0, 2, 150, 0, 1, 80, 1", false},
-      {"garbage", 3, "zupe\xB3nie, co\x9C, innego", false},
+      {"garbage", 3, "zupełnie, coś, innego"_cp, false},
       {"an id below -1", 3, "2, 0, 0, -7, 30, 0", false},
   };
   for (const Row& r : rows) {
@@ -913,7 +913,7 @@ TEST(Column_Grid, IniRoundTripKeepsOtherSectionsByteForByte) {
   Ini_Folder folder;
   {
     TIniFile ini(folder.ini.string());
-    ASSERT_TRUE(ini.WriteString("Windows", "Okno g\xB3\xF3wne", "10, 20, 300, 200"));
+    ASSERT_TRUE(ini.WriteString("Windows", "Okno główne"_cp, "10, 20, 300, 200"));
     ASSERT_TRUE(ini.WriteString("Grids", "Inna", "1, 0, 0"));
   }
   const std::string windows_before = [&] {
@@ -1147,15 +1147,15 @@ TEST(Column_Dialog, ListBoxesAndClosingOrder) {
   Ini_Folder folder;
   TForm form(nullptr);
   auto* g = new KV_column_grid(&form);
-  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\nd\xB3ugi", "", 80, false}, {"Opis", "", 60, false}};
+  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\ndługi"_cp, "", 80, false}, {"Opis", "", 60, false}};
   const INIT_GRID init = three_column_init();
   g->init_grid(&init, cols);
   Cols_Dialog_Model d(g);
   ASSERT_EQ(d.items().size(), 3u);
   EXPECT_EQ(d.items()[0].name, "Zaznaczenie");
   EXPECT_EQ(d.items()[0].state, 3);  // shown and greyed
-  EXPECT_EQ(d.items()[1].name, "Opis d\xB3ugi");
-  EXPECT_EQ(d.add_up_box.caption, "Dolicz kolumn\xEA Opis");
+  EXPECT_EQ(d.items()[1].name, "Opis długi"_cp);
+  EXPECT_EQ(d.add_up_box.caption, "Dolicz kolumnę Opis"_cp);
   EXPECT_EQ(d.lock_box.caption, "Zablokuj do kolumny Opis");
   d.toggle(1);
   EXPECT_TRUE(g->getColHidden(1));  // at once
@@ -1211,7 +1211,7 @@ TEST(Column_Grid, LockedColumnsShowThePinInTheLastLockedHeader) {
   Scheme_Scope scheme;
   Grid_Form<KV_column_grid> f;
   auto& g = *f.grid;
-  const GRID_COLUMN columns[] = {{"", "", 30, false}, {"Opis", "", 120, false}, {"Ilo\x9C\xE6", "", 60, false},
+  const GRID_COLUMN columns[] = {{"", "", 30, false}, {"Opis", "", 120, false}, {"Ilość"_cp, "", 60, false},
                                  {"Cena", "", 60, false}};
   INIT_GRID init = three_column_init(4);
   init.align_col_id = 1;
@@ -1262,7 +1262,7 @@ struct Scheme_First {
 struct Four_Columns : Scheme_First, Grid_Form<KV_column_grid> {
   Four_Columns() {
     const GRID_COLUMN columns[] = {{"", "", 30, false}, {"Opis", "", 100, false}, {"Cena", "", 60, true},
-                                   {"Ilo\x9C\xE6", "", 70, false}};
+                                   {"Ilość"_cp, "", 70, false}};
     INIT_GRID init = three_column_init(4);
     init.align_col_id = -1;
     std::strcpy(init.id, "");
@@ -1485,7 +1485,7 @@ TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
   Ini_Folder folder;
   TForm form(nullptr);
   auto* g = new KV_column_grid(&form);
-  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\nd\xB3ugi", "", 80, false}, {"Ilo\x9C\xE6", "", 60, false},
+  GRID_COLUMN cols[] = {{"", "", 30, false}, {"Opis\ndługi"_cp, "", 80, false}, {"Ilość"_cp, "", 60, false},
                         {"Cena", "", 60, false}};
   INIT_GRID init = three_column_init(4);
   g->init_grid(&init, cols);
@@ -1493,7 +1493,7 @@ TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
   std::vector<int> states;
   Cols_Dialog_Script script([&](Tdlg_cols& d) {
     EXPECT_EQ(d.Caption(), "Wybierz kolumny");
-    EXPECT_EQ(d.btn_dolicz->Caption(), "Dolicz kolumn\xEA Ilo\x9C\xE6");
+    EXPECT_EQ(d.btn_dolicz->Caption(), "Dolicz kolumnę Ilość"_cp);
     EXPECT_TRUE(d.btn_dolicz->Checked());
     for (int i = 0; i < d.list->ItemCount(); ++i) {
       names.push_back(d.list->Item(i)->SubItems.at(0));
@@ -1528,7 +1528,7 @@ TEST(Column_Dialog, FormTogglesMovesAndAppliesItsBoxesBeforeWriting) {
   });
   g->button_click(g->menu_item(0));
   EXPECT_EQ(script.shown, 1);
-  EXPECT_EQ(names, (std::vector<std::string>{"Zaznaczenie", "Opis d\xB3ugi", "Ilo\x9C\xE6", "Cena"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Zaznaczenie", "Opis długi"_cp, "Ilość"_cp, "Cena"}));
   EXPECT_EQ(states, (std::vector<int>{3, 1, 3, 1}));
   EXPECT_EQ(g->getAlignColId(), -1);
   // The layout written at closing already holds the unchecked box.
@@ -1596,10 +1596,10 @@ struct Tree_Form : Grid_Form<KV_tree_grid> {
 };
 
 TEST(Common_Grid, CutTextShowsAHintWithTheWholeText) {
-  const std::string long_text = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi";
+  const std::string long_text = "Roboty ziemne wykonywane koparkami podsiębiernymi"_cp;
   const std::string very_long = [] {
     std::string t;
-    for (int i = 0; i < 200; ++i) t += "s\xB3owo ";
+    for (int i = 0; i < 200; ++i) t += "słowo "_cp;
     return t;
   }();
   struct Row {
@@ -1774,7 +1774,7 @@ TEST(Tree_Grid, CutTextHintStartsPastTheIndentation) {
   Scheme_Scope scheme;
   Tree_Form f;
   f.grid->Columns[1].Hint = true;
-  f.a->name = "Roboty ziemne wykonywane koparkami podsi\xEA" "biernymi z odwozem urobku";
+  f.a->name = "Roboty ziemne wykonywane koparkami podsiębiernymi z odwozem urobku"_cp;
   const TRect r = f.grid->CellRect(1, 1);
   ASSERT_EQ(f.grid->get_node(1), f.a);
   f.grid->MouseMove(0, r.left + 30, r.top + 3);

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <string>
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(Number_Cleaning, TheRangesSeparatorBecomesTheLocalOne) {
 }
 
 TEST(Number_Message, TheLimitPrintedAsPrintfWouldInTheCLocale) {
-  EXPECT_EQ(format_limit_message("Zbyt du\xBF" "a warto\x9C\xE6.\n\nMaksymalna warto\x9C\xE6 to %lf", 100),
-            "Zbyt du\xBF" "a warto\x9C\xE6.\n\nMaksymalna warto\x9C\xE6 to 100.000000");
+  EXPECT_EQ(format_limit_message("Zbyt duża wartość.\n\nMaksymalna wartość to %lf"_cp, 100),
+            "Zbyt duża wartość.\n\nMaksymalna wartość to 100.000000"_cp);
   EXPECT_EQ(format_limit_message("min %lf", -0.5), "min -0.500000");
   EXPECT_EQ(format_limit_message("a text of a translation without the number", 1), "a text of a translation without the number");
   // A translation that carries other printf codes is not a format: nothing is read for them.

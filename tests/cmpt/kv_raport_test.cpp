@@ -13,6 +13,7 @@
 #include "support/qt_app.h"
 #include "platform/win/file_system.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using vcl::Rect;
 using vcl::TCanvas;
@@ -269,11 +270,11 @@ TEST_F(Spool, IndexEntriesOfItemsNotYetPlacedFollowThemOntoTheirPage) {
   begin();
   report.begin_block();
   item("I1", 600);
-  report.add_index_element(new PAGE_INDEX{0, 0, "", "Rozdzia\xB3"});
+  report.add_index_element(new PAGE_INDEX{0, 0, "", "Rozdział"_cp});
   report.end_block();
   report.begin_block();
   item("I2", 600);  // does not fit page 1
-  report.add_index_element(new PAGE_INDEX{1, 0, "", "Podrozdzia\xB3"});
+  report.add_index_element(new PAGE_INDEX{1, 0, "", "Podrozdział"_cp});
   report.end_block();
   report.end_raport();
   ASSERT_EQ(report.get_index_nb_of_elements(), 2);
@@ -326,7 +327,7 @@ TEST_F(Spool, DotLeadersFollowTheTextOnItsLastLine) {
   report.begin_item();
   TRect r = Rect(0, 0, 3000, 0);
   vcl::TSize size;
-  const int used = report.draw_text_dots("Rozdzia\xB3 1", r, size);
+  const int used = report.draw_text_dots("Rozdział 1"_cp, r, size);
   report.end_item(used);
   report.end_raport();
   std::vector<const Raport_Record*> texts;
@@ -334,7 +335,7 @@ TEST_F(Spool, DotLeadersFollowTheTextOnItsLastLine) {
   for (const Raport_Record& rec : all)
     if (rec.code == RC_TEXT) texts.push_back(&rec);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0]->text, "Rozdzia\xB3 1");
+  EXPECT_EQ(texts[0]->text, "Rozdział 1"_cp);
   EXPECT_EQ(texts[1]->text.size(), 557u);
   EXPECT_EQ(texts[1]->fields[0], int32_t(vcl::DT_SINGLELINE | vcl::DT_BOTTOM | vcl::DT_RIGHT));
   EXPECT_EQ(texts[1]->fields[4], size.cx);  // the dots start where the text ends

@@ -33,6 +33,7 @@
 #include "support/png_output.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -241,7 +242,7 @@ public:
         auto* entry = new PAGE_INDEX;
         entry->level = i == 1 ? 0 : 1;
         entry->label = std::to_string(i);
-        entry->title = "Rozdzia\xB3 " + std::to_string(i);
+        entry->title = "Rozdział "_cp + std::to_string(i);
         r->add_index_element(entry);
       }
       r->begin_item();
@@ -292,10 +293,10 @@ TEST(Preview_Dialog, ShowsThePagesAtTheZoomsAndNavigates) {
   configure(config, 1, 9999);
   std::vector<int> drawn_at_100;
   Preview_Dialog_Script script([&](Tdlg_rp_preview& d) {
-    EXPECT_EQ(d.Caption(), "Podgl\xB9" "d wydruku");
+    EXPECT_EQ(d.Caption(), "Podgląd wydruku"_cp);
     EXPECT_EQ(d.page_count(), 3);
     EXPECT_EQ(d.preview->PageCount(), 3);
-    EXPECT_EQ(d.combo_zoom->Text(), "szeroko\x9C\xE6 strony");  // the remembered zoom (none yet: the default)
+    EXPECT_EQ(d.combo_zoom->Text(), "szerokość strony"_cp);  // the remembered zoom (none yet: the default)
     EXPECT_FALSE(d.btn_first->Enabled());
     EXPECT_FALSE(d.btn_prev->Enabled());
     EXPECT_TRUE(d.btn_next->Enabled());
@@ -332,11 +333,11 @@ TEST(Preview_Dialog, ShowsThePagesAtTheZoomsAndNavigates) {
     // The contents: the root, section A with its pages under it.
     TTreeNode* root = d.tree->Items()->GetFirstNode();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->Text(), "Spis tre\x9C" "ci");
+    EXPECT_EQ(root->Text(), "Spis treści"_cp);
     ASSERT_EQ(root->Count(), 1);
-    EXPECT_EQ(root->Item(0)->Text(), "A. Rozdzia\xB3 1");
+    EXPECT_EQ(root->Item(0)->Text(), "A. Rozdział 1"_cp);
     ASSERT_EQ(root->Item(0)->Count(), 2);
-    EXPECT_EQ(root->Item(0)->Item(1)->Text(), "3 Rozdzia\xB3 3");
+    EXPECT_EQ(root->Item(0)->Item(1)->Text(), "3 Rozdział 3"_cp);
     d.tree_change(root->Item(0)->Item(1));
     EXPECT_EQ(d.current_page(), 3);
     click(d.btn_show_index);  // the contents beside the pages
@@ -578,7 +579,7 @@ TEST(Preview_Printing, AFailedPrintoutSaysSoAndTheDialogStaysOpen) {
   EXPECT_TRUE(stayed_open);
   ASSERT_EQ(run.ui.boxes.size(), 1u);
   EXPECT_EQ(run.ui.boxes[0].kind, Kv_Box_Kind::error);
-  EXPECT_EQ(run.ui.boxes[0].text, "Nie mo\xBFliwy jest wydruk tej tabeli.");
+  EXPECT_EQ(run.ui.boxes[0].text, "Nie możliwy jest wydruk tej tabeli."_cp);
   EXPECT_FALSE(fs::exists(run.dir / "brak"));
   // Printing at once fails the same way, and says so.
   Pages_Report at_once(&run.device, 2, PRINT_NOW);

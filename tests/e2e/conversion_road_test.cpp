@@ -14,6 +14,7 @@
 #include "kv/kvtxlib/kv_uid.h"
 #include "support/temp_dir.h"
 #include "convert/conversion_road.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
     const char* must_hold;  // ISO-8859-2 bytes the file must carry
   };
   const Case cases[] = {
-      {"flat-sample", "Wykopy jamiste kopark\xB1 podsi\xEA" "biern\xB1"},
+      {"flat-sample", "Wykopy jamiste kopark± podsiębiern±"_cp},
       {"groups-bill", "<Grupa "},
       {"resources", "<Naklad Idx="},
       {"resources-quantities", "<Naklad_RMS Idx=\"0\""},
@@ -121,11 +122,11 @@ TEST(Conversion_Road, ChaptersSimplifiedPositionsAndTransportSurviveTheRoad) {
   EXPECT_NE(xml.find("<Tablica_RMS>", first), std::string::npos);
   EXPECT_NE(xml.find("<Tablica_RMS>", second), std::string::npos);
   EXPECT_NE(xml.find("<Nazwa>Roboty ziemne i fundamenty</Nazwa>"), std::string::npos);
-  EXPECT_NE(xml.find("\xAF" "wir p\xB3ukany"), std::string::npos);  // Polish letters from PDF to WTE
+  EXPECT_NE(xml.find("Żwir płukany"_cp), std::string::npos);  // Polish letters from PDF to WTE
   EXPECT_EQ(xml.find("<Ko_gr_el>", 0) < first, false);          // nothing at the estimate level
   // The estimate row names the estimate; the total with overheads makes a simplified
   // position; the one-time equipment cost a transport with its distance.
-  EXPECT_NE(xml.find("<Kosztorys Nazwa=\"Budowa gara\xBFu w Krakowie\""), std::string::npos);
+  EXPECT_NE(xml.find("<Kosztorys Nazwa=\"Budowa garażu w Krakowie\""_cp), std::string::npos);
   EXPECT_NE(xml.find("<Wartosc Razem=\"18.2\"/>"), std::string::npos);
   EXPECT_NE(xml.find("Ilosc=\"1\" Odleglosc=\"15.00\""), std::string::npos);
 }

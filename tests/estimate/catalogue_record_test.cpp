@@ -11,6 +11,7 @@
 #include "estimate/estimate_settings.h"
 #include "estimate/position_nodes.h"
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ const Format_Row format_rows[] = {
     {"letter after the table", "KNR", 202, 101, 1, 0, 2, 0, false, ' ', false, "KNR 202/101b/1"},
     {"no column", "KNR", 202, 101, 0, 0, 0, 2, false, ' ', false, "KNR 202/101"},
     {"chapter when there is no table", "KNR", 202, 0, 0, 5, 0, 0, false, ' ', false, "KNR 202/5"},
-    {"the head is upper-cased", "knr \xB3", 202, 101, 1, 0, 0, 0, false, ' ', false, "KNR \xA3 202/101/1"},
+    {"the head is upper-cased", "knr ł"_cp, 202, 101, 1, 0, 0, 0, false, ' ', false, "KNR Ł 202/101/1"_cp},
     {"a zero separator adds nothing", "KNR", 202, 101, 1, 0, 0, 0, false, 0, false, "KNR202/101/1"},
 };
 
@@ -149,12 +150,12 @@ TEST(Format_Catalogue_Basis, ParsedBasisFormatsBackInTheStepThreeForm) {
   position.katalog.wer_typ = 2;
   position.katalog.wer = 1;
   EXPECT_EQ(basis_variant_number(&position), 2);
-  EXPECT_EQ(position_basis_text(&position, false), "KNR\xA0" "202/101/1 (2)");
+  EXPECT_EQ(position_basis_text(&position, false), "KNR\u00A0202/101/1 (2)"_cp);
 
   position.katalog.wolna_podstawa = 1;
-  std::strcpy(position.katalog.podstawa_txt, "Kalkulacja w\xB3" "asna");
-  EXPECT_EQ(position_basis_text(&position, false), "Kalkulacja w\xB3" "asna");
-  EXPECT_EQ(position_basis_text(&position, true), "KNR\xA0" "202/101/1 (2)");
+  std::strcpy(position.katalog.podstawa_txt, "Kalkulacja własna"_cp);
+  EXPECT_EQ(position_basis_text(&position, false), "Kalkulacja własna"_cp);
+  EXPECT_EQ(position_basis_text(&position, true), "KNR\u00A0202/101/1 (2)"_cp);
 }
 
 TEST(Format_Catalogue_Basis, VariantNumbersBySubType) {
@@ -266,7 +267,7 @@ TEST(Parse_Catalogue_Basis, HostileTextsLeaveAWellFormedRecord) {
       "KNR 99999999999-99999999999 99999999999-99999999999",
       "KNKRB 4-II 99999999999-99999999999",
       "TZKNBK IX 2147483648-2147483648",
-      "KNR \xA0\xA0\xA0-- -- --",
+      "KNR \u00A0\u00A0\u00A0-- -- --"_cp,
       "KNR -1--2 -3--4",
       "KNNR W I W I",
       std::string("KNR 2-02\0 0101-01", 17),

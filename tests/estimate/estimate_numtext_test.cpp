@@ -10,6 +10,7 @@
 #include "estimate/estimate_settings.h"
 #include "estimate/price_lists.h"
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -55,15 +56,15 @@ TEST_F(Number_Texts, EightCharacterNumbers) {
   };
   const Row rows[] = {
       {"trailing zeros go", 12.5, "12,5"},
-      {"negative thousands keep one decimal and get grouped", -1234.56, "-1\xA0" "234,6"},
+      {"negative thousands keep one decimal and get grouped", -1234.56, "-1\u00A0234,6"_cp},
       {"zero is eight blanks", 0, "        "},
       {"tiny value rounds to zero", 0.000001, "        "},
       {"five decimals for small values", 1.234567, "1,23457"},
       {"four decimals up to 999.9999", 123.45678, "123,4568"},
-      {"two decimals up to 99999.99", 12345.678, "12\xA0" "345,68"},
-      {"one decimal above", 123456.78, "123\xA0" "456,8"},
+      {"two decimals up to 99999.99", 12345.678, "12\u00A0345,68"_cp},
+      {"one decimal above", 123456.78, "123\u00A0456,8"_cp},
       {"whole number loses its point", 3.0, "3"},
-      {"large negative has no decimals", -12345.6, "-12\xA0" "346"},
+      {"large negative has no decimals", -12345.6, "-12\u00A0346"_cp},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -168,7 +169,7 @@ TEST(Search_Regex, PatternOfAFindText) {
       {"regex characters are escaped", "1.5 (m2)", "1\\.5\\s\\(m2\\)"},
       {"brackets, braces, dash, bar, caret, dollar, plus", "[x]{y}-|^$+", "\\[x\\]\\{y\\}\\-\\|\\^\\$\\+"},
       {"a backslash is escaped", "a\\b", "a\\\\b"},
-      {"tab and no-break space", "a\t\xA0" "b", "a\\s\\sb"},
+      {"tab and no-break space", "a\t\u00A0b"_cp, "a\\s\\sb"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -189,7 +190,7 @@ TEST(Search_Regex, CompiledAndMatchedWithPcre2) {
   const Row rows[] = {
       {"lazy run and one character", "xx aZZbQ c", true, 3, 7},
       {"case ignored", "AxxBy C", true, 0, 7},
-      {"no-break space counts as a blank", "ab1\xA0" "c", true, 0, 5},
+      {"no-break space counts as a blank", "ab1\u00A0c"_cp, true, 0, 5},
       {"missing character before the blank", "ab c", false, 0, 0},
   };
   for (const Row& r : rows) {
@@ -211,13 +212,13 @@ TEST(Search_Regex, PointMatchesOnlyAPoint) {
 
 TEST(Search_Regex, CaseOfPolishLettersAndMatchCase) {
   std::unique_ptr<Search_Regex> caseless;
-  ASSERT_TRUE(make_search_regex("\xB3\xB9" "ka", false, caseless).ok());  // łąka
-  EXPECT_TRUE(caseless->matches("\xA3\xA5" "KA"));                        // ŁĄKA
+  ASSERT_TRUE(make_search_regex("łąka"_cp, false, caseless).ok());  // łąka
+  EXPECT_TRUE(caseless->matches("ŁĄKA"_cp));                        // ŁĄKA
   int s = 0, n = 0;
-  ASSERT_TRUE(caseless->search("zielona \xA3\xA5" "KA", 0, &s, &n));
+  ASSERT_TRUE(caseless->search("zielona ŁĄKA"_cp, 0, &s, &n));
   EXPECT_EQ(s, 8);  // byte offsets of the Windows-1250 text
   EXPECT_EQ(n, 4);
-  EXPECT_FALSE(caseless->search("zielona \xA3\xA5" "KA", 9, &s, &n));
+  EXPECT_FALSE(caseless->search("zielona ŁĄKA"_cp, 9, &s, &n));
 
   std::unique_ptr<Search_Regex> exact;
   ASSERT_TRUE(make_search_regex("Beton", true, exact).ok());
@@ -258,8 +259,8 @@ TEST(Cenniki_Set, EntryAppendsUnnamedEntries) {
 
 TEST(Cenniki_Set, NamesAreWideAndComeBackInWindows1250) {
   Cennik_Item_Vct list;
-  list.add("Cennik materia\xB3\xF3w");  // materiałów
-  EXPECT_STREQ(list.at(0).name_text(), "Cennik materia\xB3\xF3w");
+  list.add("Cennik materiałów"_cp);  // materiałów
+  EXPECT_STREQ(list.at(0).name_text(), "Cennik materiałów"_cp);
   EXPECT_EQ(list.at(0).nazwa[14], u'\u0142');
   list.add(std::u16string(300, u'x'));
   EXPECT_EQ(std::strlen(list.at(1).name_text()), 259u);
@@ -272,7 +273,7 @@ TEST(Cenniki_Set, ConstructionCopyAndNamedEntries) {
   EXPECT_FALSE(set.has_named_entry());
   price_list(set, CENNIK_ROB).entry(0);
   EXPECT_FALSE(set.has_named_entry());
-  price_list(set, CENNIK_SPRZ).add("Sprz\xEAt 2024");
+  price_list(set, CENNIK_SPRZ).add("Sprzęt 2024"_cp);
   price_list(set, CENNIK_SPRZ).entry(0).slowo = 9;
   price_list(set, CENNIK_SPRZ).flaga = 1;
   EXPECT_TRUE(set.has_named_entry());

@@ -8,6 +8,7 @@
 #include "estimate/estimate_settings.h"
 #include "kv/kvtxlib/kv_buff.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ TEST(Overheads, DefaultTablesHoldNamesAndNotApplicableCells) {
   init_overheads(first);
   init_overheads_2(second);
   EXPECT_STREQ(first.poz[0].nazwa, "Koszty zakupu");
-  EXPECT_STREQ(first.poz[1].nazwa, "Koszty po\x9C" "rednie");
+  EXPECT_STREQ(first.poz[1].nazwa, "Koszty pośrednie"_cp);
   EXPECT_STREQ(first.poz[2].nazwa, "Zysk");
-  EXPECT_STREQ(first.poz[3].nazwa, "Czynny zak\xB3" "ad");
+  EXPECT_STREQ(first.poz[3].nazwa, "Czynny zakład"_cp);
   EXPECT_STREQ(first.poz[7].nazwa, "");
   EXPECT_STREQ(first.poz[10].nazwa, "Generalne wykonawstwo");
   EXPECT_STREQ(second.poz[11].nazwa, "VAT");

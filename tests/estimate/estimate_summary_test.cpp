@@ -11,6 +11,7 @@
 #include "estimate/position_nodes.h"
 #include "estimate/summary_sort.h"
 #include "kv/kvtxlib/kv_cstr.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(Resource_Summary, EntriesStayInKeyOrder) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->typ, ZEST_INNE);
   EXPECT_STREQ(other->jedn, "%");
-  EXPECT_STREQ(other->nazwa.c_str(), "Materia\xB3y inne (Robocizna)");
+  EXPECT_STREQ(other->nazwa.c_str(), "Materiały inne (Robocizna)"_cp);
   EXPECT_EQ(e.root->zest_find(RMS_KEY{5, 3}, NK_MATERIAL), nullptr);
 }
 
@@ -202,7 +203,7 @@ TEST(Estimate_Level, ConstructionDefaults) {
   EXPECT_EQ(e.root->calc().calculate, CDC_FORMULA_I);
   EXPECT_TRUE(e.root->is_flat_estimate());
   EXPECT_FALSE(e.root->has_prices());
-  EXPECT_STREQ(e.root->currency_code(), "z\xB3");
+  EXPECT_STREQ(e.root->currency_code(), "zł"_cp);
   e.root->waluty.waluta = 0;
   EXPECT_STREQ(e.root->currency_code(), "zl");
 }
@@ -318,7 +319,7 @@ TEST(Estimate_Level, WhatCountsAsPrices) {
 TEST(Estimate_Level, CopyOfAnEstimateTakesTitleDataAndSummary) {
   Summary_Estimate e;
   e.root->nazwa = "Budynek A";
-  e.root->budowa = "Szko\xB3" "a";
+  e.root->budowa = "Szkoła"_cp;
   e.root->autorzy.push_back(AUTOR_ITEM{KvStr("Jan Kowalski"), KvStr("kosztorysant")});
   e.root->zest_get(RMS_KEY{5, 0}, ZEST_MATERIAL)->nazwa = "Piasek";
   e.root->kz_r = 3;
@@ -326,7 +327,7 @@ TEST(Estimate_Level, CopyOfAnEstimateTakesTitleDataAndSummary) {
   std::unique_ptr<Smp_Node> copy = e.root->copy(nullptr, nullptr);
   auto* c = static_cast<Koszt_Node*>(copy.get());
   EXPECT_STREQ(c->nazwa.c_str(), "Budynek A");
-  EXPECT_STREQ(c->budowa.c_str(), "Szko\xB3" "a");
+  EXPECT_STREQ(c->budowa.c_str(), "Szkoła"_cp);
   ASSERT_EQ(c->autorzy.size(), 1u);
   EXPECT_STREQ(c->autorzy[0].funkcja.c_str(), "kosztorysant");
   ASSERT_EQ(c->zestawienie->count(), 1u);

@@ -8,6 +8,7 @@
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/position_nodes.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(Estimate_Factory, NodesByType) {
     const char* podstawa;
   };
   const Row rows[] = {
-      {"chapter", NT_ROZDZ, NT_ROZDZ, ST_ROZDZIAL, "Rozdzia\xB3"},
+      {"chapter", NT_ROZDZ, NT_ROZDZ, ST_ROZDZIAL, "Rozdział"_cp},
       {"group", NT_GRUPA, NT_GRUPA, ST_GRUPA, "Grupa"},
       {"element", NT_ELEMENT, NT_ELEMENT, ST_ELEMENT, "Element"},
       {"comment", NT_KOMENTARZ, NT_KOMENTARZ, ST_KOMENTARZ, "Komentarz"},
@@ -256,7 +257,7 @@ TEST(Estimate_Nodes, CopiesAreDetachedWithTheirOwnIdentifier) {
   EXPECT_DOUBLE_EQ(static_cast<Dodatek_Node*>(ac.get())->wartosc, 12);
   EXPECT_STREQ(static_cast<Dodatek_Node*>(ac.get())->unit(), "%");
   addition->procentowy = 0;
-  EXPECT_STREQ(addition->unit(), "z\xB3");
+  EXPECT_STREQ(addition->unit(), "zł"_cp);
 }
 
 TEST(Estimate_Nodes, TakeNodeMovesAndRebinds) {
@@ -325,7 +326,7 @@ TEST(Estimate_Nodes, DiscountByTheEstimatesMode) {
 TEST(Estimate_Positions, DetailedPositionHasFourGroupsInDisplayOrder) {
   Tree_Estimate e;
   Elpz_Node* p = e.position(e.child(e.root, std::make_unique<Elem_Node>(e.root)));
-  const char* names[] = {"Robocizna", "Materia\xB3y", "Nak\xB3" "ady pomocnicze", "Sprz\xEAt"};
+  const char* names[] = {"Robocizna", "Materiały"_cp, "Nakłady pomocnicze"_cp, "Sprzęt"_cp};
   int kinds[] = {NK_ROBOCIZNA, NK_MATERIAL, NK_INNE, NK_SPRZET};
   int i = 0;
   for (Base_Node* c = p->first_child_node(); c; c = c->next_node(), ++i) {
@@ -466,7 +467,7 @@ TEST(Estimate_Positions, OtherKindResources) {
   set_other_resource(RMS_KEY{OTHER_RESOURCE_SS, 0}, other);
   EXPECT_EQ(other->rodzaj, NK_INNE);
   EXPECT_EQ(other->podtyp, ST_NAKLAD);
-  EXPECT_STREQ(other->nazwa.c_str(), "Materia\xB3y inne (Materia\xB3y)");
+  EXPECT_STREQ(other->nazwa.c_str(), "Materiały inne (Materiały)"_cp);
   EXPECT_STREQ(other->unit(), "%");
   EXPECT_DOUBLE_EQ(other->price_final(), 0);
 
@@ -474,7 +475,7 @@ TEST(Estimate_Positions, OtherKindResources) {
   other_resource_name(name, RMS_KEY{OTHER_RESOURCE_SS, 9});
   EXPECT_STREQ(name.c_str(), "keep");
   other_resource_name(name, RMS_KEY{OTHER_RESOURCE_SS, 3});
-  EXPECT_STREQ(name.c_str(), "Sprz\xEAt inny (Sprz\xEAt)");
+  EXPECT_STREQ(name.c_str(), "Sprzęt inny (Sprzęt)"_cp);
 }
 
 TEST(Estimate_Positions, CopyingAMergedPositionCopiesItsComponents) {

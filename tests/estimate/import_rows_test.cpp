@@ -15,6 +15,7 @@
 #include "estimate/import_rows.h"
 #include "estimate/position_nodes.h"
 #include "recognition/row_type.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(Import_Placement, EachKindAfterEachKind) {
 
 TEST(Import_Placement, ChapterRowBecomesContextOfLaterNodes) {
   Build b;
-  b.add(ROW_R, "Rozdzia\xB3 1");
+  b.add(ROW_R, "Rozdział 1"_cp);
   b.add(Row_Spec{ROW_P, "Wykop", "m3", "", 2, 0, 0});
   Base_Node* chapter = child(b.root, 0);
   ASSERT_EQ(chapter->typ, NT_ROZDZ);
@@ -128,9 +129,9 @@ TEST(Import_Placement, ChapterRowBecomesContextOfLaterNodes) {
 
 TEST(Import_Rows, KstRenamesTheRootAndIsNotPlaced) {
   Build b;
-  Base_Node* r = b.add(ROW_KST, "Budowa gara\xBFu");
+  Base_Node* r = b.add(ROW_KST, "Budowa garażu"_cp);
   EXPECT_EQ(r, b.root);
-  EXPECT_STREQ(b.root->nazwa.c_str(), "Budowa gara\xBFu");
+  EXPECT_STREQ(b.root->nazwa.c_str(), "Budowa garażu"_cp);
   EXPECT_EQ(b.root->first_child(), nullptr);
 }
 
@@ -167,7 +168,7 @@ TEST(Import_Basis, ParsedByTheCatalogueOrTheScanOrKeptFree) {
       {"unknown prefix with a variant", "XYZ 2 02 0101 01 (2)", false, "XYZ ", 202, 101, 1, 2, 1},
       {"unknown prefix, three numbers", "QQ 12 0101 03", false, "QQ ", 12, 101, 3, 1, 0},
       {"a trailing word stays free text", "QQ 12 0101 03 analogia", true, "", 0, 0, 0, 0, 0},
-      {"no numbers at all", "kalkulacja w\xB3" "asna", true, "", 0, 0, 0, 0, 0},
+      {"no numbers at all", "kalkulacja własna"_cp, true, "", 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,9 +216,9 @@ TEST(Import_Quantity, ExpressionsAndSeparatorRepair) {
       {"nothing evaluates", "abc", 0},
       {"thousands parted by a blank", "1 250,50", 1250.5},
       {"a number followed by its unit", "12,5 m3", 12.5},
-      {"one value on two lines", "14,688\xA0" "14,688", 14.688},
-      {"two values: the last one", "12\xA0" "14,688", 14.688},
-      {"an empty last line", "14,688\xA0 ", 14.688},
+      {"one value on two lines", "14,688\u00A014,688"_cp, 14.688},
+      {"two values: the last one", "12\u00A014,688"_cp, 14.688},
+      {"an empty last line", "14,688\u00A0 "_cp, 14.688},
       {"a calculation with its result and unit", " 2*6,40 = 12,80 m3", 12.8},
       {"thousands dots before the decimal comma", "1.234.567,5", 1234567.5},
   };
@@ -257,7 +258,7 @@ TEST(Import_Resources, KindsGetTheirUnitsAndGroups) {
   b.add(Row_Spec{ROW_P, "Poz", "m3", "", 1, 0, 0});
   b.add(Row_Spec{ROW_NR, "Robotnicy", "h", "", 0, 30, 1});
   b.add(Row_Spec{ROW_NS, "Koparka", "h", "", 0, 200, 0.1});
-  b.add(Row_Spec{ROW_NMM, "Materia\xB3y pomocnicze", "", "", 0, 0, 2});
+  b.add(Row_Spec{ROW_NMM, "Materiały pomocnicze"_cp, "", "", 0, 0, 2});
   auto* pos = static_cast<Elpz_Node*>(b.previous);
   auto* labour = static_cast<Naklad_Node*>(pos->group_of_kind(NK_ROBOCIZNA)->first_child());
   auto* equipment = static_cast<Naklad_Node*>(pos->group_of_kind(NK_SPRZET)->first_child());
@@ -328,10 +329,10 @@ TEST(Import_Faults, CommentNeverPushesTheAdditionsGroupFromFirstPlace) {
 
 TEST(Import_Faults, RowsUnderTheRootOfAnEstimateWithChaptersGetAChapter) {
   Build b;
-  b.add(ROW_E, "Przed rozdzia\xB3" "ami");
+  b.add(ROW_E, "Przed rozdziałami"_cp);
   b.add(Row_Spec{ROW_P, "Poz 1", "m3", "", 1, 0, 0});
   b.add(Row_Spec{ROW_NM, "Piasek", "t", "", 0, 40, 0.5});
-  b.add(ROW_R, "Rozdzia\xB3 1");
+  b.add(ROW_R, "Rozdział 1"_cp);
   b.add(Row_Spec{ROW_P, "Poz 2", "m3", "", 1, 0, 0});
   b.add(ROW_KST, "Kosztorys");
   b.add(ROW_E, "Po KST");
@@ -341,7 +342,7 @@ TEST(Import_Faults, RowsUnderTheRootOfAnEstimateWithChaptersGetAChapter) {
   Base_Node* made = child(b.root, 0);
   EXPECT_TRUE(made->nazwa.is_empty());
   EXPECT_TRUE(made->nr.is_empty());
-  EXPECT_STREQ(child(made, 0)->nazwa.c_str(), "Przed rozdzia\xB3" "ami");
+  EXPECT_STREQ(child(made, 0)->nazwa.c_str(), "Przed rozdziałami"_cp);
   EXPECT_STREQ(child(child(b.root, 2), 0)->nazwa.c_str(), "Po KST");
   // The resource keeps its entry, now in the chapter's summary.
   auto* chapter = static_cast<Ktrd_Node*>(made);
@@ -358,7 +359,7 @@ TEST(Import_Faults, RowsUnderTheRootOfAnEstimateWithChaptersGetAChapter) {
 TEST(Import_Finish, EmptyChaptersGroupsAndElementsGo) {
   Build b;
   b.add(ROW_E, "pusty");
-  b.add(ROW_E, "pe\xB3ny");
+  b.add(ROW_E, "pełny"_cp);
   b.add(Row_Spec{ROW_P, "Poz", "m3", "", 1, 0, 0});
   b.add(ROW_G, "pusta grupa");
   finish_import(b.root);
@@ -382,11 +383,11 @@ TEST(Import_Faults, ResourceAfterACommentGoesToThePositionItFollows) {
 }
 
 // Rows after a transport position: Załadunek, Rozładunek, Pierwszy km, Każdy kolejny km.
-const Row_Spec loading{ROW_NS, "Za\xB3" "adunek", "t", "", 0, 8, 0.5};
-const Row_Spec unloading{ROW_NS, "Roz\xB3" "adunek", "t", "", 0, 6, 0.4};
+const Row_Spec loading{ROW_NS, "Załadunek"_cp, "t", "", 0, 8, 0.5};
+const Row_Spec unloading{ROW_NS, "Rozładunek"_cp, "t", "", 0, 6, 0.4};
 const Row_Spec first_km{ROW_NS, "Pierwszy km", "t", "", 0, 2, 1};
-const Row_Spec further_km{ROW_NS, "Ka\xBF" "dy kolejny km", "t", "", 0, 1, 1};
-const char transport_12_5_km[] = "Transport gruzu dow\xF3z na odleg\xB3o\x9C\xE6 12,5 km";
+const Row_Spec further_km{ROW_NS, "Każdy kolejny km"_cp, "t", "", 0, 1, 1};
+constexpr auto& transport_12_5_km = "Transport gruzu dowóz na odległość 12,5 km"_cp;
 
 TEST(Import_Transport, LinesThatAreItsPartsPriceAndSizeThem) {
   Build b;
@@ -452,7 +453,7 @@ TEST(Import_Transport, LinesThatAreNotExactlyItsPartsMakeADetailedPosition) {
     SCOPED_TRACE(c.name);
     Build b;
     b.add(ROW_E, "E");
-    auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_KJS, transport_12_5_km, "t", "kalk. w\xB3" "asna", 2, 0, 0}));
+    auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_KJS, transport_12_5_km, "t", "kalk. własna"_cp, 2, 0, 0}));
     for (const Row_Spec& line : c.lines) b.add(line);
     EXPECT_EQ(b.previous, pos);
     ASSERT_EQ(pos->podtyp, ST_POZ_SZCZEGOLOWA);
@@ -482,7 +483,7 @@ TEST(Import_Transport, LinesThatAreNotExactlyItsPartsMakeADetailedPosition) {
     // The position is a detailed one from its row: its basis and multiplier, no transport.
     EXPECT_DOUBLE_EQ(pos->katalog.krotnosc, 1.0);
     EXPECT_EQ(pos->katalog.wolna_podstawa, 1);
-    EXPECT_STREQ(pos->katalog.podstawa_txt, "kalk. w\xB3" "asna");
+    EXPECT_STREQ(pos->katalog.podstawa_txt, "kalk. własna"_cp);
     EXPECT_DOUBLE_EQ(pos->ilosc, 2);
   }
 }
@@ -494,10 +495,10 @@ TEST(Import_Faults, TransportDistanceWithoutRoomForItsUnitIsZero) {
     double distance;
   };
   const Case cases[] = {
-      {"nothing after the phrase", "dow\xF3z na odleg\xB3o\x9C\xE6", 0},
-      {"two characters after the phrase", "dow\xF3z na odleg\xB3o\x9C\xE6 5", 0},
-      {"not a number", "dow\xF3z na odleg\xB3o\x9C\xE6 daleko km.", 0},
-      {"a number and its unit", "dow\xF3z na odleg\xB3o\x9C\xE6 7 km", 7},
+      {"nothing after the phrase", "dowóz na odległość"_cp, 0},
+      {"two characters after the phrase", "dowóz na odległość 5"_cp, 0},
+      {"not a number", "dowóz na odległość daleko km."_cp, 0},
+      {"a number and its unit", "dowóz na odległość 7 km"_cp, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

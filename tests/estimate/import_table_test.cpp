@@ -63,7 +63,7 @@ struct Imported_Estimate {
 
 const std::vector<std::vector<std::string>> printout_rows = {
     {"E", "", "", "Roboty ziemne"},
-    {"P", "1", "KNR\xA0" "2-01 0101-01 ", "Wykopy", "m3-bardzo-d\xB3uga-jednostka", "1.234,5"},
+    {"P", "1", "KNR\u00A02-01 0101-01 "_cp, "Wykopy", "m3-bardzo-długa-jednostka"_cp, "1.234,5"},
     {"NM", "", "", "Piasek", "t", "", "0,5", "40,00", " "},
     {"XX", "", "", "nieznany kod"},
     {"E", "", "", "pusty element"},
@@ -82,7 +82,7 @@ TEST(Rows_To_Estimate, CellsBecomeNodesInTableOrder) {
   EXPECT_DOUBLE_EQ(pos->ilosc, 1234.5);
   EXPECT_STREQ(pos->katalog.podstawa_txt, "KNR 2-01 0101-01");
   EXPECT_EQ(pos->katalog.nr, 201);
-  EXPECT_STREQ(pos->unit(), "m3-bardzo-d\xB3uga");  // at most 15 characters
+  EXPECT_STREQ(pos->unit(), "m3-bardzo-długa"_cp);  // at most 15 characters
   EXPECT_STREQ(pos->nr.c_str(), "");                // no "Nr" column chosen
   auto* sand = static_cast<Naklad_Node*>(pos->group_of_kind(NK_MATERIAL)->first_child());
   ASSERT_NE(sand, nullptr);
@@ -158,7 +158,7 @@ TEST(Rows_To_Estimate, UnitsAreTrimmedAndBareQuantityKeywordsDropped) {
   };
   const Case cases[] = {
       {"blank before the unit", " m3", "obmiar =", "m3", ""},
-      {"blanks around, no-break space", "\xA0m2 ", "Obmiar  = ", "m2", ""},
+      {"blanks around, no-break space", "\u00A0m2 "_cp, "Obmiar  = ", "m2", ""},
       {"keyword before a total", "szt", "przedmiar = RAZEM", "szt", ""},
       {"a note with more than the keyword", "m3", "obmiar = 2*6", "m3", "obmiar = 2*6"},
       {"a note of its own", "m3", "wg rysunku", "m3", "wg rysunku"},

@@ -8,6 +8,7 @@
 #include "estimate/estimate_nodes.h"
 #include "estimate/position_nodes.h"
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(Node_Cell_Norm, FixedQuantityAndNormText) {
   std::string text;
   r->norma_stala = 1;
   node_cell_norma(r, state, text, format);
-  EXPECT_EQ(text, "Ilo\x9C\xE6");
+  EXPECT_EQ(text, "Ilość"_cp);
   EXPECT_TRUE(state & ncs_fixed);
   EXPECT_TRUE(format & ncf_right);
   r->norma_stala = 0;
@@ -233,7 +234,7 @@ TEST(Node_Sort, TextColumnsInPolishOrderIgnoringCase) {
   Priced_Estimate e;
   auto* a = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
   auto* b = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SZCZEGOLOWA, false));
-  a->nazwa = "\xA5" "bc";  // "Ąbc"
+  a->nazwa = "Ąbc"_cp;  // "Ąbc"
   b->nazwa = "b";
   EXPECT_LT(node_sort_columns[7].ascending(a, b), 0);  // Ą sorts with A, before B
   a->kod_ind = "ABC";
@@ -253,7 +254,7 @@ TEST(Node_Basis, FreeAndCatalogueBases) {
   Priced_Estimate e;
   EXPECT_EQ(node_basis_text(e.element, true), "");
   auto* merged = e.element->insert_child(std::make_unique<Elpz_Node>(e.element, ST_POZ_SCALONA, false));
-  merged->podstawa = "Kalk. w\xB3" "asna";
+  merged->podstawa = "Kalk. własna"_cp;
   EXPECT_EQ(node_basis_text(merged, true), merged->basis_suffix());
 }
 

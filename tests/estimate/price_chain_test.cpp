@@ -7,6 +7,7 @@
 #include "estimate/currency_set.h"
 #include "estimate/price_chain.h"
 #include "estimate/resource_summary_entry.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST(Waluty, ZlotyIsTheSharedRecordInEverySet) {
 
 TEST(Waluty, CurrencyCodeTexts) {
   EXPECT_STREQ(currency_code_text(0), "zl");
-  EXPECT_STREQ(currency_code_text(1), "z\xB3");
+  EXPECT_STREQ(currency_code_text(1), "zł"_cp);
   EXPECT_STREQ(currency_code_text(2), "EUR");
   EXPECT_STREQ(currency_code_text(36), "CNY");
   EXPECT_STREQ(currency_code_text(37), "");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST(Interp, MalformedInputFails) {
   const std::string fine = std::string(50, '(') + "2" + std::string(50, ')') + "^2";
   const Case cases[] = {
       {"2 $ 3", false, 0, 2, "$"},
-      {"\xB9", false, 0, 2, "\xB9"},     // a Polish letter is no name
+      {"ą"_cp, false, 0, 2, "ą"_cp},     // a Polish letter is no name
       {"(", false, 0, 1, nullptr},
       {")", false, 0, 1, nullptr},
       {"2+", false, 0, 1, nullptr},
@@ -221,13 +222,13 @@ TEST(Interp, ErrorMessagesAreWindows1250) {
     const char* want;
   };
   const Row rows[] = {
-      {1, "", 1, "B\xB3\xB9""d syntaktyczny"},
+      {1, "", 1, "Błąd syntaktyczny"_cp},
       {2, "$", 1, "Nieznany operator arytmetyczny: $"},
       {4, "sqrt", 1, "Niepoprawny zapis funkcji: sqrt()"},
-      {8, "sqrt", -4, "B\xB3\xEA""dny argument funkcji: sqrt(-4.000000)"},
-      {9, "", 1, "Nieznany b\xB3\xB9""d w wyra\xBF""eniu"},
-      {12, ",5", 1, "Niew\xB3""a\x9C""ciwy zapis liczby: ,5"},
-      {14, "poz[2]", 1, "Odwo\xB3""anie do nieaktywnej pozycji: poz[2]"},
+      {8, "sqrt", -4, "Błędny argument funkcji: sqrt(-4.000000)"_cp},
+      {9, "", 1, "Nieznany błąd w wyrażeniu"_cp},
+      {12, ",5", 1, "Niewłaściwy zapis liczby: ,5"_cp},
+      {14, "poz[2]", 1, "Odwołanie do nieaktywnej pozycji: poz[2]"_cp},
       {15, "poz[2", 1, "Brak nawiasu ']'"},
       {0, "x", 1, ""},
   };

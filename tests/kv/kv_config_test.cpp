@@ -225,22 +225,22 @@ TEST(KvConfig, EveryPlausibleFormIsRead) {
        [](const All_Kinds& s) { EXPECT_EQ(s.style, kv_fs_bold | kv_fs_italic); }},
       {"an empty set", "<Property Name=\"style\" Type=\"11\"></Property>",
        [](const All_Kinds& s) { EXPECT_EQ(s.style, 0u); }},
-      {"a long ANSI string", "<Property Name=\"caption\" Type=\"12\">d\xB3ugi</Property>",
-       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "d\xB3ugi"); }},
+      {"a long ANSI string", "<Property Name=\"caption\" Type=\"12\">długi</Property>"_cp,
+       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "długi"_cp); }},
       {"an ANSI string as UTF-8", "<Property Name=\"caption\" Type=\"18\">\xC5\x82</Property>",
-       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "\xB3"); }},
-      {"a wide string as ANSI", "<Property Name=\"folder\" Type=\"6\">\xB3</Property>",
+       [](const All_Kinds& s) { EXPECT_EQ(s.caption, "ł"_cp); }},
+      {"a wide string as ANSI", "<Property Name=\"folder\" Type=\"6\">ł</Property>"_cp,
        [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"ł"); }},
       {"a wide string as type 20", "<Property Name=\"folder\" Type=\"20\">\xC5\x82</Property>",
        [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"ł"); }},
-      {"a wide string that is not UTF-8", "<Property Name=\"folder\" Type=\"18\">\xB3\xF3</Property>",
+      {"a wide string that is not UTF-8", "<Property Name=\"folder\" Type=\"18\">łó</Property>"_cp,
        [](const All_Kinds& s) { EXPECT_EQ(s.folder, u"łó"); }},
       {"a float as integer", "<Property Name=\"ratio\" Type=\"2\">3</Property>",
        [](const All_Kinds& s) { EXPECT_EQ(s.ratio, 3.0); }},
       {"a float as double with exponent", "<Property Name=\"ratio\" Type=\"21\">1.25E2</Property>",
        [](const All_Kinds& s) { EXPECT_EQ(s.ratio, 125.0); }},
       {"a string list under its own name with ANSI items",
-       "<Property Name=\"recent\" Type=\"1\"><Property Type=\"6\">x\xB3</Property><Property Type=\"2\">5</Property></Property>",
+       "<Property Name=\"recent\" Type=\"1\"><Property Type=\"6\">xł</Property><Property Type=\"2\">5</Property></Property>"_cp,
        [](const All_Kinds& s) {
          ASSERT_EQ(s.recent.Count(), 2);
          EXPECT_EQ(s.recent[0], u"xł");
@@ -383,7 +383,7 @@ TEST(KvConfig, AFileThatCouldNotBeReadIsNeverOverwritten) {
     const Kv_Status saved = settings->save();
     if (saved.ok() || settings->last_save_ok()) return "the unread file was written over";
     if (saved.message().find(win::product_path(path)) == std::string::npos) return "no file name: " + saved.message();
-    if (saved.message().find("nie zosta\xB3 wczytany") == std::string::npos) return "no reason: " + saved.message();
+    if (saved.message().find("nie został wczytany"_cp) == std::string::npos) return "no reason: " + saved.message();
     settings.reset();  // leaving saves, or here must not
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0777) != 0) return "the file changed its mode";

@@ -178,8 +178,8 @@ TEST(KvPrintConfig, DefaultsAssignAndWindowTextFontsBecomeBlack) {
 
   KV_raport_config section;
   EXPECT_TRUE(section.drukuj && section.nowa_strona && section.tytul_standard);
-  section.tytul = "Tytu\xB3";
+  section.tytul = "Tytuł"_cp;
   KV_raport_config other;
   kv_assign_published(section, other);
-  EXPECT_EQ(other.tytul, "Tytu\xB3");
+  EXPECT_EQ(other.tytul, "Tytuł"_cp);
 }

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "platform/win/codepage.h"
 
-#define NB "\xA0"
+#define NB "\u00A0"_cp
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST(TextEdits, TrimDeleteCopyConcatAndFolding) {
       {"trim keeps a leading no-break space", str_trim, NB " x " NB, NB " x"},
       {"trim removes leading blanks", str_trim, "   x", "x"},
       {"trim of only blanks", str_trim, "   ", ""},
-      {"upper Polish letters", str_upper_pl, "za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1", "ZA\xAF\xD3\xA3\xC6 G\xCA\x8CL\xA5 JA\x8F\xD1"},
-      {"upper leaves other bytes", str_upper_pl, "1-\xA0\xB7", "1-\xA0\xB7"},
+      {"upper Polish letters", str_upper_pl, "zażółć gęś\x6Cą jaźń"_cp, "ZAŻÓŁĆ GĘŚLĄ JAŹŃ"_cp},
+      {"upper leaves other bytes", str_upper_pl, "1-\u00A0·"_cp, "1-\u00A0·"_cp},
       {"fold newlines", str_fold_newlines, "a\r\nb\nc\r", "a b c"},
       {"no-break spaces to blanks", nbsp_to_space, "1" NB "234" NB, "1 234 "},
   };
@@ -113,14 +114,14 @@ TEST(NaturalCompare, NumbersByValueAndThePolishAlphabet) {
       {"1,5 equals 1.50 and goes on", "a 1,5 b", "a 1.50 b", 0},
       {"after an equal number the rest decides", "a 1,5 c", "a 1.50 b", 1},
       {"case does not matter", "Abc", "aBC", 0},
-      {"A with ogonek between A and B", "\xA5", "B", -1},
-      {"a with ogonek after a", "\xB9", "a", 1},
-      {"L with stroke between L and M", "\xB3", "m", -1},
-      {"Z dot before Z acute", "\xAF", "\x9F", -1},
-      {"Z acute after Z", "\x8F", "z", 1},
-      {"middle dot sorts as a blank", "a\xB7" "b", "a b", 0},
+      {"A with ogonek between A and B", "Ą"_cp, "B", -1},
+      {"a with ogonek after a", "ą"_cp, "a", 1},
+      {"L with stroke between L and M", "ł"_cp, "m", -1},
+      {"Z dot before Z acute", "Ż"_cp, "ź"_cp, -1},
+      {"Z acute after Z", "Ź"_cp, "z", 1},
+      {"middle dot sorts as a blank", "a·b"_cp, "a b", 0},
       {"shorter first", "abc", "abcd", -1},
-      {"bracket after every letter", "[", "\x8F", 1},
+      {"bracket after every letter", "[", "Ź"_cp, 1},
       {"numbers of different length", "x2", "x10", -1},
       {"NULL counts as empty", nullptr, "", 0},
   };
@@ -147,8 +148,8 @@ TEST(WordSort, LowerCaseBeforeUpperCaseOfTheSameLetter) {
   EXPECT_LT(str_collate_pl("a", "A", false), 0);
   EXPECT_EQ(str_collate_pl("a", "A", true), 0);
   EXPECT_LT(str_collate_pl("A", "b", false), 0);  // the alphabet before case
-  EXPECT_LT(str_collate_pl("\xA5", "b", false), 0);
-  EXPECT_GT(str_collate_pl("\xB9", "a", true), 0);
+  EXPECT_LT(str_collate_pl("Ą"_cp, "b", false), 0);
+  EXPECT_GT(str_collate_pl("ą"_cp, "a", true), 0);
   EXPECT_EQ(str_collate_pl(nullptr, "", false), 0);
 }
 
@@ -157,7 +158,7 @@ TEST(Hashes, FnvOverBytesAndOverVisibleBytes) {
   EXPECT_EQ(fnv_hash_text(""), 2166136261u);
   EXPECT_EQ(fnv_hash_text("a"), (2166136261u * 16777619u) ^ 'a');
   EXPECT_EQ(fnv_hash_text("a b"), fnv_hash_text("ab"));
-  EXPECT_EQ(fnv_hash_text("a\xB7\xA0\tb"), fnv_hash_text("ab"));
+  EXPECT_EQ(fnv_hash_text("a·\u00A0\tb"_cp), fnv_hash_text("ab"));
   EXPECT_NE(fnv_hash_text("ab"), fnv_hash_text("ba"));
   EXPECT_EQ(fnv_hash_pair("ab", "cd"), fnv_hash_text("abcd"));
   EXPECT_EQ(fnv_hash_visible(7, nullptr), 7u);

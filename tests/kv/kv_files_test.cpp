@@ -38,7 +38,7 @@ TEST(FileExists, FilesFoldersAndAttributeMasks) {
     EXPECT_EQ(file_exists(wide(r.path), r.mask), r.exists);
   }
   // The Windows-1250 form: "zażółć.pdf".
-  EXPECT_TRUE(file_exists((root + "/za\xBF\xF3\xB3\xE6.pdf").c_str()));
+  EXPECT_TRUE(file_exists((root + "/zażółć.pdf"_cp).c_str()));
   EXPECT_FALSE(file_exists(static_cast<const char*>(nullptr)));
 }
 

@@ -1,16 +1,17 @@
 #include "kv/kvtxlib/kv_locale.h"
 
 #include <gtest/gtest.h>
+#include "platform/win/codepage.h"
 
 TEST(KvLocale, EntriesByIndexAndKeyAreWindows1250) {
   struct Row { int index; const char* key; const char* text; };
   const Row rows[] = {
       {0, "common.close", "Zamknij"},
-      {3, "grid.export_into_file", "Eksportuj zawarto\x9C\xE6 do pliku"},
-      {12, "grid.move_down", "Przenie\x9C w d\xF3\xB3"},
-      {17, "editor.too_high_value", "Zbyt du\xBF" "a warto\x9C\xE6.\n\nMaksymalna warto\x9C\xE6 to %lf"},
-      {22, "warning.abort_retry_ignore", "Porzu\xE6|Pon\xF3w|Ignoruj"},
-      {33, "progress.please_wait", "Prosz\xEA czeka\xE6 ..."},
+      {3, "grid.export_into_file", "Eksportuj zawartość do pliku"_cp},
+      {12, "grid.move_down", "Przenieś w dół"_cp},
+      {17, "editor.too_high_value", "Zbyt duża wartość.\n\nMaksymalna wartość to %lf"_cp},
+      {22, "warning.abort_retry_ignore", "Porzuć|Ponów|Ignoruj"_cp},
+      {33, "progress.please_wait", "Proszę czekać ..."_cp},
       {35, "progress.break", "&Przerwij"},
   };
   for (const Row& r : rows) {
@@ -26,8 +27,8 @@ TEST(KvLocale, EntriesByIndexAndKeyAreWindows1250) {
 }
 
 TEST(KvLocale, CrashReportTextsAndDefaultsByKey) {
-  EXPECT_EQ(loc_text("ErrorReport.Benefit1"), "\x95 Szybko sprawdzimy mo\xBFliw\xB9 przyczyn\xEA b\xB3\xEA" "du.");
-  EXPECT_EQ(loc_text("ErrorReport.Send"), "Wy\x9Clij Raport");
-  EXPECT_EQ(loc_text("nobody.knows", "domy\x9Clny"), "domy\x9Clny");
+  EXPECT_EQ(loc_text("ErrorReport.Benefit1"), "• Szybko sprawdzimy możliwą przyczynę błędu."_cp);
+  EXPECT_EQ(loc_text("ErrorReport.Send"), "Wyślij Raport"_cp);
+  EXPECT_EQ(loc_text("nobody.knows", "domyślny"_cp), "domyślny"_cp);
   EXPECT_FALSE(loc_builtin_text("nobody.knows"));
 }

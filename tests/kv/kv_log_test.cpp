@@ -72,8 +72,8 @@ TEST_F(LogTest, LogFolderLongerThan260CharactersIsKeptWhole) {
 }
 
 TEST_F(LogTest, PolishBytesAreWrittenAsTheyAre) {
-  log_printf("Ilo\x9C\xE6\t%s\n", "m3");
-  EXPECT_EQ(log_text(), "Ilo\x9C\xE6\tm3\r\n");
+  log_printf("Ilość\t%s\n"_cp, "m3");
+  EXPECT_EQ(log_text(), "Ilość\tm3\r\n"_cp);
 }
 
 TEST_F(LogTest, LongTextIsNotCut) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kv/kvtxlib/kv_numtext.h"
+#include "platform/win/codepage.h"
 
 // Some rows feed the formatter what printf would reject, on purpose.
 #pragma GCC diagnostic ignored "-Wformat"
@@ -78,7 +79,7 @@ TEST(KvMessageFormat, TextsOfAnyLengthAndPercentInArgumentsComeThroughWhole) {
 
 TEST(KvMessageFormat, WideTextsAreConvertedAndPercentNWritesNothing) {
   const char16_t* wide = u"Ząb";
-  EXPECT_EQ(kv_format(Kv_Decimal_Point::dot, "%ls|%hs", wide, "x"), "Z\xB9" "b|x");
+  EXPECT_EQ(kv_format(Kv_Decimal_Point::dot, "%ls|%hs", wide, "x"), "Ząb|x"_cp);
   int target = 77;
   EXPECT_EQ(kv_format(Kv_Decimal_Point::dot, "a%nb", &target), "ab");
   EXPECT_EQ(target, 77);

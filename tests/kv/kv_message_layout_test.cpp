@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(KvMessageLayout, ButtonSetsGiveCaptionsValuesDefaultAndCancel) {
       {"markers # and $ are removed and take effect", kv_mb_yes_no_cancel, "", "#Tak|$Nie|",
        {"Tak", "Nie", "Anuluj"}, {6, 7, 2}, 1, 6},
       {"extra buttons answer -1, -2", kv_mb_ok, "Raz|~Dwa", "", {"OK", "Raz", "Dwa"}, {1, -1, -2}, 0, 1},
-      {"abort, retry, ignore", kv_mb_abort_retry_ignore, "", "", {"Porzu\xE6", "Pon\xF3w", "Ignoruj"}, {3, 4, 5}, 0, 5},
+      {"abort, retry, ignore", kv_mb_abort_retry_ignore, "", "", {"Porzuć"_cp, "Ponów"_cp, "Ignoruj"}, {3, 4, 5}, 0, 5},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -147,7 +148,7 @@ TEST(KvMessageLayout, WrapBreaksAWordWiderThanTheLine) {
 }
 
 TEST(KvMessageLayout, CheckBoxCaptionIsWindows1250) {
-  EXPECT_EQ(kv_dlg_dont_show_caption(), "Nie pokazuj wi\xEA" "cej");
+  EXPECT_EQ(kv_dlg_dont_show_caption(), "Nie pokazuj więcej"_cp);
   const Kv_Dialog_Buttons two_rows = kv_make_dialog_buttons(kv_mb_yes_no, "A|B", "");
   const Kv_Dialog_Layout layout = kv_layout_message_dialog("x", two_rows, metrics());
   EXPECT_EQ(layout.check_top, (two_rows.panel_height - kv_dlg_check_height) / 2);

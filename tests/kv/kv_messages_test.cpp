@@ -7,6 +7,7 @@
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ TEST(KvMessages, CatalogueRowsTheSystemShows) {
   struct Row { int number; const char* key; int style; const char* text; };
   const Row rows[] = {
       {16, "message.MSG_KV_FILE_FOREIGN_FILE", 1, "Plik \"%s\" pochodzi z innego programu."},
-      {17, "message.CANNOT_READ_FILE", 1, "Nie mo\xBFna odczyta\xE6 zbioru \"%s\"."},
+      {17, "message.CANNOT_READ_FILE", 1, "Nie można odczytać zbioru \"%s\"."_cp},
       {18, "message.CANNOT_READ_FILE_PDF_PASS", 1,
-       "Nie mo\xBFna odczyta\xE6 zbioru. Plik PDF jest zabezpieczony has\xB3" "em.\nSkontaktuj si\xEA z jego autorem."},
+       "Nie można odczytać zbioru. Plik PDF jest zabezpieczony hasłem.\nSkontaktuj się z jego autorem."_cp},
       {0, "message.FILE_ALREADY_USED", 7, nullptr},
       {8, "message.FILE_DOESNT_EXIST", 2, nullptr},
       {10, "message.FILE_EXIST_OVERWRITE_YNC", 8, nullptr},
@@ -59,9 +60,9 @@ TEST(KvMessages, CatalogueRowsTheSystemShows) {
 TEST(KvMessages, StyleTableGivesFlagsAndTitles) {
   struct Row { int style; unsigned flags; const char* title; };
   const Row rows[] = {
-      {0, 0x10, "B\xB3\xB9" "d Fatalny"}, {1, 0x10, "B\xB3\xB9" "d"},      {2, 0x21, "Ostrze\xBF" "enie"},
-      {5, 0x40, "Wiadomo\x9C\xE6"},        {9, 0x24, "Pytanie"},            {11, 0x40021, "Autozapis - Morvena"},
-      {12, 0x11, "B\xB3\xB9" "d"},         {13, 0x30, "Uwaga"},
+      {0, 0x10, "Błąd Fatalny"_cp}, {1, 0x10, "Błąd"_cp},      {2, 0x21, "Ostrzeżenie"_cp},
+      {5, 0x40, "Wiadomość"_cp},        {9, 0x24, "Pytanie"},            {11, 0x40021, "Autozapis - Morvena"},
+      {12, 0x11, "Błąd"_cp},         {13, 0x30, "Uwaga"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.style);
@@ -72,7 +73,7 @@ TEST(KvMessages, StyleTableGivesFlagsAndTitles) {
 
 TEST(KvMessages, Message17WithAVeryLongPathIsFormattedWholeAndShownWhole) {
   const std::string path = "/home/kosztorysant/" + std::string(3000, 'x') + "/100% pewny.pdf";
-  const std::string expected = "Nie mo\xBFna odczyta\xE6 zbioru \"" + path + "\".";
+  const std::string expected = "Nie można odczytać zbioru \""_cp + path + "\".";
   EXPECT_EQ(formatted(msg_cannot_read_file, path.c_str()), expected);
 
   Kv_Scripted_Ui ui;
@@ -80,7 +81,7 @@ TEST(KvMessages, Message17WithAVeryLongPathIsFormattedWholeAndShownWhole) {
   EXPECT_EQ(warning(msg_cannot_read_file, path.c_str()), kv_answer_ok);
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(ui.dialogs[0].text, expected);
-  EXPECT_EQ(ui.dialogs[0].title, "B\xB3\xB9" "d");
+  EXPECT_EQ(ui.dialogs[0].title, "Błąd"_cp);
   EXPECT_EQ(ui.dialogs[0].flags, 0x10u);
   EXPECT_EQ(ui.dialogs[0].captions, "OK");
   EXPECT_FALSE(ui.dialogs[0].with_dont_show);
@@ -128,7 +129,7 @@ TEST(KvMessages, WarningButtonsPassesCaptionsExtrasAndTheCheckBox) {
 
 TEST(KvMessages, NumbersUseTheUsersDecimalSeparatorAndTheHookReplacesFormats) {
   kv_set_decimal_separator(',');
-  EXPECT_EQ(formatted(5, 1.5, 10.25), "Warto\x9C\xE6 musi by\xE6 liczb\xB9 z zakresu od 1,500000 do 10,250000.");
+  EXPECT_EQ(formatted(5, 1.5, 10.25), "Wartość musi być liczbą z zakresu od 1,500000 do 10,250000."_cp);
 
   Kv_Translation_Hook previous = set_translation_hook(translated_for_test);
   EXPECT_EQ(formatted(msg_cannot_read_file, "x"), "T:message.CANNOT_READ_FILE");

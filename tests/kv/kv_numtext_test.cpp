@@ -15,8 +15,9 @@
 
 #include "kv/kvtxlib/kv_str.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
-#define NB "\xA0"  // the no-break space between digit groups
+#define NB "\u00A0"_cp  // the no-break space between digit groups
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "kv/kvtxlib/kv_std_fonts.h"
 
 #include <gtest/gtest.h>
+#include "platform/win/codepage.h"
 
 TEST(KvStdFonts, DefaultTablesAndSizeZero) {
   Kv_Scripted_Ui ui;
@@ -28,7 +29,7 @@ TEST(KvStdFonts, IniValuesRoundTripAndCharsetZeroReadsAs238) {
   EXPECT_EQ(kv_parse_font_ini_value("12", font)->name, "Arial");  // missing items stay
 
   Kv_Print_Elements e = kv_default_print_elements();
-  EXPECT_EQ(kv_print_element_ini_value(e, 2), "5, Kraw\xEA" "d\x9F zewn\xEAtrzna");
+  EXPECT_EQ(kv_print_element_ini_value(e, 2), "5, Krawędź zewnętrzna"_cp);
   EXPECT_EQ(kv_print_element_ini_value(e, 4), "1, 1, Numer strony");
   EXPECT_TRUE(kv_parse_print_element_ini_value(e, 5, "3, whatever"));
   EXPECT_EQ(e.line_spacing, 3);

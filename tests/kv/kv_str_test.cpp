@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(KvStr, AssignVariants) {
     const char* expected;
   };
   const Row rows[] = {
-      {"assign", [](KvStr& s) { s.assign("Ilo\x9C\xE6"); }, "Ilo\x9C\xE6"},
+      {"assign", [](KvStr& s) { s.assign("Ilość"_cp); }, "Ilość"_cp},
       {"assign NULL empties", [](KvStr& s) { s.assign(nullptr); }, ""},
       {"assign_n copies size - 1", [](KvStr& s) { s.assign_n("abcdef", 4); }, "abc"},
       {"assign_n stops at the terminator", [](KvStr& s) { s.assign_n("ab", 10); }, "ab"},
@@ -175,10 +176,10 @@ TEST(KvStr, Comparisons) {
   EXPECT_TRUE(s.equals_nocase("KOSZTORYS.XML"));
   EXPECT_EQ(s.compare_nocase(KvStr("kosztorys.xml")), 0);
   EXPECT_LT(KvStr("a").compare("b"), 0);
-  EXPECT_LT(KvStr("\xB3\xF3\x64\x9F").compare("m"), 0);  // łódź before m in Polish order
+  EXPECT_LT(KvStr("łó\x64ź"_cp).compare("m"), 0);  // łódź before m in Polish order
   EXPECT_GT(KvStr("b").compare(nullptr), 0);
   EXPECT_LT(KvStr("abc").compare("Abc"), 0);
-  EXPECT_TRUE(KvStr("\xA5").equals_nocase("\xB9"));  // Ą and ą
+  EXPECT_TRUE(KvStr("Ą"_cp).equals_nocase("ą"_cp));  // Ą and ą
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kv/kvtxlib/kv_ui.h"
 
 #include <gtest/gtest.h>
+#include "platform/win/codepage.h"
 
 TEST(KvUi, HeadlessIsCurrentUntilAnotherIsInstalledAndComesBackAfterTheScope) {
   Kv_Ui* before = &kv_ui();
@@ -80,8 +81,8 @@ TEST(KvUi, ScriptedUiAnswersFromItsQueueThenByDefaultAndRecordsEverything) {
 TEST(KvUi, HeadlessWritesTheMessageAsUtf8ToStandardError) {
   Kv_Headless_Ui ui;
   Kv_Message_Request req;
-  req.title = "B\xB3\xB9" "d";
-  req.text = "Nie mo\xBF" "na";
+  req.title = "Błąd"_cp;
+  req.text = "Nie można"_cp;
   testing::internal::CaptureStderr();
   (void)ui.show_message_dialog(req, nullptr);
   ui.fatal_box("zle");

@@ -7,6 +7,7 @@
 #include "kv/kvtxlib/kv_kursy_walut.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/printers.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ TEST(MessageBox, KindSelectsTheBoxAndTheTextIsFormatted) {
   ui.box_answers = {kv_id_ok, kv_id_cancel};
   Kv_Ui_Scope scope(ui);
   const std::string long_path(5000, 'p');
-  EXPECT_EQ(message_box(0, nullptr, "Nie mo\xBFna odczyta\xE6 zbioru \"%s\".", long_path.c_str()), kv_id_ok);
+  EXPECT_EQ(message_box(0, nullptr, "Nie można odczytać zbioru \"%s\"."_cp, long_path.c_str()), kv_id_ok);
   EXPECT_EQ(message_box(1, nullptr, "%d", 7), kv_id_cancel);
   (void)message_box(5, nullptr, "x");
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[0].kind, Kv_Box_Kind::error);
-  EXPECT_EQ(ui.boxes[0].text, "Nie mo\xBFna odczyta\xE6 zbioru \"" + long_path + "\".") << "a long path is not cut";
+  EXPECT_EQ(ui.boxes[0].text, "Nie można odczytać zbioru \""_cp + long_path + "\".") << "a long path is not cut";
   EXPECT_EQ(ui.boxes[1].kind, Kv_Box_Kind::question);
   EXPECT_EQ(ui.boxes[1].text, "7");
   EXPECT_EQ(ui.boxes[2].kind, Kv_Box_Kind::plain);

@@ -9,6 +9,7 @@
 
 #include "kv/kvtxlib/xml_encoding.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(XmlReaderText, EntitiesBlanksAndLineBreaks) {
       {"hexadecimal reference", "<a>&#x41;&#X62;</a>", "Ab"},
       {"reference to nothing adds nothing", "<a>x&#0;&#;&#abc;y</a>", "xy"},
       {"reference beyond Unicode adds nothing", "<a>x&#99999999999;y</a>", "xy"},
-      {"reference to a Polish letter", "<a>&#261;&#346;</a>", "\xB9\x8C"},
+      {"reference to a Polish letter", "<a>&#261;&#346;</a>", "ąŚ"_cp},
       {"reference without a Windows-1250 letter: best fit", "<a>m&#179;</a>", "m3"},
       {"line feed as CR LF", "<a>x\ny</a>", "x\r\ny"},
       {"CR LF as CR LF", "<a>x\r\ny</a>", "x\r\ny"},

@@ -11,6 +11,7 @@
 #include "kv/kvtxlib/xml_reader.h"
 #include "support/temp_dir.h"
 #include "support/test_log_folder.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -85,15 +86,15 @@ TEST(XmlTreeNode, NamesTextsAndAttributesBySetters) {
   EXPECT_STREQ(node.name(), "Type");
 
   xml_set_encoding(Xml_Encoding::iso_8859_2);
-  node.set_text("\xB1");
-  EXPECT_STREQ(node.text(), "\xB9");  // converted from the document's code page
+  node.set_text("±"_cp);
+  EXPECT_STREQ(node.text(), "ą"_cp);  // converted from the document's code page
   node.add_attr("Name", "\xB6");
   node.add_attr("free", "x");
-  EXPECT_STREQ(node.attr(0), "\x9C");
+  EXPECT_STREQ(node.attr(0), "ś"_cp);
   EXPECT_STREQ(node.attr_by_name("free"), "x");
   auto copy = node.attr_dup(0);
   ASSERT_NE(copy, nullptr);
-  EXPECT_STREQ(copy.get(), "\x9C");
+  EXPECT_STREQ(copy.get(), "ś"_cp);
   EXPECT_EQ(node.attr_dup(3), nullptr);
   node.set_text_cp1250("");
   ASSERT_NE(node.text(), nullptr);

@@ -11,6 +11,7 @@
 #include "kv/kvtxlib/xml_reader.h"
 #include "platform/win/atomic_file.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(XmlWriterEscaping, BytesOfValuesAndTexts) {
       {"CR dropped, LF as CR LF", "x\r\ny", "x\r\ny"},
       {"tab kept", "x\ty", "x\ty"},
       {"other control characters as ?", "x\x01y\x1F", "x?y?"},
-      {"Windows-1250 bytes as they are under none", "\xB9\x9C\x9F\xB7", "\xB9\x9C\x9F\xB7"},
+      {"Windows-1250 bytes as they are under none", "ąśź·"_cp, "ąśź·"_cp},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -165,13 +166,13 @@ TEST(XmlWriterEscaping, IsoDeclarationMovesTheSixLettersAndTheMiddleDot) {
   // A5 8C 8F B9 9C 9F (A ogonek, S acute, Z acute, a ogonek, s acute, z acute), the middle
   // dot, and letters that both code pages place alike.
   const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
-    xml_write_escaped("\xA5\x8C\x8F\xB9\x9C\x9F|\xB7|\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
+    xml_write_escaped("ĄŚŹąśź|·|ŁłŻżÓóĘęĆćŃń"_cp);
   });
   EXPECT_EQ(bytes, kDeclIso + "\xA1\xA6\xAC\xB1\xB6\xBC| |\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
 }
 
 TEST(XmlWriterEscaping, UtfDeclarationWritesUtf8) {
-  const std::string bytes = write_document(Xml_Encoding::utf_8, [] { xml_write_escaped("\xB9\x9F\xB7"); });
+  const std::string bytes = write_document(Xml_Encoding::utf_8, [] { xml_write_escaped("ąź·"_cp); });
   EXPECT_EQ(bytes, "<?xml version=\"1.0\"  encoding=\"utf-8\"?>\r\n\xC4\x85\xC5\xBA\xC2\xB7");
 }
 
@@ -179,9 +180,9 @@ TEST(XmlWriterEscaping, MappingFollowsTheDeclarationNotLaterModeChanges) {
   const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
     Xml_Tree tree(kWriterNames, 5);
     xml_parse_buffer(&tree, "<a/>", 4);  // sets the shared mode to utf-8
-    xml_write_escaped("\xB9");
+    xml_write_escaped("ą"_cp);
   });
-  EXPECT_EQ(bytes, kDeclIso + "\xB1");
+  EXPECT_EQ(bytes, kDeclIso + "±"_cp);
 }
 
 TEST(XmlWriterFile, WritesNothingWhileNoDocumentIsOpen) {

@@ -7,6 +7,7 @@
 #include "pdf/glyph_replacements.h"
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_tree.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Glyph_Replacements, CodesSharingLeadingDigitsStayApart) {
   EXPECT_TRUE(glyphs.replace(1, '\xB9'));  // "ą"
   glyphs.write_back();
   EXPECT_EQ(a->get_text(), "aeb");
-  EXPECT_EQ(b->get_text(), "\xB9" "e");
+  EXPECT_EQ(b->get_text(), "ąe"_cp);
   EXPECT_EQ(c->get_text(), "_2_x") << "without a replacement the label stays";
 }
 

@@ -392,9 +392,9 @@ TEST(PdfLoader, HostileFilesEndInMessage17OrAPartialResult) {
       EXPECT_TRUE(loader.save_xml(dir.file("out.xml")).ok());
     } else if (r.no_pages) {
       EXPECT_EQ(loader.open_status().message(),
-                "Plik \"" + dir.file("in.pdf") + "\" nie ma stron, kt\xF3re mo\xBFna odczyta\xE6.");
+                "Plik \"" + dir.file("in.pdf") + "\" nie ma stron, które można odczytać."_cp);
     } else {
-      EXPECT_EQ(loader.open_status().message(), "Nie mo\xBFna odczyta\xE6 zbioru \"" + dir.file("in.pdf") + "\".");
+      EXPECT_EQ(loader.open_status().message(), "Nie można odczytać zbioru \""_cp + dir.file("in.pdf") + "\".");
     }
   }
 }

@@ -49,7 +49,7 @@ TEST(Pdf2Xml, FileFrameLineEndsAndLetters) {
   ASSERT_TRUE(f.ok);
   std::string xml = xml_of(f);
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\r\n<pdf2xml pages=\"1\">\r\n", 0), 0u);
-  EXPECT_NE(xml.find("<title>Kosztorys pr\xF3" "bny</title>\r\n"), std::string::npos);
+  EXPECT_NE(xml.find("<title>Kosztorys próbny</title>\r\n"_cp), std::string::npos);
   ASSERT_GE(xml.size(), 10u);
   EXPECT_EQ(xml.substr(xml.size() - 10), "</pdf2xml>");  // no line end after it
   for (size_t at = xml.find('\n'); at != std::string::npos; at = xml.find('\n', at + 1)) {
@@ -193,7 +193,7 @@ TEST(Pdf2Xml, EscapingOfWordsAndTitles) {
       {"control byte", "a\x07" "b", "a?b"},
       {"tab, line feed and CR stay", "a\tb\nc\rd", "a\tb\nc\rd"},
       {"ISO letters", win::utf8_to_cp1250("ąśźĄŚŹ"), "\xB1\xB6\xBC\xA1\xA6\xAC"},
-      {"letters both code pages share", win::utf8_to_cp1250("ćęłńóż"), "\xE6\xEA\xB3\xF1\xF3\xBF"},
+      {"letters both code pages share", win::utf8_to_cp1250("ćęłńóż"), "ćęłńóż"_cp},
       {"symbols that collide with ISO letters", win::utf8_to_cp1250("ˇ¦¬±¶Ľ"), "&#711;&#166;&#172;&#177;&#182;&#317;"},
   };
   for (const Row& r : rows) {
@@ -201,7 +201,7 @@ TEST(Pdf2Xml, EscapingOfWordsAndTitles) {
     EXPECT_EQ(xml_escape(r.in), r.out);
   }
   // Picture texts keep their letters as typed; only the entities and the symbols change.
-  EXPECT_EQ(xml_escape_picture_text(win::utf8_to_cp1250("ą<±")), "\xB9&lt;&#177;");
+  EXPECT_EQ(xml_escape_picture_text(win::utf8_to_cp1250("ą<±")), "ą&lt;&#177;"_cp);
 }
 
 TEST(Pdf2Xml, EveryWindows1250CharacterSurvivesOurReader) {

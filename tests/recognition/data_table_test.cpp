@@ -109,7 +109,7 @@ TEST(ColumnKeywords, MatchTheBytesTheReaderProduces) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(col_type_of_header(r.text), r.type);
   }
-  EXPECT_STREQ(col_type_caption(COL_ILOSC), "Ilo\x9C\xE6");
+  EXPECT_STREQ(col_type_caption(COL_ILOSC), "Ilość"_cp);
   EXPECT_STREQ(col_type_caption(18), "");
 }
 
@@ -202,7 +202,7 @@ TEST(DataCell, AddLinesCutsAtHardSpacesAndLineFeeds) {
   struct Row { const char* name; const char* text; std::vector<std::string> fragments; };
   const Row rows[] = {
       {"plain, trimmed", "  abc  ", {"abc"}},
-      {"hard space", "a\xA0" "b", {"a", "b"}},
+      {"hard space", "a\u00A0b"_cp, {"a", "b"}},
       {"line feed", "a\nb", {"a", "b"}},
       {"ending in a line feed", "a\n", {"a", ""}},
       {"empty", "", {""}},

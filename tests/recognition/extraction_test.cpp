@@ -3,6 +3,7 @@
 
 #include "recognition/extract.h"
 #include "recognition_builder.h"
+#include "platform/win/codepage.h"
 
 using namespace recognition_test;
 
@@ -15,7 +16,7 @@ TEST(ParseNumber, ReadsPrintedNumbers) {
   const Row rows[] = {
       {"comma decimal with dot thousands", "1.234,50", 1234.5},
       {"blank as thousands separator", "1 234,50", 1234.5},
-      {"no-break space as thousands separator", "1\xA0" "234,50", 1234.5},
+      {"no-break space as thousands separator", "1\u00A0234,50"_cp, 1234.5},
       {"dot decimal", "12.5", 12.5},
       {"comma decimal", "1,5", 1.5},
       {"approximately", "~ 3", 3.0},

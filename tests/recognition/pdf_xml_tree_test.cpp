@@ -225,7 +225,7 @@ TEST(PdfXmlTree, PolishLettersArriveAsWindows1250) {
   ASSERT_GE(texts.size(), 2u);
   // Written as ISO-8859-2 (ś = B6), read back as Windows-1250 (ś = 9C).
   EXPECT_EQ(texts[1], win::utf8_to_cp1250("Ilość jedn"));
-  EXPECT_EQ(texts[1], "Ilo\x9C\xE6 jedn");
+  EXPECT_EQ(texts[1], "Ilość jedn"_cp);
 }
 
 TEST(PdfXmlTree, ProgressIsAskedOncePerPageAndCancelKeepsThePagesBefore) {
@@ -251,18 +251,18 @@ TEST(PdfXmlTree, UnreadableAndForeignFilesShowTheirMessages) {
     const char* text_start;  // Windows-1250
   };
   const Row rows[] = {
-      {"missing file", "no_such_file.xml", Kv_Status_Kind::io_error, "Nie mo\xBFna odczyta\xE6 zbioru \""},
-      {"truncated XML", "truncated.xml", Kv_Status_Kind::format_error, "Nie mo\xBFna odczyta\xE6 zbioru \""},
+      {"missing file", "no_such_file.xml", Kv_Status_Kind::io_error, "Nie można odczytać zbioru \""_cp},
+      {"truncated XML", "truncated.xml", Kv_Status_Kind::format_error, "Nie można odczytać zbioru \""_cp},
       {"a coordinate that is no number", "not_a_number.xml", Kv_Status_Kind::format_error,
-       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+       "Nie można odczytać zbioru \""_cp},
       {"root is not pdf2xml", "foreign_root.xml", Kv_Status_Kind::format_error, "Plik \""},
       // Pages are built as they are read: a fault after a complete page leaves none.
       {"truncated after a page", "truncated_after_a_page.xml", Kv_Status_Kind::format_error,
-       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+       "Nie można odczytać zbioru \""_cp},
       {"no number on the second page", "not_a_number_on_page_2.xml", Kv_Status_Kind::format_error,
-       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+       "Nie można odczytać zbioru \""_cp},
       {"a page count that is no number", "page_count_no_number.xml", Kv_Status_Kind::format_error,
-       "Nie mo\xBFna odczyta\xE6 zbioru \""},
+       "Nie można odczytać zbioru \""_cp},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

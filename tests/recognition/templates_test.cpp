@@ -405,7 +405,7 @@ TEST(PdfConfigTest, WithoutHomeTheDataFolderIsTheProgramsOwn) {
 }
 
 TEST(NbspToSpace, ReplacesNoBreakSpacesInPlace) {
-  char text[] = "a\xA0" "b\xA0";
+  char text[] = "a\xA0" "b\xA0";  // no-break spaces, written in place
   nbsp_to_space(text);
   EXPECT_STREQ(text, "a b ");
   nbsp_to_space(nullptr);

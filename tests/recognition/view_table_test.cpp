@@ -9,6 +9,7 @@
 #include "recognition/fixture_path.h"
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/row_type.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Cell_Fixture {
 };
 
 TEST(ViewCell, ReplaceTextKeepsUntouchedFragments) {
-  const std::string sep = "\xA0";
+  const std::string sep = "\u00A0"_cp;
   struct Row {
     const char* name;
     std::vector<std::string> before;
@@ -76,12 +77,12 @@ TEST(ViewCell, PlaceholderIsReplacedAndDuplicatesSkippedOnRequest) {
   view.add_fragment(again);  // without the option it shows
   view.add_fragment(again);  // but never twice
   EXPECT_EQ(view.fragment_count(), 2);
-  EXPECT_EQ(view.get_text(), "real\xA0real");
+  EXPECT_EQ(view.get_text(), "real\u00A0real"_cp);
 }
 
 TEST(ViewCell, SplitOffIsolatesAPieceAcrossFragments) {
   Cell_Fixture f({"KNR 2-01", "0101-01 rest"});
-  Pdf_Text* piece = f.view.split_off("2-01\xA0" "0101-01");
+  Pdf_Text* piece = f.view.split_off("2-01\u00A00101-01"_cp);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->text, "2-010101-01");
   EXPECT_FALSE(f.view.holds(piece));  // the piece is left for the caller to show
@@ -91,7 +92,7 @@ TEST(ViewCell, SplitOffIsolatesAPieceAcrossFragments) {
   View_Cell to;
   View_Cell::move_text(f.view, "rest", to);
   EXPECT_EQ(shown(to), (std::vector<std::string>{"rest"}));
-  EXPECT_EQ(f.view.split_off("\xA0\xA0"), nullptr);
+  EXPECT_EQ(f.view.split_off("\u00A0\u00A0"_cp), nullptr);
   EXPECT_EQ(f.view.split_off("absent"), nullptr);
 }
 
@@ -134,13 +135,13 @@ TEST(ViewTable, ViewRowsMergeTheDataRowsOfOnePrintedRow) {
   EXPECT_EQ(item->rows.size(), 3u);
   EXPECT_EQ(item->key(), make_row_key(0, 120));
   EXPECT_EQ(item->get_cell_text(16), "1");
-  EXPECT_EQ(item->get_cell_text(17), "Roboty  ziemne\xA0wykop\xA0" "ab cd");
+  EXPECT_EQ(item->get_cell_text(17), "Roboty  ziemne\u00A0wykop\u00A0ab cd"_cp);
   EXPECT_EQ(item->get_text(17), item->get_cell_text(17));
   EXPECT_EQ(f.view.role(ROLE_OPIS), 17);
   EXPECT_EQ(item->get_cell_text(f.view.role(ROLE_OPIS)), item->get_cell_text(17));
 
   // Editing the view edits the fragments the data cells own.
-  item->set_cell_text(17, "Roboty  ziemne\xA0wykopy\xA0" "ab cd");
+  item->set_cell_text(17, "Roboty  ziemne\u00A0wykopy\u00A0ab cd"_cp);
   EXPECT_EQ(item->rows[1]->cell(17)->fragment(0)->text, "wykopy");
 
   EXPECT_EQ(item->get_value(16, -1), 1.0);
@@ -165,7 +166,7 @@ TEST(ViewTable, MergeAndDeleteRowsTakeTheirDataRowsAlong) {
   EXPECT_EQ(header->rows.size(), 4u);
   EXPECT_EQ(header->flags.mat_inw, 1);
   header->rebuild_texts();
-  EXPECT_EQ(header->get_cell_text(16), "Nr\xA0" "1");
+  EXPECT_EQ(header->get_cell_text(16), "Nr\u00A01"_cp);
 
   EXPECT_EQ(f.view.delete_row(header), nullptr);
   EXPECT_EQ(f.view.row_count(), 0);
@@ -223,7 +224,7 @@ TEST(ViewTable, DeleteColumnRemovesItFromEveryDataRow) {
   EXPECT_EQ(hidden->cell(16)->fragment(0)->text, "hidden opis");
   View_Row* item = f.view.row_at(1);
   item->rebuild_texts();
-  EXPECT_EQ(item->get_cell_text(16), "Roboty  ziemne\xA0wykop\xA0" "ab cd");
+  EXPECT_EQ(item->get_cell_text(16), "Roboty  ziemne\u00A0wykop\u00A0ab cd"_cp);
 }
 
 TEST(ViewTable, RoleColumnsComeFromTheChoiceElseTheDefaults) {
@@ -262,7 +263,7 @@ TEST(ViewTable, ErrorMarkRaisesTheErrorsFlag) {
   std::string attributes;
   item->attribute_text(attributes);
   EXPECT_NE(attributes.find(ERROR_MARK_NAME), std::string::npos);
-  EXPECT_EQ(attributes, "niezidentyfikowany nak\xB3" "ad pomocniczy\n");
+  EXPECT_EQ(attributes, "niezidentyfikowany nakład pomocniczy\n"_cp);
   f.view.finish();
   EXPECT_EQ(f.view.any_attributes, 1);
   EXPECT_TRUE(f.view.column_visible(17));
@@ -323,7 +324,7 @@ TEST(ViewTable, ViewCellsOutliveReplacedDataCellsSafely) {
   line->merge_cells(17, 16);        // the source cell is dropped
   line->move_cells({{16, 17}});
   item->rebuild_texts();            // reads the fragments it still points at
-  EXPECT_EQ(item->get_cell_text(17), "Roboty  ziemne\xA0wykop\xA0" "ab cd");
+  EXPECT_EQ(item->get_cell_text(17), "Roboty  ziemne\u00A0wykop\u00A0ab cd"_cp);
   EXPECT_EQ(f.view.delete_row(item), nullptr);
 }
 

@@ -132,8 +132,8 @@ struct Demo_Window {
         {"", "", 20, false},        {"Nr", "00.00", 0, false},     {"CPV", "45000000-7", 0, false},
         {"Kod", "P00", 0, false},   {"SST", "B-00", 0, false},     {"", "", 0, true},
         {"Podstawa", "KNR 0-00 0000-00", 0, false}, {"Opis", "", 260, false}, {"j.m.", "m3", 0, false},
-        {"Norma", "0,0000", 0, false}, {"Ilo\x9C\xE6", "0000,00", 0, false}, {"", "", 0, true},
-        {"Cena", "00 000,00", 0, false}, {"", "", 0, true}, {"Krotno\x9C\xE6", "0,000", 0, false},
+        {"Norma", "0,0000", 0, false}, {"Ilość"_cp, "0000,00", 0, false}, {"", "", 0, true},
+        {"Cena", "00 000,00", 0, false}, {"", "", 0, true}, {"Krotność"_cp, "0,000", 0, false},
     };
     INIT_GRID init;
     init.col_count = col_count;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/vcl/vcl_inifile.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -149,14 +150,14 @@ KV_windows_config* TIniForm::windows_config = nullptr;
 TIniForm::TIniForm(TComponent* owner) : TSizeForm(owner) {
   if (ini_file_name.empty())
     throw std::runtime_error(
-        "Klasa TIniForm nie zosta\xB3" "a zainicjalizowana poprawnie\nWywo\xB3" "aj set_ini_filename() na pocz\xB9" "tku programu!");
+        "Klasa TIniForm nie została zainicjalizowana poprawnie\nWywołaj set_ini_filename() na początku programu!"_cp);
   SetPosition(TPosition::poDesigned);
   SetBorderIcons(biSystemMenu | biMaximize);
 }
 
 void TIniForm::set_ini_filename(std::string_view name) {
   if (!ini_file_name.empty())
-    throw std::runtime_error("Powt\xF3rne wywo\xB3" "anie set_ini_filename() w klasie TIniForm");
+    throw std::runtime_error("Powtórne wywołanie set_ini_filename() w klasie TIniForm"_cp);
   ini_file_name = name;
 }
 

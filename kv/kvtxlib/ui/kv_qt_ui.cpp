@@ -5,6 +5,7 @@
 #include "kv/kvtxlib/ui/kv_dlg_message.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_text.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -38,7 +39,7 @@ int Kv_Qt_Ui::message_box(Kv_Box_Kind kind, std::string_view text) {
   if (!windows_run()) return Kv_Headless_Ui::message_box(kind, text);
   switch (kind) {
     case Kv_Box_Kind::error:
-      return ::show_message_dialog(text, "B\xB3\xB9" "d", kv_mb_ok | kv_mb_icon_error, "", "", nullptr);
+      return ::show_message_dialog(text, "Błąd"_cp, kv_mb_ok | kv_mb_icon_error, "", "", nullptr);
     case Kv_Box_Kind::question:
       return ::show_message_dialog(text, "Uwaga", kv_mb_ok_cancel | kv_mb_icon_question, "", "", nullptr);
     case Kv_Box_Kind::plain:

@@ -9,6 +9,7 @@
 #include "platform/vcl/vcl_text.h"
 #include "platform/win/file_system.h"
 #include "platform/win/path.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -36,7 +37,7 @@ std::string kv_remaining_text(int seconds) {
   const int minutes = seconds / 60;
   const int rest = (seconds % 60) / 5 * 5 + 5;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "Pozosta\xB3o %d m %d s", minutes, rest);
+  std::snprintf(buf, sizeof buf, "Pozostało %d m %d s"_cp, minutes, rest);
   return buf;
 }
 
@@ -158,7 +159,7 @@ bool KV_WebDownload::DownloadFile(std::string_view url, std::string_view file_na
         shown_remaining = remaining;
       }
       char buf[80];
-      std::snprintf(buf, sizeof buf, "\x8C" "ci\xB9gni\xEAto %lld z %lld KB", (long long)(received / 1024), (long long)(total / 1024));
+      std::snprintf(buf, sizeof buf, "Ściągnięto %lld z %lld KB"_cp, (long long)(received / 1024), (long long)(total / 1024));
       amount->SetCaption(buf);
       form_->pb->SetRange(0, int(std::min<int64_t>(total, INT32_MAX)));
       form_->pb->SetPosition(int(std::min<int64_t>(received, INT32_MAX)));

@@ -11,6 +11,7 @@
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -90,7 +91,7 @@ TEST(Dlg_Message, MessageSeventeenShowsErrorIconTitleTextAndOneOkButton) {
     press_enter(d);
   });
   EXPECT_EQ(warning(msg_cannot_read_file, "C:\\dane\\100% kosztorys.pdf"), 13);
-  EXPECT_EQ(title, "B\xB3\xB9" "d");
+  EXPECT_EQ(title, "Błąd"_cp);
   EXPECT_EQ(buttons, 1);
   EXPECT_TRUE(icon);
   // A "%" in the argument is shown as it is.
@@ -116,7 +117,7 @@ TEST(Dlg_Message, MarkersChooseCancelAndDefaultButtons) {
       for (TButton* b : d.buttons()) captions.push_back(b->Caption());
       row.act(d);
     });
-    EXPECT_EQ(show_message_dialog("Tekst", "Tytu\xB3", kv_mb_ok_cancel, row.extra, "", nullptr), row.expected);
+    EXPECT_EQ(show_message_dialog("Tekst", "Tytuł"_cp, kv_mb_ok_cancel, row.extra, "", nullptr), row.expected);
     ASSERT_EQ(captions.size(), 4u);
     EXPECT_EQ(captions[2], "Jeden");
     EXPECT_EQ(captions[3], "Dwa");
@@ -153,7 +154,7 @@ TEST(Dlg_Message, WidthsAndRowsFollowTheButtonCount) {
       tops = int(distinct.size());
       press_escape(d);
     });
-    (void)show_message_dialog("Kr\xF3tko", "T", row.set, row.extra, "", nullptr);
+    (void)show_message_dialog("Krótko"_cp, "T", row.set, row.extra, "", nullptr);
     EXPECT_EQ(buttons, row.count);
     EXPECT_EQ(tops, row.rows);
     const int per_row = row.count == 4 ? 2 : std::min(row.count, 3);
@@ -164,7 +165,7 @@ TEST(Dlg_Message, WidthsAndRowsFollowTheButtonCount) {
 
 TEST(Dlg_Message, LongLineStopsAtTheMaximumWidthAndWraps) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "s\xB3owo ";
+  for (int i = 0; i < 40; ++i) text += "słowo "_cp;
   int width = 0;
   size_t wrapped_lines = 0;
   Answer_Dialogs answer([&](Tdlg_message& d) {

@@ -14,6 +14,7 @@
 #include "platform/win/registry.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 using test_support::Local_Server;
@@ -22,7 +23,7 @@ using test_support::Temp_Dir;
 namespace {
 
 crash::Crash_Report sample_report() {
-  crash::Crash_Report r = crash::build_report(std::make_exception_ptr(std::runtime_error("b\xB3\xB9" "d")), "test");
+  crash::Crash_Report r = crash::build_report(std::make_exception_ptr(std::runtime_error("błąd"_cp)), "test");
   r.set_field("user name", "anna");
   r.set_field("computer name", "biuro");
   return r;
@@ -81,7 +82,7 @@ TEST(Error_Report, ShowsTheTextsAndStartsInTheFirstEmptyContactField) {
     (void)show_crash_report(report, "Vessaro", &sent);
     EXPECT_FALSE(sent);
     EXPECT_EQ(focused, row.focused);
-    EXPECT_EQ(title, "Raportowanie b\xB3\xEA" "d\xF3w");
+    EXPECT_EQ(title, "Raportowanie błędów"_cp);
     EXPECT_NE(bold.find("w Vessaro."), std::string::npos);
   }
 }
@@ -124,7 +125,7 @@ TEST(Error_Report, SendUploadsToTheConfiguredLocalAddressWithContactFields) {
   crash::set_settings({"Vessaro", dir.path().string(), server.url("/report"), ""});
   crash::Crash_Report report = sample_report();
   Answer_Report answer([](Tfrm_error_report& f) {
-    f.memo_details->SetText("Klikn\xB9\xB3" "em Otw\xF3rz");
+    f.memo_details->SetText("Kliknąłem Otwórz"_cp);
     f.check_screenshot->SetChecked(false);
     f.btn_send->Click();
   });
@@ -137,7 +138,7 @@ TEST(Error_Report, SendUploadsToTheConfiguredLocalAddressWithContactFields) {
   EXPECT_FALSE(report.attach_screenshot);
   const std::string request = server.last_request();
   EXPECT_NE(request.find("contact email"), std::string::npos);
-  EXPECT_NE(request.find("Klikn\xB9\xB3" "em"), std::string::npos);
+  EXPECT_NE(request.find("Kliknąłem"_cp), std::string::npos);
   EXPECT_EQ(request.find("screenshot.png"), std::string::npos);
   crash::set_settings({});
 }

@@ -11,6 +11,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 using test_support::Temp_Dir;
@@ -199,7 +200,7 @@ TEST(Hint_Controler, ScreenTipAppearsTwentyPixelsBelowTheHintedControl) {
   ribbon->SetParent(&main);
   ribbon->SetAlign(TAlign::alTop);
   auto* tip = new TdxBarScreenTip(&main);
-  tip->Header = "Otw\xF3rz";
+  tip->Header = "Otwórz"_cp;
   tip->Description = "Otwiera plik PDF.";
   THintControler controller(ribbon, tip);
   EXPECT_EQ(THintControler::instance(), &controller);

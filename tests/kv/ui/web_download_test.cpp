@@ -12,6 +12,7 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "kv/ui/local_server.h"
+#include "platform/win/codepage.h"
 
 using test_support::Local_Server;
 using test_support::Temp_Dir;
@@ -91,7 +92,7 @@ TEST(Web_Download, BreakButtonStopsTheDownloadAndKeepsTheOldFile) {
   EXPECT_TRUE(download.aborted());
   EXPECT_TRUE(download.get_break());
   EXPECT_EQ(download.form()->btn_break->Caption(), "Przerwij");
-  EXPECT_EQ(amount.rfind("\x8C" "ci\xB9gni\xEAto ", 0), 0u) << amount;  // "Ściągnięto ... z 8192 KB"
+  EXPECT_EQ(amount.rfind("Ściągnięto "_cp, 0), 0u) << amount;  // "Ściągnięto ... z 8192 KB"
   EXPECT_NE(amount.find(" z 8192 KB"), std::string::npos) << amount;
   EXPECT_EQ(test_support::read_file(target), "old");
   EXPECT_FALSE(download.form()->Visible());
@@ -105,7 +106,7 @@ TEST(Web_Download, RemainingTimeTextRoundsSecondsUpToFive) {
   const Row rows[] = {{0, "0 m 5 s"}, {4, "0 m 5 s"}, {5, "0 m 10 s"}, {61, "1 m 5 s"}, {119, "1 m 60 s"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.seconds);
-    EXPECT_EQ(kv_remaining_text(row.seconds), std::string("Pozosta\xB3o ") + row.text);
+    EXPECT_EQ(kv_remaining_text(row.seconds), std::string("Pozostało "_cp) + row.text);
   }
   EXPECT_EQ(kv_remaining_seconds(50, 100, 10), 10);
   EXPECT_EQ(kv_remaining_seconds(0, 100, 10), 990);  // at least 1 percent

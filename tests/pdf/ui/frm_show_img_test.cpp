@@ -13,6 +13,7 @@
 #include "pdf/ui/frm_show_img.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(Picture_Text_Dialog, DialogShowsThePictureWithItsLayout) {
   EXPECT_EQ(form.btn_ok->ModalResult, picture_answer_known);
   EXPECT_EQ(form.btn_skip->ModalResult, picture_answer_skip);
   EXPECT_EQ(form.btn_skip_all->ModalResult, picture_answer_skip_all);
-  EXPECT_EQ(form.btn_skip->Caption(), "Pomi\xF1");
+  EXPECT_EQ(form.btn_skip->Caption(), "Pomiń"_cp);
 
   if (const char* keep = std::getenv("VESSARO_PNG_DIR")) {
     form.Show();

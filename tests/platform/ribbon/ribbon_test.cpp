@@ -10,6 +10,7 @@
 #include "platform/vcl/vcl_radio.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -79,7 +80,7 @@ TEST(Ribbon_Shortcut, TextsAsMenusWriteThem) {
 
 TEST(Ribbon_Items, OneItemShowsItsStateInEveryLink) {
   Ribbon_Window w;
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1);
   w.quick.ItemLinks.Add(open);
   w.ribbon->changed();
   w.form.Show();
@@ -87,15 +88,15 @@ TEST(Ribbon_Items, OneItemShowsItsStateInEveryLink) {
   ASSERT_NE(in_group, nullptr);
   EXPECT_EQ(in_group->style(), Link_View::Style::large);
   const int width = in_group->Width();
-  open->SetCaption("Otw\xF3rz plik PDF z dysku");
+  open->SetCaption("Otwórz plik PDF z dysku"_cp);
   EXPECT_GT(w.ribbon->view_of(open)->Width(), width) << "a longer caption widens the link";
   open->SetEnabled(false);
   EXPECT_FALSE(w.ribbon->view_of(open)->widget()->isEnabled());
   open->SetVisible(false);
   EXPECT_EQ(w.ribbon->view_of(open), nullptr);
   EXPECT_EQ(w.manager.ItemByName("buttonopen"), open);
-  EXPECT_EQ(open->DisplayCaption(), "Otw\xF3rz plik PDF z dysku");
-  auto* bulb = w.item<TdxBarLargeButton>("ButtonMorvena", "MORVENA::\xAF" "ar\xF3wka");
+  EXPECT_EQ(open->DisplayCaption(), "Otwórz plik PDF z dysku"_cp);
+  auto* bulb = w.item<TdxBarLargeButton>("ButtonMorvena", "MORVENA::Żarówka"_cp);
   EXPECT_EQ(bulb->DisplayCaption(), "MORVENA");
 }
 
@@ -104,7 +105,7 @@ TEST(Ribbon_Layout, SmallLinksStackInColumnsOfThree) {
   std::vector<TdxBarButton*> small;
   for (const char* name : {"A", "B", "C", "D", "E"}) small.push_back(w.item<TdxBarButton>(name, name, &w.group1));
   w.group1.ItemLinks[4]->BeginGroup = true;  // E starts a column of its own
-  auto* big = w.item<TdxBarLargeButton>("Big", "Du\xBFy", &w.group1);
+  auto* big = w.item<TdxBarLargeButton>("Big", "Duży"_cp, &w.group1);
   w.ribbon->changed();
   const auto left = [&](TdxBarItem* i) { return w.ribbon->view_of(i)->Left(); };
   const auto top = [&](TdxBarItem* i) { return w.ribbon->view_of(i)->Top(); };
@@ -183,7 +184,7 @@ TEST(Ribbon_Tabs, ChangingAsksFirstAndAHiddenTabCanBeActive) {
 TEST(Ribbon_Shortcuts, ActOnlyWhereTheItemIsReachableAndBeforeTheFocusedControl) {
   Ribbon_Window w;
   int opened = 0, saved1 = 0, saved2 = 0, first_page = 0;
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1);
   open->SetShortCut(ShortCut('O', ssCtrl));
   open->OnClick = [&](TObject*) { ++opened; };
   auto* first = w.item<TdxBarButton>("ButtonFirstPage", "Pierwsza strona", &w.group1);
@@ -241,7 +242,7 @@ TEST(Ribbon_Shortcuts, AKeyTheFocusedFieldUsesIsTheFields) {
   auto* undo = w.item<TdxBarLargeButton>("ButtonUndo", "Cofnij", &w.group1);
   undo->SetShortCut(ShortCut('Z', ssCtrl));
   undo->OnClick = [&](TObject*) { ++undone; };
-  auto* next = w.item<TdxBarButton>("ButtonNextPage", "Nast\xEApna strona", &w.group1);
+  auto* next = w.item<TdxBarButton>("ButtonNextPage", "Następna strona"_cp, &w.group1);
   next->SetShortCut(ShortCut(VK_NEXT, 0));
   next->OnClick = [&](TObject*) { ++next_page; };
   auto* spin = w.item<TdxBarSpinEdit>("SpinPageFrom", "", &w.group1);
@@ -369,7 +370,7 @@ TEST(Ribbon_DropDowns, ItemInADropDownClosesItAndRuns) {
   type->ButtonStyle = TdxBarButtonStyle::bsDropDown;
   type->DropDownMenu = &menu_type;
   int chosen = 0;
-  auto* chapter = w.item<TdxBarLargeButton>("ButtonChapter", "Rozdzia\xB3");
+  auto* chapter = w.item<TdxBarLargeButton>("ButtonChapter", "Rozdział"_cp);
   chapter->Tag = 1;
   chapter->OnClick = [&](TObject* s) { chosen = int(static_cast<TdxBarItem*>(s)->Tag); };
   menu_type.ItemLinks.Add(chapter);
@@ -390,15 +391,15 @@ TEST(Ribbon_Layout, GroupsThatDoNotFitCollapseFromTheLastIntoAButtonWithTheirLin
   Ribbon_Window w;
   TdxBar view(&w.form, &w.manager), progress(&w.form, &w.manager);
   view.Caption = "  Widok  ";
-  progress.Caption = "Post\xEAp";
+  progress.Caption = "Postęp"_cp;
   progress.Collapsible = false;
-  w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1)->SetLargeImageIndex(0);
-  w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1);
+  w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1)->SetLargeImageIndex(0);
+  w.item<TdxBarLargeButton>("ButtonNext1", "Następny krok"_cp, &w.group1);
   int zoomed = 0;
-  auto* zoom_in = w.item<TdxBarLargeButton>("ButtonZoomIn", "Powi\xEAksz", &view);
+  auto* zoom_in = w.item<TdxBarLargeButton>("ButtonZoomIn", "Powiększ"_cp, &view);
   zoom_in->OnClick = [&](TObject*) { ++zoomed; };
   w.item<TdxBarLargeButton>("ButtonZoomOut", "Pomniejsz", &view);
-  w.item<TdxBarStatic>("LabelWait", "Prosz\xEA czeka\xE6...", &progress);
+  w.item<TdxBarStatic>("LabelWait", "Proszę czekać..."_cp, &progress);
   w.item<TdxBarProgressItem>("ProgressBar", "", &progress);
   w.tab1->Groups = {&w.group1, &view, &progress};
   w.ribbon->changed();
@@ -453,7 +454,7 @@ TEST(Ribbon_DropDowns, EscapeClosesTheDropDown) {
   type->DropDownMenu = &menu_type;
   bool closed = false;
   menu_type.OnCloseUp = [&](TObject*) { closed = true; };
-  menu_type.ItemLinks.Add(w.item<TdxBarLargeButton>("ButtonChapter", "Rozdzia\xB3"));
+  menu_type.ItemLinks.Add(w.item<TdxBarLargeButton>("ButtonChapter", "Rozdział"_cp));
   w.ribbon->changed();
   w.form.Show();
   type->DropDown();
@@ -491,12 +492,12 @@ TEST(Ribbon_SpinEdit, OnlyTheUsersEditsRunOnChange) {
 
 TEST(Ribbon_ScreenTips, OneWindowShowsAfterThePauseAndHidesOnLeave) {
   Ribbon_Window w;
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
-  auto* next = w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1);
+  auto* next = w.item<TdxBarLargeButton>("ButtonNext1", "Następny krok"_cp, &w.group1);
   TdxBarScreenTip tip_open(&w.form), tip_next(&w.form);
-  tip_open.Header = "Otw\xF3rz";
-  tip_open.Description = "Otwiera istniej\xB9" "cy plik *.pdf";
-  tip_next.Header = "Nast\xEApny krok";
+  tip_open.Header = "Otwórz"_cp;
+  tip_open.Description = "Otwiera istniejący plik *.pdf"_cp;
+  tip_next.Header = "Następny krok"_cp;
   open->ScreenTip = &tip_open;
   next->ScreenTip = &tip_next;
   w.ribbon->tip_pause_ms = 30;
@@ -524,16 +525,16 @@ TEST(Ribbon_ScreenTips, OneWindowShowsAfterThePauseAndHidesOnLeave) {
 
 TEST(Ribbon_Menus, TheRibbonsOwnMenuSpeaksTheProgramsTextsAndEditsTheToolbar) {
   Ribbon_Window w;
-  dx_set_resource_string("dxSBAR_ADDTOQAT", "Dod&aj do paska narz\xEA" "dzi Szybki dost\xEAp");
-  dx_set_resource_string("dxSBAR_MINIMIZERIBBON", "&Minimalizuj wst\xB9\xBFk\xEA");
-  dx_set_resource_string("dxSBAR_SHOWBELOWRIBBON", "Umie\x9C\xE6 pod wst\xB9\xBFk\xB9");
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  dx_set_resource_string("dxSBAR_ADDTOQAT", "Dod&aj do paska narzędzi Szybki dostęp"_cp);
+  dx_set_resource_string("dxSBAR_MINIMIZERIBBON", "&Minimalizuj wstążkę"_cp);
+  dx_set_resource_string("dxSBAR_SHOWBELOWRIBBON", "Umieść pod wstążką"_cp);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1);
   TPopupMenu* menu = w.ribbon->build_context_menu(open);
   std::vector<std::string> captions;
   for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Dod&aj do paska narz\xEA" "dzi Szybki dost\xEAp", "-",
-                                                "Umie\x9C\xE6 pod wst\xB9\xBFk\xB9", "-",
-                                                "&Minimalizuj wst\xB9\xBFk\xEA"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Dod&aj do paska narzędzi Szybki dostęp"_cp, "-",
+                                                "Umieść pod wstążką"_cp, "-",
+                                                "&Minimalizuj wstążkę"_cp}));
   menu->Items()->Items(0)->Click();
   EXPECT_TRUE(w.quick.ItemLinks.Holds(open));
   menu = w.ribbon->build_context_menu(nullptr);
@@ -544,8 +545,8 @@ TEST(Ribbon_Menus, TheRibbonsOwnMenuSpeaksTheProgramsTextsAndEditsTheToolbar) {
 TEST(Ribbon_ApplicationMenu, RecentPaneAndBottomButtons) {
   Ribbon_Window w;
   TdxBarApplicationMenu app(&w.form, &w.manager);
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz");
-  auto* exit = w.item<TdxBarLargeButton>("ButtonExit", "Zako\xF1" "cz");
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp);
+  auto* exit = w.item<TdxBarLargeButton>("ButtonExit", "Zakończ"_cp);
   exit->SetShortCut(ShortCut(VK_F4, ssAlt));
   int exits = 0;
   exit->OnClick = [&](TObject*) { ++exits; };
@@ -575,9 +576,9 @@ TEST(Ribbon_ApplicationMenu, RecentPaneAndBottomButtons) {
 
 TEST(Ribbon_Picture, GroupsTabsAndToolbarAsAUserSeesThem) {
   Ribbon_Window w;
-  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otw\xF3rz", &w.group1);
+  auto* open = w.item<TdxBarLargeButton>("ButtonOpen", "Otwórz"_cp, &w.group1);
   open->SetLargeImageIndex(0);
-  w.item<TdxBarLargeButton>("ButtonNext1", "Nast\xEApny krok", &w.group1)->SetLargeImageIndex(0);
+  w.item<TdxBarLargeButton>("ButtonNext1", "Następny krok"_cp, &w.group1)->SetLargeImageIndex(0);
   TdxBar pages(&w.form, &w.manager);
   pages.Caption = "Strony";
   for (const char* c : {"Pierwsza strona", "Poprzednia strona"}) w.item<TdxBarButton>(c, c, &pages)->SetImageIndex(0);

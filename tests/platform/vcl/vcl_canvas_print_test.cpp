@@ -8,6 +8,7 @@
 
 #include "platform/vcl/vcl_graphics.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -242,17 +243,17 @@ TEST_F(Text_Fixture, EllipsesShortenAsTheirFlagSays) {
   };
   // "\x85" is the ellipsis in Windows-1250.
   const char* words = "alpha beta gamma delta";
-  const int width = c.TextWidth("alpha beta\x85") + 2;
+  const int width = c.TextWidth("alpha beta…"_cp) + 2;
   EXPECT_LE(laid_out_width(words, width, DT_END_ELLIPSIS), width);
   // The word ellipsis ends after the last whole word that fits with it.
-  EXPECT_EQ(laid_out_width(words, width, DT_WORD_ELLIPSIS), c.TextWidth("alpha beta\x85"));
+  EXPECT_EQ(laid_out_width(words, width, DT_WORD_ELLIPSIS), c.TextWidth("alpha beta…"_cp));
   // The path ellipsis keeps the part from the last separator and shortens the rest.
   const std::string head = "C:\\Dokumenty\\Kosztorysy", tail = "\\plik.pdf";
-  const int narrow = c.TextWidth("C:\\Dok\x85\\plik.pdf") + 1;
+  const int narrow = c.TextWidth("C:\\Dok…\\plik.pdf"_cp) + 1;
   const int got = laid_out_width((head + tail).c_str(), narrow, DT_PATH_ELLIPSIS);
   bool a_prefix_fits = false;
   for (size_t n = 1; n <= head.size(); ++n)
-    a_prefix_fits = a_prefix_fits || got == c.TextWidth(head.substr(0, n) + "\x85" + tail);
+    a_prefix_fits = a_prefix_fits || got == c.TextWidth(head.substr(0, n) + "…"_cp + tail);
   EXPECT_TRUE(a_prefix_fits) << got;
   EXPECT_LE(got, narrow);
   // A text that fits stays whole.

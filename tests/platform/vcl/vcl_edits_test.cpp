@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_strings.h"
 #include "support/qt_app.h"
 #include "support/widget_events.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -46,7 +47,7 @@ TEST(Vcl_Strings, ListAndMemoLinesAnswerAlike) {
        [](TStrings& s) { s.Add("a"); s.Add(""); }, {"a", ""}, "a\r\n\r\n"},
       {"inserting in front", [](TStrings& s) { s.Add("b"); s.Insert(0, "a"); }, {"a", "b"}, "a\r\nb\r\n"},
       {"inserting past the end appends", [](TStrings& s) { s.Add("a"); s.Insert(9, "b"); }, {"a", "b"}, "a\r\nb\r\n"},
-      {"replacing", [](TStrings& s) { s.SetText("a\r\nb"); s.SetString(1, "\xB3\xF3\xBF" "ko"); }, {"a", "\xB3\xF3\xBF" "ko"}, nullptr},
+      {"replacing", [](TStrings& s) { s.SetText("a\r\nb"); s.SetString(1, "łóżko"_cp); }, {"a", "łóżko"_cp}, nullptr},
       {"deleting the middle", [](TStrings& s) { s.SetText("a\nb\nc"); s.Delete(1); }, {"a", "c"}, nullptr},
       {"deleting out of range does nothing", [](TStrings& s) { s.Add("a"); s.Delete(3); s.Delete(-1); }, {"a"}, nullptr},
       {"text split at CR LF, LF or CR", [](TStrings& s) { s.SetText("a\r\nb\nc\rd"); }, {"a", "b", "c", "d"}, nullptr},
@@ -128,8 +129,8 @@ TEST(Vcl_Edit, SelectionCountsFromSelStart) {
   }
   f.edit->SetSelStart(1);
   f.edit->SetSelLength(2);
-  f.edit->SetSelText("XY\xB9");
-  EXPECT_EQ(f.edit->Text(), "aXY\xB9" "def");
+  f.edit->SetSelText("XYą"_cp);
+  EXPECT_EQ(f.edit->Text(), "aXYądef"_cp);
 }
 
 TEST(Vcl_Edit, ModifiedIsTheUsersChange) {
@@ -153,12 +154,12 @@ TEST(Vcl_Edit, ModifiedIsTheUsersChange) {
 
 TEST(Vcl_Edit, CharCaseAlignmentAndMargins) {
   Edit_Form f;
-  f.edit->SetText("\xB9la");  // ąla
+  f.edit->SetText("ąla"_cp);  // ąla
   f.edit->SetCharCase(TEditCharCase::ecUpperCase);
-  EXPECT_EQ(f.edit->Text(), "\xA5LA");
+  EXPECT_EQ(f.edit->Text(), "ĄLA"_cp);
   send_key(f.edit->widget(), Qt::Key_End, "");
   send_key(f.edit->widget(), Qt::Key_unknown, QString::fromUtf8("ż"));
-  EXPECT_EQ(f.edit->Text(), "\xA5LA\xAF");
+  EXPECT_EQ(f.edit->Text(), "ĄLAŻ"_cp);
   f.edit->SetAlignment(TAlignment::taRightJustify);
   EXPECT_TRUE(f.edit->qt_edit()->alignment() & Qt::AlignRight);
   f.edit->SetMargins(2, 18);

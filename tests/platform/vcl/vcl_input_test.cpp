@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 #include "support/widget_events.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -67,15 +68,15 @@ TEST(Vcl_Keys, TypedCharactersGiveTheirKeysAndWindows1250Bytes) {
   const Row rows[] = {
       {"comma", Qt::Key_Comma, Qt::NoModifier, ",", {"down BC", "press 2C"}, ","},
       {"full stop", Qt::Key_Period, Qt::NoModifier, ".", {"down BE", "press 2E"}, "."},
-      {"a with ogonek (AltGr+A)", 0x104, Qt::NoModifier, "\xC4\x85", {"down 41", "press B9"}, "\xB9"},
-      {"l with stroke (AltGr+L)", 0x141, Qt::NoModifier, "\xC5\x82", {"down 4C", "press B3"}, "\xB3"},
-      {"o acute (AltGr+O)", Qt::Key_Oacute, Qt::NoModifier, "\xC3\xB3", {"down 4F", "press F3"}, "\xF3"},
+      {"a with ogonek (AltGr+A)", 0x104, Qt::NoModifier, "\xC4\x85", {"down 41", "press B9"}, "ą"_cp},
+      {"l with stroke (AltGr+L)", 0x141, Qt::NoModifier, "\xC5\x82", {"down 4C", "press B3"}, "ł"_cp},
+      {"o acute (AltGr+O)", Qt::Key_Oacute, Qt::NoModifier, "\xC3\xB3", {"down 4F", "press F3"}, "ó"_cp},
       {"keypad asterisk", Qt::Key_Asterisk, Qt::KeypadModifier, "*", {"down 6A", "press 2A"}, "*"},
       {"keypad 5", Qt::Key_5, Qt::KeypadModifier, "5", {"down 65", "press 35"}, "5"},
       {"keypad comma is the decimal key", Qt::Key_Comma, Qt::KeypadModifier, ",", {"down 6E", "press 2C"}, ","},
       {"minus of the main block", Qt::Key_Minus, Qt::NoModifier, "-", {"down BD", "press 2D"}, "-"},
       {"shifted digit", Qt::Key_Exclam, Qt::ShiftModifier, "!", {"down 31", "press 21"}, "!"},
-      {"a key without a virtual key still types", Qt::Key_section, Qt::NoModifier, "\xC2\xA7", {"press A7"}, "\xA7"},
+      {"a key without a virtual key still types", Qt::Key_section, Qt::NoModifier, "\xC2\xA7", {"press A7"}, "§"_cp},
       {"a character outside Windows-1250 is dropped", 0x416, Qt::NoModifier, "\xD0\xB6", {}, ""},
   };
   for (const Row& row : rows) {
@@ -100,7 +101,7 @@ TEST(Vcl_Keys, ANumberWithPolishLettersTypesWhole) {
                       {0x104, Qt::NoModifier, "\xC4\x85"},     {Qt::Key_Oacute, Qt::NoModifier, "\xC3\xB3"},
                       {Qt::Key_Asterisk, Qt::KeypadModifier, "*"}};
   for (const Key& k : keys) send_key(f.edit->widget(), k.qt_key, QString::fromUtf8(k.utf8), k.mods);
-  EXPECT_EQ(f.edit->Text(), "1,5.\xB9\xF3*");
+  EXPECT_EQ(f.edit->Text(), "1,5.ąó*"_cp);
 }
 
 TEST(Vcl_Keys, DialogKeysGoToTheFormUnlessTheControlWantsThem) {
@@ -252,8 +253,8 @@ TEST(Vcl_Keys, WndProcSeesTypedKeysAndAPostedCharacterIsTyped) {
   Application->ProcessMessages();
   const Calls expected = {"WM_KEYDOWN BB", "WM_CHAR 2B", "WM_KEYDOWN 58", "WM_CHAR 78", "WM_CHAR B3"};
   EXPECT_EQ(edit->seen, expected);
-  EXPECT_EQ(pressed, "x\xB3");
-  EXPECT_EQ(edit->Text(), "x\xB3");
+  EXPECT_EQ(pressed, "xł"_cp);
+  EXPECT_EQ(edit->Text(), "xł"_cp);
 }
 
 TEST(Vcl_Mouse, ADoubleClickComesOnceInTheVclOrder) {

@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 using test_support::Temp_Dir;
@@ -137,13 +138,13 @@ TEST(Vcl_IniFile, ValuesSurviveARoundTripAndNamesIgnoreCase) {
     TIniFile ini(path);
     ASSERT_TRUE(ini.WriteString("Windows", "Dialog", "10, 20, 300, 200, 0").ok());
     ASSERT_TRUE(ini.WriteInteger("Grids", "Width", -5).ok());
-    ASSERT_TRUE(ini.WriteString("Windows", "Polish", "\xA3\xF3" "d\x9F").ok());
+    ASSERT_TRUE(ini.WriteString("Windows", "Polish", "Łódź"_cp).ok());
     ASSERT_TRUE(ini.WriteString("Windows", "Broken", "a\r\nb").ok());
   }
   TIniFile ini(path);
   EXPECT_EQ(ini.ReadString("windows", "DIALOG", ""), "10, 20, 300, 200, 0");
   EXPECT_EQ(ini.ReadInteger("Grids", "Width", 0), -5);
-  EXPECT_EQ(ini.ReadString("Windows", "Polish", ""), "\xA3\xF3" "d\x9F");
+  EXPECT_EQ(ini.ReadString("Windows", "Polish", ""), "Łódź"_cp);
   EXPECT_EQ(ini.ReadString("Windows", "Broken", ""), "a  b");
   EXPECT_EQ(ini.ReadString("Windows", "Missing", "def"), "def");
   EXPECT_EQ(ini.ReadInteger("Windows", "Dialog", 7), 7);  // not a number

@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_text.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -34,7 +35,7 @@ TEST(Combo_Box, ItemsAreLiveAndTheTextFollowsTheChoice) {
   auto* combo = new TComboBox(&form);
   combo->SetParent(&form);
   combo->SetText("wpisany");
-  combo->Items()->Add("Rozdzia\xB3");
+  combo->Items()->Add("Rozdział"_cp);
   combo->Items()->Add("Pozycja");
   EXPECT_EQ(combo->qt_combo()->count(), 2);
   EXPECT_EQ(combo->ItemIndex(), -1) << "adding items chooses none";
@@ -43,11 +44,11 @@ TEST(Combo_Box, ItemsAreLiveAndTheTextFollowsTheChoice) {
   EXPECT_EQ(combo->Text(), "Pozycja");
   combo->SetText("Pozycja x");
   EXPECT_EQ(combo->ItemIndex(), -1) << "an edited text is no item";
-  combo->SetText("Rozdzia\xB3");
+  combo->SetText("Rozdział"_cp);
   EXPECT_EQ(combo->ItemIndex(), 0);
   EXPECT_EQ(combo->Items()->IndexOf("POZYCJA"), 1);
   combo->Items()->Clear();
-  EXPECT_EQ(combo->Text(), "Rozdzia\xB3") << "clearing the list keeps the text";
+  EXPECT_EQ(combo->Text(), "Rozdział"_cp) << "clearing the list keeps the text";
   EXPECT_THROW(combo->Items()->Strings(0), std::out_of_range);
 }
 
@@ -253,7 +254,7 @@ TEST(Tree_View, NodesWithDataExpandSelectAndTell) {
   tree->SetParent(&form);
   int a = 1, b = 2;
   TTreeNode* root = tree->Items()->AddObject(nullptr, "Kosztorys", &a);
-  TTreeNode* chapter = tree->Items()->AddChildObject(root, "Rozdzia\xB3", &b);
+  TTreeNode* chapter = tree->Items()->AddChildObject(root, "Rozdział"_cp, &b);
   TTreeNode* position = tree->Items()->AddChild(chapter, "Pozycja");
   TTreeNode* second = tree->Items()->Add(root, "Drugi");
   std::vector<TTreeNode*> changes;

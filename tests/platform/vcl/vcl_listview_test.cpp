@@ -11,6 +11,7 @@
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_listview.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -38,7 +39,7 @@ struct Column_List {
     list->StateImages = &checks;
     list->AddColumn()->Width = 25;
     list->AddColumn()->AutoSize = true;
-    const char* names[] = {"Zaznaczenie", "Opis", "Ilo\x9C\xE6"};
+    const char* names[] = {"Zaznaczenie", "Opis", "Ilość"_cp};
     for (int i = 0; i < 3; ++i) {
       TListItem* item = list->AddItem();
       item->SubItems.push_back(names[i]);

@@ -16,6 +16,7 @@
 #include "platform/vcl/vcl_imglist.h"
 #include "platform/vcl/vcl_treeview.h"
 #include "support/qt_app.h"
+#include "platform/win/codepage.h"
 
 using namespace vcl;
 
@@ -48,7 +49,7 @@ struct Tree_Form {
     add_pictures(images);
     root = tree->Items()->Add(nullptr, "Wszystkie");
     first = tree->Items()->AddChild(root, "Opis");
-    second = tree->Items()->AddChild(root, "Ilo\x9C\xE6");
+    second = tree->Items()->AddChild(root, "Ilość"_cp);
     root->Expand(false);
     form.Show();
     Application->ProcessMessages();

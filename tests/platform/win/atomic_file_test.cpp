@@ -13,6 +13,7 @@
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(AtomicFile, BackslashPathsAreAccepted) {
 TEST(AtomicFile, PolishFileNameIsWrittenAsUtf8) {
   Temp_Dir dir;
   // "zażółć.xml" in Windows-1250
-  const std::string target = dir.path().string() + "/za\xBF\xF3\xB3\xE6.xml";
+  const std::string target = dir.path().string() + "/zażółć.xml"_cp;
   ASSERT_TRUE(win::write_file_atomically(target, "x").ok());
   EXPECT_EQ(read_file(dir.path() / u8"zażółć.xml"), "x");
   ASSERT_TRUE(win::write_file_atomically(dir.path().u16string() + u"\\\u0142\u00F3d\u017A.xml", "y").ok());
@@ -168,7 +169,7 @@ TEST(AtomicFile, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyWere) {
   struct Row { const char* name; const char* reason; std::function<void(const fs::path&)> make; };
   const Row rows[] = {
       {"FIFO", "FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-      {"link to a device", "urz\xB9" "dzenie", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"link to a device", "urządzenie"_cp, [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
       {"link to a folder", "folder", [](const fs::path& p) {
          fs::create_directory(p.parent_path() / "sub");
          fs::create_symlink("sub", p);
@@ -263,7 +264,7 @@ TEST(AtomicFile, AFolderThatRefusesTheTemporaryFileIsNamedInTheMessage) {
     const Kv_Status st = win::write_file_atomically_posix(target.string(), "new");
     if (st.ok()) return "written";
     if (st.message().find("out.xml") == std::string::npos) return "no file name: " + st.message();
-    if (st.message().find("brak uprawnie\xF1 do zapisu w folderze") == std::string::npos)
+    if (st.message().find("brak uprawnień do zapisu w folderze"_cp) == std::string::npos)
       return "no reason: " + st.message();
     if (st.message().find(target.parent_path().string()) == std::string::npos) return "no folder: " + st.message();
     if (st.message().find(".tmp") != std::string::npos) return "the temporary name shows: " + st.message();
@@ -290,11 +291,11 @@ TEST(AtomicFile, FailuresGiveTheirReasonInPolishWithThePath) {
        [](const fs::path& dir) { write_file(dir / "plik", "x"); }, win::Atomic_Fault_Kind::none,
        "(folder nie istnieje: ", ENOTDIR},
       {"full disk", "out.xml", nullptr, win::Atomic_Fault_Kind::write, "(brak miejsca na dysku)", ENOSPC},
-      {"the disk fails the flush", "out.xml", nullptr, win::Atomic_Fault_Kind::flush, "(b\xB3\xB9" "d zapisu na dysku)",
+      {"the disk fails the flush", "out.xml", nullptr, win::Atomic_Fault_Kind::flush, "(błąd zapisu na dysku)"_cp,
        EIO},
-      {"a refused rename", "out.xml", nullptr, win::Atomic_Fault_Kind::rename, "(brak uprawnie\xF1)", EACCES},
+      {"a refused rename", "out.xml", nullptr, win::Atomic_Fault_Kind::rename, "(brak uprawnień)"_cp, EACCES},
       {"a FIFO", "out.xml", [](const fs::path& dir) { ::mkfifo((dir / "out.xml").c_str(), 0644); },
-       win::Atomic_Fault_Kind::none, "(to kolejka FIFO, nie zwyk\xB3y plik)", 0},
+       win::Atomic_Fault_Kind::none, "(to kolejka FIFO, nie zwykły plik)"_cp, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -305,7 +306,7 @@ TEST(AtomicFile, FailuresGiveTheirReasonInPolishWithThePath) {
     if (r.fault != win::Atomic_Fault_Kind::none) fault.emplace(r.fault);
     const Kv_Status st = win::write_file_atomically_posix(target, "new");
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.message().rfind("Nie mo\xBFna ", 0), 0u) << st.message();
+    EXPECT_EQ(st.message().rfind("Nie można "_cp, 0), 0u) << st.message();
     EXPECT_NE(st.message().find(target), std::string::npos) << st.message();
     EXPECT_NE(st.message().find(r.reason), std::string::npos) << st.message();
     if (r.system_error) {

@@ -1,6 +1,7 @@
 #include "platform/win/path.h"
 
 #include <gtest/gtest.h>
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ TEST(Path, ProductPathsBecomePosixPaths) {
   const Row rows[] = {
       {"backslashes become slashes", "C:\\dane\\a.pdf", "C:/dane/a.pdf"},
       {"mixed separators", "/home/u/Documents\\Tarkvel\\Vessaro\\LOG.LOG", "/home/u/Documents/Tarkvel/Vessaro/LOG.LOG"},
-      {"Polish letters become UTF-8", "/tmp/\xA3\xF3" "d\x9F.pdf", "/tmp/\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf"},
+      {"Polish letters become UTF-8", "/tmp/Łódź.pdf"_cp, "/tmp/\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf"},
       {"empty", "", ""},
   };
   for (const Row& r : rows) {
@@ -17,7 +18,7 @@ TEST(Path, ProductPathsBecomePosixPaths) {
     EXPECT_EQ(win::posix_path(r.product), r.posix);
   }
   EXPECT_EQ(win::posix_path(u"a\\\u0141.txt"), "a/\xC5\x81.txt");
-  EXPECT_EQ(win::product_path("/tmp/\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf"), "/tmp/\xA3\xF3" "d\x9F.pdf");
+  EXPECT_EQ(win::product_path("/tmp/\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf"), "/tmp/Łódź.pdf"_cp);
 }
 
 TEST(Path, FolderAndNameTakeBothSeparators) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
   struct Row { const char* name; std::string value_name; std::string value; };
   const Row rows[] = {
       {"plain", "MailFrom", "jan@example.com"},
-      {"Polish letters", "Nazwisko", "\xA3ukasz \x8C" "ci\xB9gaj\xB9" "cy"},
+      {"Polish letters", "Nazwisko", "Łukasz Ściągający"_cp},
       {"characters of the file format", "a=b[c]", "x\\y=z\r\n[w]"},
       {"empty value", "Puste", ""},
   };

@@ -15,6 +15,7 @@
 #include "recognition/ui/frm_replace_font.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(Dialog_Fixture, ChangeKeysOkAndTheWordsWrittenOnClosing) {
 
     dialog.list_mouse_down(vcl::TMouseButton::mbLeft, 5, Tfrm_replace_font::row_height + 3);
     EXPECT_EQ(dialog.selected(), 1);
-    dialog.edit_change->SetText("\xB3");  // "ł"
+    dialog.edit_change->SetText("ł"_cp);  // "ł"
     dialog.btn_change_click();
     dialog.btn_default_click();
     EXPECT_FALSE(dialog.glyphs().glyph(1).has_replacement());
@@ -76,14 +77,14 @@ TEST_F(Dialog_Fixture, ChangeKeysOkAndTheWordsWrittenOnClosing) {
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
     EXPECT_EQ(ui.dialogs[0].text,
-              "Nie wszystkie znaki zosta\xB3y zamienione.\nKontynuowa\xE6 zamkni\xEA" "cie formularza?");
+              "Nie wszystkie znaki zostały zamienione.\nKontynuować zamknięcie formularza?"_cp);
     EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "No keeps the dialog open";
     ui.dialog_answers = {kv_id_yes};
     dialog.btn_ok_click();
     EXPECT_EQ(dialog.ModalResult(), vcl::mrOk);
   }
   EXPECT_EQ(a->get_text(), "ae");
-  EXPECT_EQ(b->get_text(), "\xB3" "b");
+  EXPECT_EQ(b->get_text(), "łb"_cp);
   EXPECT_EQ(c->get_text(), "_2_") << "no replacement: the label stays";
 }
 
