@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Rewrites string literals that spell Windows-1250 bytes with escapes ("Usu\xF1") as UTF-8
+r"""Rewrites string literals that spell Windows-1250 bytes with escapes ("Usu\xF1") as UTF-8
 literals with the _cp suffix ("Usuń"_cp). Prints a listing; --write changes the files.
-Usage: to_cp_literals.py [--write] [--skip FILE ...] FILES..."""
+Literals whose bytes are not Polish text (signatures, font codes, bytes under test) are left
+as they are, and so is every piece of a literal joined across lines with such bytes.
+Usage (from the source root): tools/to-cp-literals.py [--write] [--skip FILE ...] FILES..."""
 import re, sys
 
 CP1250 = [bytes([b]).decode('cp1250', errors='replace') for b in range(256)]
@@ -142,9 +144,6 @@ def join(parts):
 def fixups(src):
     # A named array of a literal becomes a reference to the converted array.
     src = re.sub(r'(static )?const char (\w+)\[\] = ("[^\n]*"_cp);', r'\1constexpr auto& \2 = \3;', src)
-    # A writable copy under test keeps its bytes.
-    src = src.replace('char text[] = "a\\u00A0b\\u00A0"_cp;', 'char text[] = "a\\xA0" "b\\xA0";  // no-break spaces, written in place')
-    src = src.replace('śieżce', 'ścieżce')
     return src
 
 
