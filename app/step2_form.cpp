@@ -636,6 +636,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   Recognition_Context ctx =
       config ? config->recognition_context(pdf_templates(), column_role_table()) : Recognition_Context{};
   ctx.between_passes = fill_progress;
+  ctx.within_pass = fill_progress;
   columns_.fill(*view, *source, full, ctx);
   if (fill_progress) fill_progress();
   // A refill shows rows unmarked.
