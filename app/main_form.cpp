@@ -39,6 +39,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize_context.h"
 #include "recognition/templates.h"
 #include "recognition/ui/frm_replace_font.h"
 #include "recognition/view_table.h"
@@ -647,13 +648,15 @@ Step_Result TMainForm::go_to_step2() {
     return cancel ? Step_Result::cancelled : Step_Result::failed;  // nothing half-built is kept
   }
   // Nothing recognised: the user learns why, and the page shows "Brak wyników".
-  const bool no_rows = new_data->row_count() == 0;
+  const int source_rows = new_data->row_count();
+  const bool no_rows = source_rows == 0;
   const No_Rows_Reason why = no_rows ? why_no_table_rows(tree) : No_Rows_Reason::unknown;
   tree.clear();
   data_table_ = std::move(new_data);
   view_table_ = std::make_unique<View_Table>();
-  // The recognition and the grid's fill: the bar counts their passes and repaints.
-  PdfStartLoad(RECOGNITION_STEPS);
+  // The recognition and the grid's fill: the bar counts their passes, and the rows of the
+  // passes over the source rows in steps, so that it moves through a large table too.
+  PdfStartLoad(RECOGNITION_STEPS + source_rows / Recognition_Context::ROWS_PER_CALL);
   step2_->fill_progress = [this] { recognition_progress(); };
   step2_->show_table(view_table_.get());
   step2_->fill_progress = nullptr;

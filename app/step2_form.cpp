@@ -638,7 +638,8 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   }
   const PdfConfig* config = pdf_config();
   CheckHideCols->SetCheckedWithoutClick(config ? config->cols_hidden : columns_.cols_hidden);
-  recognize_rows(columns_, *view, *source, config, pdf_templates(), column_role_table(), full, fill_progress);
+  recognize_rows(columns_, *view, *source, config, pdf_templates(), column_role_table(), full, fill_progress,
+                 fill_progress);
   if (fill_progress) fill_progress();
   // A refill shows rows unmarked.
   for (View_Row* r = view->first_root(); r; r = r->next_row()) r->checked = 0;

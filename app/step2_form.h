@@ -59,7 +59,8 @@ public:
   // After a conversion: the template panel rebuilt, then a full fill of table (not
   // owned; the main window's).
   void show_table(View_Table* table);
-  // Called between the passes of a fill (the recognition's and the grid's), for a caller
+  // Called between the passes of a fill (the recognition's and the grid's) and every
+  // Recognition_Context::ROWS_PER_CALL source rows inside a pass over them, for a caller
   // that repaints its progress meanwhile; may be empty.
   std::function<void()> fill_progress;
   View_Table* shown_table() const { return view_; }

@@ -30,10 +30,12 @@ Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::str
 }
 
 void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table, const PdfConfig* settings,
-                    Template_List& templates, Col_Roles& roles, bool full, std::function<void()> between_passes) {
+                    Template_List& templates, Col_Roles& roles, bool full, std::function<void()> between_passes,
+                    std::function<void()> within_pass) {
   if (settings) columns.cols_hidden = settings->cols_hidden;
   Recognition_Context ctx = settings ? settings->recognition_context(templates, roles) : Recognition_Context{};
   ctx.between_passes = std::move(between_passes);
+  ctx.within_pass = std::move(within_pass);
   columns.fill(view, table, full, ctx);
 }
 

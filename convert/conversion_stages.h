@@ -42,11 +42,12 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
 
 // The step-2 fill: the settings' hidden-column choice carried to the columns, the rows of
 // table recognised into view under the settings' current template (between_passes is
-// called between the recognition's passes), and with full the columns typed afresh.
+// called between the recognition's passes, within_pass now and then inside a long one),
+// and with full the columns typed afresh.
 // Without settings the recognition runs with an empty context.
 void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table, const PdfConfig* settings,
                     Template_List& templates, Col_Roles& roles, bool full,
-                    std::function<void()> between_passes = {});
+                    std::function<void()> between_passes = {}, std::function<void()> within_pass = {});
 
 // --- the estimate ---
 

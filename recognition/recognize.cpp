@@ -19,7 +19,12 @@ void build_rows(View_Table& view, Data_Table& source, const Recognition_Context&
   const int nr = view.role(ROLE_NR);
   View_Row* cur = nullptr;
   std::uint8_t resource_list = 0;
+  int rows_since_call = 0;
   for (Data_Row* d = source.first_row(); d; d = d->next_row()) {
+    if (++rows_since_call == Recognition_Context::ROWS_PER_CALL) {
+      rows_since_call = 0;
+      if (ctx.within_pass) ctx.within_pass();
+    }
     d->drop_empty_fragments();
     if (ctx.opt(OPT_SKIP_HEADER) && d->header) continue;
     if (ctx.opt(OPT_SKIP_OUTSIDE_TABLES) && d->outside) continue;

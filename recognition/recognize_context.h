@@ -19,6 +19,10 @@ struct Recognition_Context {
   // Called between the passes of the recognition, for a caller that repaints its progress
   // meanwhile; may be empty.
   std::function<void()> between_passes;
+  // Called every ROWS_PER_CALL rows inside a pass over the source rows, so that a caller
+  // that repaints on a clock is not held up by a large table; may be empty.
+  std::function<void()> within_pass;
+  static constexpr int ROWS_PER_CALL = 256;
 
   bool opt(Template_Option o) const { return options[static_cast<size_t>(o)] != 0; }
   // The template at an index of the list (NULL without a list or out of range).

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_forms.h"
@@ -684,19 +685,20 @@ void TCustomGrid::update_text() {
 }
 
 // --- TStringGrid -----------------------------------------------------------------------
-TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {
-  cells_.assign(size_t(RowCount()), std::vector<Cell>(size_t(ColCount())));
-}
+TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) { cells_.resize(size_t(RowCount())); }
 
 TStringGrid::~TStringGrid() = default;
 
 TStringGrid::Cell* TStringGrid::cell(int col, int row) {
-  if (row < 0 || col < 0 || row >= int(cells_.size()) || col >= int(cells_[size_t(row)].size())) return nullptr;
-  return &cells_[size_t(row)][size_t(col)];
+  if (row < 0 || col < 0 || row >= int(cells_.size()) || col >= ColCount()) return nullptr;
+  std::vector<Cell>& cells = cells_[size_t(row)];
+  if (cells.size() < size_t(ColCount())) cells.resize(size_t(ColCount()));
+  return &cells[size_t(col)];
 }
 
 const TStringGrid::Cell* TStringGrid::cell(int col, int row) const {
-  return const_cast<TStringGrid*>(this)->cell(col, row);
+  if (row < 0 || col < 0 || row >= int(cells_.size()) || col >= int(cells_[size_t(row)].size())) return nullptr;
+  return &cells_[size_t(row)][size_t(col)];
 }
 
 const std::string& TStringGrid::Cells(int col, int row) const {
@@ -706,6 +708,7 @@ const std::string& TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCells(int col, int row, std::string_view text) {
+  if (text.empty() && !std::as_const(*this).cell(col, row)) return;  // a row never written stays without cells
   Cell* c = cell(col, row);
   if (!c || c->text == text) return;
   c->text = text;
@@ -718,6 +721,7 @@ TObject* TStringGrid::Objects(int col, int row) const {
 }
 
 void TStringGrid::SetObjects(int col, int row, TObject* object) {
+  if (!object && !std::as_const(*this).cell(col, row)) return;
   if (Cell* c = cell(col, row)) c->object = object;
 }
 
@@ -754,12 +758,14 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 
 void TStringGrid::SizeChanged(int old_col_count, int old_row_count) {
   cells_.resize(size_t(RowCount()));
-  for (auto& row : cells_) row.resize(size_t(ColCount()));
+  for (auto& row : cells_)
+    if (!row.empty()) row.resize(size_t(ColCount()));
   TCustomGrid::SizeChanged(old_col_count, old_row_count);
 }
 
 void TStringGrid::ColumnMoved(int from, int to) {
-  for (auto& row : cells_) move_element(row, from, to);
+  for (auto& row : cells_)
+    if (!row.empty()) move_element(row, from, to);
   TCustomGrid::ColumnMoved(from, to);
 }
 

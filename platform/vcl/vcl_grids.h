@@ -384,7 +384,9 @@ private:
   };
   Cell* cell(int col, int row);
   const Cell* cell(int col, int row) const;
-  std::vector<std::vector<Cell>> cells_;  // [row][col]
+  // [row][col]; a row gets its cells at its first write (a grid that draws from its
+  // own data, row by row, never needs them), the reading side sees none as empty.
+  std::vector<std::vector<Cell>> cells_;
 };
 
 }  // namespace vcl
