@@ -1,6 +1,5 @@
 #include "cmpt/kv_print_preview.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "platform/vcl/vcl_bridge.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_scroll.h"
+#include "platform/vcl/vcl_scroll_area.h"
 
 using namespace vcl;
 
@@ -15,7 +15,7 @@ namespace {
 
 // The Qt side: the viewport is painted by the control; the bars, the keys and the wheel
 // are the control's, so the area itself scrolls nothing.
-class Preview_Area : public QAbstractScrollArea {
+class Preview_Area : public Control_Scroll_Area {
 public:
   KV_print_preview* preview = nullptr;  // not owned; cleared when the control goes
 
@@ -29,13 +29,6 @@ protected:
     if (e->type() == QEvent::Resize) return false;  // the control's size is the area's
     return QAbstractScrollArea::viewportEvent(e);
   }
-  void scrollContentsBy(int, int) override {}
-  void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
-  void wheelEvent(QWheelEvent* e) override { e->ignore(); }
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
 };
 
 using Preview_Widget = Bridge<Preview_Area>;

@@ -1,17 +1,17 @@
 #pragma once
 // The grid's Qt side, shared by the grid's source files (not part of the layer's interface).
-#include <QAbstractScrollArea>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/vcl/vcl_grids.h"
+#include "platform/vcl/vcl_scroll_area.h"
 
 namespace vcl {
 
 // The Qt side of a grid: the viewport is painted by the grid, the frame around it by
 // PaintBorder; keys, the wheel and scrolling are the grid's (whole cells), and mouse
 // events end at the viewport instead of travelling up to the area a second time.
-class Grid_Scroll_Area : public QAbstractScrollArea {
+class Grid_Scroll_Area : public Control_Scroll_Area {
 public:
   TCustomGrid* grid = nullptr;  // not owned; cleared when the grid goes
   void set_frame_width(int width) {
@@ -47,13 +47,6 @@ protected:
     QPainter painter(this);
     grid->qt_paint_frame(painter);
   }
-  void scrollContentsBy(int, int) override {}
-  void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
-  void wheelEvent(QWheelEvent* e) override { e->ignore(); }
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
 };
 
 // A key that types: backspace or a printable byte.
