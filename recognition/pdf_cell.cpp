@@ -10,6 +10,15 @@ namespace {
 bool is_blank_text(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
+
+// Room for more elements, growing at least twofold: reserving exactly what the next
+// insert needs would copy the whole vector on every insert, quadratic for a cell of
+// one fragment per word.
+template <class Vector>
+void reserve_room(Vector& v, size_t more) {
+  const size_t needed = v.size() + more;
+  if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
+}
 }  // namespace
 
 // ---- Pdf_Text ------------------------------------------------------------------
@@ -91,7 +100,7 @@ Data_Cell::~Data_Cell() {
 
 void Data_Cell::reserve_retired(size_t more) {
   if (!retired_) retired_ = std::make_unique<std::vector<std::unique_ptr<Pdf_Text>>>();
-  retired_->reserve(retired_->size() + more);
+  reserve_room(*retired_, more);
 }
 
 void Data_Cell::retire(Pdf_Text* f) {
@@ -107,7 +116,7 @@ Pdf_Text* Data_Cell::insert_fragment(int i, std::unique_ptr<Pdf_Text> f) {
   if (!f) return nullptr;
   i = std::clamp(i, 0, fragment_count());
   f->owner = this;
-  fragments_.reserve(fragments_.size() + 1);  // so that the insert below cannot throw
+  reserve_room(fragments_, 1);  // so that the insert below cannot throw
   Pdf_Text* raw = f.release();
   fragments_.insert(fragments_.begin() + i, raw);
   return raw;
