@@ -12,12 +12,22 @@ named after:
   text-1000000.pdf            a page of a million one-letter text operators
   page-tree-loop.pdf          a page tree whose kids name their parent and themselves
   count-2147483647.pdf        /Count 2147483647 over one page
+Each of the following has an honest first page and a hostile second one:
+  forms-twice-20.pdf          forms that each draw their child twice, 20 levels deep
+  forms-twice-40.pdf          the same 40 levels deep (2^40 drawings of the last form)
+  fills-10000000.pdf          ten million filled rectangles
+  strokes-10000000.pdf        ten million stroked lines
+  operands-200MB.pdf          200 MB of `0 ` operands and no operator
+  jbig2-100-says-120000.pdf   a JBIG2 picture whose dictionary says 100 x 100 and whose
+                              stream's page says 120000 x 120000
+  small-*.pdf                 small copies of the hostile pages above, as test fixtures
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
                               (needs qpdf)
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import zlib
@@ -135,6 +145,74 @@ def huge_count():
     ])
 
 
+def two_pages(hostile_content, resources=b"", extra_objects=()):
+    """An honest page 1 and a hostile page 2 (content compressed); objects after 7 are extra_objects."""
+    first = stream(b"BT /F1 12 Tf 72 800 Td (Pierwsza strona) Tj ET\n")
+    packed = zlib.compress(hostile_content, 9)
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        b"/Contents 6 0 R >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> "
+        + resources + b" >> /Contents 7 0 R >>",
+        FONT,
+        first,
+        stream(packed, b"/Filter /FlateDecode "),
+        *extra_objects,
+    ])
+
+
+def forms_twice(depth):
+    """Form k (object 8 + k) draws form k + 1 twice; the last one fills a square."""
+    forms = []
+    for k in range(depth):
+        if k + 1 < depth:
+            body = (b"q 0.5 0 0 0.5 0 0 cm /X Do Q q 0.5 0 0 0.5 100 0 cm /X Do Q\n")
+            res = b"/Resources << /XObject << /X %d 0 R >> >> " % (8 + k + 1)
+        else:
+            body, res = b"0 0 10 10 re f\n", b""
+        forms.append(stream(body, b"/Type /XObject /Subtype /Form /BBox [0 0 595 842] " + res))
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n/X Do\n",
+                     b"/XObject << /X 8 0 R >>", forms)
+
+
+def many_paths(count, one):
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n" + one * count)
+
+
+def operands(megabytes):
+    return two_pages(b"0 " * (megabytes * 500000))
+
+
+def jbig2_segment(number, kind, data):
+    # Segment header: number, flags (type; page association in one byte), no referred-to
+    # segments, page 1, data length.
+    return struct.pack(">IBBBI", number, kind, 0, 1, len(data)) + data
+
+
+def jbig2_lying(width, height):
+    page_info = struct.pack(">IIIIBH", width, height, 0, 0, 0, 0)
+    segments = jbig2_segment(0, 48, page_info) + jbig2_segment(1, 49, b"")
+    image = stream(segments, b"/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                             b"/BitsPerComponent 1 /Filter /JBIG2Decode ")
+    return two_pages(b"q 100 0 0 100 50 500 cm /J Do Q\nBT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n",
+                     b"/XObject << /J 8 0 R >>", [image])
+
+
+HOSTILE_PAGES = {
+    "forms-twice-20.pdf": lambda: forms_twice(20),
+    "forms-twice-40.pdf": lambda: forms_twice(40),
+    "fills-10000000.pdf": lambda: many_paths(10000000, b"0 0 1 1 re f\n"),
+    "strokes-10000000.pdf": lambda: many_paths(10000000, b"0 0 m 1 1 l S\n"),
+    "operands-200MB.pdf": lambda: operands(200),
+    "jbig2-100-says-120000.pdf": lambda: jbig2_lying(120000, 120000),
+    # Small enough to keep as fixtures, still past the default page budget.
+    "small-fills-300000.pdf": lambda: many_paths(300000, b"0 0 1 1 re f\n"),
+    "small-operands-1MB.pdf": lambda: operands(1),
+}
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
@@ -148,6 +226,7 @@ def main():
         "text-1000000.pdf": lambda: many_text(1000000),
         "page-tree-loop.pdf": page_tree_loop,
         "count-2147483647.pdf": huge_count,
+        **HOSTILE_PAGES,
     }
     for name, make in files.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -9,15 +9,26 @@
 //
 // The messages of one load: the callback is installed when the object is made. A
 // damaged file can give a message for every object it holds, so the log takes the first
-// `max_logged_lines` of them and then one line with the count of the rest.
+// `max_logged_lines` of them and then one line with the count of the rest. Every
+// message is also charged to the page meter given, if any: a page's content that yields
+// thousands of them is garbage, and reading it stops.
+class Page_Work_Meter;
+
 class Pdf_Core_Error_Log {
 public:
   static constexpr int max_logged_lines = 100;
 
-  Pdf_Core_Error_Log();
+  explicit Pdf_Core_Error_Log(Page_Work_Meter* meter = nullptr);
   ~Pdf_Core_Error_Log();
   Pdf_Core_Error_Log(const Pdf_Core_Error_Log&) = delete;
   Pdf_Core_Error_Log& operator=(const Pdf_Core_Error_Log&) = delete;
+
+  void heard(const char* category, long long pos, const char* msg);
+
+private:
+  Page_Work_Meter* meter_;  // not owned
+  Pdf_Core_Error_Log* previous_;  // the log this one stands in for while it lives
+  long long messages_ = 0;  // since this log was made
 };
 
 // Poppler's global parameters (no configuration file), which must outlive every

@@ -32,6 +32,13 @@ bool PdfToXml::load() {
   if (!file_name_.empty() && std::filesystem::is_regular_file(file_name_, ec))
     loaded = document_->load(file_name_, picture_folder, owner_password, user_password);
   password_protected = document_->password_protected();
+  if (const int page = document_->over_budget_page(); page != 0) {
+    if (document_->loaded_pages() == 0) {
+      loaded = false;  // nothing to show: open_status() tells why
+    } else {
+      kv_ui().message_box(Kv_Box_Kind::plain, over_budget_message());
+    }
+  }
   if (loaded && document_->left_out_pictures() > 0) {
     // Once per load, whatever the number: the text and the table are all there.
     const std::string text = "Pominięto obrazki (" + std::to_string(document_->left_out_pictures()) +
@@ -41,8 +48,19 @@ bool PdfToXml::load() {
   return loaded;
 }
 
+std::string PdfToXml::over_budget_message() const {
+  const int page = document_ ? document_->over_budget_page() : 0;
+  std::string text = "Strona " + std::to_string(page) +
+                     " wymaga zbyt wiele pracy (za dużo rysunków, formularzy lub błędów w pliku): jej odczyt przerwano.";
+  if (page == 2) text += " Strona 1 jest odczytana, dalsze pominięto.";
+  if (page > 2) text += " Strony 1-" + std::to_string(page - 1) + " są odczytane, dalsze pominięto.";
+  return win::utf8_to_cp1250(text);
+}
+
 Kv_Status PdfToXml::open_status() const {
   if (loaded) return Kv_Status::success();
+  if (document_ && document_->over_budget_page() != 0)
+    return Kv_Status::failure(Kv_Status_Kind::format_error, over_budget_message());
   if (password_protected)
     return Kv_Status::failure(Kv_Status_Kind::needs_password, format_message_args(msg_cannot_read_file_pdf_pass, {}));
   Kv_Format_Arg name = win::utf8_to_cp1250(file_name_);

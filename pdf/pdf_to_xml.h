@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "pdf/page_work.h"
 #include "pdf/picture_file.h"
 #include "platform/kv_status.h"
 
@@ -71,6 +72,7 @@ public:
 
   std::string picture_folder;   // UTF-8, ends with a separator; pictures are written here
   Picture_Budget picture_budget;  // what a load may spend on pictures
+  Page_Work_Budget page_budget;   // what reading one page may make the core do
   std::string owner_password;   // handed to Poppler when not empty
   std::string user_password;
   bool loaded = false;               // the last open succeeded
@@ -78,6 +80,10 @@ public:
 
   // Once per page loaded and once per page written; true asks to stop the load.
   std::function<bool()> OnProgress;
+  // Now and then while a page is read (a few times a second at most); true stops the
+  // load in the middle of that page, which is then not kept. Where the user's cancel
+  // is heard during a long page.
+  std::function<bool()> OnWorking;
   // Before the text-layout XML is written.
   std::function<void(PdfToXml*)> OnStartProgress;
   // Once the file is open, with its page count.
@@ -86,6 +92,9 @@ public:
   std::function<void(Pdf_Tree*)> OnReplaceFont;
 
 private:
+  // One line naming the page the last load stopped at, its work past the budget.
+  std::string over_budget_message() const;
+
   std::string file_name_;
   int first_page_ = -1;  // 1-based, inclusive; -1 and -1: all pages
   int last_page_ = -1;

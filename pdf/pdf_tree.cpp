@@ -13,8 +13,10 @@
 #include "pdf/pdf_core.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_to_xml.h"
+#include "pdf/page_work.h"
 #include "pdf/pdf_xml_out.h"
 #include "pdf/read_output_dev.h"
+#include "pdf/stoppable_file_stream.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 
@@ -40,12 +42,17 @@ Pdf_Tree::~Pdf_Tree() {
 
 bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_folder,
                     const std::string& owner_password, const std::string& user_password) {
-  Pdf_Core_Error_Log core_errors;  // first made, last gone: it hears the parameters' messages too
+  // The page meter outlives the file and the document that read its stop flag.
+  Page_Work_Meter meter(owner_ ? owner_->page_budget : Page_Work_Budget{}, [this] { return user_cancels(); });
+  Pdf_Core_Error_Log core_errors(&meter);  // first made, last gone: it hears the parameters' messages too
   Pdf_Core_Params params;
   std::optional<GooString> owner_pw, user_pw;
   if (!owner_password.empty()) owner_pw.emplace(owner_password);
   if (!user_password.empty()) user_pw.emplace(user_password);
-  auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(utf8_file), owner_pw, user_pw);
+  Stoppable_File file;
+  BaseStream* base = file.open(utf8_file, meter.stop_flag());
+  if (!base) return false;
+  auto doc = std::make_unique<PDFDoc>(base, owner_pw, user_pw);
   if (!doc->isOk()) {
     password_protected_ = doc->getErrorCode() == errEncrypted;
     return false;
@@ -83,17 +90,30 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   }
 
   cancel_ = false;
+  over_budget_page_ = 0;
   loading_ = true;
   {
     Pdf_Read builder(this);
-    ReadOutputDev device(&builder, this, picture_folder, owner_ ? owner_->picture_budget : Picture_Budget{});
+    ReadOutputDev device(&builder, this, picture_folder, owner_ ? owner_->picture_budget : Picture_Budget{},
+                         &meter);
     // 72 dpi both ways, no extra rotation, the crop box (not the media box), no
     // clipping to it, printing mode.
     constexpr double dpi = 72;
     constexpr int no_rotation = 0;
     constexpr bool use_media_box = false, crop = false, printing = true;
+    auto abort_check = [](void* data) { return static_cast<Page_Work_Meter*>(data)->abort_check(); };
     for (int page : pages) {
-      doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing);
+      const int before = loaded_pages();
+      meter.start_page();
+      doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing, abort_check, &meter);
+      meter.end_page();
+      if (meter.stopped()) {
+        // The page read in part goes; the pages before it stay.
+        while (loaded_pages() > before) delete this->page(loaded_pages());
+        if (meter.stop_reason() == Page_Stop::budget) over_budget_page_ = page;
+        else cancel_ = true;
+        break;
+      }
       if (cancel_) break;
     }
   }
@@ -108,6 +128,10 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   }
   if (OnReplaceFont) OnReplaceFont(this);
   return true;
+}
+
+bool Pdf_Tree::user_cancels() {
+  return owner_ && owner_->OnWorking && owner_->OnWorking();
 }
 
 void Pdf_Tree::notify_progress() {

@@ -27,7 +27,9 @@ public:
 
   // Reads the file (UTF-8 path) into pages. False when it cannot be opened; then
   // password_protected() tells whether it is encrypted. A load cancelled through the
-  // progress callback still answers true, with the pages read so far (cancelled()).
+  // progress callback still answers true, with the pages read so far (cancelled()); so
+  // does a load stopped at a page past the page budget (over_budget_page()), with the
+  // pages before it. A page stopped in the middle is not kept.
   bool load(const std::string& utf8_file, const std::string& picture_folder, const std::string& owner_password,
             const std::string& user_password);
   // Asks the owner's progress callback; its answer is the cancel request.
@@ -68,6 +70,8 @@ public:
   // The file opened but none of its pages could be found (a damaged page tree).
   bool no_readable_pages() const { return no_readable_pages_; }
   bool cancelled() const { return cancel_; }
+  // The file's page (1-based) at which the last load stopped, its work past the budget; 0: none.
+  int over_budget_page() const { return over_budget_page_; }
   const std::string& title() const { return title_; }  // raw bytes of the Info "Title"
   int max_points() const { return max_points_; }
   // Pictures that were drawn but could not be saved (too large, undecodable, no disk).
@@ -85,6 +89,8 @@ public:
 private:
   void remove_marker(int n, double at, bool column);
   bool remove_exact_marker(int n, float at, bool column);
+  // Asks the owner whether the user wants the page being read stopped.
+  bool user_cancels();
 
   std::int32_t page_count_ = 0;
   std::vector<std::int16_t> page_widths_;   // pixels at zoom 1.0, one per page of the file
@@ -100,4 +106,5 @@ private:
   int skipped_pictures_ = 0;
   int left_out_pictures_ = 0;
   int overfull_page_ = 0;  // of the last xml_bytes(); 0 when none
+  int over_budget_page_ = 0;
 };

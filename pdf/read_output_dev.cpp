@@ -10,6 +10,7 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 
+#include "pdf/page_work.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/codepage.h"
 
@@ -83,10 +84,40 @@ bool overlap(const Pdf_Box& a, const Pdf_Box& b, double& area) {
 }  // namespace
 
 ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
-                             Picture_Budget budget)
-    : builder_(builder), document_(document), picture_folder_(std::move(picture_folder)), budget_(budget) {}
+                             Picture_Budget budget, Page_Work_Meter* meter)
+    : builder_(builder),
+      document_(document),
+      meter_(meter),
+      picture_folder_(std::move(picture_folder)),
+      budget_(budget) {}
 
 ReadOutputDev::~ReadOutputDev() = default;
+
+bool ReadOutputDev::useDrawForm() {
+  // Asked for every form about to be drawn: a form drawing its child twice, forty levels
+  // deep, is paid for drawing by drawing, not once by its size.
+  meter_->charge_form();
+  return meter_->stopped();
+}
+
+// The operators that reach the device without drawing are work of the page all the same.
+void ReadOutputDev::saveState(GfxState*) { meter_->charge_operations(1); }
+void ReadOutputDev::restoreState(GfxState*) { meter_->charge_operations(1); }
+void ReadOutputDev::updateCTM(GfxState*, double, double, double, double, double, double) {
+  meter_->charge_operations(1);
+}
+void ReadOutputDev::clip(GfxState* state) { charge_path(state); }
+void ReadOutputDev::eoClip(GfxState* state) { charge_path(state); }
+
+bool ReadOutputDev::charge_path(GfxState* state) {
+  std::uint64_t points = 0;
+  if (const GfxPath* path = state->getPath()) {
+    for (int i = 0; i < path->getNumSubpaths(); ++i)
+      points += static_cast<std::uint64_t>(std::max(path->getSubpath(i)->getNumPoints(), 0));
+  }
+  meter_->charge_path(points);
+  return !meter_->stopped();
+}
 
 void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   state_ = state;
@@ -207,6 +238,8 @@ void ReadOutputDev::flush_word() {
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
+  meter_->charge_operations(1);
+  if (meter_->stopped()) return;
   const std::shared_ptr<GfxFont>& font_ptr = state->getFont();
   if (!font_ptr || !s) return;
   const GfxFont* font = font_ptr.get();
@@ -308,6 +341,7 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
 }
 
 void ReadOutputDev::stroke(GfxState* state) {
+  if (!charge_path(state)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
   builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
@@ -315,6 +349,7 @@ void ReadOutputDev::stroke(GfxState* state) {
 }
 
 void ReadOutputDev::fill(GfxState* state) {
+  if (!charge_path(state)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
   builder_->fill(paint_colorref(rgb), subpaths_of(state));

@@ -18,6 +18,7 @@
 
 class GfxState;
 class GooString;
+class Page_Work_Meter;
 class Pdf_Tree;
 
 // One saved picture of an image object, so that drawing it again reuses the file.
@@ -37,9 +38,10 @@ struct Drawn_Picture {
 
 class ReadOutputDev : public OutputDev {
 public:
-  // builder and document are not owned; picture_folder ends with a separator.
-  ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
-                Picture_Budget budget = Picture_Budget{});
+  // builder, document and meter are not owned; picture_folder ends with a separator.
+  // The meter is charged with the page's work; once it stops, nothing more is kept.
+  ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder, Picture_Budget budget,
+                Page_Work_Meter* meter);
   ~ReadOutputDev() override;
   ReadOutputDev(const ReadOutputDev&) = delete;
   ReadOutputDev& operator=(const ReadOutputDev&) = delete;
@@ -53,7 +55,17 @@ public:
   // Paths and pictures matter as much as text.
   bool needNonText() override { return true; }
 
+  // Forms are drawn by the core as long as the page's budget lasts; past it every
+  // further form comes to drawForm, which draws nothing.
+  bool useDrawForm() override;
+  void drawForm(Ref) override {}
+
   void startPage(int page_number, GfxState* state, XRef* xref) override;
+  void saveState(GfxState* state) override;
+  void restoreState(GfxState* state) override;
+  void updateCTM(GfxState* state, double m11, double m12, double m21, double m22, double m31, double m32) override;
+  void clip(GfxState* state) override;
+  void eoClip(GfxState* state) override;
   void endPage() override;
   void updateFont(GfxState* state) override;
   void stroke(GfxState* state) override;
@@ -84,6 +96,11 @@ private:
                     const std::string& path, std::optional<Picture_Signature>& signature);
   bool save_rgb(const std::vector<std::uint8_t>& raw, int width, int height, GfxImageColorMap* colour_map,
                 int flip, const std::string& path, std::optional<Picture_Signature>& signature);
+  // Charges a path of the current state to the page's work; false once the page is past it.
+  bool charge_path(GfxState* state);
+  // The bytes the picture's decoder allocates whatever its dictionary says; 0 when
+  // only the dictionary's size counts.
+  std::uint64_t decoder_bytes(Stream* str);
   // Budget: may a picture of so many pixels still be decoded on this page?
   bool pixels_fit(std::uint64_t pixels) const;
   void charge_pixels(std::uint64_t pixels);
@@ -92,6 +109,7 @@ private:
 
   Pdf_Read* builder_;                   // not owned
   Pdf_Tree* document_;                  // not owned
+  Page_Work_Meter* meter_;              // not owned
   GfxState* state_ = nullptr;           // not owned: the page's state between startPage and endPage
   std::string font_name_;               // of the current PDF font
   bool bold_ = false;                   // bold wanted for the current font
