@@ -270,6 +270,7 @@ void TMainForm::create_loader() {
 
 void TMainForm::bind_loader() {
   loader_->OnProgress = [this] { return PdfProgress(); };
+  loader_->OnWorking = [this] { return PdfWorking(); };
   loader_->OnStartProgress = [this](KV::PdfToXml*) { PdfStartProgress(); };
   loader_->OnStartLoad = [this](KV::PdfToXml*, int count) { PdfStartLoad(count); };
   loader_->OnReplaceFont = [this](Pdf_Tree*) { PdfReplaceFont(); };
@@ -739,6 +740,16 @@ bool TMainForm::PdfProgress() {
   const auto now = std::chrono::steady_clock::now();
   if (now - progress_painted_ >= PROGRESS_REPAINT) {
     bar_item->SetPosition(progress_position_);
+    if (Application) Application->ProcessMessages();
+    progress_painted_ = std::chrono::steady_clock::now();
+  }
+  if (cancel) show_progress(false);
+  return cancel;
+}
+
+bool TMainForm::PdfWorking() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress_painted_ >= PROGRESS_REPAINT) {
     if (Application) Application->ProcessMessages();
     progress_painted_ = std::chrono::steady_clock::now();
   }

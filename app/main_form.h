@@ -93,6 +93,8 @@ public:
   void PdfStartProgress();
   void PdfStartLoad(int count);
   bool PdfProgress();
+  // In the middle of a long page: the user may act ("Anuluj"), the bar stays.
+  bool PdfWorking();
   // One pass of the recognition done (the bar moves; only repaints are processed).
   void recognition_progress();
   void PdfReplaceFont();

@@ -15,6 +15,7 @@
 #include "cmpt/kv_custom_button.h"
 #include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/kv_messages.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/vcl/vcl_image.h"
 #include "platform/vcl/vcl_mouse.h"
@@ -323,12 +324,16 @@ void TFormStep1::open_file(const std::u16string& path) {
     return;
   }
   const bool password = loader.password_protected;
+  // A first page past the budget: its own message, which names the page.
+  const bool over_budget = loader.over_budget_page() != 0;
+  const std::string why = loader.open_status().message();
   if (read) loader.open("");
   config->source_file.clear();
   config->conversion_pending = 0;
   main->end_busy();
   main->refresh_ribbon();
-  if (password) warning(msg_cannot_read_file_pdf_pass, shown.c_str());
+  if (over_budget) kv_ui().message_box(Kv_Box_Kind::error, why);
+  else if (password) warning(msg_cannot_read_file_pdf_pass, shown.c_str());
   else warning(msg_cannot_read_file, shown.c_str());
 }
 

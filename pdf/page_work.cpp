@@ -8,6 +8,7 @@ Page_Work_Meter::Page_Work_Meter(Page_Work_Budget budget, std::function<bool()> 
 void Page_Work_Meter::start_page() {
   reading_ = true;
   operations_ = paths_ = path_points_ = core_messages_ = 0;
+  last_poll_ = {};  // asked at the page's first work, then every interval
 }
 
 void Page_Work_Meter::stop(Page_Stop why) {

@@ -57,6 +57,8 @@ std::string PdfToXml::over_budget_message() const {
   return win::utf8_to_cp1250(text);
 }
 
+int PdfToXml::over_budget_page() const { return document_ ? document_->over_budget_page() : 0; }
+
 Kv_Status PdfToXml::open_status() const {
   if (loaded) return Kv_Status::success();
   if (document_ && document_->over_budget_page() != 0)

@@ -29,6 +29,8 @@ public:
   // Why the last open failed: message 18 for a protected file, 17 with the file name
   // for any other (texts from the catalogue); ok after a successful open.
   Kv_Status open_status() const;
+  // The page at which the last open stopped, its work past the page budget; 0: none.
+  int over_budget_page() const;
 
   int page_count() const;
   // Page n (1-based) in pixels at the current zoom; 0 without a document or outside it.

@@ -119,6 +119,13 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   }
   loading_ = false;
   doc.reset();
+  if (over_budget_page_ != 0) {
+    // The document read ends before the page that stopped it: the viewer and the page
+    // range know no page beyond.
+    page_count_ = loaded_pages();
+    page_widths_.resize(static_cast<size_t>(page_count_));
+    page_heights_.resize(static_cast<size_t>(page_count_));
+  }
 
   int i = 0;
   for (Smp_Node* node = root(); node && i < page_count_; node = node->next(), ++i) {

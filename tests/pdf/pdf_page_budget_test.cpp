@@ -1,0 +1,128 @@
+// A page whose drawing has no honest bound (forms that draw their child twice, forty
+// levels deep; hundreds of thousands of fills; operands without an operator) stops at the
+// page budget with one message naming it, and the pages before it stay. The user's
+// cancel stops a page in the middle the same way. The fixtures come from
+// fuzz/make-hostile-pdfs.py: an honest first page, a hostile second one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_test_util.h"
+#include "platform/win/codepage.h"
+#include "support/tiny_pdf.h"
+
+using pdf_test::fixture;
+using pdf_test::objects;
+
+namespace {
+
+bool page_says(Pdf_Tree& doc, int page, const std::string& word) {
+  for (const Pdf_String* s : objects<Pdf_String>(doc, page, pdf_kind_string))
+    if (s->get_text().find(word) != std::string::npos) return true;
+  return false;
+}
+
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(times));
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+}  // namespace
+
+TEST(PdfPageBudget, AHostilePageStopsTheLoadThereAndKeepsThePagesBefore) {
+  const char* files[] = {
+      "hostile-forms-twice-40.pdf",      // 2^40 drawings of the last form
+      "hostile-small-fills-300000.pdf",  // more fills than the page may keep
+      "hostile-small-operands-1MB.pdf",  // half a million operands, no operator
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    pdf_test::Loaded f(name);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = f.doc();
+    EXPECT_EQ(doc.over_budget_page(), 2);
+    EXPECT_FALSE(doc.cancelled());
+    EXPECT_EQ(doc.loaded_pages(), 1);
+    EXPECT_EQ(doc.page_count(), 1);  // the viewer and the page range end with the page kept
+    EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, win::utf8_to_cp1250("Strona 2 wymaga zbyt wiele pracy (za dużo rysunków, formularzy "
+                                                    "lub błędów w pliku): jej odczyt przerwano. Strona 1 jest "
+                                                    "odczytana, dalsze pominięto."));
+    std::string xml;
+    ASSERT_TRUE(f.loader.save_xml(f.dir.file("out.xml"), &xml).ok());
+    EXPECT_NE(xml.find("Pierwsza"), std::string::npos);
+    EXPECT_EQ(xml.find("<page ", xml.find("<page ") + 1), std::string::npos);  // one page only
+  }
+}
+
+// Nothing before the page: the open fails with the same reason as its status, no box.
+TEST(PdfPageBudget, AHostileFirstPageFailsTheOpenNamingThePage) {
+  test_support::Temp_Dir dir;
+  test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({repeated("0 ", 20'000), "BT ET"}));
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  EXPECT_FALSE(loader.open(dir.file("in.pdf")));
+  EXPECT_EQ(loader.over_budget_page(), 1);
+  EXPECT_EQ(loader.open_status().message(),
+            win::utf8_to_cp1250("Strona 1 wymaga zbyt wiele pracy (za dużo rysunków, formularzy lub błędów w pliku): "
+                                "jej odczyt przerwano."));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The decoder would allocate the 120000 x 120000 page its stream names, whatever the
+// dictionary's 100 x 100: the picture is left unread, the page and its text stay.
+TEST(PdfPageBudget, AJbig2PictureIsMeasuredByWhatItsStreamMakesTheDecoderAllocate) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  pdf_test::Loaded f("hostile-jbig2-100-says-120000.pdf");
+  ASSERT_TRUE(f.ok);
+  Pdf_Tree& doc = f.doc();
+  EXPECT_EQ(doc.over_budget_page(), 0);
+  EXPECT_EQ(doc.loaded_pages(), 2);
+  EXPECT_EQ(doc.skipped_pictures(), 1);
+  EXPECT_EQ(objects<Pdf_Image>(doc, 2, pdf_kind_image).size(), 1u);
+  EXPECT_TRUE(page_says(doc, 2, "Druga"));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// "Anuluj" pressed while a long page is read: the loader's working callback answers
+// true, the page stops in the middle and goes, the page before it stays, and no budget
+// message is given.
+TEST(PdfPageBudget, CancelDuringAPageStopsThatPage) {
+  test_support::Temp_Dir dir;
+  const std::string long_page = repeated("0 0 1 1 re f\n", 100'000);
+  test_support::write_file(dir.path() / "in.pdf",
+                           test_support::tiny_pdf({"BT /F1 12 Tf 72 800 Td (Pierwsza) Tj ET", long_page, long_page}));
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  loader.page_budget.paths = loader.page_budget.operations = 1'000'000'000;  // only the cancel stops it
+  int pages_started = 0, asked_on_page_two = 0;
+  loader.OnProgress = [&] {
+    ++pages_started;
+    return false;
+  };
+  loader.OnWorking = [&] {
+    if (pages_started < 2) return false;
+    ++asked_on_page_two;
+    return true;
+  };
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  Pdf_Tree& doc = *loader.document();
+  EXPECT_EQ(asked_on_page_two, 1);
+  EXPECT_EQ(pages_started, 2);  // the third page never began
+  EXPECT_TRUE(doc.cancelled());
+  EXPECT_EQ(doc.over_budget_page(), 0);
+  EXPECT_EQ(doc.loaded_pages(), 1);
+  EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+  EXPECT_TRUE(ui.boxes.empty());
+}
