@@ -1,6 +1,8 @@
 // Hostile PDFs through the extraction (load and text-layout XML, as the conversion's first
 // step runs them): pictures that once took a second each, a page of a million text
-// operators, a looping page tree. Each must end within its bound with its message or a
+// operators, a looping page tree; pages that stop at the page budget (self-doubling forms,
+// ten million fills or strokes, 200 MB of operands) and a JBIG2 picture whose stream
+// claims a page of 120000 x 120000. Each must end within its bound with its message or a
 // file; a run above the bound is reported as an error.
 #include <benchmark/benchmark.h>
 
@@ -58,5 +60,11 @@ BENCHMARK_CAPTURE(BM_HostilePdf, picture_8x1000000, "picture-8x1000000.pdf")->Un
 BENCHMARK_CAPTURE(BM_HostilePdf, text_1000000, "text-1000000.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, page_tree_loop, "page-tree-loop.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, count_2147483647, "count-2147483647.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, forms_twice_20, "forms-twice-20.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, forms_twice_40, "forms-twice-40.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, fills_10000000, "fills-10000000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, strokes_10000000, "strokes-10000000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, operands_200MB, "operands-200MB.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, jbig2_100_says_120000, "jbig2-100-says-120000.pdf")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
