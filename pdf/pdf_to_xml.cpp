@@ -51,7 +51,7 @@ bool PdfToXml::load() {
 std::string PdfToXml::over_budget_message() const {
   const int page = document_ ? document_->over_budget_page() : 0;
   std::string text = "Strona " + std::to_string(page) +
-                     " wymaga zbyt wiele pracy (za dużo rysunków, formularzy lub błędów w pliku): jej odczyt przerwano.";
+                     " wymaga zbyt wiele pracy (za dużo rysunków lub błędów w pliku): jej odczyt przerwano.";
   if (page == 2) text += " Strona 1 jest odczytana, dalsze pominięto.";
   if (page > 2) text += " Strony 1-" + std::to_string(page - 1) + " są odczytane, dalsze pominięto.";
   return win::utf8_to_cp1250(text);

@@ -285,9 +285,11 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
         usable ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(components * bits) : 0;
     const std::uint64_t raw_bytes = (row_bits + 7) / 8 * static_cast<std::uint64_t>(height);
     const std::uint64_t rgb_bytes = one_bit ? raw_bytes : pixels * 3;
-    // Some decoders allocate by what their stream says, not by the dictionary.
-    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes ||
-        decoder_bytes(str) > picture_max_bytes) {
+    // Some decoders allocate by what their stream says, not by the dictionary: the
+    // budget counts the pixels they decode.
+    const std::uint64_t decoder = decoder_bytes(str);
+    const std::uint64_t decoded_pixels = decoder > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder * 8);
+    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes || decoder > picture_max_bytes) {
       // Unusable or too large to hold: nothing is read, and the name stays taken.
       document_->count_skipped_picture();
       file_name = make_picture_name(++picture_counter_, extension);
@@ -297,7 +299,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     }
     // An object is known by its number; an inline picture only by what it draws, so
     // its bytes are read first and a picture drawn again is found before it is decoded.
-    if (object_number != 0 && !pixels_fit(pixels)) return leave_out();
+    if (object_number != 0 && !pixels_fit(decoded_pixels)) return leave_out();
     if (object_number == 0 && document_read_bytes_ + raw_bytes > budget_.document_read_bytes) return leave_out();
     std::vector<std::uint8_t> raw;
     const bool complete = read_decoded(str, static_cast<std::size_t>(raw_bytes), one_bit, raw);
@@ -310,9 +312,9 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
         add_picture(left, top, box_width, box_height, seen->second.file_name, 0, seen->second.signature);
         return;
       }
-      if (!pixels_fit(pixels)) return leave_out();
+      if (!pixels_fit(decoded_pixels)) return leave_out();
     }
-    charge_pixels(pixels);
+    charge_pixels(decoded_pixels);
     file_name = make_picture_name(++picture_counter_, extension);
     if (!complete) {
       saved = false;  // a 1-bit stream that ends early is not a picture

@@ -51,9 +51,9 @@ TEST(PdfPageBudget, AHostilePageStopsTheLoadThereAndKeepsThePagesBefore) {
     EXPECT_EQ(doc.page_count(), 1);  // the viewer and the page range end with the page kept
     EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, win::utf8_to_cp1250("Strona 2 wymaga zbyt wiele pracy (za dużo rysunków, formularzy "
-                                                    "lub błędów w pliku): jej odczyt przerwano. Strona 1 jest "
-                                                    "odczytana, dalsze pominięto."));
+    EXPECT_EQ(ui.boxes[0].text, win::utf8_to_cp1250("Strona 2 wymaga zbyt wiele pracy (za dużo rysunków lub błędów "
+                                                    "w pliku): jej odczyt przerwano. Strona 1 jest odczytana, "
+                                                    "dalsze pominięto."));
     std::string xml;
     ASSERT_TRUE(f.loader.save_xml(f.dir.file("out.xml"), &xml).ok());
     EXPECT_NE(xml.find("Pierwsza"), std::string::npos);
@@ -72,8 +72,8 @@ TEST(PdfPageBudget, AHostileFirstPageFailsTheOpenNamingThePage) {
   EXPECT_FALSE(loader.open(dir.file("in.pdf")));
   EXPECT_EQ(loader.over_budget_page(), 1);
   EXPECT_EQ(loader.open_status().message(),
-            win::utf8_to_cp1250("Strona 1 wymaga zbyt wiele pracy (za dużo rysunków, formularzy lub błędów w pliku): "
-                                "jej odczyt przerwano."));
+            win::utf8_to_cp1250("Strona 1 wymaga zbyt wiele pracy (za dużo rysunków lub błędów w pliku): jej odczyt "
+                                "przerwano."));
   EXPECT_TRUE(ui.boxes.empty());
 }
 
