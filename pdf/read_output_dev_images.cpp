@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <GfxState.h>
-#include <JBIG2Stream.h>
 #include <Object.h>
 #include <Stream.h>
 
@@ -141,10 +140,26 @@ std::uint64_t jbig2_bitmap_bytes(Stream* str) {
 
 std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
   if (str->getKind() != strJBIG2) return 0;
-  auto* jbig2 = static_cast<JBIG2Stream*>(str);
   std::uint64_t bytes = 0;
-  if (Object* globals = jbig2->getGlobalsStream(); globals && globals->isStream())
-    bytes = jbig2_bitmap_bytes(globals->getStream());
+  // The segments shared by the document's JBIG2 pictures, from the decode parameters
+  // (one dictionary, or one of an array beside the filters).
+  if (Dict* dict = str->getDict()) {
+    Object parameters = dict->lookup("DecodeParms");
+    if (parameters.isNull()) parameters = dict->lookup("DP");
+    auto walk_globals = [&](Object& p) {
+      if (!p.isDict()) return;
+      Object globals = p.dictLookup("JBIG2Globals");
+      if (globals.isStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(globals.getStream()));
+    };
+    if (parameters.isArray()) {
+      for (int i = 0; i < parameters.arrayGetLength() && i < 8; ++i) {
+        Object p = parameters.arrayGet(i);
+        walk_globals(p);
+      }
+    } else {
+      walk_globals(parameters);
+    }
+  }
   if (Stream* segments = str->getNextStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(segments));
   return bytes;
 }

@@ -30,21 +30,35 @@ std::string repeated(const std::string& s, int times) {
   return out;
 }
 
+// A budget a tenth of the default or less: each hostile page is far past it still, and
+// the sanitized run keeps to seconds.
+Page_Work_Budget small_budget() {
+  Page_Work_Budget b;
+  b.operations = 200'000;
+  b.paths = 20'000;
+  b.path_points = 400'000;
+  b.core_messages = 1'000;
+  return b;
+}
+
 }  // namespace
 
 TEST(PdfPageBudget, AHostilePageStopsTheLoadThereAndKeepsThePagesBefore) {
   const char* files[] = {
       "hostile-forms-twice-40.pdf",      // 2^40 drawings of the last form
-      "hostile-small-fills-300000.pdf",  // more fills than the page may keep
+      "hostile-small-fills-300000.pdf",  // more fills than a page may keep
       "hostile-small-operands-1MB.pdf",  // half a million operands, no operator
   };
   for (const char* name : files) {
     SCOPED_TRACE(name);
     Kv_Scripted_Ui ui;
     Kv_Ui_Scope scope(ui);
-    pdf_test::Loaded f(name);
-    ASSERT_TRUE(f.ok);
-    Pdf_Tree& doc = f.doc();
+    test_support::Temp_Dir dir;
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    loader.page_budget = small_budget();
+    ASSERT_TRUE(loader.open(fixture(name)));
+    Pdf_Tree& doc = *loader.document();
     EXPECT_EQ(doc.over_budget_page(), 2);
     EXPECT_FALSE(doc.cancelled());
     EXPECT_EQ(doc.loaded_pages(), 1);
@@ -55,7 +69,7 @@ TEST(PdfPageBudget, AHostilePageStopsTheLoadThereAndKeepsThePagesBefore) {
                                                     "w pliku): jej odczyt przerwano. Strona 1 jest odczytana, "
                                                     "dalsze pominięto."));
     std::string xml;
-    ASSERT_TRUE(f.loader.save_xml(f.dir.file("out.xml"), &xml).ok());
+    ASSERT_TRUE(loader.save_xml(dir.file("out.xml"), &xml).ok());
     EXPECT_NE(xml.find("Pierwsza"), std::string::npos);
     EXPECT_EQ(xml.find("<page ", xml.find("<page ") + 1), std::string::npos);  // one page only
   }
