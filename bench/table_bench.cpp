@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench_printout.h"
+#include "recognition/pdf_cell.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 
@@ -65,6 +66,19 @@ void BM_ReadAndBuild(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A cell of one fragment per word, as a page of words without a table gives: growing its
+// fragments must stay linear in the words.
+void BM_CellOfManyWords(benchmark::State& state) {
+  const int words = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Data_Cell cell;
+    for (int i = 0; i < words; ++i) cell.add_text("słowo");
+    benchmark::DoNotOptimize(cell.fragment_count());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_CellOfManyWords)->RangeMultiplier(2)->Range(12'250, 49'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Pdf2xmlRead)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_ReadAndBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
