@@ -9,6 +9,7 @@ are those of tools/make-printout-layouts.py and the sample of tools/make-printou
 plus printouts that hold chapters, simplified positions, transport, additions and
 comments.
 """
+import contextlib
 import importlib.util
 import os
 import sys
@@ -72,6 +73,71 @@ def differing_quantities():
     return doc, 4
 
 
+@contextlib.contextmanager
+def words_placed_apart():
+    """Every text drawn while it holds is drawn word by word, each word placed where it
+    stands, with no blank glyph between them, as producers that position every word draw
+    them ("Obmiar = 1 250,50 m3" is five strings)."""
+    # The layouts draw through a copy of make-printout.py of their own.
+    page = lay.mp.Page
+    plain = page.text
+
+    def apart(self, x, top, data, font="F1", size=10, render=None, extra=b""):
+        if isinstance(data, str):
+            data = mp.cp(data)
+        at = 0
+        for word in data.split(b" "):
+            if word:
+                plain(self, x + at * 0.6 * size, top, word, font, size, render, extra)
+            at += len(word) + 1
+
+    page.text = apart
+    try:
+        yield
+    finally:
+        page.text = plain
+
+
+def drawn_apart(layout):
+    """A printout of tools/make-printout-layouts.py with its words placed apart, read as
+    its corpus estimate says (tests/e2e/corpus)."""
+    with words_placed_apart():
+        doc, _, template = getattr(lay, layout)()
+    return doc, template
+
+
+def table_bottom(page):
+    """The top coordinate where the page's vertical rules end (the table's bottom)."""
+    lowest = None
+    for op in page.ops:
+        words = op.split()
+        if len(words) == 13 and words[7] == b"m" and words[10] == b"l" and words[5] == words[8]:
+            y = min(float(words[6]), float(words[9]))
+            lowest = y if lowest is None else min(lowest, y)
+    return page.height - lowest
+
+
+def crop_box_hidden_row():
+    """The Winbud estimate on pages cut to a crop box just under the table, whose vertical
+    rules run on across the cut into a ruled row that prints a position no viewer shows.
+    What crosses the cut (the rules; at the top the page's title) is read; what lies
+    wholly outside it is not."""
+    doc, _, template = lay.winbud_estimate_full()
+    edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
+    for p in doc.pages:
+        top = table_bottom(p)
+        p.crop = [0, p.height - (top + 6), p.width, p.height - 37]
+        for x in edges:
+            p.line(x, top, x, top + 36, width=0.5)
+        p.text(edges[0] + 2, top + 18, "9", size=7)
+        p.text(edges[1] + 2, top + 18, "KNR 9-99 9999-99", size=7)
+        p.text(edges[2] + 2, top + 18, "Pozycja ukryta", size=7)
+        p.text(edges[3] + 2, top + 18, "m3", size=7)
+        p.text(edges[2] + 2, top + 27, "Obmiar = 5,00 m3", size=7)
+        p.rect_fill(edges[0], top + 33, edges[-1] - edges[0], 0.5)
+    return doc, template
+
+
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
@@ -89,6 +155,12 @@ LAYOUTS = {
     "comments-bill": lambda: _pick("morvena11_tagged"),
     "chapters": chapters,
     "differing-quantities": differing_quantities,
+    # Whole estimates of tests/recognition/fixtures/printouts drawn otherwise: each must
+    # give the estimate of tests/e2e/corpus/NAME.estimate.
+    "winbud-estimate-full-words-apart": lambda: drawn_apart("winbud_estimate_full"),
+    "morvena-estimate-full-words-apart": lambda: drawn_apart("morvena_estimate_full"),
+    "norma-estimate-full-words-apart": lambda: (drawn_apart("norma_estimate_full")[0], "9 recognize-columns"),
+    "winbud-estimate-full-crop-box": crop_box_hidden_row,
 }
 
 
