@@ -229,7 +229,7 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   EXPECT_EQ(cell(table, EDITED_ROW, 1)->editableTextInterface(), nullptr);
 }
 
-// One cell edit, one row kind and one column type, through accessible actions alone and
+// One cell edit, one row kind, one column ticked and typed, through accessible actions alone and
 // with the mouse and the keys: the two saved files are the same, and hold the edits.
 TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
   test_support::Temp_Dir dir;
@@ -250,12 +250,15 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     cell(table, KIND_ROW, TYP)->setText(QAccessible::Value, QString::fromUtf8("P - Pozycja szczegółowa"));
     Application->ProcessMessages();
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
-    // The description's column typed, so that the estimate takes the position's name from it.
+    // The description's column ticked and typed, so that the estimate takes the
+    // position's name from it.
+    if (!FormStep2->columns().column(DESCRIPTION).checked) act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(FormStep2->columns().column(DESCRIPTION).checked);
     cell(table, 1, DESCRIPTION)->setText(QAccessible::Value, vcl::to_qstring(col_type_caption(COL_OPIS)));
     Application->ProcessMessages();
     EXPECT_EQ(FormStep2->column_type(DESCRIPTION), COL_OPIS);
     EXPECT_EQ(cell(table, 1, DESCRIPTION)->text(QAccessible::Value), vcl::to_qstring(col_type_caption(COL_OPIS)));
-    EXPECT_EQ(form->undo_history().count(), steps + 3) << "each correction one step of the history";
+    EXPECT_EQ(form->undo_history().count(), steps + 4) << "each correction one step of the history";
     by_bus = save(desktop, true, dir.path() / "bus.xml");
   }
   stop();
@@ -276,13 +279,15 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     type("p");
     key(Qt::Key_Return);
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
+    if (!FormStep2->columns().column(DESCRIPTION).checked) click_cell(DESCRIPTION, 0, 8);  // on its tick box
+    ASSERT_TRUE(FormStep2->columns().column(DESCRIPTION).checked);
     click_cell(DESCRIPTION, 1);
     KV_combo* combo = FormStep2->editing().combo;
     ASSERT_TRUE(combo->Visible());
     combo->SetItemIndex(COL_OPIS + 1);
     combo->SetDroppedDown(false);
     Application->ProcessMessages();
-    EXPECT_EQ(form->undo_history().count(), steps + 3);
+    EXPECT_EQ(form->undo_history().count(), steps + 4);
     by_mouse = save(desktop, false, dir.path() / "mouse.xml");
   }
   ASSERT_FALSE(by_mouse.empty());
