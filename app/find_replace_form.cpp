@@ -228,8 +228,8 @@ void TFormFindReplace::show_page(bool replace, bool visible) {
   Pager->SetActivePage(replace ? PageReplace : PageFind);
   const int height = Height();
   embed(host_, TAlign::alClient, true);
-  host_->SetHeight(height);
   host_->Show();
+  page_.dock_bottom_panel(height);
   rebuild_tree();  // the tree fills only while the page is visible
   safe_focus(ComboFind);
 }

@@ -5,9 +5,11 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 #include <iterator>
 
 #include "app/buttons_setup.h"
+#include "recognition/row_type.h"
 
 namespace {
 
@@ -192,7 +194,46 @@ QImage icon(const Icon_Name* first, const Icon_Name* last, int index, int size) 
 
 QImage ribbon_small_icon(int index) { return icon(std::begin(small_names), std::end(small_names), index, 16); }
 
-QImage ribbon_large_icon(int index) { return icon(std::begin(large_names), std::end(large_names), index, 32); }
+QImage ribbon_large_icon(int index) {
+  if (index >= IMAGE_ROW_KIND_LARGE && index < IMAGE_ROW_KIND_LARGE + ROW_KIND_PICTURES)
+    return row_kind_picture(index - IMAGE_ROW_KIND_LARGE, 32);
+  return icon(std::begin(large_names), std::end(large_names), index, 32);
+}
+
+unsigned row_kind_colour(std::string_view code, bool odd_row) {
+  if (code.empty()) return unsigned(-1);
+  if (code == "P") return 0xFFDFBF;
+  if (code == "E") return 0xC9BFFF;
+  if (code == "R") return 0xBFFFCA;
+  if (code == "U") return 0xCCF2FF;
+  return odd_row ? 0xF6EEE8 : 0xEEE6E0;
+}
+
+QImage row_kind_picture(int kind, int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const char* code = row_type_code(kind);
+  const unsigned colour = row_kind_colour(code, true);
+  // Windows colours keep blue in the high byte.
+  const QColor fill = colour == unsigned(-1) ? QColor(255, 255, 255)
+                                             : QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int(colour >> 16));
+  const QRectF tile(size * 0.06, size * 0.06, size * 0.88, size * 0.88);
+  p.setPen(QPen(QColor(110, 110, 110), std::max(1.0, size / 24.0)));
+  p.setBrush(fill);
+  p.drawRoundedRect(tile, size / 8.0, size / 8.0);
+  const QString text = *code ? QString::fromLatin1(code) : QString(QChar(0x2013));
+  QFont font("Tahoma");
+  font.setBold(true);
+  // As large as the tile lets the longest code ("NMR") be.
+  font.setPixelSize(std::max(6, int(size * (text.size() <= 1 ? 0.6 : text.size() == 2 ? 0.42 : 0.29))));
+  p.setFont(font);
+  p.setPen(QColor(0, 0, 0));
+  p.drawText(tile, Qt::AlignCenter, text);
+  return image;
+}
 
 QImage grid_menu_icon(int index) {
   use_breeze_after_the_desktops_theme();

@@ -228,6 +228,11 @@ void Step2_Commands::head_mouse_up(int x, int y) {
   const int pressed = check_pending_;
   check_pending_ = -1;
   if (pressed < 0 || check_box_at(x, y) != pressed) return;
-  page_.push_undo(std::make_unique<Pdf_Undo_Check_Col>(page_, pressed));
-  page_.toggle_column_check(pressed);
+  tick_column(pressed);
+}
+
+void Step2_Commands::tick_column(int grid_column) {
+  if (grid_column < 1 || grid_column >= page_.columns_.count()) return;
+  page_.push_undo(std::make_unique<Pdf_Undo_Check_Col>(page_, grid_column));
+  page_.toggle_column_check(grid_column);
 }

@@ -61,6 +61,8 @@ public:
   // same box flips it (recorded). Anywhere else in the cell nothing is flipped.
   void head_mouse_down(int x, int y);
   void head_mouse_up(int x, int y);
+  // A column's check box flipped as its click flips it, one step of the history.
+  void tick_column(int grid_column);
   // The grid column whose check box holds (x, y); -1 none.
   int check_box_at(int x, int y) const;
 

@@ -59,7 +59,7 @@ bool TFormStep2::write_cell_text(View_Row& row, int position, std::string_view t
   else
     push_undo(std::make_unique<UndoText>(*this, row, position, t));
   row.set_text(position, t);
-  Grid->Invalidate();
+  repaint_grid();
   return true;
 }
 
@@ -74,7 +74,7 @@ bool TFormStep2::write_cell_text(UndoMultiText& group, View_Row& row, int positi
 bool TFormStep2::push_group(std::unique_ptr<UndoMultiText> group) {
   if (!group || group->part_count() == 0) return false;
   push_undo(std::move(group));
-  Grid->Invalidate();
+  repaint_grid();
   return true;
 }
 
@@ -246,6 +246,7 @@ void Step2_Editing::make_editors() {
   combo->OnEnter = [this](TObject*) { combo_enter(); };
   combo->OnExit = [this](TObject*) { combo_exit(); };
   combo->OnCloseUp = [this](TObject*) { combo_close_up(); };
+  bind_accessibility();
 
   EditText = new KV_multi_edit(&page_);
   EditText->Name = "EditText";
@@ -374,8 +375,11 @@ void Step2_Editing::combo_exit() {
   const int entry = combo->ItemIndex();
   combo_col_ = -1;
   combo->Hide();
-  if (col < STEP2_FIRST_DATA_COLUMN || col >= page_.columns_.count() || entry < 0) return;
-  const int type = entry - 1;
+  if (entry >= 0) choose_column_type(col, entry - 1);
+}
+
+void Step2_Editing::choose_column_type(int col, int type) {
+  if (col < STEP2_FIRST_DATA_COLUMN || col >= page_.columns_.count()) return;
   page_.push_undo(std::make_unique<Pdf_Undo_Set_Col_Type>(page_, col, type));
   page_.set_column_type(col, type);
   page_.columns_changed();
@@ -418,6 +422,12 @@ void Step2_Editing::grid_click_head(int col, int row) {
   if (row != 1) return;
   const TRect r = grid_.CellRect(col, row);
   if (down_x_ <= r.left + EDGE || down_x_ >= r.right - EDGE) return;  // sizing the column, not choosing
+  open_column_type_list(col);
+}
+
+void Step2_Editing::open_column_type_list(int col) {
+  if (col < STEP2_FIRST_DATA_COLUMN || col >= grid_.ColCount()) return;
+  const TRect r = grid_.CellRect(col, 1);
   page_.close_cell_editor();
   grid_.SetCol(col);
   combo_col_ = col;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmpt/grid_editing.h"
+#include "cmpt/kv_column_grid.h"
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_graphics.h"
 
@@ -131,7 +132,17 @@ public:
   void combo_exit();
   void combo_close_up();
 
+  // The list of column types opened over the column's header cell, as its click opens it.
+  void open_column_type_list(int col);
+  // A column type chosen (-1: none), one step of the history.
+  void choose_column_type(int col, int type);
+
 private:
+  // Accessibility of the painted controls and of the cells (step2_access.cpp).
+  void bind_accessibility();
+  bool access_cell(int col, int row, KV_column_grid::Access_Cell& cell);
+  void access_action(int col, int row, KV::Access_Action action);
+  bool access_set_text(int col, int row, const std::string& text);
   void make_editors();
   void move_block_to_target();
   void show_fast_editor(int col, int row);

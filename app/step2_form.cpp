@@ -4,6 +4,7 @@
 
 #include "app/find_replace_form.h"
 #include "app/main_form.h"
+#include "app/ribbon_icons.h"
 #include "app/ribbon_popup.h"
 #include "app/ribbon_table.h"
 #include "app/step2_editing.h"
@@ -202,10 +203,11 @@ void TFormStep2::make_option_panel() {
   GroupAdvanced->SetBounds(0, 200, inner, 100);
   GroupAdvanced->SetAlign(TAlign::alTop);
 
-  // One box per option this page offers, two per row.
+  // One box per option this page offers, two per row; a caption too long for half the
+  // row gets the whole row, so that no caption is cut.
   const auto& options = recognition_options();
   const int half = GroupAdvanced->Width() / 2;
-  int k = 0;
+  int row = 0, column = 0;
   for (int i = 0; i < TEMPLATE_OPTION_COUNT; ++i) {
     if (!options[size_t(i)].shown) continue;
     auto* box = new TCheckBox(GroupAdvanced);
@@ -213,13 +215,25 @@ void TFormStep2::make_option_panel() {
     box->Tag = i;
     box->SetCaption(options[size_t(i)].name);
     box->SetHint(options[size_t(i)].description);
-    box->SetBounds(k % 2 == 0 ? 10 : half, (k / 2) * OPTION_ROW_HEIGHT + 10, half - 10, 17);
+    const bool whole_row = box->CaptionWidth() > half - 10;
+    if (whole_row && column == 1) {
+      ++row;
+      column = 0;
+    }
+    const int top = row * OPTION_ROW_HEIGHT + 10;
+    if (whole_row) box->SetBounds(10, top, GroupAdvanced->Width() - 20, 17);
+    else box->SetBounds(column == 0 ? 10 : half, top, half - 10, 17);
+    if (whole_row || column == 1) {
+      ++row;
+      column = 0;
+    } else {
+      column = 1;
+    }
     box->OnMouseUp = [this](TObject* s, TMouseButton, TShiftState, int, int) { check_mouse_up(s); };
     option_boxes.push_back(box);
-    ++k;
   }
-  const int n = k;
-  GroupAdvanced->SetHeight(((n + 1) * OPTION_ROW_HEIGHT) / 2 + 20);
+  const int rows = row + column;
+  GroupAdvanced->SetHeight(rows * OPTION_ROW_HEIGHT + 20);
   auto add_button = [this](const char* caption, std::function<void()> click) {
     auto* b = new KV_custom_button(GroupAdvanced);
     b->SetParent(GroupAdvanced);
@@ -458,6 +472,16 @@ void TFormStep2::make_error_banner() {
   LabelError2->SetBounds(46, 28, 198, 30);
 }
 
+// The wheel over the options box or any control in it moves the panel, as its bar does:
+// the controls answer it themselves, so that it reaches the box from wherever it turns.
+void TFormStep2::hook_wheel(TWinControl* control) {
+  control->OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+    handled = scroll_options(delta < 0 ? 3 * OPTION_ROW_HEIGHT : -3 * OPTION_ROW_HEIGHT);
+  };
+  for (int i = 0; i < control->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(control->Controls(i))) hook_wheel(w);
+}
+
 void TFormStep2::hook_info_hints(TWinControl* parent) {
   for (int i = 0; i < parent->ControlCount(); ++i) {
     TControl* c = parent->Controls(i);
@@ -494,18 +518,30 @@ void TFormStep2::layout_template_panel() {
     group_decor_.push_back(label);
     group_decor_.push_back(line);
     right = left = line->Top() + 5;
-    for (int i = 0; i < list.count(); ++i) {
-      PdfTemplate* t = list.at(i);
-      if (t->group != g) continue;
-      TRadioButton* radio = template_radio(i);
-      if (t->bill_of_quantities) {
-        radio->SetBounds(10, left, width / 2 - 10, 17);
-        left += 20;
-      } else {
-        radio->SetBounds(width / 2, right, width / 2 - 10, 17);
-        right += 20;
+    // Bills of quantities on the left, estimates on the right; a group with a name too
+    // long for half the width lists its templates one under the other, bills first, so
+    // that no name is cut.
+    bool one_column = false;
+    for (int i = 0; i < list.count(); ++i)
+      if (list.at(i)->group == g && template_radio(i)->CaptionWidth() > width / 2 - 10) one_column = true;
+    for (int pass = 0; pass < (one_column ? 2 : 1); ++pass)
+      for (int i = 0; i < list.count(); ++i) {
+        PdfTemplate* t = list.at(i);
+        if (t->group != g) continue;
+        TRadioButton* radio = template_radio(i);
+        if (one_column) {
+          if (t->bill_of_quantities != (pass == 0)) continue;
+          radio->SetBounds(10, left, width - 20, 17);
+          left += 20;
+          right = left;
+        } else if (t->bill_of_quantities) {
+          radio->SetBounds(10, left, width / 2 - 10, 17);
+          left += 20;
+        } else {
+          radio->SetBounds(width / 2, right, width / 2 - 10, 17);
+          right += 20;
+        }
       }
-    }
   }
   right += 3;
   left += 3;
@@ -514,7 +550,16 @@ void TFormStep2::layout_template_panel() {
   PanelOptions->SetHeight(PanelTemplate->Height() + GroupEdit->Height() + PanelInfo->Height());
   update_look();
   GroupTemplate->Show();
+  hook_wheel(ScrollOptions);
   ScrollOptions->update_bars();
+}
+
+bool TFormStep2::scroll_options(int distance) {
+  TControlScrollBar& bar = ScrollOptions->VertScrollBar;
+  const int last = std::max(0, bar.Range() - ScrollOptions->ClientHeight());
+  const int position = std::clamp(bar.Position() + distance, 0, last);
+  if (position != bar.Position()) bar.SetPosition(position);
+  return true;
 }
 
 void TFormStep2::update_look() {
@@ -553,6 +598,7 @@ void TFormStep2::show_info_hint(TObject* sender) {
 void TFormStep2::ButtonOptionsClick(bool show) {
   ScrollOptions->SetVisible(show);
   PanelOptions->SetVisible(show);
+  ScrollOptions->update_bars();  // the panel counts for the bars once it is shown
   if (PdfConfig* config = pdf_config()) config->pokaz_opcje = show;
 }
 
@@ -801,6 +847,18 @@ void TFormStep2::ButtonTypeClick(TObject* sender) {
   repeat->SetLargeImageIndex(button->LargeImageIndex());
   repeat->Tag = button->Tag;
   repeat->SetCaption(button->Caption());
+  show_type_tip_picture();
+}
+
+// The tip of "Ustaw typ" shows what the button shows: the list of kinds, or the kind it
+// repeats.
+void TFormStep2::show_type_tip_picture() {
+  TMainForm* main = MainForm;
+  TdxBarItem* button = main ? main->item(ribbon_item::ButtonType) : nullptr;
+  if (!button || !button->ScreenTip || !main->ImagesLarge) return;
+  const QImage* picture = main->ImagesLarge->image(button->LargeImageIndex());
+  button->ScreenTip->HeaderGlyph = picture ? picture->scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                           : QImage();
 }
 
 void TFormStep2::set_row_kind(int kind) {
@@ -827,7 +885,12 @@ void TFormStep2::set_row_kind(int kind) {
 }
 
 // --- what the undo actions reach ------------------------------------------------------------
-void TFormStep2::repaint_grid() { Grid->Invalidate(); }
+// A text given back may have more or fewer lines than the one it replaces: the rows are
+// measured again before they repaint, or the text is cut and the rows below misplaced.
+void TFormStep2::repaint_grid() {
+  Grid->check_visible_rows_height();
+  Grid->Invalidate();
+}
 
 void TFormStep2::rows_changed() {
   if (!view_) return;
@@ -994,13 +1057,7 @@ TColor TFormStep2::row_color(int row) const {
   PdfConfig* config = pdf_config();
   const bool frame_only = config && config->only_frame_error;
   if (is_doubtful(*r) && !frame_only && filter_boxes[FILTER_ERRORS]->Checked()) return TColor(0x0000FF);
-  const std::string code = kind_code(*r);
-  if (code.empty()) return TColor(-1);
-  if (code == "P") return TColor(0xFFDFBF);
-  if (code == "E") return TColor(0xC9BFFF);
-  if (code == "R") return TColor(0xBFFFCA);
-  if (code == "U") return TColor(0xCCF2FF);
-  return TColor(row % 2 == 1 ? 0xF6EEE8 : 0xEEE6E0);
+  return TColor(int(row_kind_colour(kind_code(*r), row % 2 == 1)));
 }
 
 bool TFormStep2::frame_errors(const View_Row& row) const {
@@ -1050,6 +1107,28 @@ void TFormStep2::draw_row_frame(TCanvas* canvas, int col, const TRect& rect) {
   canvas->Pen.Width = 1;
 }
 
+// --- the find page under the grid --------------------------------------------------------------
+void TFormStep2::dock_bottom_panel(int wanted_height) {
+  bottom_wanted_height_ = wanted_height;
+  fit_bottom_panel();
+}
+
+void TFormStep2::fit_bottom_panel() {
+  if (bottom_wanted_height_ <= 0 || !PanelBottom) return;
+  // The two header rows, three table rows, the frame and a horizontal scroll bar.
+  const int grid_room =
+      Grid->RowHeights(0) + Grid->RowHeights(1) + 3 * Grid->DefaultRowHeight() + 4 * Grid->GridLineWidth() + 20;
+  constexpr int FIND_PAGE_MIN_HEIGHT = 130;  // its tabs, the find field and its buttons
+  const int room = ClientHeight() - grid_room;
+  const int height = std::clamp(room, std::min(FIND_PAGE_MIN_HEIGHT, bottom_wanted_height_), bottom_wanted_height_);
+  if (PanelBottom->Height() != height) PanelBottom->SetHeight(height);
+}
+
+void TFormStep2::Resize() {
+  TTabForm::Resize();
+  fit_bottom_panel();
+}
+
 // --- shown and hidden -----------------------------------------------------------------------
 void TFormStep2::DoShow() {
   TTabForm::DoShow();
@@ -1058,6 +1137,7 @@ void TFormStep2::DoShow() {
     hook_installed_ = true;
   }
   if (MainForm) MainForm->item(ribbon_item::ButtonFindReplace)->SetEnabled(true);
+  show_type_tip_picture();
 }
 
 void TFormStep2::DoHide() {

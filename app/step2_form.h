@@ -138,6 +138,9 @@ public:
   void app_message(vcl::TMessage& message, bool& handled);
   // Find and replace, docked in PanelBottom (made with the page).
   TFormFindReplace* find_page() const { return find_page_.get(); }
+  // The find page docked under the grid asks for its height: it gets it as far as the
+  // grid keeps its header and a few rows in view, and follows the page's size.
+  void dock_bottom_panel(int wanted_height);
   // "Zaawansowane wyodrębnianie tekstu", made on first use; its button shows it modally.
   Tfrm_text& text_dialog();
   void show_text_dialog();
@@ -203,6 +206,7 @@ public:
   // repeats. Nothing without rows or without a row-kind column.
   void ButtonTypeClick(vcl::TObject* sender);
   void set_row_kind(int kind);
+  void show_type_tip_picture();
   // Rows, columns, the recognition buttons, "Zapisz szablon", the column check boxes.
   Step2_Commands& commands() { return *commands_; }
 
@@ -212,8 +216,13 @@ protected:
   // WM_OPEN_FAST_EDITOR: the fast editor follows the cursor once it has moved.
   void WndProc(vcl::TMessage& message) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void Resize() override;
 
 private:
+  void fit_bottom_panel();
+  // The options panel moved down (up for a negative distance) within its range.
+  bool scroll_options(int distance);
+  int bottom_wanted_height_ = 0;  // what the docked find page asked for
   friend class Step2_Commands;
   friend class Step2_Editing;
   // Into the main window's history, the change made just after.
@@ -225,6 +234,7 @@ private:
   void make_grid();
   void make_icons();
   void hook_info_hints(vcl::TWinControl* parent);
+  void hook_wheel(vcl::TWinControl* control);
   vcl::TRadioButton* template_radio(int template_index);
   // The columns' decisions onto the grid: count, widths, hiding, the stretching column.
   void show_columns();

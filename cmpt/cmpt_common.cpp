@@ -339,11 +339,43 @@ int draw_utf_text(const UTF_Text& t, TCanvas* canvas, TRect& rect, unsigned form
   return DrawHTML(&surface, t.text.c_str(), int(t.text.size()), &rect, format);
 }
 
+namespace {
+
+bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+bool join_number_groups(std::u16string& text) {
+  bool whole_number = !text.empty();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u' ' && i > 0 && is_digit(text[i - 1])) {
+      // The group before: one to three digits after a non-digit (or the start).
+      std::size_t start = i;
+      while (start > 0 && is_digit(text[start - 1])) --start;
+      std::size_t end = i + 1;
+      while (end < text.size() && is_digit(text[end])) ++end;
+      const bool group_before = i - start <= 3 || (start > 0 && text[start - 1] == u'\u00A0');
+      if (group_before && end - i - 1 == 3) {
+        text[i] = u'\u00A0';
+        continue;
+      }
+    }
+    const bool number_char = is_digit(c) || c == u',' || c == u'.' || c == u'-' || c == u'\u00A0';
+    if (!number_char) whole_number = false;
+  }
+  return whole_number && std::any_of(text.begin(), text.end(), is_digit);
+}
+
 int grid_draw_text(TCanvas* canvas, int margin, TColor color, TRect& rect, std::string_view text, unsigned format) {
   if (!canvas) return 0;
   // In the Symbol font the bytes of its signs (the check mark, the summation sign) are
   // those signs, not Windows-1250 letters.
-  const UTF_Text t(canvas->text_for_font(text).toStdU16String());
+  UTF_Text t(canvas->text_for_font(text).toStdU16String());
+  // "4 555,00" in a narrow column stays one number on one line: read as "4" over
+  // "555,00" it would be another quantity. Too wide for its cell, it ends in an
+  // ellipsis, so that no shorter number seems to stand there.
+  if (join_number_groups(t.text)) format = (format & ~unsigned(DT_WORDBREAK)) | DT_SINGLELINE | DT_END_ELLIPSIS;
   TRect r{rect.left + margin / 2, rect.top + 2, rect.right - margin / 2, rect.bottom - 2};
   format |= DT_EDITCONTROL;
   if (format & DT_CALCRECT) {

@@ -106,6 +106,10 @@ inline constexpr char16_t kv_html_marker = 0x0163;
 // Draws (or with DT_CALCRECT measures) the text; a markup text centred with DT_CENTER is
 // measured and drawn in a rectangle narrowed to its width. The drawn height.
 int draw_utf_text(const UTF_Text& text, vcl::TCanvas* canvas, vcl::TRect& rect, unsigned format);
+// The blanks between a number's thousands groups ("4 555,00", "1 234 567") become
+// no-break spaces, so that word wrapping keeps the number whole. True when the text is
+// one number and nothing else (digits, signs, separators and such blanks).
+bool join_number_groups(std::u16string& text);
 // The text routine of every grid cell: a Windows-1250 text inset by margin / 2 at the
 // sides and 2 at top and bottom, in colour, with DT_EDITCONTROL. With DT_VCENTER and
 // DT_WORDBREAK a wrapped text is centred vertically by hand (DrawText centres single

@@ -11,6 +11,7 @@
 
 #include "cmpt/grid_layout.h"
 #include "cmpt/kv_editors_grid.h"
+#include "platform/access/kv_accessible.h"
 
 struct Kv_Look_Context;
 
@@ -193,6 +194,27 @@ public:
   // Prints the grid (kv_grid_print.cpp). A failure is shown to the user ("Nie możliwy
   // jest wydruk tej tabeli.") and the grid carries on.
   void print_all_data();
+
+  // Accessibility of what a cell paints as a control of its own (a check box, a
+  // drop-down, a button): a handler that fills the cell's answers for such a cell and
+  // returns true; its role, name and actions replace the cell's, its state adds to it.
+  // A cell marked editable offers its text to clients, who write it through
+  // OnAccessSetText (the user's road; false: refused). The grid answers for its corner
+  // button itself.
+  struct Access_Cell {
+    int role = 0;                             // MSAA role; 0: the cell's own
+    std::string name;                         // Windows-1250; empty: the cell's own
+    unsigned state = 0;                       // added to the cell's
+    std::vector<KV::Access_Action> actions;   // run by OnAccessAction
+    bool editable = false;
+    std::string text;                         // the text a client edits (Windows-1250)
+  };
+  std::function<bool(int col, int row, Access_Cell& cell)> OnAccessCell;
+  std::function<void(int col, int row, KV::Access_Action action)> OnAccessAction;
+  std::function<bool(int col, int row, const std::string& text)> OnAccessSetText;
+  // The answers for a cell: the corner button's, the handler's, or none.
+  bool access_cell(int col, int row, Access_Cell& cell);
+  void access_action(int col, int row, KV::Access_Action action);
 
   // The grid's own menu (column dialog, export, one-line list, print).
   vcl::TPopupMenu* grid_menu() const { return menu_; }

@@ -53,12 +53,76 @@ std::unique_ptr<Accessible> GridAccessible::create_clone() const {
   return std::unique_ptr<Accessible>(new GridAccessible(ref_));
 }
 
+namespace {
+
+// The answers the grid gives for a cell it paints as a control; false for others.
+bool cell_answers(KV_column_grid* grid, const grid_access::Model& model, int child, grid_access::Cell& cell,
+                  KV_column_grid::Access_Cell& answers) {
+  const std::optional<grid_access::Cell> c = grid ? model.cell_of(child) : std::nullopt;
+  if (!c) return false;
+  cell = *c;
+  return grid->access_cell(cell.col, cell.row, answers);
+}
+
+}  // namespace
+
 // Every answer below first asks whether the grid is still there.
 int GridAccessible::get_child_count() const { return ref_->grid ? model_.id_bound() : 0; }
-std::string GridAccessible::get_child_name(int child) const { return ref_->grid ? model_.name(child) : std::string(); }
-int GridAccessible::get_child_role(int child) const { return ref_->grid ? model_.role(child) : 0; }
+
+std::string GridAccessible::get_child_name(int child) const {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  if (cell_answers(ref_->grid, model_, child, cell, answers) && !answers.name.empty()) return answers.name;
+  return ref_->grid ? model_.name(child) : std::string();
+}
+
+int GridAccessible::get_child_role(int child) const {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  if (cell_answers(ref_->grid, model_, child, cell, answers) && answers.role != 0) return answers.role;
+  return ref_->grid ? model_.role(child) : 0;
+}
+
 unsigned GridAccessible::get_child_state(int child) const {
-  return ref_->grid ? model_.state(child) : unsigned(STATE_SYSTEM_UNAVAILABLE);
+  if (!ref_->grid) return unsigned(STATE_SYSTEM_UNAVAILABLE);
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  const unsigned added = cell_answers(ref_->grid, model_, child, cell, answers) ? answers.state : 0u;
+  return model_.state(child) | added;
+}
+
+std::vector<Access_Action> GridAccessible::get_child_actions(int child) const {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  return cell_answers(ref_->grid, model_, child, cell, answers) ? answers.actions : std::vector<Access_Action>{};
+}
+
+void GridAccessible::do_child_action(int child, Access_Action action) {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  if (!cell_answers(ref_->grid, model_, child, cell, answers)) return;
+  if (std::find(answers.actions.begin(), answers.actions.end(), action) == answers.actions.end()) return;
+  ref_->grid->access_action(cell.col, cell.row, action);
+}
+
+bool GridAccessible::child_text_editable(int child) const {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  return cell_answers(ref_->grid, model_, child, cell, answers) && answers.editable;
+}
+
+std::string GridAccessible::get_child_text(int child) const {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  return cell_answers(ref_->grid, model_, child, cell, answers) && answers.editable ? answers.text : std::string();
+}
+
+bool GridAccessible::set_child_text(int child, const std::string& text) {
+  grid_access::Cell cell;
+  KV_column_grid::Access_Cell answers;
+  if (!cell_answers(ref_->grid, model_, child, cell, answers) || !answers.editable) return false;
+  KV_column_grid& g = *ref_->grid;
+  return g.OnAccessSetText && g.OnAccessSetText(cell.col, cell.row, text);
 }
 int GridAccessible::get_focus_child() const { return ref_->grid ? model_.focus_child() : 0; }
 int GridAccessible::child_index_count() const { return ref_->grid ? model_.child_count() : 0; }
@@ -106,6 +170,28 @@ bool GridAccessible::get_child_cell(int child, int& row, int& col) const {
 
 // --- the column grid's side ------------------------------------------------------------
 bool KV_column_grid::EnableAccessibility = true;
+
+bool KV_column_grid::access_cell(int col, int row, Access_Cell& cell) {
+  cell = {};
+  if (col == 0 && row == 0 && ShowMenu && initialised()) {
+    // The corner button opens the grid's menu, as its click does.
+    cell.role = KV::ROLE_SYSTEM_BUTTONMENU;
+    cell.name = "Menu tabeli";
+    cell.state = KV::STATE_SYSTEM_HASPOPUP;
+    cell.actions = {KV::Access_Action::press, KV::Access_Action::show_menu};
+    return true;
+  }
+  return OnAccessCell && OnAccessCell(col, row, cell);
+}
+
+void KV_column_grid::access_action(int col, int row, KV::Access_Action action) {
+  if (col == 0 && row == 0 && ShowMenu && initialised()) {
+    if (Enabled() && CanFocus()) SetFocus();
+    popup_menu();
+    return;
+  }
+  if (OnAccessAction) OnAccessAction(col, row, action);
+}
 
 void install_grid_accessibility() {
   static const bool installed = [] {

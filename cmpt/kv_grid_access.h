@@ -40,6 +40,11 @@ public:
   vcl::TRect get_child_rect(int child) const override;
   bool get_table_size(int& rows, int& cols) const override;
   bool get_child_cell(int child, int& row, int& col) const override;
+  std::vector<Access_Action> get_child_actions(int child) const override;
+  void do_child_action(int child, Access_Action action) override;
+  bool child_text_editable(int child) const override;
+  std::string get_child_text(int child) const override;
+  bool set_child_text(int child, const std::string& text) override;
 
 private:
   struct Grid_Ref;

@@ -210,6 +210,9 @@ public:
   virtual int check_row_height(int row, bool apply, bool all_cols);
   // Every row of the stored range measured and applied; with AutoSize the height follows.
   void check_all_rows_height();
+  // The fixed rows and the rows in view measured and applied (scrolling measures the rest
+  // as they come into view): after texts changed under the grid.
+  void check_visible_rows_height();
   // The align column for the width (-1: the client width), then the rows' heights.
   void update_cols_rows_sizes(int width);
   virtual void recalc_align_col_size(int width);
@@ -269,7 +272,6 @@ protected:
   // Called for every mark that changed (the tree grid keeps it in the row's node).
   virtual void mark_changed(int /*row*/, bool /*state*/) {}
   int find_row_height(int row, int col);
-  void check_visible_rows_height();
   // The font of a text element with the state's bold and strike-out.
   void select_cell_font(vcl::TCanvas* canvas, const TEXT_ELEM& te, long cell_state);
   Row_Checks& checks() { return checks_; }

@@ -25,6 +25,7 @@ constexpr int image_skip_cols_off = 39;   // the ribbon picture of "Pomiń kolum
 TFormViewPdf::TFormViewPdf(Viewer_Host& host, KV::PdfToXml& loader) : TTabForm(nullptr), host_(host), loader_(loader) {
   SetColor(background);
   SetBounds(0, 0, 800, 600);
+  register_ruler_access();
 
   PanelCols = new TPanel(this);
   PanelCols->SetParent(this);

@@ -79,6 +79,8 @@ public:
   const std::vector<ViewPdf::RowPosition>& row_positions() const { return row_positions_; }
   int selected_col() const { return selected_col_; }
   int selected_row() const { return selected_row_; }
+  // The rulers and their markers named for accessibility clients (view_pdf_access.cpp).
+  static void register_ruler_access();
   // Bitmap 0 or 1 of the slots (the page it holds is the strip's business).
   const vcl::TBitmap& slot(int bitmap) const { return *slots_[size_t(bitmap)]; }
   // Draws counted for the tests: slot renders and page draws on the strip.

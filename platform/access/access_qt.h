@@ -8,5 +8,8 @@ QAccessible::Role qt_role(int role);
 // Sets or clears the enabled, selection, focus and read-only flags as the state says;
 // the others (checked, pressed, invisible, ...) are only added.
 void apply_state(QAccessible::State& s, unsigned state);
+enum class Access_Action;
+// Qt's name of an action.
+QString action_name(Access_Action action);
 
 }  // namespace KV

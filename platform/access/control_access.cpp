@@ -111,11 +111,6 @@ void add_state(QAccessible::State& s, unsigned st, int role) {
 
 QRect to_qrect(const vcl::TRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-QString action_name(Access_Action a) {
-  return a == Access_Action::show_menu ? QAccessibleActionInterface::showMenuAction()
-                                       : QAccessibleActionInterface::pressAction();
-}
-
 // Runs an action once the client's question is answered, if the part is still there.
 void queue_action(QWidget* owner, int part, const QString& name) {
   Control_Describer* d = existing(owner);

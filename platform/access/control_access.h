@@ -26,12 +26,6 @@ class TControl;
 
 namespace KV {
 
-// What a part may be asked to do.
-enum class Access_Action {
-  press,      // what a click does
-  show_menu,  // opens the drop-down of a split button
-};
-
 // A child in a describer's tree: a control (with its own object) or a part of this
 // describer's control.
 struct Access_Child {

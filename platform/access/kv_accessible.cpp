@@ -4,7 +4,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -28,6 +30,7 @@ QAccessible::Role qt_role(int role) {
     case ROLE_SYSTEM_ROW: return QAccessible::Row;
     case ROLE_SYSTEM_CELL: return QAccessible::Cell;
     case ROLE_SYSTEM_PAGETAB: return QAccessible::PageTab;
+    case ROLE_SYSTEM_INDICATOR: return QAccessible::Indicator;
     case ROLE_SYSTEM_STATICTEXT: return QAccessible::StaticText;
     case ROLE_SYSTEM_PUSHBUTTON: return QAccessible::PushButton;
     case ROLE_SYSTEM_CHECKBUTTON: return QAccessible::CheckBox;
@@ -39,6 +42,15 @@ QAccessible::Role qt_role(int role) {
     case ROLE_SYSTEM_PAGETABLIST: return QAccessible::PageTabList;
     default: return QAccessible::Client;
   }
+}
+
+QString action_name(Access_Action a) {
+  switch (a) {
+    case Access_Action::show_menu: return QAccessibleActionInterface::showMenuAction();
+    case Access_Action::toggle: return QAccessibleActionInterface::toggleAction();
+    case Access_Action::press: break;
+  }
+  return QAccessibleActionInterface::pressAction();
 }
 
 void apply_state(QAccessible::State& s, unsigned st) {
@@ -88,7 +100,11 @@ bool in_factory = false;  // Qt is building an interface: asking it again would 
 // One child of an object (a grid cell or row). It has no widget of its own: it names
 // its window's widget and its child id, and asks the registry on every question, so it
 // answers nothing once either side is gone.
-class Child_Iface : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class Child_Iface : public QAccessibleInterface,
+                    public QAccessibleTableCellInterface,
+                    public QAccessibleActionInterface,
+                    public QAccessibleTextInterface,
+                    public QAccessibleEditableTextInterface {
 public:
   Child_Iface(QWidget* widget, int child) : widget_(widget), child_(child) {}
 
@@ -114,10 +130,14 @@ public:
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
     Accessible* a = acc();
-    if (t != QAccessible::Name || !a || !a->is_child(child_)) return {};
-    return vcl::to_qstring(a->get_child_name(child_));
+    if (!a || !a->is_child(child_)) return {};
+    if (t == QAccessible::Name) return vcl::to_qstring(a->get_child_name(child_));
+    if (t == QAccessible::Value && a->child_text_editable(child_)) return kept_text();
+    return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t == QAccessible::Value) write_text(text);
+  }
   QRect rect() const override {
     Accessible* a = acc();
     if (!a || !a->is_child(child_)) return {};
@@ -136,14 +156,81 @@ public:
       return s;
     }
     apply_state(s, a->get_child_state(child_));
+    const int r = a->get_child_role(child_);
+    if (r == ROLE_SYSTEM_CHECKBUTTON) s.checkable = true;
+    if (a->child_text_editable(child_)) s.editable = true;
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
     int row = 0, col = 0;
     Accessible* a = acc();
-    if (t == QAccessible::TableCellInterface && a && a->get_child_cell(child_, row, col))
-      return static_cast<QAccessibleTableCellInterface*>(this);
-    return nullptr;
+    if (!a || !a->is_child(child_)) return nullptr;
+    switch (t) {
+      case QAccessible::TableCellInterface:
+        return a->get_child_cell(child_, row, col) ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+      case QAccessible::ActionInterface:
+        return a->get_child_actions(child_).empty() ? nullptr : static_cast<QAccessibleActionInterface*>(this);
+      case QAccessible::TextInterface:
+        return a->child_text_editable(child_) ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+      case QAccessible::EditableTextInterface:
+        return a->child_text_editable(child_) ? static_cast<QAccessibleEditableTextInterface*>(this) : nullptr;
+      default: return nullptr;
+    }
+  }
+
+  // --- actions: queued, as a click would come, for the child still there -------------
+  QStringList actionNames() const override {
+    QStringList names;
+    if (Accessible* a = acc(); a && a->is_child(child_))
+      for (Access_Action action : a->get_child_actions(child_)) names << action_name(action);
+    return names;
+  }
+  void doAction(const QString& name) override {
+    Accessible* a = acc();
+    if (!a || !a->is_child(child_) || !widget_) return;
+    for (Access_Action action : a->get_child_actions(child_)) {
+      if (action_name(action) != name) continue;
+      QPointer<QWidget> guard(widget_);
+      const int child = child_;
+      QTimer::singleShot(0, widget_.data(), [guard, child, action] {
+        if (Accessible* now = attached_to(guard.data()); now && now->is_child(child)) now->do_child_action(child, action);
+      });
+      return;
+    }
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  // --- the text a client reads and writes: the cell's whole text, no selection ---------
+  void selection(int, int* start, int* end) const override { *start = *end = cursor_; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return std::min(cursor_, characterCount()); }
+  void setCursorPosition(int position) override { cursor_ = std::clamp(position, 0, characterCount()); }
+  QString text(int start, int end) const override {
+    const QString t = kept_text();
+    start = std::clamp(start, 0, int(t.size()));
+    end = end < 0 ? int(t.size()) : std::clamp(end, start, int(t.size()));
+    return t.mid(start, end - start);
+  }
+  int characterCount() const override { return int(kept_text().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+  void deleteText(int start, int end) override { replaceText(start, end, {}); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QString t = kept_text();
+    start = std::clamp(start, 0, int(t.size()));
+    end = end < 0 ? int(t.size()) : std::clamp(end, start, int(t.size()));
+    t.replace(start, end - start, text);
+    if (write_text(t)) cursor_ = start + int(text.size());
   }
 
   // --- as a table cell -----------------------------------------------------------
@@ -166,8 +253,18 @@ private:
     if (!a || !a->get_child_cell(child_, row, col)) return {-1, -1};
     return {row, col};
   }
+  QString kept_text() const {
+    Accessible* a = acc();
+    return a && a->is_child(child_) && a->child_text_editable(child_) ? vcl::to_qstring(a->get_child_text(child_))
+                                                                        : QString();
+  }
+  bool write_text(const QString& text) {
+    Accessible* a = acc();
+    return a && a->is_child(child_) && a->child_text_editable(child_) && a->set_child_text(child_, vcl::to_cp1250(text));
+  }
   QPointer<QWidget> widget_;
   int child_;
+  int cursor_ = 0;  // where a client last put the caret
 };
 
 // The window itself. While an object is attached, its children come first (in the

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/vcl_types.h"
 
@@ -30,7 +31,7 @@ enum : int {
   ROLE_SYSTEM_MENUPOPUP = 11, ROLE_SYSTEM_MENUITEM = 12,
   ROLE_SYSTEM_WINDOW = 9, ROLE_SYSTEM_CLIENT = 10, ROLE_SYSTEM_GROUPING = 20, ROLE_SYSTEM_SEPARATOR = 21,
   ROLE_SYSTEM_TOOLBAR = 22, ROLE_SYSTEM_TABLE = 24, ROLE_SYSTEM_ROW = 28, ROLE_SYSTEM_CELL = 29,
-  ROLE_SYSTEM_PAGETAB = 37, ROLE_SYSTEM_STATICTEXT = 41, ROLE_SYSTEM_PUSHBUTTON = 43,
+  ROLE_SYSTEM_PAGETAB = 37, ROLE_SYSTEM_INDICATOR = 39, ROLE_SYSTEM_STATICTEXT = 41, ROLE_SYSTEM_PUSHBUTTON = 43,
   ROLE_SYSTEM_CHECKBUTTON = 44, ROLE_SYSTEM_RADIOBUTTON = 45, ROLE_SYSTEM_COMBOBOX = 46,
   ROLE_SYSTEM_PROGRESSBAR = 48, ROLE_SYSTEM_SPINBUTTON = 52, ROLE_SYSTEM_BUTTONMENU = 57,
   ROLE_SYSTEM_PAGETABLIST = 60,
@@ -48,6 +49,13 @@ enum : unsigned {
   STATE_SYSTEM_FOCUSABLE = 0x100000,
   STATE_SYSTEM_SELECTABLE = 0x200000,
   STATE_SYSTEM_HASPOPUP = 0x40000000,
+};
+
+// What a part or a child may be asked to do.
+enum class Access_Action {
+  press,      // what a click does
+  show_menu,  // opens the drop-down of a split button or of a painted combo
+  toggle,     // ticks or unticks a painted check box
 };
 
 struct Access_Link;
@@ -89,6 +97,16 @@ public:
   // Children that form a table, in rows of cols (row after row in index order).
   virtual bool get_table_size(int& rows, int& cols) const;
   virtual bool get_child_cell(int child, int& row, int& col) const;
+
+  // What a child offers beyond its name: actions (run queued, after the client's
+  // question is answered, as a click would be) and, for a child whose text a client may
+  // write (a cell), that text as it is kept, and the writing, which goes the user's road
+  // (false: refused, nothing changed). Texts are Windows-1250.
+  virtual std::vector<Access_Action> get_child_actions(int) const { return {}; }
+  virtual void do_child_action(int, Access_Action) {}
+  virtual bool child_text_editable(int) const { return false; }
+  virtual std::string get_child_text(int) const { return {}; }
+  virtual bool set_child_text(int, const std::string&) { return false; }
 
   // NotifyWinEvent: EVENT_OBJECT_FOCUS and EVENT_OBJECT_SELECTION on the client object for
   // a child (0: the window itself), so a screen reader announces it.

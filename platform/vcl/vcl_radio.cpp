@@ -24,8 +24,10 @@ void TRadioButton::SetAutoSize(bool auto_size) {
 }
 
 void TRadioButton::fit_width() {
-  if (auto_size_) SetWidth(button_->sizeHint().width());
+  if (auto_size_) SetWidth(CaptionWidth());
 }
+
+int TRadioButton::CaptionWidth() const { return button_->sizeHint().width(); }
 
 void TRadioButton::apply_font() {
   TWinControl::apply_font();

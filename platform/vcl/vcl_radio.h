@@ -17,6 +17,8 @@ public:
   // The width follows the caption and the font: the round check, its gap and the text.
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool auto_size);
+  // The width that shows the whole caption beside the round check, in the control's font.
+  int CaptionWidth() const;
 
 protected:
   void caption_changed() override;

@@ -248,6 +248,8 @@ void TCheckBox::SetCheckedWithoutClick(bool checked) {
 }
 void TCheckBox::caption_changed() { box_->setText(to_qstring(Caption())); }
 
+int TCheckBox::CaptionWidth() const { return box_->sizeHint().width(); }
+
 // --- TCustomEdit ---------------------------------------------------------------------
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner, new Bridge<QLineEdit>(nullptr)) {
   auto* bridge = static_cast<Bridge<QLineEdit>*>(widget_);

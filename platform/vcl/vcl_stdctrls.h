@@ -113,6 +113,8 @@ public:
   // must not run the handler that records a new change.
   void SetCheckedWithoutClick(bool checked);
   TAlignment Alignment = TAlignment::taRightJustify;
+  // The width that shows the whole caption beside the box, in the control's font.
+  int CaptionWidth() const;
 
 protected:
   void caption_changed() override;

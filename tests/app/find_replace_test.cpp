@@ -18,6 +18,7 @@
 #include "app/text_form.h"
 #include "app/undo_history.h"
 #include "app/wizard_pages.h"
+#include "cmpt/kv_tree_grid.h"
 #include "platform/ribbon/ribbon_items.h"
 #include "platform/win/codepage.h"
 #include "recognition/col_type.h"
@@ -393,4 +394,33 @@ TEST_F(Find_Replace, AMatchFarDownIsScrolledIntoViewUnderItsEditor) {
   EXPECT_EQ(page()->EditText->Top(), cell.top);
   EXPECT_EQ(page()->EditText->Left(), cell.left);
   EXPECT_EQ(page()->EditText->SelText(), "cel");
+}
+
+// In a small window the open find page leaves table rows in view, its own field and
+// buttons stay on the screen, and the grid gets its room back as the window grows.
+TEST_F(Find_Replace, ASmallWindowKeepsRowsInViewUnderTheOpenPage) {
+  const auto inside_window = [this](const TControl* c) {
+    const TPoint at = c->ClientToScreen({0, 0}), origin = form->ClientToScreen({0, 0});
+    return c->Showing() && at.y >= origin.y && at.y + c->Height() <= origin.y + form->ClientHeight();
+  };
+  KV_tree_grid* grid = FormStep2->Grid;
+  for (const auto& [width, height] : {std::pair{600, 400}, std::pair{1073, 655}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    form->SetBounds(0, 0, width, height);
+    Application->ProcessMessages();
+    form->item("ButtonFindReplace")->Click();
+    Application->ProcessMessages();
+    ASSERT_TRUE(page()->page_shown());
+    // The first two table rows under the two header rows lie whole inside the grid.
+    EXPECT_LE(grid->CellRect(2, FIRST_ROW + 1).bottom, grid->ClientHeight());
+    EXPECT_GT(grid->CellRect(2, FIRST_ROW + 1).bottom, 0) << "the rows are in view";
+    EXPECT_TRUE(inside_window(page()->ComboFind));
+    EXPECT_TRUE(inside_window(page()->ButtonNext));
+    EXPECT_TRUE(inside_window(page()->ButtonClose));
+    if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+      form->widget()->grab().save(QString(dir) + QString("/find_page_%1x%2.png").arg(width).arg(height));
+    form->item("ButtonFindReplace")->Click();
+    Application->ProcessMessages();
+    EXPECT_FALSE(page()->page_shown());
+  }
 }

@@ -131,6 +131,62 @@ TEST_F(Screen_Matches_Table, Step2AfterEveryCommand) {
   run_and_compare("step2", std::begin(commands), std::end(commands), FormStep2->Grid->widget());
 }
 
+// An undo or redo that gives a cell more or fewer lines measures its row again: the
+// restored text is not cut off and the rows below stand where a fresh layout puts them.
+// grab() paints with the heights the grid holds, so the heights are checked beside it.
+TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
+  using T = Screen_Matches_Table;
+  const Command commands[] = {
+      {"narrow_description",
+       [](T&) {
+         FormStep2->Grid->SetColWidths(DESCRIPTION, 90);
+         Application->ProcessMessages();
+       }},
+      {"lengthening_edit",
+       [](T& t) {
+         t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 1);
+         key(Qt::Key_Return);
+         key(Qt::Key_End, Qt::ControlModifier);
+         type(" oraz zasyp wykopu piaskiem z zagęszczeniem warstwami co trzydzieści centymetrów");
+         key(Qt::Key_Return);
+       }},
+      {"undo_lengthening", [](T& t) { t.click("ButtonUndo"); }},
+      {"redo_lengthening", [](T& t) { t.click("ButtonRedo"); }},
+      {"shortening_edit",
+       [](T& t) {
+         t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 1);
+         key(Qt::Key_Return);
+         type("Zasyp");
+         key(Qt::Key_Return);
+       }},
+      {"undo_shortening", [](T&) { key(Qt::Key_Z, Qt::ControlModifier); }},
+      {"redo_shortening", [](T&) { key(Qt::Key_Y, Qt::ControlModifier); }},
+      {"undo_both",
+       [](T& t) {
+         t.click("ButtonUndo");
+         t.click("ButtonUndo");
+       }},
+  };
+  KV_tree_grid* grid = FormStep2->Grid;
+  int lines_before = 0;
+  for (const Command& c : commands) {
+    c.run(*this);
+    EXPECT_TRUE(screen_shows_fresh_render(grid->widget(), std::string("step2_") + c.name));
+    const std::string_view name = c.name;
+    const int last = std::min(grid->RowCount() - 1, grid->TopRow() + grid->VisibleRowCount());
+    for (int r = grid->TopRow(); r <= last && name != "narrow_description"; ++r)
+      EXPECT_EQ(grid->RowHeights(r), grid->check_row_height(r, false, true)) << c.name << ", grid row " << r;
+    if (name == "narrow_description") {
+      lines_before = grid->RowHeights(FIRST_ROW + 1);
+    } else if (name == "lengthening_edit" || name == "redo_lengthening") {
+      EXPECT_GT(grid->RowHeights(FIRST_ROW + 1), lines_before) << name;
+    } else if (name == "undo_lengthening" || name == "undo_both") {
+      EXPECT_EQ(grid->RowHeights(FIRST_ROW + 1), lines_before) << name;
+    }
+  }
+  save_screen(form->widget(), "step2_line_count_undo.png");
+}
+
 // The pictures of the two pages as the screen holds them (VESSARO_PNG_DIR set): a kind
 // given to two rows, the second undone, the cursor two rows further down.
 TEST_F(Screen_Matches_Table, Step2Picture) {

@@ -358,10 +358,24 @@ TEST_F(Step2_Page, ARefillStartsWithTheRowsUnmarked) {
 
 TEST_F(Step2_Page, OptionBoxesAndTemplateRadiosFollowTheSettings) {
   show();
-  // Two boxes a row, the second half-way across.
+  // Two boxes a row, the second half-way across; a caption too long for half the row
+  // takes the whole row.
   ASSERT_GE(page->option_boxes.size(), 2u);
-  EXPECT_EQ(page->option_boxes[0]->Top(), page->option_boxes[1]->Top());
-  EXPECT_EQ(page->option_boxes[1]->Left(), page->GroupAdvanced->Width() / 2);
+  const int half = page->GroupAdvanced->Width() / 2;
+  int pairs = 0;
+  for (size_t i = 0; i + 1 < page->option_boxes.size(); ++i) {
+    TCheckBox* a = page->option_boxes[i];
+    TCheckBox* b = page->option_boxes[i + 1];
+    if (a->CaptionWidth() > half - 10) {
+      EXPECT_EQ(a->Width(), page->GroupAdvanced->Width() - 20);
+    }
+    if (a->Left() != 10 || a->Width() != half - 10 || b->CaptionWidth() > half - 10) continue;
+    EXPECT_EQ(a->Top(), b->Top());
+    EXPECT_EQ(b->Left(), half);
+    ++pairs;
+    ++i;
+  }
+  EXPECT_GT(pairs, 3);
   for (TCheckBox* box : page->option_boxes) {
     SCOPED_TRACE(box->Caption());
     EXPECT_EQ(box->Checked(), pdf_config()->opcje[size_t(box->Tag)] != 0);

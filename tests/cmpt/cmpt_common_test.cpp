@@ -176,6 +176,45 @@ TEST(Grid_Draw_Text, MeasuresWithPaddingAndCentresWrappedText) {
   EXPECT_NEAR(middle, 100, line);
 }
 
+// A number's thousands blanks hold its groups together; other blanks stay breaks.
+TEST(Join_Number_Groups, ThousandsBlanksBecomeNoBreakSpaces) {
+  struct Row {
+    std::u16string text, joined;
+    bool whole_number;
+  };
+  const Row rows[] = {
+      {u"4 555,00", u"4\u00A0555,00", true},
+      {u"-1 234 567.5", u"-1\u00A0234\u00A0567.5", true},
+      {u"12,50", u"12,50", true},
+      {u"Beton 1 200 m3", u"Beton 1\u00A0200 m3", false},
+      {u"rok 2024 100 sztuk", u"rok 2024 100 sztuk", false},  // four digits are no group
+      {u"4 55", u"4 55", false},                               // nor are two
+      {u"KNR 2-01 0101-01", u"KNR 2-01 0101-01", false},
+      {u"m3", u"m3", false},
+      {u"", u"", false},
+  };
+  for (const Row& r : rows) {
+    std::u16string t = r.text;
+    EXPECT_EQ(join_number_groups(t), r.whole_number) << win::utf16_to_utf8(r.text);
+    EXPECT_EQ(t, r.joined) << win::utf16_to_utf8(r.text);
+  }
+}
+
+// In a column too narrow for it a number keeps one line: never "4" over "555,00".
+TEST(Grid_Draw_Text, NumberStaysOneLineInANarrowCell) {
+  TBitmap bmp;
+  bmp.SetSize(200, 100);
+  TCanvas* c = bmp.Canvas();
+  c->Font.Name = "Tahoma";
+  c->Font.Size = 8;
+  const int line = c->TextHeight("Wy");
+  const int wide = c->TextWidth("4 555,00");
+  for (const char* text : {"4 555,00", "1 234 567,89"}) {
+    TRect measure{0, 0, wide - 4, 1000};
+    EXPECT_EQ(grid_draw_text(c, 6, clBlack, measure, text, DT_WORDBREAK | DT_RIGHT | DT_CALCRECT), line + 4) << text;
+  }
+}
+
 TEST(Grid_Draw_Text, PolishLettersReachTheCanvas) {
   // "Zażółć" in Windows-1250 measures as six letters, not as bytes of another code page.
   TBitmap bmp;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QTest>
 #include <cmath>
@@ -546,4 +547,30 @@ TEST_F(Viewer, ContextMenuHoldsThePageAndZoomItems) {
   host.is_busy = true;
   pick(6);
   EXPECT_EQ(view.current_page(), 1) << "nothing while busy";
+}
+
+// A screen reader hears the rulers by name and each marker by the line it stands for.
+TEST_F(Viewer, RulersAndTheirMarkersAreNamedOnTheAccessibilityBus) {
+  open("estimate.pdf");
+  setup_cols(true);
+  QApplication::processEvents();
+  col_click(TMouseButton::mbLeft, 300);
+  row_click(TMouseButton::mbLeft, 160);
+  QAccessibleInterface* cols = QAccessible::queryAccessibleInterface(view.BoxCols->widget());
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view.BoxRows->widget());
+  ASSERT_NE(cols, nullptr);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(cols->text(QAccessible::Name), "Linijka kolumn");
+  EXPECT_EQ(rows->text(QAccessible::Name), "Linijka wierszy");
+  ASSERT_EQ(cols->childCount(), 1);
+  ASSERT_EQ(rows->childCount(), 1);
+  const QString col_marker = cols->child(0)->text(QAccessible::Name);
+  EXPECT_TRUE(col_marker.startsWith("Linia kolumny 1: x ")) << col_marker.toStdString();
+  EXPECT_TRUE(col_marker.endsWith(", strony 1-2")) << col_marker.toStdString();
+  EXPECT_EQ(cols->child(0)->role(), QAccessible::Indicator);
+  const QString row_marker = rows->child(0)->text(QAccessible::Name);
+  EXPECT_TRUE(row_marker.startsWith("Linia wiersza 1: y ")) << row_marker.toStdString();
+  EXPECT_TRUE(row_marker.endsWith(", strona 1")) << row_marker.toStdString();
+  col_click(TMouseButton::mbRight, col_ruler_x(0));
+  EXPECT_EQ(cols->childCount(), 0) << "a deleted marker leaves the bus";
 }

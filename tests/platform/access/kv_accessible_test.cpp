@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_winevents.h"
+#include "platform/win/codepage.h"
 #include "support/qt_app.h"
 
 using namespace vcl;
@@ -169,3 +171,65 @@ TEST(Accessible_Layer, ProviderMakesTheObjectOnQtsFirstQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A toggle on the first child, a text the client may write in the second, nothing on
+// the third; the toggles run and the texts written are counted.
+struct Editable_Access : List_Access {
+  std::string kept = "drugi";
+  int toggles = 0;
+  std::vector<KV::Access_Action> get_child_actions(int child) const override {
+    if (child == 1) return {KV::Access_Action::toggle};
+    return {};
+  }
+  void do_child_action(int child, KV::Access_Action action) override {
+    if (child == 1 && action == KV::Access_Action::toggle) ++toggles;
+  }
+  bool child_text_editable(int child) const override { return child == 2; }
+  std::string get_child_text(int) const override { return kept; }
+  bool set_child_text(int child, const std::string& text) override {
+    if (child != 2 || text.empty()) return false;  // an empty text is refused
+    kept = text;
+    return true;
+  }
+};
+
+}  // namespace
+
+// Actions run queued, once the client's call has returned; a text is read and written
+// whole through the text interfaces, and a refused write leaves it as it was.
+TEST(Accessible_Layer, ChildrenActAndTakeTextsAsTheObjectAllows) {
+  Panel_Form f;
+  Editable_Access list;
+  list.attach_window(f.panel);
+  QAccessibleInterface* panel = f.iface();
+  ASSERT_TRUE(panel);
+  QAccessibleInterface* toggle = panel->child(0);
+  QAccessibleInterface* text = panel->child(1);
+  QAccessibleInterface* plain = panel->child(2);
+  ASSERT_NE(toggle->actionInterface(), nullptr);
+  EXPECT_EQ(toggle->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+  toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());  // not offered
+  toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(list.toggles, 0) << "queued";
+  QApplication::processEvents();
+  EXPECT_EQ(list.toggles, 1);
+  EXPECT_EQ(plain->actionInterface(), nullptr);
+  EXPECT_EQ(plain->editableTextInterface(), nullptr);
+  EXPECT_FALSE(plain->state().editable);
+
+  EXPECT_TRUE(text->state().editable);
+  EXPECT_EQ(text->text(QAccessible::Value), "drugi");
+  ASSERT_NE(text->textInterface(), nullptr);
+  EXPECT_EQ(text->textInterface()->characterCount(), 5);
+  text->editableTextInterface()->replaceText(0, 5, QString::fromUtf8("żółty"));
+  EXPECT_EQ(list.kept, "żółty"_cp);
+  text->editableTextInterface()->insertText(0, "bardzo ");
+  EXPECT_EQ(list.kept, "bardzo żółty"_cp);
+  text->editableTextInterface()->deleteText(0, 12);
+  EXPECT_EQ(list.kept, "bardzo żółty"_cp) << "refused";
+  text->setText(QAccessible::Value, "inny");
+  EXPECT_EQ(list.kept, "inny");
+  EXPECT_EQ(text->textInterface()->text(1, 3), "nn");
+}
