@@ -170,7 +170,7 @@ class Tj_Kerning(Drawing):
 
 class Polish_Apart(Drawing):
     """Polish letters left out of the strings and drawn last on the page, each in a
-    second font at its place."""
+    second font at its place; the strings keep their blanks."""
 
     def page(self, doc, n):
         if "F5" not in doc.extra_fonts:
@@ -192,9 +192,8 @@ class Polish_Apart(Drawing):
         run, start = "", 0
         for i, ch in enumerate(text + "\0"):
             if ch in POLISH or ch == "\0":
-                if run.strip():
-                    lead = len(run) - len(run.lstrip(" "))
-                    p.text(x + (start + lead) * 0.6 * size, top, run.strip(" "), font=font, size=size)
+                if run:
+                    p.text(x + start * 0.6 * size, top, run, font=font, size=size)
                 if ch in POLISH:
                     p.later.append((x + i * 0.6 * size, top, ch, size))
                 run, start = "", i + 1
@@ -428,33 +427,44 @@ class Type0_Identity(Coded_Font):
 
 
 class Legend_Beside(Drawing):
-    """A wide page with a boxed legend to the right of the table."""
+    """A wide page with a legend to the right of the table: its lines beside the table's
+    rows, no rule of its own (boxed, the box starts below the table's top)."""
 
     LINES = ["Objaśnienia:", "R - robocizna", "M - materiały", "S - sprzęt", "Kp - koszty pośrednie",
              "Z - zysk"]
+
+    def __init__(self, boxed=False):
+        self.boxed = boxed
 
     def page(self, doc, n):
         return doc.page(width=1191, height=842)
 
     def finish_page(self, p, edges, top, bottom, right):
         left = edges[-1] + 60
-        p.rect_stroke(left, top, 200, 12 + 10 * len(self.LINES))
+        at = top + 30 if self.boxed else top
+        if self.boxed:
+            p.rect_stroke(left, at, 200, 12 + 10 * len(self.LINES))
         for k, line in enumerate(self.LINES):
-            p.text(left + 6, top + 14 + 10 * k, line, size=7)
-        p.text(left, top + 40 + 10 * len(self.LINES), "Ceny wg stanu na dzień 01.01.2026", size=7)
+            p.text(left + 6, at + 14 + 10 * k, line, size=7)
+        p.text(left, at + 40 + 10 * len(self.LINES), "Ceny wg stanu na dzień 01.01.2026", size=7)
 
 
 TOTAL_WORDS = ("Razem", "Koszty", "Zysk", "Cena jedn", "Wartość")
 
 
 class Open_Totals(Drawing):
-    """No rule above a total line and no rule below the last row of a page."""
+    """No rule above a total line."""
 
     def rule_below(self, lines, next_lines):
-        if next_lines is None:
-            return False
-        first = next((text for line in next_lines[:1] for text in line if text), "")
+        first = next((text for line in (next_lines or [])[:1] for text in line if text), "")
         return not first.startswith(TOTAL_WORDS)
+
+
+class Open_Last_Row(Drawing):
+    """No rule below the last row of a page: the vertical rules end where it ends."""
+
+    def rule_below(self, lines, next_lines):
+        return next_lines is not None
 
 
 DRAWINGS = {
@@ -475,7 +485,9 @@ DRAWINGS = {
     "truetype-tounicode": True_Type,
     "type0-identity-h": Type0_Identity,
     "legend-beside": Legend_Beside,
-    "open-totals": Open_Totals,
+    "boxed-legend-beside": lambda: Legend_Beside(boxed=True),
+    "totals-without-rule": Open_Totals,
+    "last-row-without-rule": Open_Last_Row,
 }
 
 # family -> (layout, how its template reads it)
