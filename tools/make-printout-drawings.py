@@ -14,11 +14,13 @@ arrays with kerning, Polish letters drawn last in a second font, a page turned b
 /Rotate 90, a landscape page, every rule a thin filled box, dashed rules, double rules,
 cell backgrounds with zebra rows, a crop box with a ruled row below it, a flipped and
 scaled `cm`, a Type1 font with the standard encoding and Differences and no ToUnicode,
-a TrueType font and a Type0 (Identity-H) font with ToUnicode maps, a legend beside the
-table, totals with no rule above them and a last row with no bottom rule.
+a TrueType font and a Type0 (Identity-H) font with ToUnicode maps, thousands set apart
+by U+00A0 or U+202F, a legend beside the table (unboxed, and boxed), totals with no rule
+above them and a last row with no bottom rule.
 """
 import importlib.util
 import os
+import re
 import struct
 import sys
 
@@ -426,6 +428,28 @@ class Type0_Identity(Coded_Font):
                          "/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>" % (cid, tu)).encode())
 
 
+THOUSANDS = re.compile(r"^-?\d{1,3}( \d{3})+(,\d+)?$")
+
+
+class Thousands_No_Break(Drawing):
+    """Numbers with their thousands set apart by a no-break space (0xA0 of the code page)."""
+
+    def draw_words(self, p, x, top, text, font, size):
+        if THOUSANDS.match(text):
+            text = text.replace(" ", "\u00a0")
+        p.text(x, top, text, font=font, size=size)
+
+
+class Thousands_Narrow_No_Break(True_Type):
+    """The TrueType font, with the thousands of numbers set apart by U+202F, a character
+    the code page lacks: the ToUnicode map gives it."""
+
+    def encode(self, text):
+        if THOUSANDS.match(text):
+            text = text.replace(" ", "\u202f")
+        return super().encode(text)
+
+
 class Legend_Beside(Drawing):
     """A wide page with a legend to the right of the table: its lines beside the table's
     rows, no rule of its own (boxed, the box starts below the table's top)."""
@@ -484,6 +508,8 @@ DRAWINGS = {
     "type1-standard-differences": Type1_Standard,
     "truetype-tounicode": True_Type,
     "type0-identity-h": Type0_Identity,
+    "thousands-no-break-space": Thousands_No_Break,
+    "thousands-narrow-no-break-space": Thousands_Narrow_No_Break,
     "legend-beside": Legend_Beside,
     "boxed-legend-beside": lambda: Legend_Beside(boxed=True),
     "totals-without-rule": Open_Totals,

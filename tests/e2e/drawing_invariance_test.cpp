@@ -34,11 +34,27 @@ const std::filesystem::path drawings_folder{VESSARO_DRAWINGS_DIR};
 const char* const families[] = {"norma",        "norma3",    "norma-bill", "morvena", "morvena-bill",
                                 "morvena-upzp", "morvena11", "winbud",     "rodos"};
 const char* const drawings[] = {
-    "words-apart",         "glyph-by-glyph",        "tj-kerning",        "polish-second-font",
-    "rotate-90-page",      "landscape-page",        "filled-rules",      "dashed-rules",
-    "double-rules",        "backgrounds-zebra",     "crop-box-hidden-row", "flipped-scaled-cm",
-    "type1-standard-differences", "truetype-tounicode", "type0-identity-h", "legend-beside",
-    "boxed-legend-beside", "totals-without-rule",   "last-row-without-rule",
+    "words-apart",
+    "glyph-by-glyph",
+    "tj-kerning",
+    "polish-second-font",
+    "rotate-90-page",
+    "landscape-page",
+    "filled-rules",
+    "dashed-rules",
+    "double-rules",
+    "backgrounds-zebra",
+    "crop-box-hidden-row",
+    "flipped-scaled-cm",
+    "type1-standard-differences",
+    "truetype-tounicode",
+    "type0-identity-h",
+    "thousands-no-break-space",
+    "thousands-narrow-no-break-space",
+    "legend-beside",
+    "boxed-legend-beside",
+    "totals-without-rule",
+    "last-row-without-rule",
 };
 
 // Drawings known to give other rows or another estimate than the plain drawing, with
@@ -50,12 +66,15 @@ struct Known_Fault {
   const char* reason;
 };
 const Known_Fault known_faults[] = {
-    {"", "words-apart", "words placed apart are joined with two blanks, which the keyword rules and the "
-                        "estimate's texts keep as two"},
-    {"", "glyph-by-glyph", "glyphs placed apart with no blank glyph are joined with two blanks, which the keyword "
-                           "rules and the estimate's texts keep as two"},
-    {"", "tj-kerning", "words set apart in a TJ array are joined with two blanks, which the keyword rules and the "
-                       "estimate's texts keep as two"},
+    {"", "words-apart",
+     "words placed apart are joined with two blanks, which the keyword rules and the "
+     "estimate's texts keep as two"},
+    {"", "glyph-by-glyph",
+     "glyphs placed apart with no blank glyph are joined with two blanks, which the keyword "
+     "rules and the estimate's texts keep as two"},
+    {"", "tj-kerning",
+     "words set apart in a TJ array are joined with two blanks, which the keyword rules and the "
+     "estimate's texts keep as two"},
     {"norma", "crop-box-hidden-row", "text and rules outside the crop box are read"},
     {"norma3", "crop-box-hidden-row", "text and rules outside the crop box are read"},
     {"norma-bill", "crop-box-hidden-row", "text and rules outside the crop box are read"},
@@ -65,12 +84,15 @@ const Known_Fault known_faults[] = {
     {"", "boxed-legend-beside",
      "a table is the band of its ruling lines: a ruled box beside the table within that band joins it, its "
      "edges split the columns and its lines become cells of the table's rows"},
-    {"morvena-upzp", "totals-without-rule", "the template makes one row of a ruled row: a total line with no "
-                                            "rule above it joins the resource above (kind, name and values)"},
-    {"morvena11", "totals-without-rule", "the template makes one row of a ruled row: the position's total with "
-                                         "no rule above it joins the position"},
-    {"rodos", "totals-without-rule", "the template makes one row of a ruled row: the position's total with no "
-                                     "rule above it joins the resource above"},
+    {"morvena-upzp", "totals-without-rule",
+     "the template makes one row of a ruled row: a total line with no "
+     "rule above it joins the resource above (kind, name and values)"},
+    {"morvena11", "totals-without-rule",
+     "the template makes one row of a ruled row: the position's total with "
+     "no rule above it joins the position"},
+    {"rodos", "totals-without-rule",
+     "the template makes one row of a ruled row: the position's total with no "
+     "rule above it joins the resource above"},
 };
 
 const Known_Fault* known_fault(const std::string& family, const std::string& drawing) {
