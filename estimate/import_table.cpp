@@ -10,6 +10,7 @@
 #include "kv/kvtxlib/kv_interp.h"
 #include "platform/win/codepage.h"
 #include "recognition/col_type.h"
+#include "recognition/printout_words.h"
 #include "recognition/row_type.h"
 #include "recognition/view_table.h"
 
@@ -62,17 +63,20 @@ std::string x_as_times(std::string s) {
   return s;
 }
 
+// Every text the import writes is one the user's estimating program shows as it stands:
+// a cell's blanks at its ends, and the two blanks the layout reader puts between words
+// placed apart, are none of the printout's wording.
 void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
-  d.opis = text(COL_OPIS);
-  d.sst = text(COL_STWIOR);
-  d.kod_ind = text(COL_KOD_INDYW);
-  d.nr = text(COL_NR);
-  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : text(COL_NOTATKA);
-  d.podstawa = trimmed(without_nbsp(text(COL_PODSTAWA)));
+  d.opis = single_blanks(text(COL_OPIS));
+  d.sst = single_blanks(text(COL_STWIOR));
+  d.kod_ind = single_blanks(text(COL_KOD_INDYW));
+  d.nr = single_blanks(text(COL_NR));
+  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : single_blanks(text(COL_NOTATKA));
+  d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
   // A unit is a word: the blank the extraction kept before it is no part of it.
-  d.jedn = trimmed_unit(trimmed_unit(text(COL_JM)).substr(0, 15));
-  d.cpv = without_nbsp(text(COL_KOD_CPV));
+  d.jedn = trimmed_unit(single_blanks(trimmed_unit(text(COL_JM))).substr(0, 15));
+  d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
 
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
   d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : row.get_value(col[COL_ILOSC_JEDN], 1.0);
@@ -83,7 +87,7 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   for (int i = 0; i < 3; ++i) {
     d.wsk_rms[i] = "1";
     if (col[indicator[i]] < 0) continue;
-    const std::string& t = text(indicator[i]);
+    const std::string t = single_blanks(text(indicator[i]));
     d.wsk_rms[i] = trimmed(t).empty() ? std::string("1") : t;
   }
 

@@ -88,7 +88,8 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     Pdf_Read builder(this);
     ReadOutputDev device(&builder, this, picture_folder, owner_ ? owner_->picture_budget : Picture_Budget{});
     // 72 dpi both ways, no extra rotation, the crop box (not the media box), no
-    // clipping to it, printing mode.
+    // clipping to it (the device leaves out what lies wholly outside it; what crosses
+    // its edge is read whole), printing mode.
     constexpr double dpi = 72;
     constexpr int no_rotation = 0;
     constexpr bool use_media_box = false, crop = false, printing = true;

@@ -258,6 +258,9 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
     font_changed_ = true;
   }
 
+  // What no viewer shows (a page cut to its crop box) is no part of the printout.
+  if (outside_page(x0, y0, x0 + w, y0 + h)) return;
+
   Pdf_Box box{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)};
   bool dup = false;
   double area = 0;
@@ -307,17 +310,45 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   last_box_ = box;
 }
 
+bool ReadOutputDev::outside_page(double x1, double y1, double x2, double y2) const {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  return x2 < 0 || y2 < 0 || x1 > page_width_ || y1 > page_height_;
+}
+
+bool ReadOutputDev::outside_page(const std::vector<Pdf_Raw_Subpath>& subpaths) const {
+  bool any = false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  for (const Pdf_Raw_Subpath& sub : subpaths)
+    for (const auto& p : sub.points) {
+      if (!any) {
+        x1 = x2 = p.x;
+        y1 = y2 = p.y;
+        any = true;
+      }
+      x1 = std::min<double>(x1, p.x);
+      x2 = std::max<double>(x2, p.x);
+      y1 = std::min<double>(y1, p.y);
+      y2 = std::max<double>(y2, p.y);
+    }
+  return any && outside_page(x1, y1, x2, y2);
+}
+
 void ReadOutputDev::stroke(GfxState* state) {
+  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state);
+  if (outside_page(subpaths)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
   builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
-                   subpaths_of(state));
+                   subpaths);
 }
 
 void ReadOutputDev::fill(GfxState* state) {
+  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state);
+  if (outside_page(subpaths)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
-  builder_->fill(paint_colorref(rgb), subpaths_of(state));
+  builder_->fill(paint_colorref(rgb), subpaths);
 }
 
 void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

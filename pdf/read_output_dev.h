@@ -74,6 +74,10 @@ private:
   void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
+  // The box lies wholly outside the page's visible area (the crop box, which is the
+  // device page: the page is displayed with the crop box, not clipped to it).
+  bool outside_page(double x1, double y1, double x2, double y2) const;
+  bool outside_page(const std::vector<Pdf_Raw_Subpath>& subpaths) const;
 
   // Pictures (read_output_dev_images.cpp).
   void save_picture(GfxState* state, Object* ref, Stream* str, int width, int height,

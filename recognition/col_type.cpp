@@ -1,6 +1,7 @@
 #include "recognition/col_type.h"
 
 #include "platform/win/codepage.h"
+#include "recognition/printout_words.h"
 
 namespace {
 const char* const captions[COL_TYPE_COUNT] = {
@@ -57,7 +58,7 @@ int col_type_of_header(std::string_view text) {
   for (const Col_Keyword_Def* def = col_keyword_table; def->type != COL_NONE; ++def) {
     for (const char* keyword : def->keywords) {
       if (keyword == nullptr) break;
-      if (text.find(keyword) != std::string_view::npos) return def->type;
+      if (contains_phrase(text, keyword)) return def->type;
     }
   }
   return COL_NONE;

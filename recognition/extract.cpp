@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/kv_config_xml.h"
 #include "kv/kvtxlib/kv_interp.h"
 #include "platform/win/codepage.h"
+#include "recognition/printout_words.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ std::optional<Catalogue_Match> find_catalogue_symbol(std::string_view text) {
     if (start > 0 && !is_boundary_char(text[start - 1])) continue;
     const std::string_view rest = text.substr(start);
     for (const Prefix_Record& p : prefix_index())
-      if (rest.starts_with(p.text)) return Catalogue_Match{p.row, start + p.length, start};
+      if (const size_t n = phrase_prefix_length(rest, p.text); n > 0) return Catalogue_Match{p.row, start + n, start};
   }
   return std::nullopt;
 }
@@ -192,13 +193,14 @@ std::string float_to_text(double value) { return kv_config_float_text(value); }
 bool find_keyword_value(View_Row& row, std::string_view keyword, std::string& text, std::string& value) {
   if (keyword.empty()) return false;
   for (;;) {
-    const size_t at = text.find(keyword);
-    if (at == std::string::npos) return false;
+    const Phrase_Match m = find_phrase(text, keyword);
+    if (!m.found()) return false;
+    const size_t at = m.at;
     if (at > 0 && (is_letter_char(text[at - 1]) || is_digit_char(text[at - 1]))) {
-      text = text.substr(at + keyword.size());
+      text = text.substr(m.end());
       continue;
     }
-    size_t i = at + keyword.size();
+    size_t i = m.end();
     while (i < text.size() && (text[i] == '=' || text[i] == NBSP || is_blank_char(text[i]))) ++i;
     const size_t value_start = i;
     while (i < text.size() && (is_digit_char(text[i]) || std::string_view(",.-+*/").find(text[i]) != std::string_view::npos ||
@@ -296,11 +298,12 @@ void extract_basis(View_Row& row, const View_Table& view, const Recognition_Cont
   const std::string text = rc.text(ROLE_OPIS);
   auto m = find_catalogue_symbol(text);
   if (!m) return;
-  const std::string_view prefix(catalogue_prefixes[m->row]);
-  std::string basis(prefix);
+  // The prefix as the text spells it (its blanks may be runs).
+  const size_t prefix_length = m->end - m->start;
+  std::string basis = text.substr(m->start, prefix_length);
   size_t i = m->end;
   while (i < text.size() && !two_letters_at(text, i) && basis.size() < 255) basis += text[i++];
-  while (basis.size() > prefix.size() && !is_digit_char(basis.back()) && basis.back() != ')') basis.pop_back();
+  while (basis.size() > prefix_length && !is_digit_char(basis.back()) && basis.back() != ')') basis.pop_back();
   // The prefix as the table spells it stands in the text at the match.
   move_piece(rc.get(ROLE_OPIS), text.substr(m->start, basis.size()), rc.make(ROLE_PODSTAWA), view);
 
@@ -372,15 +375,16 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
     }
     for (const std::string& keyword : keywords) {
       // Only the keyword's first occurrence counts (for the ST code, at a word start).
-      const size_t at = f->text.find(keyword);
-      if (at == std::string::npos) continue;
-      if (at_word_start && at > 0 && !is_blank_char(f->text[at - 1])) continue;
+      const Phrase_Match m = find_phrase(f->text, keyword);
+      if (!m.found()) continue;
+      const size_t at = m.at;
+      if (at_word_start && at > 0 && !is_word_gap(f->text[at - 1]) && !is_blank_char(f->text[at - 1])) continue;
       // The text before the keyword is the description: it stays shown in the source.
       Pdf_Text* holder = f;
-      size_t code = at + keyword.size();
+      size_t code = m.end();
       if (!trim_blanks(std::string_view(f->text).substr(0, at)).empty()) {
         holder = split_shown_fragment(*source, source->index_of(f), at);
-        code = keyword.size();
+        code = m.length;
       }
       while (code < holder->text.size() && is_blank_char(holder->text[code])) ++code;
       source->remove(holder);
@@ -423,12 +427,13 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
   for (int i = 0; i < source->fragment_count(); ++i) {
     Pdf_Text* f = source->fragment(i);
     size_t from = 0;
-    std::string_view keyword;
+    size_t keyword_length = 0;
     size_t at = std::string::npos;
     for (std::string_view k : keywords) {
-      at = f->text.find(k);
-      if (at != std::string::npos) {
-        keyword = k;
+      const Phrase_Match m = find_phrase(f->text, k);
+      if (m.found()) {
+        at = m.at;
+        keyword_length = m.length;
         break;
       }
     }
@@ -443,7 +448,7 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
         }
       }
       leaves = true;
-      from = keyword.size();
+      from = keyword_length;
     }
     if (!found) continue;
     // A fragment marked by an earlier run leaves the source; its code is taken again.
@@ -527,18 +532,22 @@ constexpr std::string_view number_set = "0123456789.,-";
 
 bool is_digit_at(std::string_view text, size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; }
 
-// A blank or no-break space (a narrow no-break space arrives as one too) with exactly
-// three digits after it, where the number so far is an integer part whose last group
-// has one to three digits (three after the first group): a thousands separator.
-bool thousands_separator_at(std::string_view text, size_t i, size_t start) {
-  if (i >= text.size() || !(text[i] == ' ' || text[i] == NBSP)) return false;
+// A blank or no-break space (a narrow no-break space arrives as one too; groups placed
+// apart are joined by a run of blanks) with exactly three digits after it, where the
+// number so far is an integer part whose last group has one to three digits (three
+// after the first group): a thousands separator. Its length, 0 when there is none.
+size_t thousands_separator_at(std::string_view text, size_t i, size_t start) {
+  if (i >= text.size() || !(text[i] == ' ' || text[i] == NBSP)) return 0;
   size_t group = 0;
   size_t j = i;
   while (j > start && is_digit_at(text, j - 1)) --j, ++group;
-  if (group == 0 || group > 3) return false;
+  if (group == 0 || group > 3) return 0;
   const bool first_group = j == start || (j == start + 1 && text[start] == '-');
-  if (!first_group && !(group == 3 && (text[j - 1] == ' ' || text[j - 1] == NBSP))) return false;
-  return is_digit_at(text, i + 1) && is_digit_at(text, i + 2) && is_digit_at(text, i + 3) && !is_digit_at(text, i + 4);
+  if (!first_group && !(group == 3 && (text[j - 1] == ' ' || text[j - 1] == NBSP))) return 0;
+  size_t d = i;
+  while (d < text.size() && (text[d] == ' ' || text[d] == NBSP)) ++d;
+  const bool three = is_digit_at(text, d) && is_digit_at(text, d + 1) && is_digit_at(text, d + 2) && !is_digit_at(text, d + 3);
+  return three ? d - i : 0;
 }
 
 // A number from text[i] (the set "0-9.,-", up to width bytes) whose digit groups may be
@@ -548,8 +557,8 @@ std::string scan_number(std::string_view text, size_t& i, size_t width) {
   while (i < text.size() && i - start < width) {
     if (number_set.find(text[i]) != std::string_view::npos) {
       ++i;
-    } else if (thousands_separator_at(text, i, start) && i + 4 - start <= width) {
-      i += 4;
+    } else if (const size_t gap = thousands_separator_at(text, i, start); gap > 0 && i + gap + 3 - start <= width) {
+      i += gap + 3;
     } else {
       break;
     }

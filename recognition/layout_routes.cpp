@@ -4,6 +4,7 @@
 
 #include "platform/win/codepage.h"
 #include "recognition/extract.h"
+#include "recognition/printout_words.h"
 #include "recognition/row_rules.h"
 #include "recognition/row_type.h"
 
@@ -307,7 +308,7 @@ bool find_header_columns(View_Table& view, const Recognition_Context& ctx, Data_
     for (int c = 0; c < d.cell_count(); ++c) {
       const std::string joined = cell_joined_text(d.cell(c));
       for (int k = 0; k < HEADER_KEYWORD_COUNT; ++k)
-        if (joined.find(header_keywords[k].text) != std::string::npos) {
+        if (contains_phrase(joined, header_keywords[k].text)) {
           columns[static_cast<size_t>(k)] = c;
           found = true;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "recognition/printout_words.h"
 #include "recognition/view_cell.h"
 #include "platform/win/codepage.h"
 
@@ -75,12 +76,12 @@ bool Pdf_Cell::is_empty() const {
 
 bool Pdf_Cell::contains(std::string_view s) const {
   for (auto it = fragments_.rbegin(); it != fragments_.rend(); ++it)
-    if ((*it)->text.find(s) != std::string::npos) return true;
+    if (contains_phrase((*it)->text, s)) return true;
   return false;
 }
 
 bool Pdf_Cell::equals(std::string_view s) const {
-  return fragments_.size() == 1 && fragments_[0]->text == s;
+  return fragments_.size() == 1 && equals_phrase(fragments_[0]->text, s);
 }
 
 // ---- Data_Cell -----------------------------------------------------------------

@@ -78,10 +78,11 @@ public:
 
   // True when every fragment's text is empty (also without fragments).
   bool is_empty() const;
-  // Some fragment contains s (case-sensitive substring), searched from the last.
+  // Some fragment contains s (case-sensitive substring, blanks matched as phrases are:
+  // printout_words.h), searched from the last.
   bool contains(std::string_view s) const;
   bool contains_cstr(const char* s) const { return contains(s ? std::string_view(s) : std::string_view()); }
-  // Exactly one fragment, whose text equals s.
+  // Exactly one fragment, whose text equals s as a phrase (printout_words.h).
   bool equals(std::string_view s) const;
 
 protected:

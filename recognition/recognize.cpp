@@ -3,6 +3,7 @@
 #include "recognition/extract.h"
 #include "recognition/layout_routes.h"
 #include "recognition/pdf_config.h"
+#include "recognition/printout_words.h"
 #include "recognition/row_rules.h"
 #include "recognition/row_type.h"
 #include "platform/win/codepage.h"
@@ -99,7 +100,7 @@ bool is_total_line(const View_Row& line, const View_Table& view) {
   std::string_view text = opis->fragment(0)->text;
   while (!text.empty() && (is_blank_char(text.front()) || text.front() == HARD_SPACE)) text.remove_prefix(1);
   for (const char* s : starts)
-    if (text.starts_with(s)) return true;
+    if (phrase_prefix_length(text, s) > 0) return true;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/kv_numtext.h"
 #include "platform/win/codepage.h"
 #include "recognition/extract.h"
+#include "recognition/printout_words.h"
 #include "recognition/row_type.h"
 
 namespace {
@@ -94,8 +95,8 @@ bool classify_item(View_Row& row, const View_Table& view, const Recognition_Cont
     static const std::string phrase = cp("wg nakładów") + NBSP + "rzeczowych";
     std::string text = rc.text(ROLE_PODSTAWA);
     bool changed = false;
-    for (size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at)) {
-      text.erase(at, phrase.size());
+    for (Phrase_Match m = find_phrase(text, phrase); m.found(); m = find_phrase(text, phrase, m.at)) {
+      text.erase(m.at, m.length);
       changed = true;
     }
     if (changed) rc.get(ROLE_PODSTAWA)->set_text(text);
@@ -112,8 +113,8 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   if (const View_Cell* opis = rc.get(ROLE_OPIS); opis && opis->fragment_count() > 0) {
     static const std::string chapter = cp("Rozdział");
     const std::string& first = opis->fragment(0)->text;
-    if (first == chapter) set_kind(rc, ROW_R);
-    else if (first == "Grupa") set_kind(rc, ROW_G);
+    if (equals_phrase(first, chapter)) set_kind(rc, ROW_R);
+    else if (equals_phrase(first, "Grupa")) set_kind(rc, ROW_G);
   }
   if (no_scan) return;
 
@@ -407,11 +408,11 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   if (size_t at = o.rfind(unit + "/"); at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
-  } else if (at = o.find(unit + " *"); at != std::string::npos) {
-    q = static_cast<long>(at) - 1;
+  } else if (const Phrase_Match times = find_phrase(o, unit + " *"); times.found()) {
+    q = static_cast<long>(times.at) - 1;
     found = true;
-  } else if (unit == "%" && (at = o.find("%(od M) *")) != std::string::npos) {
-    q = static_cast<long>(at) - 1;
+  } else if (const Phrase_Match od_m = find_phrase(o, "%(od M) *"); unit == "%" && od_m.found()) {
+    q = static_cast<long>(od_m.at) - 1;
     found = true;
   } else if (at = o.find(unit + "]"); at != std::string::npos) {
     q = static_cast<long>(at) - 2;
@@ -658,17 +659,18 @@ bool winbud_data_row(const View_Table& view, const Recognition_Context& ctx, Dat
     // stay.
     Data_Cell* o = opis < 0 ? nullptr : d.cell(opis);
     const int quantity = view.role(ROLE_ILOSC);
+    static constexpr std::string_view measure = "Obmiar =";
     Pdf_Text* measured = nullptr;
     if (o && quantity >= 0)
       for (Pdf_Text* f : o->fragments())
-        if (f->text.find("Obmiar =") != std::string::npos) {
+        if (contains_phrase(f->text, measure)) {
           measured = f;
           break;
         }
     if (measured) {
       std::string text = measured->text;
-      for (size_t at = text.find("Obmiar ="); at != std::string::npos; at = text.find("Obmiar =", at))
-        text.erase(at, 8);
+      for (Phrase_Match m = find_phrase(text, measure); m.found(); m = find_phrase(text, measure, m.at))
+        text.erase(m.at, m.length);
       d.cell_create(quantity)->set_text(text);
       o->delete_fragment(measured);
     }

@@ -250,45 +250,86 @@ void sort_resources(std::vector<Item>& items) {
   }
 }
 
+// The exchange file's texts as the user's estimating program shows them: no name, number,
+// unit or basis with blanks at its ends or two blanks in a row. The lines that have one.
+std::vector<std::string> lines_with_stray_blanks(const std::string& xml) {
+  static const std::regex stray(R"re((Nr|Jedn|Nazwa)="( [^"]*|[^"]* |[^"]*  [^"]*)"|<(Nazwa|Podstawa)>( [^<]*|[^<]* |[^<]*  [^<]*)</)re");
+  std::vector<std::string> out;
+  std::istringstream in(xml);
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(from_iso(line), stray)) out.push_back(trim(from_iso(line)));
+  return out;
+}
+
+// The printout read with each of the expected readings gives the expected estimate, item
+// by item, with no stray blanks in its texts.
+void expect_estimate(const std::filesystem::path& pdf, const std::string& name, Expected expected) {
+  sort_resources(expected.items);
+  ASSERT_FALSE(expected.readings.empty()) << "no template line";
+  for (const Reading& reading : expected.readings) {
+    SCOPED_TRACE("template " + std::to_string(reading.template_index));
+    Temp_Dir dir;
+    Road_Options o;
+    o.template_index = reading.template_index;
+    o.recognize_columns = reading.recognize_columns;
+    o.data_folder = (dir.path() / "data").string();
+    const std::string out = dir.file(name + ".xml");
+    const Road_Result r = convert_pdf_to_wte(pdf.string(), out, o);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(r.warnings.empty()) << win::cp1250_to_utf8(r.warnings.front());
+    const std::string xml = read_file(out);
+    const std::vector<Item> got = items_of_file(xml);
+    const size_t n = std::max(got.size(), expected.items.size());
+    int right = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string want = i < expected.items.size() ? expected.items[i].text() : "(nothing)";
+      const std::string have = i < got.size() ? got[i].text() : "(nothing)";
+      if (i < got.size() && i < expected.items.size() && same_item(got[i], expected.items[i]))
+        ++right;
+      else
+        ADD_FAILURE() << "item " << i + 1 << "\n  expected: " << want << "\n  written:  " << have;
+    }
+    for (const std::string& line : lines_with_stray_blanks(xml)) ADD_FAILURE() << "stray blanks: " << line;
+    std::printf("corpus %s, template %d: %d of %zu items right\n", name.c_str(), reading.template_index, right,
+                expected.items.size());
+  }
+}
+
+std::filesystem::path corpus_folder() { return source_dir() / "tests" / "e2e" / "corpus"; }
+
 TEST(Estimate_Corpus, EveryPrintoutGivesTheEstimateReadOffIt) {
-  const std::filesystem::path corpus = source_dir() / "tests" / "e2e" / "corpus";
   const std::filesystem::path printouts = source_dir() / "tests" / "recognition" / "fixtures" / "printouts";
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+  for (const auto& entry : std::filesystem::directory_iterator(corpus_folder()))
     if (entry.path().extension() == ".estimate") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const auto& file : files) {
     const std::string name = file.stem().string();
     SCOPED_TRACE(name);
-    Expected expected = read_expected(file);
-    sort_resources(expected.items);
-    ASSERT_FALSE(expected.readings.empty()) << "no template line";
-    for (const Reading& reading : expected.readings) {
-      SCOPED_TRACE("template " + std::to_string(reading.template_index));
-      Temp_Dir dir;
-      Road_Options o;
-      o.template_index = reading.template_index;
-      o.recognize_columns = reading.recognize_columns;
-      o.data_folder = (dir.path() / "data").string();
-      const std::string out = dir.file(name + ".xml");
-      const Road_Result r = convert_pdf_to_wte((printouts / (name + ".pdf")).string(), out, o);
-      ASSERT_TRUE(r.ok()) << r.message;
-      EXPECT_TRUE(r.warnings.empty()) << win::cp1250_to_utf8(r.warnings.front());
-      const std::vector<Item> got = items_of_file(read_file(out));
-      const size_t n = std::max(got.size(), expected.items.size());
-      int right = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const std::string want = i < expected.items.size() ? expected.items[i].text() : "(nothing)";
-        const std::string have = i < got.size() ? got[i].text() : "(nothing)";
-        if (i < got.size() && i < expected.items.size() && same_item(got[i], expected.items[i]))
-          ++right;
-        else
-          ADD_FAILURE() << "item " << i + 1 << "\n  expected: " << want << "\n  written:  " << have;
-      }
-      std::printf("corpus %s, template %d: %d of %zu items right\n", name.c_str(), reading.template_index, right,
-                  expected.items.size());
-    }
+    expect_estimate(printouts / (name + ".pdf"), name, read_expected(file));
+  }
+}
+
+// The same tables drawn as other producers draw them (tests/e2e/fixtures) give the same
+// estimates: words placed apart with no blank glyph between them; pages cut to a crop box
+// with a ruled position under the cut, which no viewer shows.
+TEST(Estimate_Corpus, ATableDrawnOtherwiseGivesTheSameEstimate) {
+  struct Row {
+    const char* fixture;
+    const char* estimate;
+  };
+  const Row rows[] = {
+      {"winbud-estimate-full-words-apart", "winbud-estimate-full"},
+      {"morvena-estimate-full-words-apart", "morvena-estimate-full"},
+      {"norma-estimate-full-words-apart", "norma-estimate-full"},
+      {"winbud-estimate-full-crop-box", "winbud-estimate-full"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fixture);
+    Expected expected = read_expected(corpus_folder() / (std::string(r.estimate) + ".estimate"));
+    expect_estimate(source_dir() / "tests" / "e2e" / "fixtures" / (std::string(r.fixture) + ".pdf"), r.fixture,
+                    expected);
   }
 }
 

@@ -9,6 +9,7 @@ are those of tools/make-printout-layouts.py and the sample of tools/make-printou
 plus printouts that hold chapters, simplified positions, transport, additions and
 comments.
 """
+import contextlib
 import importlib.util
 import os
 import sys
@@ -72,6 +73,62 @@ def differing_quantities():
     return doc, 4
 
 
+@contextlib.contextmanager
+def words_placed_apart():
+    """Every text drawn while it holds is drawn word by word, each word placed where it
+    stands, with no blank glyph between them, as producers that position every word draw
+    them ("Obmiar = 1 250,50 m3" is five strings)."""
+    plain = mp.Page.text
+
+    def apart(page, x, top, data, font="F1", size=10, render=None, extra=b""):
+        if isinstance(data, str):
+            data = mp.cp(data)
+        at = 0
+        for word in data.split(b" "):
+            if word:
+                plain(page, x + at * 0.6 * size, top, word, font, size, render, extra)
+            at += len(word) + 1
+
+    mp.Page.text = apart
+    try:
+        yield
+    finally:
+        mp.Page.text = plain
+
+
+def drawn_apart(layout):
+    """A printout of tools/make-printout-layouts.py with its words placed apart, read as
+    its corpus estimate says (tests/e2e/corpus)."""
+    with words_placed_apart():
+        doc, _, template = getattr(lay, layout)()
+    return doc, template
+
+
+HIDDEN_BELOW = 120  # points of every page's bottom that its crop box leaves out
+
+
+def crop_box_hidden_row():
+    """The Winbud estimate on pages cut to a crop box that leaves out the page's bottom;
+    under the cut a ruled row prints a position no viewer shows. A title drawn across the
+    cut's edge is read as it stands."""
+    doc, _, template = lay.winbud_estimate_full()
+    edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
+    for p in doc.pages:
+        p.crop = [0, HIDDEN_BELOW, p.width, p.height]
+        p.text(30, p.height - HIDDEN_BELOW + 3, "Kosztorys ofertowy (ciąg dalszy)", size=7)  # across the edge
+        top = p.height - HIDDEN_BELOW + 20
+        p.rect_fill(edges[0], top, edges[-1] - edges[0], 0.5)
+        p.text(edges[0] + 2, top + 10, "9", size=7)
+        p.text(edges[1] + 2, top + 10, "KNR 9-99 9999-99", size=7)
+        p.text(edges[2] + 2, top + 10, "Pozycja ukryta", size=7)
+        p.text(edges[3] + 2, top + 10, "m3", size=7)
+        p.text(edges[2] + 2, top + 19, "Obmiar = 5,00 m3", size=7)
+        p.rect_fill(edges[0], top + 25, edges[-1] - edges[0], 0.5)
+        for x in edges:
+            p.line(x, top, x, top + 25, width=0.5)
+    return doc, template
+
+
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
@@ -89,6 +146,12 @@ LAYOUTS = {
     "comments-bill": lambda: _pick("morvena11_tagged"),
     "chapters": chapters,
     "differing-quantities": differing_quantities,
+    # Whole estimates of tests/recognition/fixtures/printouts drawn otherwise: each must
+    # give the estimate of tests/e2e/corpus/NAME.estimate.
+    "winbud-estimate-full-words-apart": lambda: drawn_apart("winbud_estimate_full"),
+    "morvena-estimate-full-words-apart": lambda: drawn_apart("morvena_estimate_full"),
+    "norma-estimate-full-words-apart": lambda: (drawn_apart("norma_estimate_full")[0], "9 recognize-columns"),
+    "winbud-estimate-full-crop-box": crop_box_hidden_row,
 }
 
 

@@ -353,7 +353,8 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
 // writes it.
 TEST_F(Windows_Road, AnUneditedPrintoutIsSavedAsVessaroBatchWritesIt) {
   Temp_Dir dir;
-  for (const char* name : {"flat-sample", "groups-bill", "resources", "resources-quantities", "comments-bill", "chapters"}) {
+  for (const char* name : {"flat-sample", "groups-bill", "resources", "resources-quantities", "comments-bill", "chapters",
+                           "winbud-estimate-full-words-apart", "winbud-estimate-full-crop-box"}) {
     SCOPED_TRACE(name);
     if (!form) {
       start();

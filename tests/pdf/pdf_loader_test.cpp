@@ -50,7 +50,6 @@ TEST(PdfLoader, WordsCarryTheirTextAndBoxes) {
       {"invisible text comes through", "Ukryty", 72, courier_top(320, 10), 36, 10},
       {"italic font by its descriptor", "Kursywa", 72, 340 - 0.8f * 10, 42, 10},
       {"control bytes stay in the word", "\x07x\ty", 72, 360 - 0.793f * 10, 12, 10},
-      {"text beyond the page edge is kept", "Poza", 620, courier_top(380, 10), 24, 10},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -63,6 +62,8 @@ TEST(PdfLoader, WordsCarryTheirTextAndBoxes) {
   }
   // The rows above and the glyph-token word: a string of blanks makes no word.
   EXPECT_EQ(objects<Pdf_String>(f.doc(), 1, pdf_kind_string).size(), std::size(rows) + 1);
+  // Beyond the page's edge no viewer shows it: it is no part of the page.
+  EXPECT_EQ(find_word(f.doc(), 1, "Poza"), nullptr);
 }
 
 TEST(PdfLoader, GlyphsWithoutUnicodeBecomeTokensOfFontAndCode) {
@@ -189,7 +190,9 @@ TEST(PdfLoader, PagesRotationAndCropBox) {
   }
   EXPECT_NE(find_word(doc, 2, cp("Nagłówek strony")), nullptr);  // the header repeats
   EXPECT_NE(find_word(doc, 3, cp("Nagłówek strony")), nullptr);
-  EXPECT_NE(find_word(doc, 5, "Poza polem"), nullptr);  // text outside the crop box is kept
+  // No viewer shows what lies outside the crop box: it is no part of the page.
+  EXPECT_NE(find_word(doc, 5, "W polu"), nullptr);
+  EXPECT_EQ(find_word(doc, 5, "Poza polem"), nullptr);
   // Every page is 785 pixels wide at zoom 1.0.
   EXPECT_EQ(f.loader.page_width(1), 785);
   EXPECT_EQ(f.loader.page_height(1), 1111);

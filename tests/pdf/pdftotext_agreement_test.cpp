@@ -15,8 +15,9 @@
 // - rotated text (a page with /Rotate 90): our box is the string's advance and size
 //   taken through the matrices as they stand, so it comes out with a negative height,
 //   where pdftotext turns its box upright;
-// - text outside the page: pdftotext leaves it out, we keep it (extra words are not
-//   misses).
+// - text outside the page: both read the page as its crop box shows it (pdftotext with
+//   -cropbox) and leave out what lies wholly outside; a word across the edge we keep,
+//   pdftotext may leave out (extra words are not misses).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +47,7 @@ std::string without_controls(const std::string& s) {
 }
 
 bool run_pdftotext(const std::string& pdf, std::vector<Word>& words) {
-  std::string command = "pdftotext -tsv '" + pdf + "' - 2>/dev/null";
+  std::string command = "pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return false;
   std::string out;

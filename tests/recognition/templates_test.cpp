@@ -10,12 +10,13 @@
 #include "platform/win/file_system.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
+#include "recognition_builder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace {
 
-std::string utf8(const std::string& cp1250) { return win::cp1250_to_utf8(cp1250); }
+using recognition_test::utf8;
 
 std::u16string u16(const std::filesystem::path& p) { return win::utf8_to_utf16(p.string()); }
 

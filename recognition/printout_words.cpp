@@ -1,0 +1,78 @@
+#include "recognition/printout_words.h"
+
+namespace {
+
+size_t skip_gaps(std::string_view s, size_t i) {
+  while (i < s.size() && is_word_gap(s[i])) ++i;
+  return i;
+}
+
+// The bytes of text from i that the phrase covers, or npos.
+size_t match_at(std::string_view text, size_t i, std::string_view phrase) {
+  size_t t = i;
+  for (size_t p = 0; p < phrase.size();) {
+    if (t >= text.size()) return std::string_view::npos;
+    if (is_word_gap(phrase[p])) {
+      if (!is_word_gap(text[t])) return std::string_view::npos;
+      p = skip_gaps(phrase, p);
+      t = skip_gaps(text, t);
+      continue;
+    }
+    if (text[t] != phrase[p]) return std::string_view::npos;
+    ++p;
+    ++t;
+  }
+  return t - i;
+}
+
+std::string_view without_outer_gaps(std::string_view s) {
+  while (!s.empty() && is_word_gap(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_word_gap(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+Phrase_Match find_phrase(std::string_view text, std::string_view phrase, size_t from) {
+  if (from > text.size()) return {};
+  if (phrase.empty()) return {from, 0};
+  const bool gap_first = is_word_gap(phrase.front());
+  for (size_t i = from; i < text.size(); ++i) {
+    if (gap_first) {
+      if (!is_word_gap(text[i])) continue;
+    } else {
+      i = text.find(phrase.front(), i);
+      if (i == std::string_view::npos) break;
+    }
+    if (const size_t n = match_at(text, i, phrase); n != std::string_view::npos) return {i, n};
+  }
+  return {};
+}
+
+size_t phrase_prefix_length(std::string_view text, std::string_view phrase) {
+  const size_t n = match_at(text, 0, phrase);
+  return n == std::string_view::npos ? 0 : n;
+}
+
+bool equals_phrase(std::string_view text, std::string_view phrase) {
+  text = without_outer_gaps(text);
+  phrase = without_outer_gaps(phrase);
+  if (phrase.empty()) return text.empty();
+  return match_at(text, 0, phrase) == text.size();
+}
+
+std::string single_blanks(std::string_view text) {
+  text = without_outer_gaps(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (!is_word_gap(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    const size_t end = skip_gaps(text, i);
+    out += end - i == 1 ? text[i] : ' ';
+    i = end;
+  }
+  return out;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Words of the printout as the rules look for them. Producers part words by blank glyphs,
+// by no-break spaces (a narrow no-break space reaches our text as 0xA0) or by placing
+// them apart, which the layout reader joins with two blanks; a step-2 cell joins its
+// fragments by 0xA0. So a blank in a phrase stands for any run of blanks, tabs and
+// no-break spaces in the text, and a run in the phrase counts as one blank.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline bool is_word_gap(char c) { return c == ' ' || c == '\t' || c == '\xA0'; }
+
+struct Phrase_Match {
+  static constexpr size_t none = std::string_view::npos;
+  size_t at = none;   // where the phrase starts in the text
+  size_t length = 0;  // the bytes of the text it covers (a blank run counted whole)
+  bool found() const { return at != none; }
+  size_t end() const { return at + length; }
+};
+
+// The phrase's first occurrence at or after from. An empty phrase is found at from.
+Phrase_Match find_phrase(std::string_view text, std::string_view phrase, size_t from = 0);
+// The bytes of text the phrase covers when the text starts with it, else 0.
+size_t phrase_prefix_length(std::string_view text, std::string_view phrase);
+inline bool contains_phrase(std::string_view text, std::string_view phrase) {
+  return find_phrase(text, phrase).found();
+}
+// The same words parted alike; blanks at the ends of either count for nothing.
+bool equals_phrase(std::string_view text, std::string_view phrase);
+// The text as it reaches the estimate: no blanks (nor tabs, no-break spaces) at the
+// ends, every inner run of two or more of them one blank; a lone one stays as it is.
+std::string single_blanks(std::string_view text);

@@ -1,0 +1,84 @@
+// Phrases of the printout found however its words are parted: by one blank, by the two
+// blanks the layout reader puts between words placed apart, by a no-break space (a narrow
+// one arrives as one too) or a tab.
+#include <gtest/gtest.h>
+
+#include "platform/win/codepage.h"
+#include "recognition/printout_words.h"
+
+namespace {
+
+using win::cp;
+
+TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
+  struct Row {
+    const char* name;
+    std::string text, phrase;
+    size_t at, length;  // Phrase_Match::none: not found
+  };
+  const size_t none = Phrase_Match::none;
+  const Row rows[] = {
+      {"one blank", "Obmiar = 269,38 m3", "Obmiar =", 0, 8},
+      {"two blanks", "Obmiar  =  269,38  m3", "Obmiar =", 0, 9},
+      {"no-break space", "Obmiar\xA0= 269,38", "Obmiar =", 0, 8},
+      {"a run of every kind", "x Obmiar \xA0\t =", "Obmiar =", 2, 11},
+      {"a no-break space in the phrase", "wg nak\xB3" "ad\xF3w  rzeczowych", cp("wg nakładów") + "\xA0" + "rzeczowych",
+       0, 23},
+      {"a trailing blank takes the run", "KNR   2-01", "KNR ", 0, 6},
+      {"the blank must be there", "Obmiar=", "Obmiar =", none, 0},
+      {"no blank at the text's end", "KNR", "KNR ", none, 0},
+      {"other letters", "Obmiar  -", "Obmiar =", none, 0},
+      {"case counts", "obmiar =", "Obmiar =", none, 0},
+      {"a later occurrence", cp("Koszty  zakupu; Koszty  pośrednie"), cp("Koszty pośrednie"), 16, 17},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Phrase_Match m = find_phrase(r.text, r.phrase);
+    EXPECT_EQ(m.at, r.at);
+    if (m.found()) EXPECT_EQ(m.length, r.length);
+    EXPECT_EQ(contains_phrase(r.text, r.phrase), r.at != none);
+    EXPECT_EQ(phrase_prefix_length(r.text, r.phrase), r.at == 0 ? r.length : 0u);
+  }
+  // From a place on: what lies before it is not looked at.
+  EXPECT_EQ(find_phrase("R = 1; R  = 2", "R =", 1).at, 7u);
+  EXPECT_FALSE(find_phrase("R =", "R =", 4).found());
+}
+
+TEST(PrintoutWords, TextsEqualWhenTheirWordsAre) {
+  struct Row {
+    const char* text;
+    const char* phrase;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"Razem pozycja (z narzutami)", "Razem pozycja (z narzutami)", true},
+      {"Razem  pozycja  (z  narzutami)", "Razem pozycja (z narzutami)", true},
+      {" Robocizna\xA0", "Robocizna", true},
+      {"Robocizna razem", "Robocizna", false},
+      {"Robo cizna", "Robocizna", false},
+      {"", "", true},
+      {"  ", "", true},
+      {"r-g", "", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(equals_phrase(r.text, r.phrase), r.equal) << '"' << r.text << '"';
+}
+
+TEST(PrintoutWords, TextsForTheEstimateLoseTheirBlankRunsAndEnds) {
+  struct Row {
+    std::string text, written;
+  };
+  const Row rows[] = {
+      {"1 ", "1"},
+      {" Wykopy", "Wykopy"},
+      {"Spycharka  g\xB9sienicowa  55  kW", "Spycharka g\xB9sienicowa 55 kW"},
+      {"\xA0 KNR \t 2-01\xA0", "KNR 2-01"},
+      // A lone no-break space (where a name's printed lines meet) stays.
+      {"kopark\xB9\xA0z", "kopark\xB9\xA0z"},
+      {"kopark\xB9 \xA0z", "kopark\xB9 z"},
+      {"", ""},
+      {"   ", ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(single_blanks(r.text), r.written) << '"' << r.text << '"';
+}
+
+}  // namespace
