@@ -66,21 +66,6 @@ struct Known_Fault {
   const char* reason;
 };
 const Known_Fault known_faults[] = {
-    {"", "words-apart",
-     "words placed apart are joined with two blanks, which the keyword rules and the "
-     "estimate's texts keep as two"},
-    {"", "glyph-by-glyph",
-     "glyphs placed apart with no blank glyph are joined with two blanks, which the keyword "
-     "rules and the estimate's texts keep as two"},
-    {"", "tj-kerning",
-     "words set apart in a TJ array are joined with two blanks, which the keyword rules and the "
-     "estimate's texts keep as two"},
-    {"norma", "crop-box-hidden-row", "text and rules outside the crop box are read"},
-    {"norma3", "crop-box-hidden-row", "text and rules outside the crop box are read"},
-    {"norma-bill", "crop-box-hidden-row", "text and rules outside the crop box are read"},
-    {"morvena", "crop-box-hidden-row", "text and rules outside the crop box are read"},
-    {"morvena11", "crop-box-hidden-row", "text and rules outside the crop box are read"},
-    {"rodos", "crop-box-hidden-row", "text and rules outside the crop box are read"},
     {"", "boxed-legend-beside",
      "a table is the band of its ruling lines: a ruled box beside the table within that band joins it, its "
      "edges split the columns and its lines become cells of the table's rows"},
