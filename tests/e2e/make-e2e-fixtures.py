@@ -78,22 +78,24 @@ def words_placed_apart():
     """Every text drawn while it holds is drawn word by word, each word placed where it
     stands, with no blank glyph between them, as producers that position every word draw
     them ("Obmiar = 1 250,50 m3" is five strings)."""
-    plain = mp.Page.text
+    # The layouts draw through a copy of make-printout.py of their own.
+    page = lay.mp.Page
+    plain = page.text
 
-    def apart(page, x, top, data, font="F1", size=10, render=None, extra=b""):
+    def apart(self, x, top, data, font="F1", size=10, render=None, extra=b""):
         if isinstance(data, str):
             data = mp.cp(data)
         at = 0
         for word in data.split(b" "):
             if word:
-                plain(page, x + at * 0.6 * size, top, word, font, size, render, extra)
+                plain(self, x + at * 0.6 * size, top, word, font, size, render, extra)
             at += len(word) + 1
 
-    mp.Page.text = apart
+    page.text = apart
     try:
         yield
     finally:
-        mp.Page.text = plain
+        page.text = plain
 
 
 def drawn_apart(layout):
@@ -104,28 +106,35 @@ def drawn_apart(layout):
     return doc, template
 
 
-HIDDEN_BELOW = 120  # points of every page's bottom that its crop box leaves out
+def table_bottom(page):
+    """The top coordinate where the page's vertical rules end (the table's bottom)."""
+    lowest = None
+    for op in page.ops:
+        words = op.split()
+        if len(words) == 13 and words[7] == b"m" and words[10] == b"l" and words[5] == words[8]:
+            y = min(float(words[6]), float(words[9]))
+            lowest = y if lowest is None else min(lowest, y)
+    return page.height - lowest
 
 
 def crop_box_hidden_row():
-    """The Winbud estimate on pages cut to a crop box that leaves out the page's bottom;
-    under the cut a ruled row prints a position no viewer shows. A title drawn across the
-    cut's edge is read as it stands."""
+    """The Winbud estimate on pages cut to a crop box just under the table, whose vertical
+    rules run on across the cut into a ruled row that prints a position no viewer shows.
+    What crosses the cut (the rules; at the top the page's title) is read; what lies
+    wholly outside it is not."""
     doc, _, template = lay.winbud_estimate_full()
     edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
     for p in doc.pages:
-        p.crop = [0, HIDDEN_BELOW, p.width, p.height]
-        p.text(30, p.height - HIDDEN_BELOW + 3, "Kosztorys ofertowy (ciąg dalszy)", size=7)  # across the edge
-        top = p.height - HIDDEN_BELOW + 20
-        p.rect_fill(edges[0], top, edges[-1] - edges[0], 0.5)
-        p.text(edges[0] + 2, top + 10, "9", size=7)
-        p.text(edges[1] + 2, top + 10, "KNR 9-99 9999-99", size=7)
-        p.text(edges[2] + 2, top + 10, "Pozycja ukryta", size=7)
-        p.text(edges[3] + 2, top + 10, "m3", size=7)
-        p.text(edges[2] + 2, top + 19, "Obmiar = 5,00 m3", size=7)
-        p.rect_fill(edges[0], top + 25, edges[-1] - edges[0], 0.5)
+        top = table_bottom(p)
+        p.crop = [0, p.height - (top + 6), p.width, p.height - 37]
         for x in edges:
-            p.line(x, top, x, top + 25, width=0.5)
+            p.line(x, top, x, top + 36, width=0.5)
+        p.text(edges[0] + 2, top + 18, "9", size=7)
+        p.text(edges[1] + 2, top + 18, "KNR 9-99 9999-99", size=7)
+        p.text(edges[2] + 2, top + 18, "Pozycja ukryta", size=7)
+        p.text(edges[3] + 2, top + 18, "m3", size=7)
+        p.text(edges[2] + 2, top + 27, "Obmiar = 5,00 m3", size=7)
+        p.rect_fill(edges[0], top + 33, edges[-1] - edges[0], 0.5)
     return doc, template
 
 

@@ -35,7 +35,9 @@ TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
     SCOPED_TRACE(r.name);
     const Phrase_Match m = find_phrase(r.text, r.phrase);
     EXPECT_EQ(m.at, r.at);
-    if (m.found()) EXPECT_EQ(m.length, r.length);
+    if (m.found()) {
+      EXPECT_EQ(m.length, r.length);
+    }
     EXPECT_EQ(contains_phrase(r.text, r.phrase), r.at != none);
     EXPECT_EQ(phrase_prefix_length(r.text, r.phrase), r.at == 0 ? r.length : 0u);
   }
