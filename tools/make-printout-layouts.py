@@ -24,24 +24,64 @@ mp = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(mp)
 
 
-def ruled_printout(title, edges, heads, rows, per_page=14, right=()):
+class Plain_Drawing:
+    """How ruled_printout draws a table: every text one string at its place, the
+    horizontal rules thin filled boxes, the vertical rules stroked lines. The drawings of
+    make-printout-drawings.py draw the same table in other ways, as PDF producers do."""
+
+    def page(self, doc, n):
+        return doc.page()
+
+    def text(self, p, x, top, text, font="F1", size=10):
+        p.text(x, top, text, font=font, size=size)
+
+    def header_background(self, p, edges, top, height):
+        pass
+
+    def row_background(self, p, edges, top, height, index):
+        pass
+
+    def hrule(self, p, x, top, width, edge=False):
+        """edge: the rule is the table's top, its header's bottom or its last rule."""
+        p.rect_fill(x, top, width, 0.5)
+
+    def vrule(self, p, x, top, bottom, edge=False):
+        p.line(x, top, x, bottom, width=0.5)
+
+    def rule_below(self, lines, next_lines):
+        """Whether a rule closes a ruled row of these lines; next_lines is None for the
+        last row of the page."""
+        return True
+
+    def finish_page(self, p, edges, top, bottom, right):
+        pass
+
+
+PLAIN = Plain_Drawing()
+
+
+def ruled_printout(title, edges, heads, rows, per_page=14, right=(), drawing=PLAIN):
     """rows: list of (kinds, lines); lines are lists of cell texts by column, kinds the
     expected codes of the recognised rows this ruled row gives (may be empty)."""
     doc = mp.Doc(title=mp.cp(title))
     kinds = []
     pages = [rows[i:i + per_page] for i in range(0, len(rows), per_page)] or [[]]
+    d = drawing
+    width = edges[-1] - edges[0]
     for n, chunk in enumerate(pages, 1):
-        p = doc.page()
-        p.text(40, 40, title, font="F2", size=11)
-        p.text(480, 40, "Strona %d" % n, size=8)
+        p = d.page(doc, n)
+        d.text(p, 40, 40, title, font="F2", size=11)
+        d.text(p, 480, 40, "Strona %d" % n, size=8)
         top = 70
+        d.header_background(p, edges, top, 18)
         for i, h in enumerate(heads):
-            p.text(edges[i] + 2, top + 12, h, font="F2", size=7)
+            d.text(p, edges[i] + 2, top + 12, h, font="F2", size=7)
         t = top + 18
-        p.rect_fill(edges[0], top, edges[-1] - edges[0], 0.5)
-        p.rect_fill(edges[0], t, edges[-1] - edges[0], 0.5)
-        for row_kinds, lines in chunk:
+        d.hrule(p, edges[0], top, width, edge=True)
+        d.hrule(p, edges[0], t, width, edge=True)
+        for index, (row_kinds, lines) in enumerate(chunk):
             kinds.extend(row_kinds)
+            d.row_background(p, edges, t, 6 + 9 * len(lines), index)
             for k, line in enumerate(lines):
                 for c, text in enumerate(line):
                     if not text:
@@ -50,16 +90,19 @@ def ruled_printout(title, edges, heads, rows, per_page=14, right=()):
                         x = edges[c + 1] - 2 - len(mp.cp(text)) * 4.2
                     else:
                         x = edges[c] + 2
-                    p.text(x, t + 10 + 9 * k, text, size=7)
+                    d.text(p, x, t + 10 + 9 * k, text, size=7)
             t += 6 + 9 * len(lines)
-            p.rect_fill(edges[0], t, edges[-1] - edges[0], 0.5)
-        for x in edges:
-            p.line(x, top, x, t, width=0.5)
+            last = index == len(chunk) - 1
+            if d.rule_below(lines, None if last else chunk[index + 1][1]):
+                d.hrule(p, edges[0], t, width, edge=last)
+        for i, x in enumerate(edges):
+            d.vrule(p, x, top, t, edge=i in (0, len(edges) - 1))
+        d.finish_page(p, edges, top, t, right)
     return doc, kinds
 
 
 # --- Norma bill of quantities: Lp., Podstawa, Opis, j.m., Poszcz., Razem ----------------------
-def norma_bill():
+def norma_bill(drawing=PLAIN):
     edges = [30, 62, 135, 370, 400, 460, 560]
     heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Poszcz.", "Razem"]
     # Element headings carry their number in the Lp. column as Norma prints them; a
@@ -78,7 +121,7 @@ def norma_bill():
         (["P"], [["5 d.2.1", "KNNR 2 1505-03", "Izolacja pozioma ław papą", "m2", "", "36,00"],
                  ["", "", "na lepiku asfaltowym", "", "", ""]]),
     ] * 3
-    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=8, right={4, 5})
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=8, right={4, 5}, drawing=drawing)
     return doc, kinds, 6
 
 
@@ -146,7 +189,7 @@ def seko():
 
 
 # --- Rodos estimate: Lp., Opis (with the basis), j.m., Norma, Ilość, Cena, Wartość ------------
-def rodos_estimate():
+def rodos_estimate(drawing=PLAIN):
     edges = [30, 52, 250, 290, 350, 410, 470, 560]
     heads = ["Lp.", "Opis", "j.m.", "Norma", "Ilość", "Cena", "Wartość"]
 
@@ -170,7 +213,7 @@ def rodos_estimate():
         (["NR"], [line("", "Robotnicy gr. III", "r-g", "4,1000", "52,48", "26,00", "1 364,48")]),
         ([], [line("", "Razem pozycja", "", "", "", "", "1 364,48")]),
     ]
-    doc, kinds = ruled_printout("Kosztorys", edges, heads, block * 2, per_page=12, right={3, 4, 5, 6})
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, block * 2, per_page=12, right={3, 4, 5, 6}, drawing=drawing)
     return doc, kinds, 13
 
 
@@ -223,7 +266,7 @@ def morvena11_estimate():
 
 
 # --- MORVENA11 bill with its layout tag: the tag names the columns ----------------------------
-def morvena11_tagged():
+def morvena11_tagged(drawing=PLAIN):
     edges = [30, 130, 200, 330, 400, 430, 470, 560]
     heads = ["Nr <!--TAG:PODST--!>", "Podstawa", "Opis", "Notatka", "", "Jm", "Ilość"]
 
@@ -242,12 +285,12 @@ def morvena11_tagged():
         (["K"], [line("", comment)]),
         (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "", "", "m3", "45,00")]),
     ]
-    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, block * 2, per_page=7, right={6})
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, block * 2, per_page=7, right={6}, drawing=drawing)
     return doc, kinds, 1
 
 
 # --- MORVENA bill: number, basis and codes inside the description; Ilość, Krotność, Jm -------
-def morvena_bill():
+def morvena_bill(drawing=PLAIN):
     edges = [30, 330, 400, 450, 500]
     heads = ["Opis", "Ilość", "Krotność", "Jm"]
 
@@ -265,7 +308,7 @@ def morvena_bill():
         (["E"], [line("2 Fundamenty")]),
         (["P"], [line("3 KNR 2-02 0203-01 Ławy fundamentowe", "12,80", "", "m3")]),
     ]
-    doc, kinds = ruled_printout("Przedmiar", edges, heads, block * 3, per_page=10, right={1, 2})
+    doc, kinds = ruled_printout("Przedmiar", edges, heads, block * 3, per_page=10, right={1, 2}, drawing=drawing)
     return doc, kinds, 0
 
 
@@ -309,7 +352,7 @@ def joined(*parts):
     return (kinds, lines)
 
 
-def norma_estimate_full(totals=False):
+def norma_estimate_full(totals=False, drawing=PLAIN):
     """Norma PRO kosztorys: the quantity as "obmiar =" under the description, resources
     under their headings, then the position's totals, overheads and profit. With totals
     the resources print their quantities for the whole position ("Nakład") in place of
@@ -363,11 +406,11 @@ def norma_estimate_full(totals=False):
                total("Razem z narzutami:", "", "129 622,50"),
                total("Cena jednostkowa", "", "10,50")),
     ]
-    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6})
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6}, drawing=drawing)
     return doc, kinds, 10 if totals else 9
 
 
-def morvena_estimate_full():
+def morvena_estimate_full(drawing=PLAIN):
     """MORVENA kosztorys: number and basis in the description, the quantity in its column,
     resources on rows of their own, overheads, profit and the position's total."""
     edges = [30, 300, 330, 390, 450, 500, 560]
@@ -401,11 +444,11 @@ def morvena_estimate_full():
         (["NR"], [line("Tynkarze", "r-g", "0,3500", "4 320,75", "30,00", "129 622,50")]),
         total("Razem pozycja (z narzutami)", "", "", "", "", "129 622,50"),
     ]
-    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={2, 3, 4, 5})
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={2, 3, 4, 5}, drawing=drawing)
     return doc, kinds, 3
 
 
-def winbud_estimate_full():
+def winbud_estimate_full(drawing=PLAIN):
     """Winbud kosztorys: the column numbers under the header, "Obmiar =" lines, resource
     headings, overheads, profit and the position's total."""
     edges = [30, 52, 130, 300, 340, 400, 450, 510, 560]
@@ -442,11 +485,11 @@ def winbud_estimate_full():
                total("Zysk [Z] 12% od (R+S+Kp)", "", "278,33"),
                total("Razem pozycja:", "", "6 706,02")),
     ]
-    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6, 7})
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=3, right={4, 5, 6, 7}, drawing=drawing)
     return doc, kinds, 16
 
 
-def morvena11_estimate_full():
+def morvena11_estimate_full(drawing=PLAIN):
     """MORVENA11 kosztorys: the quantity layout with a calculation whose result line
     repeats the position's quantity and unit, overheads and the position's total."""
     edges = [30, 52, 140, 330, 360, 420, 480, 560]
@@ -473,11 +516,11 @@ def morvena11_estimate_full():
         (["U"], [line("3", "kalk. własna", "Wywóz ziemi samochodami", "m3", "1 250,50")]),
         (["NRN"], [line("", "", "Razem pozycja (z narzutami)", "", "", "", "4 850,00")]),
     ]
-    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6})
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6}, drawing=drawing)
     return doc, kinds, 4
 
 
-def morvena_upzp_estimate_full():
+def morvena_upzp_estimate_full(drawing=PLAIN):
     """MORVENA kosztorys UPZP: number, basis and description in columns of their own, the
     quantity in its column on the position's row and the resource's total on each resource
     row, overheads, profit and the position's total."""
@@ -512,11 +555,11 @@ def morvena_upzp_estimate_full():
         (["NR"], [line("", "", "Tynkarze", "r-g", "0,3500", "4 320,75", "30,00", "129 622,50")]),
         total("Razem pozycja (z narzutami)", "", "", "", "", "129 622,50"),
     ]
-    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6, 7})
+    doc, kinds = ruled_printout("Kosztorys", edges, heads, rows, per_page=11, right={4, 5, 6, 7}, drawing=drawing)
     return doc, kinds, 5
 
 
-def norma3_estimate_full():
+def norma3_estimate_full(drawing=PLAIN):
     """Norma PRO kosztorys 3: the unit price and the quantity in columns of their own (the
     quantity after the unit costs), the quantity also as "obmiar =" under the description,
     resources under their headings with their totals, then overheads, profit and totals."""
@@ -554,7 +597,7 @@ def norma3_estimate_full():
                total("Razem z narzutami:", "6 706,02"),
                total("Cena jednostkowa", "523,91")),
     ]
-    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=2, right={4, 5, 6, 7, 8})
+    doc, kinds = ruled_printout("Kosztorys ofertowy", edges, heads, rows, per_page=2, right={4, 5, 6, 7, 8}, drawing=drawing)
     return doc, kinds, 11
 
 

@@ -153,6 +153,7 @@ class Page:
         self.images = {}      # resource name -> object key
         self.rotate = 0
         self.crop = None
+        self.media = None     # (width, height) of the MediaBox when it is not the drawing's
 
     def raw(self, text):
         self.ops.append(text.encode("latin-1") if isinstance(text, str) else text)
@@ -225,6 +226,10 @@ class Doc:
         self.objects = []
         self.font_objs = {}
         self.font_numbers = {}
+        self.extra_fonts = {}  # resource name -> build(doc) -> object number, written after F1..F4
+
+    def add_font(self, name, build):
+        self.extra_fonts[name] = build
 
     def page(self, **kw):
         p = Page(**kw)
@@ -288,6 +293,8 @@ class Doc:
                                  "/LastChar 255 /Widths %s /FontDescriptor %d 0 R /Encoding << /Type /Encoding "
                                  "/BaseEncoding /WinAnsiEncoding /Differences [%s] >> >>"
                                  % (widths, d, diffs)).encode())
+        for name, build in sorted(self.extra_fonts.items()):
+            fonts[name] = build(self)
         self.font_numbers = dict(fonts)
         return fonts
 
@@ -310,9 +317,10 @@ class Doc:
                 extra += " /Rotate %d" % p.rotate
             if p.crop:
                 extra += " /CropBox [%s]" % " ".join(fmt(v) for v in p.crop)
+            media_w, media_h = p.media or (p.width, p.height)
             kids.append(self._obj(("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %s %s]%s /Resources << "
                                    "/Font %s%s >> /Contents %d 0 R >>"
-                                   % (pages_obj, fmt(p.width), fmt(p.height), extra, font_res, xo,
+                                   % (pages_obj, fmt(media_w), fmt(media_h), extra, font_res, xo,
                                       content)).encode()))
         self.objects[catalog - 1] = ("<< /Type /Catalog /Pages %d 0 R >>" % pages_obj).encode()
         self.objects[pages_obj - 1] = ("<< /Type /Pages /Kids [%s] /Count %d >>" % (

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/reproducible_road.h"
 #include "e2e/wte_check.h"
-#include "kv/kvtxlib/kv_uid.h"
 #include "support/temp_dir.h"
 #include "convert/conversion_road.h"
 #include "platform/win/codepage.h"
@@ -23,16 +23,7 @@ using test_support::tests_folder;
 using test_support::Temp_Dir;
 
 Road_Options reproducible(const Temp_Dir& dir, int template_index) {
-  Road_Options o;
-  o.template_index = template_index;
-  o.data_folder = (dir.path() / "data").string();
-  o.sequential_ids = true;
-  const std::uint64_t base = 0x123456789ABCull;
-  o.provenance_mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
-  o.version_major = 1;
-  o.version_minor = 0;
-  o.date = "250101";
-  return o;
+  return reproducible_road(template_index, (dir.path() / "data").string());
 }
 
 // NAME.template: the template index, then "recognize-columns" when the button is pressed.
