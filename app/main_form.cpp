@@ -219,6 +219,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   data_table_.reset();
   view_table_.reset();
   set_page_spin(0, 0);
+  blank_page_range();
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }
 
@@ -794,6 +795,7 @@ bool TMainForm::close_document() {
   loader_->open("");
   set_page_spin(0, 0);
   set_page_range(9999);
+  blank_page_range();
   loader_->clear_page_range();
   step1_->clear_preview();
   tab(0)->SetActive(true);
@@ -839,6 +841,7 @@ void TMainForm::set_page_spin(int value, int count) {
   spin->SetRange(count != 0 ? 1 : 0, count);
   spin->SetValue(value);
   spin->SetSuffix(" / " + std::to_string(count));
+  spin->SetBlank(count == 0);  // no file: no "0 / 0"
   fit_page_spin();
 }
 
@@ -863,6 +866,14 @@ void TMainForm::set_page_range(int count) {
   from->SetValue(1);
   to->SetRange(1, count);
   to->SetValue(count);
+  from->SetBlank(false);
+  to->SetBlank(false);
+}
+
+void TMainForm::blank_page_range() {
+  // No file: the range keeps its values for the loader, but shows no "1 - 9999".
+  item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->SetBlank(true);
+  item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->SetBlank(true);
 }
 
 void TMainForm::dock_page(int index) {

@@ -219,6 +219,7 @@ private:
   // Frees the previous document: its estimate, view and table (the pages let go first).
   void release_document();
   void release_estimate();
+  void blank_page_range();
   // The rows the last conversion's recognition gives without "Usuń pusty opis".
   int rows_with_descriptions_kept();
 

@@ -210,6 +210,12 @@ void TdxBarSpinEdit::SetSuffix(std::string_view suffix) {
   changed();
 }
 
+void TdxBarSpinEdit::SetBlank(bool blank) {
+  if (blank_ == blank) return;
+  blank_ = blank;
+  changed();
+}
+
 void TdxBarSpinEdit::user_changed(int value) {
   value = std::clamp(value, min_, max_);
   if (value_ == value) return;

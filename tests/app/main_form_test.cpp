@@ -706,6 +706,27 @@ TEST_F(Main_Window, ThePageSpinFitsItsWidestText) {
   EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
+// Without a file the page spin and the range show nothing to count: no "0 / 0", no
+// "1 - 9999"; an open file shows its pages.
+TEST_F(Main_Window, ThePageSpinsAreBlankWithoutAFile) {
+  const auto shown = [this](const char* name) {
+    const Link_View* view = form->Ribbon->view_of(form->item(name));
+    auto* box = view ? view->widget()->findChild<QSpinBox*>() : nullptr;
+    return box ? box->text().trimmed().toStdString() : std::string("(no spin)");
+  };
+  const auto all = [&] { return shown("SpinPages") + "|" + shown("SpinPageFrom") + "|" + shown("SpinPageTo"); };
+  Application->ProcessMessages();
+  EXPECT_EQ(all(), "||") << "at start";
+  open();
+  Application->ProcessMessages();
+  const std::string pages = std::to_string(form->loader().page_count());
+  EXPECT_EQ(all(), "1 / " + pages + "|1|" + pages);
+  click("ButtonClose");
+  Application->ProcessMessages();
+  EXPECT_EQ(all(), "||") << "after closing";
+  EXPECT_EQ(form->item_as<TdxBarSpinEdit>("SpinPageTo")->Value(), 9999) << "the loader's range is kept";
+}
+
 // A printout of pictures only: the user reads why nothing came out, the empty table
 // says "Brak wyników", and an empty estimate cannot be saved.
 TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
@@ -792,6 +813,33 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   none.columns.fill(-1);
   EXPECT_EQ(form->tip("TipSaveXml")->Description, empty_estimate_message(none));
   EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("nie nadał typu")), std::string::npos);
+}
+
+// A template chosen on step 1 before the conversion, and one chosen there after it, is
+// no correction of the table: opening another file asks nothing.
+TEST_F(Main_Window, ATemplateChosenOnStepOneIsNoCorrection) {
+  const auto choose = [](int index) {
+    FormStep1->scroll_to_template(index);
+    KV_Button* button = FormStep1->template_button(index);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
+    Application->ProcessMessages();
+    ASSERT_EQ(pdf_config()->current_template, index);
+  };
+  open();
+  choose(12);
+  click("ButtonNext1");
+  ASSERT_NE(form->view_table()->first_root(), nullptr);
+  EXPECT_EQ(pdf_config()->table_modified, 0);
+  click("ButtonPrev2");
+  choose(19);
+  click("ButtonNext1");
+  click("ButtonNext2");
+  EXPECT_EQ(pdf_config()->table_modified, 0);
+  ui.dialogs.clear();
+  open("tests/e2e/fixtures/chapters.pdf");
+  EXPECT_TRUE(ui.dialogs.empty()) << "no unsaved-corrections question";
+  EXPECT_NE(win::utf16_to_utf8(pdf_config()->source_file).find("chapters.pdf"), std::string::npos);
 }
 
 // Corrections not saved to a file are asked about before they would go: on opening
