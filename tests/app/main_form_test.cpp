@@ -265,7 +265,7 @@ TEST_F(Main_Window, TabsFollowTheStep) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
-    if (std::string_view(row.action) == "open") open();
+    if (std::string_view(row.action) == "open") open(bill_sample_pdf);
     else click(row.action);
     EXPECT_EQ(active_tab(), row.active);
     EXPECT_EQ(form->tab(1)->Visible(), row.tab2);
