@@ -36,7 +36,7 @@ test: build
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vessaro vessaro-batch
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  exec $(BUILD)/app/vessaro samples/kosztorys.pdf; \
+	  exec $(BUILD)/app/vessaro samples/przedmiar.pdf; \
 	else \
 	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): converting the sample without windows."; \
 	  tools/run-sample $(BUILD); \

@@ -27,6 +27,7 @@
 #include "cmpt/kv_panel.h"
 #include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
+#include "estimate/import_table.h"
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -39,6 +40,7 @@
 #include "recognition/pdf_config.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize.h"
 #include "recognition/recognize_context.h"
 #include "recognition/templates.h"
 #include "recognition/ui/frm_replace_font.h"
@@ -99,6 +101,19 @@ std::string no_rows_message(No_Rows_Reason why) {
       break;
   }
   return cp("Nie znaleziono żadnych wierszy tabeli.\n\n") + cp(reason);
+}
+
+std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept) {
+  std::string text = cp("Szablon „") + chosen.name + cp("” nie zostawił w tabeli żadnego z ") +
+                     std::to_string(source_rows) + cp(source_rows == 1 ? " wiersza" : " wierszy") + cp(" wydruku.\n\n");
+  if (rows_with_descriptions_kept > 0)
+    text += cp("Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
+               "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje.");
+  else
+    text += cp("Rozpoznawanie wierszy pod tym szablonem usunęło je wszystkie: wydruk ma inny układ kolumn "
+               "niż ten, który szablon odczytuje.");
+  return text + cp("\n\nWybierz w kroku 1 szablon programu, który wydrukował ten plik, i naciśnij "
+                   "„Następny krok” jeszcze raz.");
 }
 
 Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
@@ -204,6 +219,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   data_table_.reset();
   view_table_.reset();
   set_page_spin(0, 0);
+  blank_page_range();
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }
 
@@ -248,15 +264,9 @@ void TMainForm::bind_undo_history() {
                                         ImagesButtons, Manager);
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
-  // An open cell editor is closed (its text stored as a step) before the history moves.
-  item(ribbon_item::ButtonUndo)->OnClick = [this](TObject*) {
-    if (step2_) step2_->close_cell_editor();
-    undo_->UndoStep();
-  };
-  item(ribbon_item::ButtonRedo)->OnClick = [this](TObject*) {
-    if (step2_) step2_->close_cell_editor();
-    undo_->RedoStep();
-  };
+  // The history closes an open cell editor (its text kept as a step) before it moves.
+  item(ribbon_item::ButtonUndo)->OnClick = [this](TObject*) { undo_->UndoStep(); };
+  item(ribbon_item::ButtonRedo)->OnClick = [this](TObject*) { undo_->RedoStep(); };
   menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
   menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
   item_as<TdxBarControlContainerItem>(ribbon_item::ContainerUndo)->Control = undo_->undo_list();
@@ -666,7 +676,13 @@ Step_Result TMainForm::go_to_step2() {
   config->conversion_pending = 0;
   config->table_modified = 0;
   converted_ = inputs;
-  if (no_rows) kv_ui().message_box(Kv_Box_Kind::plain, no_rows_message(why));
+  if (no_rows) {
+    kv_ui().message_box(Kv_Box_Kind::plain, no_rows_message(why));
+  } else if (!view_table_->first_root()) {
+    if (const PdfTemplate* chosen = pdf_templates().at(config->current_template))
+      kv_ui().message_box(Kv_Box_Kind::plain,
+                          template_left_no_rows_message(*chosen, source_rows, rows_with_descriptions_kept()));
+  }
   return Step_Result::finished;
 }
 
@@ -679,6 +695,19 @@ void give_back_free_memory() {
 #endif
 }
 }  // namespace
+
+int TMainForm::rows_with_descriptions_kept() {
+  // The same recognition once more, on a view of its own, keeping the rows whose
+  // description is empty: what "Usuń pusty opis" took.
+  if (!data_table_ || !step2_) return 0;
+  Recognition_Context ctx = pdf_config()->recognition_context();
+  Col_Roles roles = step2_->columns().roles();
+  ctx.role_table = &roles;
+  ctx.options[OPT_DROP_EMPTY_DESCRIPTION] = 0;
+  View_Table scratch;
+  RecognizeRows(&scratch, data_table_.get(), true, ctx);
+  return scratch.row_count();
+}
 
 void TMainForm::release_estimate() {
   // Step 3 builds it anew from the next table; until then there is no step 3 to go to.
@@ -777,6 +806,7 @@ bool TMainForm::close_document() {
   loader_->open("");
   set_page_spin(0, 0);
   set_page_range(9999);
+  blank_page_range();
   loader_->clear_page_range();
   step1_->clear_preview();
   tab(0)->SetActive(true);
@@ -822,6 +852,7 @@ void TMainForm::set_page_spin(int value, int count) {
   spin->SetRange(count != 0 ? 1 : 0, count);
   spin->SetValue(value);
   spin->SetSuffix(" / " + std::to_string(count));
+  spin->SetBlank(count == 0);  // no file: no "0 / 0"
   fit_page_spin();
 }
 
@@ -846,6 +877,14 @@ void TMainForm::set_page_range(int count) {
   from->SetValue(1);
   to->SetRange(1, count);
   to->SetValue(count);
+  from->SetBlank(false);
+  to->SetBlank(false);
+}
+
+void TMainForm::blank_page_range() {
+  // No file: the range keeps its values for the loader, but shows no "1 - 9999".
+  item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->SetBlank(true);
+  item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->SetBlank(true);
 }
 
 void TMainForm::dock_page(int index) {
@@ -875,10 +914,19 @@ void TMainForm::show_save_state() {
   const Koszt_Node* estimate = step3_ ? step3_->estimate() : nullptr;
   const bool empty = !estimate || estimate->first_child_node() == nullptr;
   item(ribbon_item::ButtonSaveXml)->SetEnabled(!empty);
-  if (TdxBarScreenTip* t = tip("TipSaveXml"))
-    t->Description = empty ? cp("Kosztorys jest pusty: w tabeli kroku 2 nie rozpoznano żadnego wiersza, "
-                                "więc nie ma czego zapisać.")
-                           : cp("Umożliwia zapisanie pliku jako *.xml");
+  TdxBarScreenTip* t = tip("TipSaveXml");
+  if (!t) return;
+  if (!empty) {
+    t->Description = cp("Umożliwia zapisanie pliku jako *.xml");
+    return;
+  }
+  // Rows that gave no node: the core says why (no typed column, or nothing to carry).
+  const Step2_Rows rows = step2_ ? step2_->estimate_rows() : Step2_Rows{};
+  Import_Choices choices;
+  choices.columns = rows.positions;
+  t->Description = rows.view && rows.view->first_root()
+                       ? empty_estimate_message(choices)
+                       : cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać.");
 }
 
 void TMainForm::MenuFilterPopup(TObject*) { popup_open = true; }

@@ -28,6 +28,7 @@ class PdfToXml;
 }
 class Data_Table;
 class View_Table;
+class PdfTemplate;
 class THintControler;
 class UndoRedoPdf;
 class KV_custom_button;
@@ -220,6 +221,9 @@ private:
   // Frees the previous document: its estimate, view and table (the pages let go first).
   void release_document();
   void release_estimate();
+  void blank_page_range();
+  // The rows the last conversion's recognition gives without "Usuń pusty opis".
+  int rows_with_descriptions_kept();
 
   // The progress counts every step but repaints the bar and lets the user act only every
   // PROGRESS_REPAINT (often enough for a moving bar and an "Anuluj" that answers at once):
@@ -256,6 +260,11 @@ extern TMainForm* MainForm;
 
 // What the user reads when a conversion found no table rows, and why (Windows-1250).
 std::string no_rows_message(No_Rows_Reason why);
+// What the user reads when the printout had table rows and the recognition under the
+// template left none of them (Windows-1250): the template, why the rows went, and that
+// the printing program's template is the one to choose.
+// rows_with_descriptions_kept: the rows the same recognition gives without "Usuń pusty opis".
+std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept);
 
 // The command line as the window reads it: an existing ".pdf" file is opened once the
 // window shows; anything else counts as the parameter that shows the Morvena bar.

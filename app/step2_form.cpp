@@ -702,13 +702,12 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
       hide_error_banner();
     }
   }
-  // A table without rows: "Brak wyników", centred across the row, must be readable in
-  // the last column's cell, which the grid clips it to.
+  // A table without rows: "Brak wyników" stands whole in one cell, which the grid clips
+  // it to.
   if (!view->first_root()) {
-    const int last = last_visible_column();
-    const int before = Grid->CellRect(last, FIRST_ROW).left - Grid->CellRect(0, FIRST_ROW).left;
-    const int wanted = Grid->Canvas()->TextWidth(cp("Brak wyników")) + 16 + before;
-    if (Grid->ColWidths(last) < wanted) Grid->SetColWidths(last, wanted);
+    const int c = empty_table_column();
+    const int wanted = Grid->Canvas()->TextWidth(cp("Brak wyników")) + 16;
+    if (Grid->ColWidths(c) < wanted) Grid->SetColWidths(c, wanted);
   }
   Grid->OnSelectCell = std::move(select);
   Grid->UpdateView(-1, -1);
@@ -976,6 +975,13 @@ std::string TFormStep2::kind_code(const View_Row& row) const {
   return d >= 0 ? row.get_cell_text(d) : std::string();
 }
 
+int TFormStep2::empty_table_column() const {
+  int widest = last_visible_column();
+  for (int c = STEP2_FIRST_DATA_COLUMN; c < Grid->ColCount(); ++c)
+    if (Grid->ColWidths(c) > Grid->ColWidths(widest)) widest = c;
+  return std::max(widest, int(STEP2_FIRST_DATA_COLUMN));
+}
+
 int TFormStep2::last_visible_column() const {
   for (int c = Grid->ColCount() - 1; c >= 0; --c)
     if (Grid->ColWidths(c) > 0) return c;
@@ -990,7 +996,7 @@ TFormStep2::Cell_Look TFormStep2::cell_look(int col, int row) {
   return look;
 }
 
-void TFormStep2::grid_set_data(int col, int row, TRect& rect, long& cell_state, long& cell_type, std::string& text,
+void TFormStep2::grid_set_data(int col, int row, TRect& /*rect*/, long& cell_state, long& cell_type, std::string& text,
                                long& text_format, bool edited, void* item) {
   text_format = DT_WORDBREAK;
   if (col == 0) {
@@ -1025,12 +1031,10 @@ void TFormStep2::grid_set_data(int col, int row, TRect& rect, long& cell_state, 
   auto* view_row = static_cast<View_Row*>(static_cast<Smp_Node*>(item));
   if (!view_row) {
     if (col < STEP2_FIRST_DATA_COLUMN) return;
-    // An empty table: one line across the row.
-    text = cp("Brak wyników");
+    // An empty table: the line stands in one cell; the others of the row stay blank.
+    if (col == empty_table_column()) text = cp("Brak wyników");
     text_format = DT_CENTER;
     cell_state = (cell_state | cs_disabled) & ~(cs_selected | cs_focused);
-    rect.left = Grid->CellRect(0, row).left + 1;
-    rect.right = Grid->CellRect(last_visible_column(), row).right;
     return;
   }
   const bool typ = col == typ_column();

@@ -83,7 +83,7 @@ public:
   void toggle_hidden_columns() override;
   // The row filter evaluated again (row marks cleared, rows recounted).
   void apply_filter() override;
-  void close_cell_editor();
+  void close_cell_editor() override;
 
   // --- writing cells: the one road for every text a command puts into a cell ----------
   // Writes text into row's cell at display position `position` through the edit rule
@@ -246,6 +246,8 @@ private:
   bool frame_errors(const View_Row& row) const;
   void draw_row_frame(vcl::TCanvas* canvas, int col, const vcl::TRect& rect);
   int last_visible_column() const;
+  // The data column whose cell says "Brak wyników" in an empty table: the widest shown.
+  int empty_table_column() const;
   void grid_set_data(int col, int row, vcl::TRect& rect, long& cell_state, long& cell_type, std::string& text,
                      long& text_format, bool edited, void* item);
   void grid_cell_finish(vcl::TCanvas* canvas, int col, int row, vcl::TRect& rect);

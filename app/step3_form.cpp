@@ -181,6 +181,8 @@ TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
   SetColor(clWindow);
   Grid = new KV_tree_grid(this);
   Grid->Name = "Grid";
+  // Its layout key is the template dialog's; on the bus it is the estimate.
+  Grid->AccessibleName = "Kosztorys";
   Grid->SetParent(this);
   Grid->SetAlign(TAlign::alClient);
   Grid->SetBorderStyle(TBorderStyle::bsNone);

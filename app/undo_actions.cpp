@@ -1,5 +1,8 @@
 #include "app/undo_actions.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/undo_target.h"
 #include "platform/vcl/vcl_stdctrls.h"
 #include "recognition/view_table.h"
@@ -42,6 +45,16 @@ void Page_Image::restore(Step2_Undo_Target& page) const {
 
 // ---- UndoText -------------------------------------------------------------------
 
+namespace {
+// The data row (in the row's merge order) and column of the cell that owns f.
+std::optional<std::pair<int, int>> owner_cell(const View_Row& row, const Pdf_Text& f) {
+  for (size_t k = 0; k < row.rows.size(); ++k)
+    for (int d = 0; d < row.rows[k]->cell_count(); ++d)
+      if (row.rows[k]->cell(d) == f.owner) return std::pair<int, int>(int(k), d);
+  return std::nullopt;
+}
+}  // namespace
+
 UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text)
     : UndoText(page, row, position, std::move(new_text), "Edycja: ") {}
 
@@ -53,6 +66,17 @@ UndoText::UndoText(Step2_Undo_Target& page, const View_Row& row, int position, s
       old_text_(row.get_text(position)),
       new_text_(std::move(new_text)) {
   caption = std::string(caption_start) + new_text_;
+  const View_Table* view = page.view();
+  const View_Cell* cell = view ? row.cell(view->map_column(position)) : nullptr;
+  if (!cell) return;
+  for (const Pdf_Text* f : cell->fragments()) {
+    const std::optional<std::pair<int, int>> owner = owner_cell(row, *f);
+    if (!owner) {
+      before_.clear();
+      return;
+    }
+    before_.push_back({owner->first, owner->second, f->owner->index_of(f), f->text, f->origin_col});
+  }
 }
 
 void UndoText::write(const std::string& text, bool redraw) {
@@ -63,10 +87,59 @@ void UndoText::write(const std::string& text, bool redraw) {
   if (redraw) page_.repaint_grid();
 }
 
-// The old text goes back through the edit rule, into the fragments the row shows now:
-// copies of the data rows laid back would leave the view showing fragments that no data
-// row holds any more, and the next edit of the cell would vanish at the next refill.
-void UndoText::Undo(bool redraw) { write(old_text_, redraw); }
+// The fragments go back where they lay, with their bytes: the no-break spaces that join
+// a cell's printed lines are fragment boundaries, which the edit rule would make plain
+// blanks of. Copies of whole data rows laid back instead would leave the view showing
+// fragments that no data row holds any more. Where the cell is not as the edit left it,
+// the old text goes back through the edit rule.
+void UndoText::Undo(bool redraw) {
+  if (!lay_back_fragments()) {
+    write(old_text_, redraw);
+    return;
+  }
+  if (redraw) page_.repaint_grid();
+}
+
+bool UndoText::lay_back_fragments() {
+  View_Table* view = page_.view();
+  View_Row* row = view ? view->row_at(row_) : nullptr;
+  View_Cell* cell = row ? row->cell(view->map_column(position_)) : nullptr;
+  if (!cell || before_.empty() || cell->get_text() != new_text_) return false;
+  for (const Fragment_Place& p : before_)
+    if (p.data_row >= int(row->rows.size()) || p.column >= row->rows[size_t(p.data_row)]->cell_count()) return false;
+  // The edit kept the fragments before and after its change and gave the first changed
+  // one the new middle; the ones it merged into that one are gone.
+  const auto owner_of = [row](const Fragment_Place& p) { return row->rows[size_t(p.data_row)]->cell_create(p.column); };
+  size_t shown = 0;
+  bool middle_seen = false;
+  for (size_t i = 0; i < before_.size(); ++i) {
+    const Fragment_Place& p = before_[i];
+    Data_Cell* owner = owner_of(p);
+    Pdf_Text* now = cell->fragment(int(shown));
+    if (now && now->owner == owner && now->text == p.text) {
+      ++shown;
+      continue;
+    }
+    if (now && now->owner == owner && !middle_seen) {
+      now->text = p.text;
+      middle_seen = true;
+      ++shown;
+      continue;
+    }
+    // A merged fragment: back into its owner (a placeholder left there goes) and shown.
+    Pdf_Text* lone = owner->fragment_count() == 1 ? owner->fragment(0) : nullptr;
+    const bool placeholder = lone && lone->is_empty() && !cell->holds(lone);
+    auto fragment = std::make_unique<Pdf_Text>(owner, p.text);
+    fragment->origin_col = p.origin_col;
+    Pdf_Text* back = owner->insert_fragment(p.index, std::move(fragment));
+    if (placeholder) owner->release_fragment(lone);
+    cell->insert_fragment(int(shown), back);
+    ++shown;
+    middle_seen = true;
+  }
+  cell->rebuild_text();
+  return true;
+}
 void UndoText::Redo(bool redraw) { write(new_text_, redraw); }
 
 UndoReplace::UndoReplace(Step2_Undo_Target& page, const View_Row& row, int position, std::string new_text)

@@ -58,11 +58,25 @@ protected:
            std::string_view caption_start);
 
 private:
+  // Where a fragment of the cell lay before the edit: its owner, the cell of the row's
+  // data row `data_row` (in merge order) at data column `column`, at index `index` of
+  // the owner's list; with its bytes and origin column.
+  struct Fragment_Place {
+    int data_row = 0;
+    int column = 0;
+    int index = 0;
+    std::string text;
+    std::int32_t origin_col = -1;
+  };
   void write(const std::string& text, bool redraw);
+  // The fragments as they were before the edit, exactly; false (nothing changed) where
+  // the cell is not as the edit left it.
+  bool lay_back_fragments();
   int row_;
   int position_;
   std::string old_text_;
   std::string new_text_;
+  std::vector<Fragment_Place> before_;  // empty when some fragment's owner lay outside the row
 };
 
 class UndoReplace : public UndoText {

@@ -75,7 +75,12 @@ void UndoRedoPdf::PushUndo(std::unique_ptr<UndoItem> action) {
   LayoutLists();
 }
 
+void UndoRedoPdf::commit_open_edit() {
+  if (page_shown()) page_->close_cell_editor();
+}
+
 void UndoRedoPdf::UndoStep() {
+  commit_open_edit();
   if (current_ < 0 || !page_shown()) return;
   actions_[static_cast<size_t>(current_)]->Undo(true);
   --current_;
@@ -84,6 +89,7 @@ void UndoRedoPdf::UndoStep() {
 }
 
 void UndoRedoPdf::RedoStep() {
+  commit_open_edit();
   if (current_ + 1 >= count() || !page_shown()) return;
   ++current_;
   actions_[static_cast<size_t>(current_)]->Redo(true);
@@ -97,6 +103,8 @@ void UndoRedoPdf::GoToButton(TObject* sender) {
   if (manager_) manager_->close_popups();
   if (Application) Application->ProcessMessages();
   clear_marks();
+  // An edit still open is a step before the clicked one (a redo tail it cuts is gone).
+  commit_open_edit();
   // The click may have run anything meanwhile: the action is looked up again.
   int i = -1;
   for (int k = 0; k < count(); ++k)
@@ -124,11 +132,14 @@ void UndoRedoPdf::show_list(TScrollBox& list) {
 }
 
 void UndoRedoPdf::ShowUndoList() {
+  // The list shows the open edit among the steps it could take back.
+  commit_open_edit();
   show_list(*undo_list_);
   LayoutLists();
 }
 
 void UndoRedoPdf::ShowRedoList() {
+  commit_open_edit();
   show_list(*redo_list_);
   LayoutLists();
 }

@@ -42,6 +42,7 @@ public:
 
   // Takes the action, done just before: whatever could still be redone is deleted.
   void PushUndo(std::unique_ptr<UndoItem> action);
+  // Every move of the history first keeps and closes an open cell editor.
   void UndoStep();
   void RedoStep();
   // The click of a list button: undoes down to and including its action, or redoes up
@@ -61,6 +62,7 @@ public:
 
 private:
   bool page_shown() const;
+  void commit_open_edit();
   void update_buttons();
   void show_list(vcl::TScrollBox& list);
   void mark_up_to(KV_custom_button* hovered);

@@ -20,6 +20,9 @@ public:
   virtual Step2_Columns& columns() = 0;
   // The step-2 page is shown: undo and redo act only then.
   virtual bool is_page_visible() const = 0;
+  // An open in-cell editor keeps its text (as a step of its own when it changed) and
+  // closes: the history moves from the table the user sees.
+  virtual void close_cell_editor() = 0;
 
   // --- showing changes (none of these runs the recognition) -----------------------------
   // Cell texts changed, the rows are the same objects: the grid repaints.

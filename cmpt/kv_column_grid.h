@@ -85,7 +85,8 @@ public:
   explicit KV_column_grid(vcl::TComponent* owner);
   ~KV_column_grid() override;
 
-  std::string Id;             // Windows-1250
+  std::string Id;             // Windows-1250; also the key of the stored column layout
+  std::string AccessibleName; // the grid's name for assistive tools; empty: Id
   std::string KosztorysName;
   bool ShowMenu = false;
   // The width of the corner button in cell (0, 0); a new width repaints that cell.

@@ -25,7 +25,7 @@ public:
   bool row_select() const override { return g().Options().Contains(goRowSelect); }
   grid_access::Cell current() const override { return {g().Col(), g().Row()}; }
   bool focused() const override { return g().Focused(); }
-  std::string grid_name() const override { return g().Id; }
+  std::string grid_name() const override { return g().AccessibleName.empty() ? g().Id : g().AccessibleName; }
   std::string cell_text(int col, int row) const override { return grid_cell_text(g(), col, row); }
 
 private:

@@ -3,6 +3,8 @@
 the recognition must give it, for the recognition tests.
 
   make-printout-layouts.py DIR [VESSARO_BATCH]
+  make-printout-layouts.py sample FILE    the sample bill of quantities that `make run` opens
+
 
 For every layout NAME it writes DIR/NAME.pdf and DIR/NAME.kinds (the expected kind code
 of every recognised row, one per line, "-" for an untyped row; the first line names the
@@ -601,6 +603,29 @@ def norma3_estimate_full(drawing=PLAIN):
     return doc, kinds, 11
 
 
+# --- The sample `make run` opens: a bill in the layout of the template a fresh program ticks ---
+def sample_bill():
+    edges = [30, 330, 400, 450, 500]
+    heads = ["Opis", "Ilość", "Krotność", "Jm"]
+
+    def line(*cells):
+        return list(cells) + [""] * (4 - len(cells))
+
+    rows = []
+    number = 0
+    for entry in mp.SAMPLE_POSITIONS:
+        if entry[0] == "chapter":
+            rows.append(([], [line("%s %s" % (entry[1], entry[2]))]))
+            continue
+        _, _, basis, description, unit, quantity = entry[:6]
+        number += 1
+        lines = [line("%d %s %s" % (number, basis, description[0]), quantity, "", unit)]
+        lines += [line(more) for more in description[1:]]
+        rows.append(([], lines))
+    doc, _ = ruled_printout("Przedmiar - budowa garażu", edges, heads, rows, per_page=6, right={1, 2})
+    return doc
+
+
 LAYOUTS = {
     "norma-bill": norma_bill,
     "norma-estimate": norma_estimate,
@@ -626,6 +651,12 @@ def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
+    if argv[1] == "sample":
+        if len(argv) < 3:
+            sys.stderr.write(__doc__)
+            return 2
+        sample_bill().write(argv[2])
+        return 0
     out = argv[1]
     batch = argv[2] if len(argv) > 2 else None
     os.makedirs(out, exist_ok=True)

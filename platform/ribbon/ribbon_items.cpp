@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +210,12 @@ void TdxBarSpinEdit::SetSuffix(std::string_view suffix) {
   changed();
 }
 
+void TdxBarSpinEdit::SetBlank(bool blank) {
+  if (blank_ == blank) return;
+  blank_ = blank;
+  changed();
+}
+
 void TdxBarSpinEdit::user_changed(int value) {
   value = std::clamp(value, min_, max_);
   if (value_ == value) return;
@@ -252,20 +259,33 @@ void TdxBarApplicationMenu::Popup(int x, int y) {
 
 namespace {
 
+bool is_undo_key(const QKeyEvent& k) {
+  return k.matches(QKeySequence::Undo) || k.matches(QKeySequence::Redo) ||
+         (k.key() == Qt::Key_Y && k.modifiers() == Qt::ControlModifier);
+}
+
+// The line edit that types the focused control's text: the control itself, an editable
+// combo's or a spin edit's own.
+QLineEdit* line_edit_of(QWidget* focus) {
+  if (auto* line = qobject_cast<QLineEdit*>(focus)) return line;
+  if (auto* combo = qobject_cast<QComboBox*>(focus)) return combo->lineEdit();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) return spin->findChild<QLineEdit*>();
+  return nullptr;
+}
+
 // Whether the widget the key goes to uses it itself: a text field's editing keys (those it
 // claims before Qt's own shortcuts, which is what it asks for in a shortcut override),
-// and a spin edit's stepping keys. A grid's cell editor leaves the undo and redo keys to
-// the window: they close the editor and undo in the table.
+// its undo and redo keys, and a spin edit's stepping keys. A grid's cell editor leaves
+// the undo and redo keys to the window: they close the editor and undo in the table.
 bool focused_field_takes(QWidget* focus, const QKeyEvent& k) {
   auto* spin = qobject_cast<QAbstractSpinBox*>(focus);
   for (QWidget* w = focus; w && !spin; w = w->parentWidget()) spin = qobject_cast<QAbstractSpinBox*>(w);
-  const bool text_field = spin || qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-                          qobject_cast<QTextEdit*>(focus);
+  QLineEdit* line = line_edit_of(spin ? static_cast<QWidget*>(spin) : focus);
+  const bool text_field = spin || line || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus);
   if (!text_field) return false;
-  if (k.matches(QKeySequence::Undo) || k.matches(QKeySequence::Redo) ||
-      (k.key() == Qt::Key_Y && k.modifiers() == Qt::ControlModifier)) {
+  if (is_undo_key(k)) {
     auto* control = dynamic_cast<vcl::TWinControl*>(vcl::TDropDownWindow::control_of(focus));
-    if (control && control->CellEditor) return false;
+    return !(control && control->CellEditor);
   }
   if (spin && k.modifiers() == Qt::NoModifier)
     switch (k.key()) {
@@ -275,8 +295,22 @@ bool focused_field_takes(QWidget* focus, const QKeyEvent& k) {
     }
   QKeyEvent probe(QEvent::ShortcutOverride, k.key(), k.modifiers(), k.text());
   probe.ignore();
-  QApplication::sendEvent(spin ? static_cast<QWidget*>(spin) : focus, &probe);
+  QApplication::sendEvent(spin ? static_cast<QWidget*>(spin) : line ? static_cast<QWidget*>(line) : focus, &probe);
   return probe.isAccepted();
+}
+
+// Ctrl+Y, which a line edit of this desktop does not take for its redo, redoes its
+// typing; true when the key was used so.
+bool redo_in_field(QWidget* focus, const QKeyEvent& k) {
+  if (k.key() != Qt::Key_Y || k.modifiers() != Qt::ControlModifier || k.matches(QKeySequence::Redo)) return false;
+  QLineEdit* line = line_edit_of(focus);
+  if (!line) {
+    for (QWidget* w = focus; w && !line; w = w->parentWidget())
+      if (qobject_cast<QAbstractSpinBox*>(w)) line = line_edit_of(w);
+  }
+  if (!line || line->isReadOnly()) return false;
+  line->redo();
+  return true;
 }
 
 }  // namespace
@@ -298,7 +332,10 @@ protected:
     auto* k = static_cast<QKeyEvent*>(e);
     const uint16_t key = vk_from_qt(k->key());
     if (key == 0) return false;
-    if (focused_field_takes(w, *k)) return false;
+    // The key may be on its way up from the focused field, which it belongs to.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != w->window()) focus = w;
+    if (focused_field_takes(focus, *k)) return is_undo_key(*k) && redo_in_field(focus, *k);
     return manager_.execute_shortcut(ShortCut(key, shift_from_qt(k->modifiers())));
   }
 

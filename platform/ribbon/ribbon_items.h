@@ -205,6 +205,9 @@ public:
   void SetRange(int min_value, int max_value);
   const std::string& Suffix() const { return suffix_; }  // shown after the value, e.g. " / 12"
   void SetSuffix(std::string_view suffix);
+  // A blank spin shows no text (nothing to count yet); its value stays.
+  bool Blank() const { return blank_; }
+  void SetBlank(bool blank);
   int Width = 50;  // of the edit box, pixels
   // Runs for the user's edits only.
   TNotifyEvent OnChange;
@@ -214,6 +217,7 @@ public:
 private:
   int value_ = 0, min_ = 0, max_ = 100;
   std::string suffix_;
+  bool blank_ = false;
 };
 
 class TdxBarProgressItem : public TdxBarItem {

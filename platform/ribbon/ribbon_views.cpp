@@ -219,9 +219,11 @@ TPoint Link_View::measure(const TdxBarItemLink& link, Style style) {
 void Link_View::refresh() {
   if (auto* s = dynamic_cast<TdxBarSpinEdit*>(item()); s && spin_) {
     spin_updating_ = true;
-    spin_->setRange(s->MinValue(), s->MaxValue());
+    // Blank: one value, shown as the special text, which is a blank.
+    spin_->setSpecialValueText(s->Blank() ? QStringLiteral(" ") : QString());
+    spin_->setRange(s->Blank() ? s->Value() : s->MinValue(), s->Blank() ? s->Value() : s->MaxValue());
     spin_->setValue(s->Value());
-    spin_->setSuffix(to_qstring(s->Suffix()));
+    spin_->setSuffix(s->Blank() ? QString() : to_qstring(s->Suffix()));
     spin_->setEnabled(s->Enabled());
     spin_updating_ = false;
     layout_spin();

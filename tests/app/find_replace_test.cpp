@@ -424,3 +424,31 @@ TEST_F(Find_Replace, ASmallWindowKeepsRowsInViewUnderTheOpenPage) {
     EXPECT_FALSE(page()->page_shown());
   }
 }
+
+// Ctrl+Z and Ctrl+Y typed in the page's text fields are the field's own: the table's
+// history stays where it is, and Ctrl+Z takes back what was typed into the field.
+TEST_F(Find_Replace, UndoKeysInItsFieldsBelongToTheField) {
+  show_texts({"Beton B20", "Stal zbrojeniowa"});
+  ASSERT_TRUE(FormStep2->write_cell_text(*view()->first_root(), COL_OPIS, "Beton B30"));
+  UndoRedoPdf& history = form->undo_history();
+  ASSERT_EQ(history.current(), 0);
+  open(true, "");
+  for (TComboBox* field : {page()->ComboFind, page()->ComboReplace}) {
+    SCOPED_TRACE(field->Name);
+    field->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(field->Focused());
+    type("Stal");
+    ASSERT_EQ(field->Text(), "Stal");
+    for (auto [k, mods] : {std::pair{Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                           std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                           std::pair{Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
+      key(k, mods);
+      EXPECT_EQ(history.current(), 0) << "key " << k << " reached the table";
+      EXPECT_EQ(texts_now()[0], "Beton B30");
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(field->Text(), "Stal") << "the field took back its typing";
+    field->SetText("");
+  }
+}

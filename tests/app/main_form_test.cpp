@@ -17,8 +17,11 @@
 #include "app/ribbon_table.h"
 #include "app/undo_history.h"
 #include "app/wizard_pages.h"
+#include "app/step1_form.h"
 #include "app/step2_form.h"
+#include "cmpt/kv_button.h"
 #include "cmpt/kv_tree_grid.h"
+#include "estimate/import_table.h"
 #include "platform/vcl/vcl_menus.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "pdf/pdf_to_xml.h"
@@ -262,7 +265,7 @@ TEST_F(Main_Window, TabsFollowTheStep) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
-    if (std::string_view(row.action) == "open") open();
+    if (std::string_view(row.action) == "open") open(bill_sample_pdf);
     else click(row.action);
     EXPECT_EQ(active_tab(), row.active);
     EXPECT_EQ(form->tab(1)->Visible(), row.tab2);
@@ -703,6 +706,27 @@ TEST_F(Main_Window, ThePageSpinFitsItsWidestText) {
   EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
+// Without a file the page spin and the range show nothing to count: no "0 / 0", no
+// "1 - 9999"; an open file shows its pages.
+TEST_F(Main_Window, ThePageSpinsAreBlankWithoutAFile) {
+  const auto shown = [this](const char* name) {
+    const Link_View* view = form->Ribbon->view_of(form->item(name));
+    auto* box = view ? view->widget()->findChild<QSpinBox*>() : nullptr;
+    return box ? box->text().trimmed().toStdString() : std::string("(no spin)");
+  };
+  const auto all = [&] { return shown("SpinPages") + "|" + shown("SpinPageFrom") + "|" + shown("SpinPageTo"); };
+  Application->ProcessMessages();
+  EXPECT_EQ(all(), "||") << "at start";
+  open();
+  Application->ProcessMessages();
+  const std::string pages = std::to_string(form->loader().page_count());
+  EXPECT_EQ(all(), "1 / " + pages + "|1|" + pages);
+  click("ButtonClose");
+  Application->ProcessMessages();
+  EXPECT_EQ(all(), "||") << "after closing";
+  EXPECT_EQ(form->item_as<TdxBarSpinEdit>("SpinPageTo")->Value(), 9999) << "the loader's range is kept";
+}
+
 // A printout of pictures only: the user reads why nothing came out, the empty table
 // says "Brak wyników", and an empty estimate cannot be saved.
 TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
@@ -728,6 +752,94 @@ TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
   // The messages of the other reasons name them.
   EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find(cp("zakresie")), std::string::npos);
   EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find(cp("liniami")), std::string::npos);
+}
+
+// An estimate printout under the bill template a fresh program ticks: its rows are there,
+// the template removes every one, and the user reads which template, why, and what to
+// choose; the empty table's "Brak wyników" is drawn whole, and the save says why it waits.
+TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
+  open();
+  ASSERT_EQ(pdf_config()->current_template, 0);
+  click("ButtonNext1");
+  ASSERT_NE(form->data_table(), nullptr);
+  EXPECT_GT(form->data_table()->row_count(), 0);
+  EXPECT_EQ(form->view_table()->first_root(), nullptr);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  const std::string& text = ui.boxes[0].text;
+  EXPECT_NE(text.find(pdf_templates().at(0)->name), std::string::npos) << "names the template";
+  EXPECT_NE(text.find(cp("kolumna opisu")), std::string::npos) << "says why the rows went";
+  EXPECT_NE(text.find(cp("Usuń pusty opis")), std::string::npos);
+  EXPECT_NE(text.find(cp("szablon programu, który wydrukował")), std::string::npos);
+  EXPECT_EQ(active_tab(), 1);
+
+  // "Brak wyników" whole, in one cell of the row; the Typ column stays blank.
+  KV_tree_grid& grid = *FormStep2->Grid;
+  form->widget()->repaint();
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    grid.widget()->grab().save(QString(dir) + "/no-rows-under-template.png");
+  int saying = 0;
+  for (int c = 2; c < grid.ColCount(); ++c) {
+    if (grid.ColWidths(c) <= 0) continue;
+    const TFormStep2::Cell_Look look = FormStep2->cell_look(c, 2);
+    if (look.text.empty()) continue;
+    ++saying;
+    EXPECT_EQ(look.text, cp("Brak wyników")) << "column " << c;
+    EXPECT_GE(grid.ColWidths(c), grid.Canvas()->TextWidth(look.text) + 8) << "the grid clips it to the cell";
+  }
+  EXPECT_EQ(saying, 1);
+
+  ui.boxes.clear();
+  click("ButtonNext2");
+  EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
+  EXPECT_EQ(form->tip("TipSaveXml")->Description,
+            cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."));
+
+  // Rows, but a template that types no column of the printout: the tip says that.
+  click("ButtonPrev3");
+  click("ButtonPrev2");
+  const int standard = 19;  // "Standard": no column map
+  FormStep1->scroll_to_template(standard);
+  KV_Button* button = FormStep1->template_button(standard);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
+  Application->ProcessMessages();
+  ASSERT_EQ(pdf_config()->current_template, standard);
+  click("ButtonNext1");
+  ASSERT_NE(form->view_table()->first_root(), nullptr);
+  EXPECT_TRUE(ui.boxes.empty()) << "rows came out";
+  click("ButtonNext2");
+  EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
+  Import_Choices none;
+  none.columns.fill(-1);
+  EXPECT_EQ(form->tip("TipSaveXml")->Description, empty_estimate_message(none));
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("nie nadał typu")), std::string::npos);
+}
+
+// A template chosen on step 1 before the conversion, and one chosen there after it, is
+// no correction of the table: opening another file asks nothing.
+TEST_F(Main_Window, ATemplateChosenOnStepOneIsNoCorrection) {
+  const auto choose = [](int index) {
+    FormStep1->scroll_to_template(index);
+    KV_Button* button = FormStep1->template_button(index);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
+    Application->ProcessMessages();
+    ASSERT_EQ(pdf_config()->current_template, index);
+  };
+  open();
+  choose(12);
+  click("ButtonNext1");
+  ASSERT_NE(form->view_table()->first_root(), nullptr);
+  EXPECT_EQ(pdf_config()->table_modified, 0);
+  click("ButtonPrev2");
+  choose(19);
+  click("ButtonNext1");
+  click("ButtonNext2");
+  EXPECT_EQ(pdf_config()->table_modified, 0);
+  ui.dialogs.clear();
+  open("tests/e2e/fixtures/chapters.pdf");
+  EXPECT_TRUE(ui.dialogs.empty()) << "no unsaved-corrections question";
+  EXPECT_NE(win::utf16_to_utf8(pdf_config()->source_file).find("chapters.pdf"), std::string::npos);
 }
 
 // Corrections not saved to a file are asked about before they would go: on opening

@@ -270,7 +270,7 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     answer.stop();
-    dialog->selectFile(QString::fromStdString(source_path(sample_pdf).string()));
+    dialog->selectFile(QString::fromStdString(source_path(bill_sample_pdf).string()));
     static_cast<QDialog*>(dialog)->accept();
   });
   answer.start();

@@ -145,7 +145,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Step2_Page, AnEmptyTableShowsBrakWynikowAcrossTheRow) {
+TEST_F(Step2_Page, AnEmptyTableShowsBrakWynikowWholeInOneCell) {
   auto empty = std::make_unique<Data_Table>();
   empty->set_col_count(1);
   View_Table none;
@@ -156,7 +156,7 @@ TEST_F(Step2_Page, AnEmptyTableShowsBrakWynikowAcrossTheRow) {
   const TFormStep2::Cell_Look look = page->cell_look(2, FIRST_ROW);
   EXPECT_EQ(look.text, cp("Brak wyników"));
   EXPECT_EQ(look.text_format & DT_CENTER, DT_CENTER);
-  EXPECT_EQ(look.rect.left, page->Grid->CellRect(0, FIRST_ROW).left + 1) << "the text spans the row";
+  EXPECT_GE(page->Grid->ColWidths(2), page->Grid->Canvas()->TextWidth(look.text) + 8) << "the cell holds it whole";
   EXPECT_EQ(page->row_color(FIRST_ROW), TColor(0xFFDFBF));
   const QImage shot = grab();
   EXPECT_EQ(pixel(shot, centre(2, FIRST_ROW) + QPoint(0, 6)), TColor(0xFFDFBF));

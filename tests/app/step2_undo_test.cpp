@@ -13,6 +13,10 @@
 #include "app/main_form.h"
 #include "app/program_startup.h"
 #include "app/undo_history.h"
+#include "app/undo_target.h"
+#include "app/step2_editing.h"
+#include "app/step2_form.h"
+#include "cmpt/kv_multi_edit.h"
 #include "cmpt/kv_custom_button.h"
 #include "app/wizard_pages.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -143,5 +147,116 @@ TEST_F(Step2_Undo, TheHistoryListsShowTheUndoAndRedoPictures) {
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) {
     history.ShowUndoList();
     history.undo_list()->widget()->grab().save(QString(dir) + "/step2-undo-list.png");
+  }
+}
+
+namespace {
+
+// Two corrections kept, a third typed into the open in-cell editor and not yet kept.
+class Step2_Open_Edit : public Step2_Undo {
+public:
+  // Grid rows of cells with text in grid column 2.
+  void SetUp() override {
+    Step2_Undo::SetUp();
+    const int rodos = 12;  // its columns are the sample's, shown and typed
+    static_cast<Step2_Undo_Target*>(FormStep2)->apply_template(rodos);
+    Application->ProcessMessages();
+    // Descriptions: a text editor of their own.
+    for (int c = 2; c < FormStep2->Grid->ColCount(); ++c)
+      if (FormStep2->column_type(c) == COL_OPIS) position = c - 2;
+    ASSERT_GT(FormStep2->Grid->ColWidths(position + 2), 0);
+    for (int r = FIRST_ROW; r < FormStep2->Grid->RowCount() && rows.size() < 3; ++r)
+      if (auto* row = static_cast<View_Row*>(FormStep2->Grid->get_node(r)); row && !row->get_text(position).empty())
+        rows.push_back(r);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int r : rows) before.push_back(text(r));
+    edit(rows[0], "pierwsza");
+    key(Qt::Key_Return);
+    edit(rows[1], "druga");
+    key(Qt::Key_Return);
+    edit(rows[2], "trzecia");
+    ASSERT_TRUE(editor_open());
+    ASSERT_EQ(form->undo_history().count(), 2);
+  }
+  std::string text(int grid_row) const {
+    return static_cast<View_Row*>(FormStep2->Grid->get_node(grid_row))->get_text(position);
+  }
+  static bool editor_open() { return FormStep2->editing().EditText->Visible(); }
+  // A click on the cell, Enter opens its editor, the text typed over the whole of it.
+  void edit(int grid_row, const char* typed) {
+    const TRect r = FormStep2->Grid->CellRect(position + 2, grid_row);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    Application->ProcessMessages();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(editor_open());
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(typed);
+  }
+  // The history list's button of the action, clicked as the user clicks it.
+  static void click_list_button(int action) {
+    KV_custom_button* b = form_history().action(action)->button();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Parent() != nullptr) << "the button lies in a list";
+    b->Click();
+    Application->ProcessMessages();
+  }
+  static UndoRedoPdf& form_history() { return MainForm->undo_history(); }
+  int position = 0;  // of the edited cells
+  std::vector<int> rows;
+  std::vector<std::string> before;
+};
+
+}  // namespace
+
+// Whatever road the user takes into the history, the open edit is kept as a step first:
+// the history moves from the table the user sees, and nothing it took back is lost to
+// a later Enter.
+TEST_F(Step2_Open_Edit, EveryRoadIntoTheHistoryKeepsTheOpenEditFirst) {
+  struct Road {
+    const char* name;
+    std::function<void(Step2_Open_Edit&)> go;
+    int current;  // the history's current action afterwards
+  };
+  const Road roads[] = {
+      {"\"Cofnij\"", [](Step2_Open_Edit&) { MainForm->item("ButtonUndo")->Click(); }, 1},
+      {"Ctrl+Z in the editor", [](Step2_Open_Edit&) { key(Qt::Key_Z, Qt::ControlModifier); }, 1},
+      // The list opened shows the open edit on top; its second entry takes back two.
+      {"the undo list",
+       [](Step2_Open_Edit&) {
+         MainForm->menu("MenuUndo")->OnPopup(nullptr);
+         ASSERT_EQ(form_history().count(), 3) << "the list holds the open edit";
+         click_list_button(1);
+       },
+       0},
+      {"the redo list's drop-down",
+       [](Step2_Open_Edit&) {
+         MainForm->menu("MenuRedo")->OnPopup(nullptr);
+         MainForm->item("ButtonUndo")->Click();
+       },
+       1},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    road.go(*this);
+    Application->ProcessMessages();
+    UndoRedoPdf& history = form->undo_history();
+    EXPECT_FALSE(editor_open());
+    ASSERT_EQ(history.count(), 3) << "the open edit became a step";
+    EXPECT_EQ(history.current(), road.current);
+    EXPECT_EQ(text(rows[2]), before[2]) << "taken back";
+    EXPECT_EQ(text(rows[1]), road.current >= 1 ? cp("druga") : before[1]);
+    // Enter now keeps nothing, and every step taken back comes again.
+    key(Qt::Key_Return);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(history.count(), 3);
+    while (history.current() + 1 < history.count()) form->item("ButtonRedo")->Click();
+    EXPECT_EQ(text(rows[0]), "pierwsza");
+    EXPECT_EQ(text(rows[1]), "druga");
+    EXPECT_EQ(text(rows[2]), "trzecia");
+    // The next road starts as this one did.
+    stop();
+    rows.clear();
+    before.clear();
+    SetUp();
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -599,4 +600,15 @@ TEST_F(Step3, Picture) {
   const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
   EXPECT_FALSE(picture.isNull());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3_estimate.png");
+}
+
+// On the accessibility bus the estimate's table is named as what it shows; its layout
+// key stays the one the stored column layouts are filed under.
+TEST_F(Step3, TheTableIsNamedAsTheEstimateOnTheBus) {
+  Step2_Table table(estimate_rows);
+  show_step3(table.rows());
+  QAccessibleInterface* grid_access = QAccessible::queryAccessibleInterface(grid().widget());
+  ASSERT_NE(grid_access, nullptr);
+  EXPECT_EQ(grid_access->text(QAccessible::Name).toStdString(), "Kosztorys");
+  EXPECT_EQ(grid().Id, "Definiuj");
 }

@@ -61,6 +61,7 @@ public:
   View_Table* view() override { return &view_table; }
   Step2_Columns& columns() override { return columns_; }
   bool is_page_visible() const override { return visible; }
+  void close_cell_editor() override { ++editor_closes; }
   void repaint_grid() override { ++repaints; }
   void rows_changed() override { ++row_resets; }
   void columns_changed() override { ++column_updates; }
@@ -146,7 +147,7 @@ public:
   TCheckBox hide_box{nullptr};
   TCheckBox filter_box{nullptr};
   bool visible = true;
-  int repaints = 0, row_resets = 0, column_updates = 0, filter_messages = 0;
+  int repaints = 0, row_resets = 0, column_updates = 0, filter_messages = 0, editor_closes = 0;
 
 private:
   Step2_Columns columns_{roles};

@@ -349,6 +349,60 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
   EXPECT_EQ(xml, read_file(golden)) << "differs from " << golden;
 }
 
+namespace {
+// The sample `make run` starts the program on, read from the Makefile's run line; the
+// windowless road of a machine without a display converts the same one.
+std::string make_run_sample() {
+  const std::string makefile = read_file(test_support::source_dir() / "Makefile");
+  const std::string program = "/app/vessaro ";
+  const size_t at = makefile.find(program);
+  if (at == std::string::npos) return "(no run line)";
+  const size_t from = at + program.size();
+  const std::string sample = makefile.substr(from, makefile.find_first_of("; \n", from) - from);
+  const std::string windowless = read_file(test_support::source_dir() / "tools" / "run-sample");
+  EXPECT_NE(windowless.find(" " + sample + " "), std::string::npos) << "tools/run-sample converts " << sample;
+  return sample;
+}
+}  // namespace
+
+// A newcomer's first run: a fresh settings folder, the program started on the sample as
+// `make run` starts it, nothing chosen, "Następny krok" twice and Ctrl+S: the estimate is
+// the one vessaro-batch writes under the template the list ticks.
+TEST_F(Windows_Road, TheSampleOfMakeRunConvertsUnderTheTemplateAFreshProgramTicks) {
+  Temp_Dir dir;
+  const std::string sample = make_run_sample();
+  const fs::path pdf = test_support::source_dir() / sample;
+  ASSERT_TRUE(fs::is_regular_file(pdf)) << sample;
+  stop();
+  fs::remove_all(fs::path(win::posix_path(program_data_folder())));
+  TMainForm::program_arguments = {win::utf8_to_utf16(pdf.string())};
+  start();
+  TMainForm::program_arguments.clear();
+  fit();
+  for (int i = 0; i < 20 && pdf_config()->source_file.empty(); ++i) Application->ProcessMessages();
+  ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16(pdf.string())) << "opened once the window showed";
+  const int ticked = pdf_config()->current_template;
+  ASSERT_TRUE(FormStep1->template_button(ticked)->Checked());
+
+  click("ButtonNext1");
+  ASSERT_EQ(form->step, Wizard_Step::table);
+  EXPECT_TRUE(ui.boxes.empty()) << "rows came out: nothing to explain";
+  ASSERT_NE(form->view_table()->first_root(), nullptr);
+  click("ButtonNext2");
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  ASSERT_TRUE(form->item("ButtonSaveXml")->Enabled());
+  FormStep3->save_values = road_save_values(*FormStep3);
+  save_with_ctrl_s(dir.file("pierwszy"));
+  const std::string saved = read_file(dir.file("pierwszy.xml"));
+  ASSERT_FALSE(saved.empty());
+  for (const std::string& p : wte_check::check(saved)) ADD_FAILURE() << p;
+  ASSERT_TRUE(run_batch({"--reproducible", "--template", std::to_string(ticked), "--data", dir.file("batch-data"),
+                         pdf.string(), dir.file("batch.xml")},
+                        dir.file("batch.xml")));
+  EXPECT_EQ(saved, read_file(dir.file("batch.xml")));
+  EXPECT_NE(saved.find(cp("Wykopy jamiste")), std::string::npos) << "the positions reached the file";
+}
+
 // Every fixture, taken through the windows without an edit, is saved as vessaro-batch
 // writes it.
 TEST_F(Windows_Road, AnUneditedPrintoutIsSavedAsVessaroBatchWritesIt) {

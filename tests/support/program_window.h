@@ -26,6 +26,9 @@ inline std::u16string source_file(const char* relative) {
 }
 // The printout the program ships with: two pages, one ruled table.
 inline constexpr const char* sample_pdf = "samples/kosztorys.pdf";
+// The printout `make run` opens: a bill in the layout of the template a fresh program
+// ticks, so it converts without a choice.
+inline constexpr const char* bill_sample_pdf = "samples/przedmiar.pdf";
 
 // A printout for the pictures the README shows: copied into ~/kosztorysy/ and opened
 // from the home folder by its short name, so that the status bar shows no folder of

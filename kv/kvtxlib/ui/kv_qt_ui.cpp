@@ -43,7 +43,9 @@ int Kv_Qt_Ui::message_box(Kv_Box_Kind kind, std::string_view text) {
     case Kv_Box_Kind::question:
       return ::show_message_dialog(text, "Uwaga", kv_mb_ok_cancel | kv_mb_icon_question, "", "", nullptr);
     case Kv_Box_Kind::plain:
-      return ::show_message_dialog(text, "", kv_mb_ok, "", "", nullptr);
+      // A message of the program: under its name, with the information picture (an
+      // empty title would let the desktop show the executable's name).
+      return ::show_message_dialog(text, Application->Title, kv_mb_ok | kv_mb_icon_information, "", "", nullptr);
   }
   return kv_id_ok;
 }

@@ -221,3 +221,20 @@ TEST(Dlg_Message, AccessibilityNamesTheMessage) {
   EXPECT_EQ(role, 9);
   EXPECT_EQ(state, 0x100004u);
 }
+
+// A plain message of the program is titled with its name and shows a picture.
+TEST(Dlg_Message, APlainMessageIsTitledWithTheProgramsNameAndHasAPicture) {
+  const std::string previous = Application->Title;
+  Application->Title = "Vessaro";
+  std::string title;
+  bool icon = false;
+  Answer_Dialogs answer([&](Tdlg_message& d) {
+    title = d.Caption();
+    icon = d.pnl_icon->Visible() && !d.image->Picture()->Empty();
+    press_enter(d);
+  });
+  kv_ui().message_box(Kv_Box_Kind::plain, "Nie znaleziono żadnych wierszy tabeli."_cp);
+  Application->Title = previous;
+  EXPECT_EQ(title, "Vessaro");
+  EXPECT_TRUE(icon);
+}
