@@ -48,19 +48,19 @@ int main() {
     }
   const double load_after = bench_support::load_average();
 
-  std::printf("vessaro-batch's whole road by the bill's length, %d rounds (medians; load average %.1f before,"
-              " %.1f after):\n",
-              runs, load_before, load_after);
+  std::printf(
+      "vessaro-batch's whole road by the bill's length, %d rounds (medians; load average %.1f before,"
+      " %.1f after):\n",
+      runs, load_before, load_after);
   std::printf("  %6s %10s %10s %14s\n", "pages", "peak MiB", "ms", "MiB per page");
   for (size_t k = 0; k < LENGTH_COUNT; ++k) {
     std::printf("  %6d %10.1f %10.0f", LENGTHS[k], median(mib[k]), median(seconds[k]) * 1000.0);
-    if (k > 0)
-      std::printf(" %14.3f", (median(mib[k]) - median(mib[k - 1])) / double(LENGTHS[k] - LENGTHS[k - 1]));
+    if (k > 0) std::printf(" %14.3f", (median(mib[k]) - median(mib[k - 1])) / double(LENGTHS[k] - LENGTHS[k - 1]));
     std::printf("\n");
   }
   const double slope =
       (median(mib[LENGTH_COUNT - 1]) - median(mib[0])) / double(LENGTHS[LENGTH_COUNT - 1] - LENGTHS[0]);
-  bench_support::print_target("growth of the road's peak per page, 50 to 800 pages", slope,
-                              bench_support::MIB_PER_PAGE, " MiB", 3);
+  bench_support::print_target("growth of the road's peak per page, 50 to 800 pages", slope, bench_support::MIB_PER_PAGE,
+                              " MiB", 3);
   return 0;
 }

@@ -87,7 +87,8 @@ struct Node {
 enum class Table_Cells { walked, left_out };
 
 // Every interface below root, each once, in tree order.
-void walk(QAccessibleInterface* root, std::vector<Node>& out, std::set<QAccessibleInterface*>& seen, Table_Cells cells) {
+void walk(QAccessibleInterface* root, std::vector<Node>& out, std::set<QAccessibleInterface*>& seen,
+          Table_Cells cells) {
   if (cells == Table_Cells::left_out && root->role() == QAccessible::Table) return;
   for (int i = 0; i < root->childCount(); ++i) {
     QAccessibleInterface* c = root->child(i);

@@ -368,7 +368,8 @@ TEST_P(Windows_Road_Unedited, PrintoutIsSavedAsVessaroBatchWritesIt) {
   FormStep3->save_values = road_save_values(*FormStep3);
   save_with_ctrl_s(dir.file(name + "-okno"));
   const std::string batch = dir.file(name + "-batch.xml");
-  ASSERT_TRUE(run_batch(fixture_template(name), (tests_folder("e2e") / "fixtures" / (name + ".pdf")).string(), batch, dir));
+  const fs::path pdf = tests_folder("e2e") / "fixtures" / (name + ".pdf");
+  ASSERT_TRUE(run_batch(fixture_template(name), pdf.string(), batch, dir));
   EXPECT_EQ(read_file(dir.file(name + "-okno.xml")), read_file(batch));
 }
 
@@ -578,4 +579,6 @@ TEST_P(Windows_Road_Printout, GivesOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBa
 }
 
 INSTANTIATE_TEST_SUITE_P(Printouts, Windows_Road_Printout, ::testing::ValuesIn(printout_cases()),
-                         [](const ::testing::TestParamInfo<Printout_Case>& info) { return test_name(info.param.name); });
+                         [](const ::testing::TestParamInfo<Printout_Case>& info) {
+                           return test_name(info.param.name);
+                         });
