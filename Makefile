@@ -2,6 +2,7 @@
 # Both install what is missing (tools/install-deps), configure, build and do their job.
 #   SANITIZE=1   build with AddressSanitizer and UndefinedBehaviorSanitizer (CI does)
 #   JOBS=N       parallel build jobs (default: all cores)
+#   EXTRA_TARGETS=...  targets built beside the default ones (CI: benchmarks)
 
 JOBS     ?= $(shell nproc)
 SANITIZE ?= 0
@@ -22,8 +23,10 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
+# EXTRA_TARGETS: built beside the default ones (CI adds the benchmarks, to keep them building).
+EXTRA_TARGETS ?=
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(EXTRA_TARGETS),--target all $(EXTRA_TARGETS))
 
 test: build
 	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -60,10 +63,14 @@ fuzz: deps
 	    build-fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
 	done
 
-# Benchmarks want an optimised build without sanitizers.
+# Benchmarks want an optimised build without sanitizers. Every one runs, a failing one
+# too; the run fails at the end if any did. Their target lines: make bench | grep '^target:'
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bench/*_bench; do $$b || exit 1; done
+	@failed=; for b in $(BUILD)/bench/*_bench; do \
+	  echo "== $$(basename $$b)"; $$b || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -60,13 +60,18 @@ inline int requested_pages() {
 constexpr int TEMPLATE_OF_THE_BILL = 9;
 constexpr int TEMPLATE_OTHER = 19;
 
+// A bill of the given pages written to out by bench/make-bill.py.
+inline void make_bill(const std::string& out, int pages) {
+  const std::string command =
+      "python3 '" VESSARO_SOURCE_DIR "/bench/make-bill.py' '" + out + "' " + std::to_string(pages);
+  if (std::system(command.c_str()) != 0) fail(command);
+}
+
 // The PDF, made at the first call.
 inline const std::string& large_pdf() {
   static const std::string path = [] {
     const std::string out = folder() + "large.pdf";
-    const std::string command = "python3 '" VESSARO_SOURCE_DIR "/bench/make-bill.py' '" + out + "' " +
-                                std::to_string(requested_pages());
-    if (std::system(command.c_str()) != 0) fail(command);
+    make_bill(out, requested_pages());
     return out;
   }();
   return path;

@@ -30,6 +30,7 @@
 
 #include "bench_children.h"
 #include "bench_printout.h"
+#include "bench_targets.h"
 #include "kv/kvtxlib/kv_ui.h"
 #include "convert/conversion_road.h"
 
@@ -266,11 +267,15 @@ void paired_runs(const char* self) {
     std::printf("  %-12s %9.1f                                    (pdftotext -bbox-layout, start to exit)\n",
                 "pdftotext", median(pdftotext_s) * 1000.0);
   std::printf("whole road / our extraction, processor time: %.2fx\n", median(cpu_to_extraction));
-  std::printf("whole road / our extraction: %.2fx (aim: at most 2x)\n", median(to_extraction));
+  bench_support::print_target("whole road / our extraction", median(to_extraction), bench_support::ROAD_TO_EXTRACTION,
+                               "x");
   if (!to_pdftotext.empty())
     std::printf("whole road / pdftotext -bbox-layout (processes): %.2fx\n", median(to_pdftotext));
-  std::printf("peak memory of the road's process: %.1f MiB (aim: at most 64 MiB; highest run %.1f MiB)\n",
-              median(rss_mib), *std::max_element(rss_mib.begin(), rss_mib.end()));
+  std::printf("peak memory of the road's process: %.1f MiB (highest run %.1f MiB)\n", median(rss_mib),
+              *std::max_element(rss_mib.begin(), rss_mib.end()));
+  if (bench_support::requested_pages() == bench_support::TARGET_PAGES)
+    bench_support::print_target("peak MiB of the road's process at 199 pages", median(rss_mib), bench_support::PEAK_MIB,
+                                " MiB", 1);
 }
 
 // The console report, then the paired runs.

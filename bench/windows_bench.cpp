@@ -32,6 +32,7 @@
 #include "app/step3_form.h"
 #include "bench_children.h"
 #include "bench_printout.h"
+#include "bench_targets.h"
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/kv_ui.h"
@@ -142,7 +143,7 @@ struct Windows_Child {
       if (std::getenv("VESSARO_BENCH_GAPS") && gap > 0.05) std::fprintf(stderr, "gap %zu of %zu: %.3f s\n", i, ticks.size(), gap);
       longest_gap = std::max(longest_gap, gap);
     }
-    return form->step == 2;
+    return form->step == Wizard_Step::table;
   }
 
   int run() {
@@ -170,7 +171,7 @@ struct Windows_Child {
     t = Clock::now();
     click("ButtonNext2");
     const double step3_s = since(t);
-    if (form->step != 3) return 5;
+    if (form->step != Wizard_Step::estimate) return 5;
     const long peak_one = peak_kib();
 
     // Template switches on step 2: each the radio button's full refill.
@@ -286,13 +287,22 @@ int paired_runs() {
               " processor time %.0f ms / %.0f ms: %.2fx\n",
               median(to_rows), ms(STEP2_CPU), median(rows_cpu) * 1000.0, median(cpu_to_rows));
   std::printf("memory of the program: peak %.1f MiB after one conversion, %.1f MiB for the second, %.1f MiB for the"
-              " third (aim: no higher than the first); whole process %.1f MiB\n",
+              " third; whole process %.1f MiB\n",
               mib(PEAK1), mib(PEAK2), mib(PEAK3), median(windows_mib));
+  bench_support::print_target("windows' peak of the second conversion, against the first's", mib(PEAK2), mib(PEAK1),
+                              " MiB", 1);
+  bench_support::print_target("windows' peak of the third conversion, against the first's", mib(PEAK3), mib(PEAK1),
+                              " MiB", 1);
   std::printf("program peak after one conversion / windowless road's peak: %.2fx (aim: at most 2x)\n",
               median(peak_to_whole));
-  std::printf("windowless road / extraction (vessaro-batch whole road / --stop pdf2xml): %.2fx (aim: at most 2x),"
-              " peak %.1f MiB (aim: at most 64 MiB); processor time %.2fx\n",
+  std::printf("windowless road / extraction (vessaro-batch whole road / --stop pdf2xml): %.2fx, peak %.1f MiB;"
+              " processor time %.2fx\n",
               median(to_xml), median(whole_mib), median(cpu_to_xml));
+  bench_support::print_target("vessaro-batch whole road / --stop pdf2xml (processes)", median(to_xml),
+                              bench_support::ROAD_TO_EXTRACTION, "x");
+  if (bench_support::requested_pages() == bench_support::TARGET_PAGES)
+    bench_support::print_target("peak MiB of vessaro-batch's whole road at 199 pages", median(whole_mib),
+                                bench_support::PEAK_MIB, " MiB", 1);
   return 0;
 }
 

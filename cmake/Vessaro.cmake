@@ -73,6 +73,10 @@ function(vessaro_add_tests folder)
   # Line tables are enough to read a failing test's stack; the libraries keep full
   # debug information.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # Every test starts a process of its own: a position-dependent program is not relocated
+  # at each start (under the sanitizers well over a million relocations, a fifth of a small
+  # test's processor time).
+  target_link_options(${exe} PRIVATE -no-pie)
   vessaro_unity(${exe})
   if(NOT folder MATCHES "^platform/")
     target_link_libraries(${exe} PRIVATE vessaro_test_log_folder)
@@ -80,5 +84,7 @@ function(vessaro_add_tests folder)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder}
     PROPERTIES ENVIRONMENT "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    # A parameterised test's cases carry names of their own: ctest lists them as they are.
+    NO_PRETTY_VALUES)
 endfunction()

@@ -83,21 +83,26 @@ struct Node {
   QAccessibleInterface* parent;  // the node it was reached from
 };
 
+// Whether a walk goes into the cells of the tables (the step-2 and step-3 grids).
+enum class Table_Cells { walked, left_out };
+
 // Every interface below root, each once, in tree order.
-void walk(QAccessibleInterface* root, std::vector<Node>& out, std::set<QAccessibleInterface*>& seen) {
+void walk(QAccessibleInterface* root, std::vector<Node>& out, std::set<QAccessibleInterface*>& seen,
+          Table_Cells cells) {
+  if (cells == Table_Cells::left_out && root->role() == QAccessible::Table) return;
   for (int i = 0; i < root->childCount(); ++i) {
     QAccessibleInterface* c = root->child(i);
     if (!c || !seen.insert(c).second) continue;
     out.push_back({c, root});
-    walk(c, out, seen);
+    walk(c, out, seen, cells);
   }
 }
 
-std::vector<Node> tree_of(QWidget* window) {
+std::vector<Node> tree_of(QWidget* window, Table_Cells cells = Table_Cells::walked) {
   std::vector<Node> out;
   std::set<QAccessibleInterface*> seen;
   QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
-  if (root) walk(root, out, seen);
+  if (root) walk(root, out, seen, cells);
   return out;
 }
 
@@ -189,7 +194,8 @@ protected:
       TdxBarItem* item = form->item(row.name);
       ASSERT_NE(item, nullptr);
       if (!item->Visible()) continue;  // not on the screen, not in the tree
-      const std::vector<Node> nodes = tree();
+      // No ribbon row lies in a grid: the walk leaves the grids' thousands of cells out.
+      const std::vector<Node> nodes = tree_of(form->widget(), Table_Cells::left_out);
       const QString owner = owner_of_place(row.place);
       const Ribbon_Row& made = row.kind == K::link ? first_row(row.name) : row;
       if (made.kind == K::container) {
@@ -255,10 +261,18 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Each step's ribbon a test of its own (0 for step 1), the steps before it walked.
+class Main_Window_Access_Step : public Main_Window_Access, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
 // Steps 1 to 3, as a screen reader's user goes: open, the table by "Następny krok",
-// the estimate by "Następny krok" again, back by "Poprzedni krok"; each step's ribbon
+// the estimate by "Następny krok" again, back by "Poprzedni krok"; the step's ribbon
 // named whole.
-TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
+TEST_P(Main_Window_Access_Step, EveryRibbonRowIsNamedAndPresses) {
+  const int checked_step = GetParam();
   const QString next = QString::fromUtf8("Następny krok");
   // Wide enough that every group shows whole: each row is then under its own group.
   form->SetWidth(1600);
@@ -278,7 +292,7 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
   ASSERT_EQ(form->loader().page_count(), 2);
 
   int named = 0;
-  for (int step = 0; step < 3; ++step) {
+  for (int step = 0; step <= checked_step; ++step) {
     SCOPED_TRACE("step " + std::to_string(step + 1));
     ASSERT_TRUE(form->tab(step)->Active());
     const std::vector<Node> nodes = tree();
@@ -289,8 +303,8 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
         EXPECT_EQ(tab->state().selected, t == step);
       }
     }
-    check_ribbon_rows(step, named);
-    if (step == 2) break;
+    if (step == checked_step) check_ribbon_rows(step, named);
+    if (step == checked_step) break;
     // The progress bar and "Anuluj" speak during the conversion.
     int progress_checked = 0;
     form->on_progress = [&](int position) {
@@ -308,18 +322,23 @@ TEST_F(Main_Window_Access, EveryRibbonRowIsNamedAndPressesInEachStep) {
       EXPECT_FALSE(cancel->state().disabled);
       ++progress_checked;
     };
-    act(find(tree(), next, QAccessible::PushButton, step == 0 ? "Nawigacja" : "Nawigacja"));
+    act(find(tree(), next, QAccessible::PushButton, "Nawigacja"));
     form->on_progress = nullptr;
     EXPECT_EQ(form->step, step == 0 ? Wizard_Step::table : Wizard_Step::estimate);
     if (step == 0) {
       EXPECT_EQ(progress_checked, 1);
     }
   }
-  act(find(tree(), QString::fromUtf8("Poprzedni krok"), QAccessible::PushButton, "Nawigacja"));
-  EXPECT_TRUE(form->tab(1)->Active());
+  if (checked_step == 2) {
+    act(find(tree(), QString::fromUtf8("Poprzedni krok"), QAccessible::PushButton, "Nawigacja"));
+    EXPECT_TRUE(form->tab(1)->Active());
+  }
   std::cout << "ribbon rows named: " << named << "\n";
   EXPECT_TRUE(ui.boxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, Main_Window_Access_Step, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Step" + std::to_string(info.param + 1); });
 
 // Tabs, the application menu and a step's template buttons: what a press does is what a
 // click does, and every painted button of the window has a name.

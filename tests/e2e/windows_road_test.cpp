@@ -52,6 +52,7 @@
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
 #include "support/temp_dir.h"
+#include "support/test_name.h"
 #include "convert/conversion_road.h"
 
 using namespace vcl;
@@ -403,30 +404,34 @@ TEST_F(Windows_Road, TheSampleOfMakeRunConvertsUnderTheTemplateAFreshProgramTick
   EXPECT_NE(saved.find(cp("Wykopy jamiste")), std::string::npos) << "the positions reached the file";
 }
 
+namespace {
+
+// Every fixture a test of its own: each takes the program from its start.
+class Windows_Road_Unedited : public Windows_Road, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
 // Every fixture, taken through the windows without an edit, is saved as vessaro-batch
 // writes it.
-TEST_F(Windows_Road, AnUneditedPrintoutIsSavedAsVessaroBatchWritesIt) {
+TEST_P(Windows_Road_Unedited, PrintoutIsSavedAsVessaroBatchWritesIt) {
   Temp_Dir dir;
-  for (const char* name : {"flat-sample", "groups-bill", "resources", "resources-quantities", "comments-bill", "chapters",
-                           "winbud-estimate-full-words-apart", "winbud-estimate-full-crop-box"}) {
-    SCOPED_TRACE(name);
-    if (!form) {
-      start();
-      fit();
-    }
-    to_step2(name);
-    click("ButtonNext2");
-    ASSERT_EQ(form->step, Wizard_Step::estimate);
-    FormStep3->save_values = road_save_values(*FormStep3);
-    save_with_ctrl_s(dir.file(std::string(name) + "-okno"));
-    const std::string batch = dir.file(std::string(name) + "-batch.xml");
-    ASSERT_TRUE(run_batch(fixture_template(name), (tests_folder("e2e") / "fixtures" / (std::string(name) + ".pdf")).string(),
-                          batch, dir));
-    EXPECT_EQ(read_file(dir.file(std::string(name) + "-okno.xml")), read_file(batch));
-    FormStep3->save_values = nullptr;
-    stop();
-  }
+  const std::string name = GetParam();
+  to_step2(name);
+  click("ButtonNext2");
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  FormStep3->save_values = road_save_values(*FormStep3);
+  save_with_ctrl_s(dir.file(name + "-okno"));
+  const std::string batch = dir.file(name + "-batch.xml");
+  const fs::path pdf = tests_folder("e2e") / "fixtures" / (name + ".pdf");
+  ASSERT_TRUE(run_batch(fixture_template(name), pdf.string(), batch, dir));
+  EXPECT_EQ(read_file(dir.file(name + "-okno.xml")), read_file(batch));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Windows_Road_Unedited,
+                         ::testing::Values("flat-sample", "groups-bill", "resources", "resources-quantities",
+                                           "comments-bill", "chapters", "winbud-estimate-full-words-apart",
+                                           "winbud-estimate-full-crop-box"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return test_name(info.param); });
 
 // Back on step 2 from step 3, a cell edited and the tab "Krok 3" clicked: the estimate is
 // built again, and the view and the saved file show the edit.
@@ -489,6 +494,9 @@ struct Printout_Case {
   const char* golden = nullptr;     // the estimate of the printout's printed rules
 };
 
+// A failing case is told by its name.
+void PrintTo(const Printout_Case& c, std::ostream* out) { *out << c.name; }
+
 // The kinds a .kinds file gives the rows, after its template line.
 std::vector<std::string> kinds_of(const fs::path& file) {
   std::istringstream in(read_file(file));
@@ -501,20 +509,17 @@ std::vector<std::string> kinds_of(const fs::path& file) {
 
 }  // namespace
 
-// Printouts as estimating programs print them (overhead, profit and total lines, thousands
-// in measured quantities, calculations that repeat or contradict their position's quantity,
-// a table ruled horizontally only with a footer under it, converted with column markers)
-// give on the step-2 page the rows vessaro-batch gives, and are saved as the estimate it
-// writes. With markers, vessaro-batch reads the text-layout file the windows wrote, the
-// user's column lines in it, and the road placing the same markers writes the same file.
-TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBatch) {
+namespace {
+
+// The cases, with their files' places found when the tests are listed.
+std::vector<Printout_Case> printout_cases() {
   const fs::path fixtures = tests_folder("e2e") / "fixtures";
   const std::vector<double> every_boundary{40, 70, 160, 330, 370, 430, 490, 555};
   const std::vector<double> inner_boundaries{70, 160, 330, 370, 430, 490};
   const std::vector<double> right_edge_missing{40, 70, 160, 330, 370, 430, 490};
   // The Norma printouts' "Materiały pomocnicze" in % are a resource of no known kind: the
   // banner asks to check them.
-  const Printout_Case cases[] = {
+  return {
       {.name = "Norma: overheads, totals, obmiar with thousands", .pdf = printouts_dir() / "norma-estimate-full.pdf",
        .template_index = 9, .recognize_columns = true, .error_banner = true, .kinds = "norma-estimate-full"},
       {.name = "MORVENA: overheads and totals, quantities with thousands",
@@ -545,79 +550,90 @@ TEST_F(Windows_Road, PrintoutsGiveOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBat
        .pdf = fixtures / "footer-no-vertical-rules.pdf", .template_index = 12, .markers = right_edge_missing,
        .golden = "flat-sample.xml"},
   };
-  for (const Printout_Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Temp_Dir dir;
-    if (!form) {
-      start();
-      fit();
-    }
-    open_file(c.pdf);
-    ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16(c.pdf.string()));
-    choose_template(c.template_index);
-    if (!c.markers.empty()) place_markers(c.markers, c.hide_printed_rules);
-    click("ButtonNext1");
-    ASSERT_EQ(form->step, Wizard_Step::table);
-    if (c.recognize_columns) click("ButtonRecognizeCol");
-    // Seen before the banner's timer may take it away.
-    EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
+}
 
-    // What vessaro-batch reads: the printout, or with markers the layout file the
-    // conversion left in the data folder.
-    std::string input = c.pdf.string();
-    if (!c.markers.empty()) {
-      input = dir.file("with-markers.xml");
-      fs::copy_file(fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml", input);
-    }
-    std::vector<std::string> options = {"--template", std::to_string(c.template_index), "--data",
-                                        dir.file("batch-data")};
-    if (c.recognize_columns) options.push_back("--recognize-columns");
-    const auto batch = [&](std::vector<std::string> more, const std::string& out) {
-      std::vector<std::string> args = options;
-      args.insert(args.end(), more.begin(), more.end());
-      args.push_back(input);
-      args.push_back(out);
-      return run_batch(args, out);
-    };
+// Every printout a test of its own: each takes the program from its start.
+class Windows_Road_Printout : public Windows_Road, public ::testing::WithParamInterface<Printout_Case> {};
 
-    ASSERT_TRUE(batch({"--stop", "rows"}, dir.file("rows.tsv")));
-    EXPECT_EQ(page_rows(), read_file(dir.file("rows.tsv")));
-    if (c.kinds) {
-      EXPECT_EQ(shown_kinds(), kinds_of(printouts_dir() / (std::string(c.kinds) + ".kinds")));
-    }
-    int marked = 0;
-    for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g)
-      if (auto* r = static_cast<View_Row*>(grid2().get_node(g)); r && r->flags.rozne_wartosci) {
-        ++marked;
-        EXPECT_EQ(FormStep2->row_color(g), TColor(0x0000FF)) << "the marked row is shown red";
-      }
-    EXPECT_EQ(marked, c.differing_rows);
+}  // namespace
 
-    click("ButtonNext2");
-    ASSERT_EQ(form->step, Wizard_Step::estimate);
-    FormStep3->save_values = road_save_values(*FormStep3);
-    save_with_ctrl_s(dir.file("okno"));
-    const std::string saved = read_file(dir.file("okno.xml"));
-    ASSERT_TRUE(batch({"--reproducible"}, dir.file("batch.xml")));
-    EXPECT_EQ(saved, read_file(dir.file("batch.xml")));
-    if (c.golden) {
-      EXPECT_EQ(saved, read_file(tests_folder("e2e") / "golden" / c.golden));
+// Printouts as estimating programs print them (overhead, profit and total lines, thousands
+// in measured quantities, calculations that repeat or contradict their position's quantity,
+// a table ruled horizontally only with a footer under it, converted with column markers)
+// give on the step-2 page the rows vessaro-batch gives, and are saved as the estimate it
+// writes. With markers, vessaro-batch reads the text-layout file the windows wrote, the
+// user's column lines in it, and the road placing the same markers writes the same file.
+TEST_P(Windows_Road_Printout, GivesOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBatch) {
+  const Printout_Case& c = GetParam();
+  Temp_Dir dir;
+  open_file(c.pdf);
+  ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16(c.pdf.string()));
+  choose_template(c.template_index);
+  if (!c.markers.empty()) place_markers(c.markers, c.hide_printed_rules);
+  click("ButtonNext1");
+  ASSERT_EQ(form->step, Wizard_Step::table);
+  if (c.recognize_columns) click("ButtonRecognizeCol");
+  // Seen before the banner's timer may take it away.
+  EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
+
+  // What vessaro-batch reads: the printout, or with markers the layout file the
+  // conversion left in the data folder.
+  std::string input = c.pdf.string();
+  if (!c.markers.empty()) {
+    input = dir.file("with-markers.xml");
+    fs::copy_file(fs::path(win::posix_path(pdf_config()->data_folder())) / "Vessaro.xml", input);
+  }
+  std::vector<std::string> options = {"--template", std::to_string(c.template_index), "--data",
+                                      dir.file("batch-data")};
+  if (c.recognize_columns) options.push_back("--recognize-columns");
+  const auto batch = [&](std::vector<std::string> more, const std::string& out) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(input);
+    args.push_back(out);
+    return run_batch(args, out);
+  };
+
+  ASSERT_TRUE(batch({"--stop", "rows"}, dir.file("rows.tsv")));
+  EXPECT_EQ(page_rows(), read_file(dir.file("rows.tsv")));
+  if (c.kinds) {
+    EXPECT_EQ(shown_kinds(), kinds_of(printouts_dir() / (std::string(c.kinds) + ".kinds")));
+  }
+  int marked = 0;
+  for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g)
+    if (auto* r = static_cast<View_Row*>(grid2().get_node(g)); r && r->flags.rozne_wartosci) {
+      ++marked;
+      EXPECT_EQ(FormStep2->row_color(g), TColor(0x0000FF)) << "the marked row is shown red";
     }
-    if (!c.markers.empty()) {
-      Road_Options o;
-      o.template_index = c.template_index;
-      o.data_folder = dir.file("road-data");
-      o.column_markers = placed_markers();
-      o.sequential_ids = true;
-      o.provenance_mark = road_provenance_mark();
-      o.version_major = 1;
-      o.version_minor = 0;
-      o.date = "250101";
-      const Road_Result r = convert_pdf_to_wte(c.pdf.string(), dir.file("road.xml"), o);
-      ASSERT_TRUE(r.ok()) << r.message;
-      EXPECT_EQ(saved, read_file(dir.file("road.xml")));
-    }
-    FormStep3->save_values = nullptr;
-    stop();
+  EXPECT_EQ(marked, c.differing_rows);
+
+  click("ButtonNext2");
+  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  FormStep3->save_values = road_save_values(*FormStep3);
+  save_with_ctrl_s(dir.file("okno"));
+  const std::string saved = read_file(dir.file("okno.xml"));
+  ASSERT_TRUE(batch({"--reproducible"}, dir.file("batch.xml")));
+  EXPECT_EQ(saved, read_file(dir.file("batch.xml")));
+  if (c.golden) {
+    EXPECT_EQ(saved, read_file(tests_folder("e2e") / "golden" / c.golden));
+  }
+  if (!c.markers.empty()) {
+    Road_Options o;
+    o.template_index = c.template_index;
+    o.data_folder = dir.file("road-data");
+    o.column_markers = placed_markers();
+    o.sequential_ids = true;
+    o.provenance_mark = road_provenance_mark();
+    o.version_major = 1;
+    o.version_minor = 0;
+    o.date = "250101";
+    const Road_Result r = convert_pdf_to_wte(c.pdf.string(), dir.file("road.xml"), o);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(saved, read_file(dir.file("road.xml")));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Printouts, Windows_Road_Printout, ::testing::ValuesIn(printout_cases()),
+                         [](const ::testing::TestParamInfo<Printout_Case>& info) {
+                           return test_name(info.param.name);
+                         });
