@@ -142,7 +142,7 @@ struct Windows_Child {
       if (std::getenv("VESSARO_BENCH_GAPS") && gap > 0.05) std::fprintf(stderr, "gap %zu of %zu: %.3f s\n", i, ticks.size(), gap);
       longest_gap = std::max(longest_gap, gap);
     }
-    return form->step == 2;
+    return form->step == Wizard_Step::table;
   }
 
   int run() {
@@ -170,7 +170,7 @@ struct Windows_Child {
     t = Clock::now();
     click("ButtonNext2");
     const double step3_s = since(t);
-    if (form->step != 3) return 5;
+    if (form->step != Wizard_Step::estimate) return 5;
     const long peak_one = peak_kib();
 
     // Template switches on step 2: each the radio button's full refill.
