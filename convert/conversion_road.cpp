@@ -189,22 +189,22 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     page_count = read.page_count;
   }
   stages.begin(Road_Stage::table_build);
-  Data_Table table;
-  if (auto st = table.build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  auto table = std::make_unique<Data_Table>();
+  if (auto st = table->build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
   stages.end(Road_Stage::table_build);
   const std::string why_no_rows = why_no_table_rows_text(*tree);  // asked for only when nothing is recognised
   tree.reset();
 
   stages.begin(Road_Stage::recognition);
-  Windowless_Step2 step2(data.string());
-  if (!step2.fill(table, options.template_index, options.recognize_columns))
+  auto step2 = std::make_unique<Windowless_Step2>(data.string());
+  if (!step2->fill(*table, options.template_index, options.recognize_columns))
     return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
   stages.end(Road_Stage::recognition);
 
   stages.begin(Road_Stage::import);
   Mor_Tree8 estimate_tree;
   Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
-  const Step2_Rows rows{&step2.view, step2.columns.type_positions(), options.keep_basis};
+  const Step2_Rows rows{&step2->view, step2->columns.type_positions(), options.keep_basis};
   build_step2_estimate(rows, root, true);
   // An empty estimate would only hide that nothing was recognised.
   if (estimate_is_empty(root)) {
@@ -215,7 +215,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   }
   // Every estimate-level node carries the date it was made on.
   if (options.date) set_estimate_date(root, options.date->c_str());
-
+  // The estimate holds all the writer reads: the view and its table go before the file
+  // is written.
+  std::vector<std::string> warnings = row_warnings(step2->view);
+  step2.reset();
+  table.reset();
   stages.end(Road_Stage::import);
 
   stages.begin(Road_Stage::write);
@@ -241,6 +245,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
 
   Road_Result r;
   r.page_count = page_count;
-  r.warnings = row_warnings(step2.view);
+  r.warnings = std::move(warnings);
   return r;
 }

@@ -171,6 +171,21 @@ int Pdf_Tree::page_height_pixels(int n) const {
   return page_heights_[static_cast<size_t>(n - 1)];
 }
 
+namespace {
+
+// Room for the pages still to come, at the written pages' average and an eighth more:
+// grown by doubling, a file of many pages is copied over and over as it grows, and the
+// copies touch fresh memory each time.
+void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written, int pages_left) {
+  if (pages_written <= 0 || pages_left <= 0) return;
+  const size_t per_page = (bytes.size() - head_bytes) / static_cast<size_t>(pages_written) + 1;
+  const size_t needed = per_page * static_cast<size_t>(pages_left) + 64;
+  if (bytes.capacity() - bytes.size() >= needed) return;
+  bytes.reserve(bytes.size() + needed + needed / 8);
+}
+
+}  // namespace
+
 std::string Pdf_Tree::xml_bytes() {
   Pdf_Xml_Out out(picture_texts_.get());
   out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
@@ -185,6 +200,14 @@ std::string Pdf_Tree::xml_bytes() {
   out.end_line();
   int number = 0;
   overfull_page_ = 0;
+  int pages_to_write = 0;
+  for (Smp_Node* node = root(); node; node = node->next()) {
+    ++number;
+    if (!owner_ || owner_->page_in_range(number)) ++pages_to_write;
+  }
+  number = 0;
+  int pages_written = 0;
+  const size_t head_bytes = out.bytes().size();
   for (Smp_Node* node = root(); node; node = node->next()) {
     ++number;
     if (owner_ && !owner_->page_in_range(number)) continue;
@@ -193,6 +216,8 @@ std::string Pdf_Tree::xml_bytes() {
       overfull_page_ = number;
       return std::string();
     }
+    ++pages_written;
+    reserve_for_pages(out.bytes(), head_bytes, pages_written, pages_to_write - pages_written);
     notify_progress();
   }
   out.append("</pdf2xml>");

@@ -204,12 +204,7 @@ bool append_data_row(View_Table& view, const Recognition_Context& ctx, Data_Row&
     started = true;
   }
   for (int c = 0; c < view.col_count(); ++c) {
-    Data_Cell* dc = d.cell(c);
-    if (dc == nullptr) {
-      dc = d.cell_create(c);
-      dc->add_text({});
-    }
-    cur->cell_create(c)->add_cell(*dc, view.skip_duplicates);
+    if (const Data_Cell* dc = d.cell(c)) cur->cell_create(c)->add_cell(*dc, view.skip_duplicates);
   }
   cur->rows.push_back(&d);
   return started;

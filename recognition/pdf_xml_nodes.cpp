@@ -86,12 +86,28 @@ void Table_Node::add_line(double xa, double ya, double xb, double yb) {
   lines.push_back(line);
 }
 
-void Table_Node::cell_bounds(Text_Node& run) const {
+Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
+  Bounding_Lines b;
+  const double table_width = x_max - x_min;
+  for (const Line& l : lines) {
+    if (l.is_vertical()) {
+      b.vertical.push_back(l);
+      continue;
+    }
+    if (!l.is_horizontal()) continue;
+    const double length = l.x2 - l.x1;
+    if (length < table_width / 3) continue;
+    if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
+    b.horizontal.push_back(l);
+  }
+  return b;
+}
+
+void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const {
   const std::int64_t a = trunc_coord(run.y);
   const std::int64_t b = trunc_coord(run.y + run.height);
   const std::int64_t h = (b - a) / 2;
-  for (const Line& l : lines) {
-    if (!l.is_vertical()) continue;
+  for (const Line& l : bounding.vertical) {
     if (l.y2 - l.y1 < static_cast<double>(h)) continue;
     if (!(static_cast<double>(a + h) <= l.y2 && static_cast<double>(b - h) >= l.y1)) continue;
     if (l.x1 <= run.x + LAYOUT_TOLERANCE && l.x1 >= run.cell_left) run.cell_left = l.x1;
@@ -101,12 +117,7 @@ void Table_Node::cell_bounds(Text_Node& run) const {
   const std::int64_t c = trunc_coord(run.cell_left);
   const std::int64_t d = trunc_coord(run.cell_right);
   const std::int64_t k = (d - c) / 2;
-  const double table_width = x_max - x_min;
-  for (const Line& l : lines) {
-    if (!l.is_horizontal()) continue;
-    const double length = l.x2 - l.x1;
-    if (length < table_width / 3) continue;
-    if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
+  for (const Line& l : bounding.horizontal) {
     if (!(static_cast<double>(c + k) <= l.x2 && static_cast<double>(d - k) >= l.x1)) continue;
     if (l.y1 <= run.y + LAYOUT_TOLERANCE && l.y1 >= run.cell_top) run.cell_top = l.y1;
     if (l.y1 >= run.y + run.height - LAYOUT_TOLERANCE && l.y1 <= run.cell_bottom) run.cell_bottom = l.y1;

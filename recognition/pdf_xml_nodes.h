@@ -78,8 +78,16 @@ public:
   // Adds a ruling line: an exact duplicate is dropped; a collinear line of the same
   // orientation within 10 points of one already held is merged into it.
   void add_line(double xa, double ya, double xb, double yb);
+  // The lines that may bound a cell, taken once for all runs of the table: the vertical
+  // ones, and the horizontal ones long enough to count, in list order.
+  struct Bounding_Lines {
+    std::vector<Line> vertical;
+    std::vector<Line> horizontal;
+  };
+  Bounding_Lines bounding_lines() const;
   // The ruling lines that bound run on each side.
-  void cell_bounds(Text_Node& run) const;
+  void cell_bounds(Text_Node& run) const { cell_bounds(run, bounding_lines()); }
+  void cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const;
   // Column boundaries from the cells of the table's runs.
   void build_columns();
 };

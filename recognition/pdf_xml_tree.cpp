@@ -390,12 +390,21 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
   page_count_ = numbers.integer(*document, N_PAGES);
   if (numbers.bad || loader.unreadable) return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error);
 
-  // Cell bounds of every run, then the column boundaries of every table.
+  // Cell bounds of every run, then the column boundaries of every table. A table's runs
+  // follow one another: its bounding lines are taken once for them.
+  const Table_Node* bounded = nullptr;
+  Table_Node::Bounding_Lines bounding;
   for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
     auto* node = static_cast<Pdf_Xml_Node*>(n);
     if (node->kind != PXK_TEXT) continue;
     auto* run = static_cast<Text_Node*>(node);
-    if (const Table_Node* t = run->table()) t->cell_bounds(*run);
+    const Table_Node* t = run->table();
+    if (t == nullptr) continue;
+    if (t != bounded) {
+      bounding = t->bounding_lines();
+      bounded = t;
+    }
+    t->cell_bounds(*run, bounding);
   }
   for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
     auto* node = static_cast<Pdf_Xml_Node*>(n);

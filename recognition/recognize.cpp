@@ -53,13 +53,11 @@ void build_rows(View_Table& view, Data_Table& source, const Recognition_Context&
     }
     cur->resource = resource_list;
 
+    // A column without text gets no cell: the passes that write make their own.
     const int columns = view.col_count();
     for (int c = columns - 1; c >= 0; --c) {
       Data_Cell* dc = d->cell(c);
-      if (dc == nullptr) {
-        dc = d->cell_create(c);
-        dc->add_text({});
-      }
+      if (dc == nullptr) continue;
       if (!ctx.opt(OPT_MORVENA_ORIGIN_COLUMNS)) {
         cur->cell_create(c)->add_cell(*dc, view.skip_duplicates);
         continue;
@@ -344,7 +342,7 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
   View_Row* last_item = nullptr;
   for (View_Row* r = view.first_root(); r;) {
     Role_Cells rc(*r, view);
-    const bool continuation = r->resource == 1 && rc.get(ROLE_JM) && rc.get(ROLE_NORMA) && rc.empty(ROLE_JM) &&
+    const bool continuation = r->resource == 1 && rc.has({ROLE_JM, ROLE_NORMA}) && rc.empty(ROLE_JM) &&
                               rc.empty(ROLE_NORMA);
     if ((continuation || is_overheads_row(*r, view)) && r->prev_row()) {
       hand_up_continuation(*r, *r->prev_row(), view);

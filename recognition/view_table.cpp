@@ -52,12 +52,7 @@ void View_Row::add_data_row(Data_Row* d) {
   rows.push_back(d);
   const bool skip = skip_duplicates();
   for (int c = std::max(d->cell_count(), cell_count()) - 1; c >= 0; --c) {
-    Data_Cell* source = d->cell(c);
-    if (source == nullptr) {
-      source = d->cell_create(c);
-      source->add_text({});
-    }
-    cell_create(c)->add_cell(*source, skip);
+    if (const Data_Cell* source = d->cell(c)) cell_create(c)->add_cell(*source, skip);
   }
 }
 

@@ -129,6 +129,34 @@ TEST(RecognizeRows, ASecondPassGivesTheSameKinds) {
   EXPECT_EQ(role_text(*view.row_at(1), view, ROLE_PODSTAWA), "KNR 2-01 0101-01");
 }
 
+// A column the printout leaves empty and no pass writes has no cell, in the view or in
+// the table, also after a second pass; a kind written and an edit land in the cells of
+// the row's first data row.
+TEST(RecognizeRows, AnEmptyColumnHasNoCellUntilWritten) {
+  auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}}, {1000, {{18, "z odkładem"}}}});
+  Col_Roles roles;
+  View_Table view;
+  for (bool reset : {true, false}) {
+    RecognizeRows(&view, table.get(), reset, pass_context(roles));
+    ASSERT_EQ(row_count(view), 1);
+    View_Row& row = *view.first_root();
+    EXPECT_EQ(kinds(view), (std::vector<std::string>{"P"}));
+    for (int unused : {9, 23}) {
+      EXPECT_EQ(row.cell(unused), nullptr) << unused;
+      for (const Data_Row* d = table->first_row(); d; d = d->next_row()) EXPECT_EQ(d->cell(unused), nullptr) << unused;
+    }
+    const Data_Cell* typ = table->first_row()->cell(view.role(ROLE_TYP));
+    ASSERT_NE(typ, nullptr);
+    EXPECT_TRUE(typ->contains("P"));
+    EXPECT_EQ(table->first_row()->next_row()->cell(view.role(ROLE_TYP)), nullptr);
+  }
+  View_Row& row = *view.first_root();
+  row.set_cell_text(23, cp("uwaga"));
+  EXPECT_EQ(cell_text(row, 23), "uwaga");
+  ASSERT_NE(table->first_row()->cell(23), nullptr);
+  EXPECT_TRUE(table->first_row()->cell(23)->equals(cp("uwaga")));
+}
+
 TEST(RecognizeRows, ThePlainRouteGivesNoKinds) {
   auto table = make_table({{1000, {{16, "1"}, {18, "Wykopy"}, {19, "m3"}, {20, "12"}}}});
   Col_Roles roles;
