@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
@@ -33,12 +34,30 @@ bool fault_strikes(Atomic_Fault_Kind kind) {
   return true;
 }
 
+constexpr char suffix_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t suffix_length = 8;
+constexpr std::string_view temp_extension = ".tmp";
+
 std::string random_suffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string out;
-  for (int i = 0; i < 8; ++i) out += letters[generator() % (sizeof letters - 1)];
+  for (size_t i = 0; i < suffix_length; ++i) out += suffix_letters[generator() % (sizeof suffix_letters - 1)];
   return out;
+}
+
+// The temporary name of a file beside it: "." + name + "." + random suffix + ".tmp".
+std::string temp_name(const std::string& folder, const std::string& name) {
+  return folder + "." + name + "." + random_suffix() + std::string(temp_extension);
+}
+
+bool is_temp_name(std::string_view n) {
+  const size_t tail = 1 + suffix_length + temp_extension.size();
+  if (n.size() < 2 + tail || n.front() != '.' || !n.ends_with(temp_extension)) return false;
+  const std::string_view suffix = n.substr(n.size() - tail, tail - temp_extension.size());
+  if (suffix.front() != '.') return false;
+  for (char c : suffix.substr(1))
+    if (std::string_view(suffix_letters).find(c) == std::string_view::npos) return false;
+  return true;
 }
 
 constexpr auto& kCannotCreate = "Nie można utworzyć pliku "_cp;
@@ -67,6 +86,8 @@ std::string polish_reason(int error_number) {
     case ENOENT:
     case ENOTDIR: return "folder nie istnieje";
     case EISDIR: return "to folder, nie plik";
+    case ESPIPE: return "to nie jest zwykły plik"_cp;
+    case EMLINK: return "plik ma drugą nazwę (twarde dowiązanie)"_cp;
     case ELOOP: return "za dużo dowiązań w ścieżce"_cp;
     case ENAMETOOLONG: return "za długa nazwa"_cp;
     case EEXIST: return "plik już istnieje"_cp;
@@ -186,7 +207,7 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
   // A name of our own beside the target: same file system, so the rename is atomic;
   // O_EXCL with a random part, so nobody can put a file or a link there before us.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = folder + "." + name + "." + random_suffix() + ".tmp";
+    temp_ = temp_name(folder, name);
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     if (errno != EEXIST) break;
@@ -272,6 +293,24 @@ void Atomic_File::discard() {
 }
 
 std::string system_error_text(int error_number) { return polish_reason(error_number); }
+
+int remove_stale_temp_files(std::string_view folder, std::time_t not_after) {
+  std::string base(folder);
+  if (!base.empty() && base.back() != '/') base += '/';
+  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temp_name(entry->d_name)) continue;
+    const std::string path = base + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (st.st_mtime >= not_after) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
 
 Kv_Status check_output_target(std::string_view utf8_path) {
   const std::string path(utf8_path);

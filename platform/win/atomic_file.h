@@ -17,6 +17,7 @@
 //   if (auto st = out.write(body); !st) return st;
 //   return out.commit();
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,12 @@ std::string system_error_text(int error_number);
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes);
+
+// Removes from folder (POSIX form) the temporary files that writes here left behind when
+// the program was killed mid-write: only names of that form (".<name>.<8 letters or
+// digits>.tmp"), regular files of this user, last written before not_after (so that a
+// write another instance has under way is left alone). Returns how many went.
+int remove_stale_temp_files(std::string_view folder, std::time_t not_after);
 
 // --- Test hook -------------------------------------------------------------------
 // Makes the n-th write, flush or rename (counted over all Atomic_File objects from the

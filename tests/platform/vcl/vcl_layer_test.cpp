@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,21 @@ TEST(Vcl_IniFile, ValuesSurviveARoundTripAndNamesIgnoreCase) {
 
   TIniFile unwritable(dir.file("no/such/folder/x.ini"));
   EXPECT_FALSE(unwritable.WriteString("a", "b", "c").ok());
+}
+
+// A FIFO in place of the INI file: the reads see no file at once (instead of waiting for a
+// writer), and the write refuses it with the reason.
+TEST(Vcl_IniFile, AFifoInPlaceOfTheFileReadsAsNoneAndIsNotWritten) {
+  Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.ini");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Windows", "Okno", "def"), "def");
+  EXPECT_FALSE(ini.SectionExists("Windows"));
+  const Kv_Status written = ini.WriteString("Windows", "Okno", "1, 2, 3, 4, 0");
+  EXPECT_FALSE(written.ok());
+  EXPECT_NE(written.message().find("FIFO"), std::string::npos) << written.message();
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST(Vcl_Messages, TheLayersMomentsPassThroughWndProcAndCanBeSwallowed) {
