@@ -169,7 +169,6 @@ void today_yymmdd(char out[7]) {
 
 Ktrd_Node::Ktrd_Node() : Sumup_Node(this) {
   zestawienie = std::make_unique<Kst_Zest_Tbl>(this);
-  print_config = std::make_unique<Print_Config>();
   // A default-estimate-settings object would give the price lists, print settings and
   // overhead tables; this program has none, so the built-in defaults stand.
   init_overheads(narzuty[0]);
