@@ -63,7 +63,7 @@ Kv_Status TIniFile::save(const std::vector<Section>& sections) const {
     text += "\r\n";
   }
   win::Atomic_File out;
-  if (auto st = out.open(path_); !st) return st;
+  if (auto st = out.open(path_, win::Link_Policy::refuse); !st) return st;  // the program's own file
   if (auto st = out.write(text); !st) return st;
   return out.commit();
 }

@@ -119,7 +119,8 @@ std::string refusal_reason(const std::string& path, const struct stat& st) {
 
 // Where a write to path must go: the path itself, or the file its chain of links ends
 // at (which may not exist yet). Refuses what must not be replaced; messages name path.
-Kv_Status resolve_target(const std::string& path, std::string& resolved, struct stat& found, bool& exists) {
+Kv_Status resolve_target(const std::string& path, std::string& resolved, struct stat& found, bool& exists,
+                         Link_Policy links = Link_Policy::follow) {
   resolved = path;
   exists = false;
   for (int hops = 0;; ++hops) {
@@ -130,6 +131,9 @@ Kv_Status resolve_target(const std::string& path, std::string& resolved, struct 
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(error_number)));
     }
     if (!S_ISLNK(found.st_mode)) break;
+    if (links == Link_Policy::refuse)
+      return Kv_Status::failure(Kv_Status_Kind::io_error,
+                                message(kCannotWrite, path, "to dowiązanie, nie zwykły plik"_cp));
     if (hops >= 40)
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(ELOOP)));
     std::string link(size_t(found.st_size > 0 ? found.st_size : 255) + 1, '\0');
@@ -184,11 +188,15 @@ private:
 
 Atomic_File::~Atomic_File() { discard(); }
 
-Kv_Status Atomic_File::open(std::string_view cp1250_path) { return open_posix(posix_path(cp1250_path)); }
+Kv_Status Atomic_File::open(std::string_view cp1250_path, Link_Policy links) {
+  return open_posix(posix_path(cp1250_path), links);
+}
 
-Kv_Status Atomic_File::open(std::u16string_view wide_path) { return open_posix(posix_path(wide_path)); }
+Kv_Status Atomic_File::open(std::u16string_view wide_path, Link_Policy links) {
+  return open_posix(posix_path(wide_path), links);
+}
 
-Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
+Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links) {
   if (fd_ >= 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: already open");
   shown_ = utf8_path;
   target_ = utf8_path;
@@ -198,7 +206,7 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
 
   struct stat old_file {};
   bool exists = false;
-  if (auto st = resolve_target(shown_, target_, old_file, exists); !st) {
+  if (auto st = resolve_target(shown_, target_, old_file, exists, links); !st) {
     status_ = st;
     return status_;
   }

@@ -25,6 +25,10 @@
 
 namespace win {
 
+// Whether a link at the target is followed (a file the user named) or refused (a file
+// the program writes on its own, where a planted link would make it overwrite another).
+enum class Link_Policy { follow, refuse };
+
 class Atomic_File {
 public:
   Atomic_File() = default;
@@ -36,10 +40,10 @@ public:
   // separator), or beside the file a link there leads to. Fails when the target is
   // refused (see check_output_target), when the folder does not exist or takes no new
   // file, or when a file is already open in this object.
-  [[nodiscard]] Kv_Status open(std::string_view cp1250_path);
-  [[nodiscard]] Kv_Status open(std::u16string_view wide_path);
+  [[nodiscard]] Kv_Status open(std::string_view cp1250_path, Link_Policy links = Link_Policy::follow);
+  [[nodiscard]] Kv_Status open(std::u16string_view wide_path, Link_Policy links = Link_Policy::follow);
   // The same for a path already in POSIX form (UTF-8, '/').
-  [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path);
+  [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path, Link_Policy links = Link_Policy::follow);
 
   // Appends bytes. After the first failure every later write and the commit fail with
   // that same status.

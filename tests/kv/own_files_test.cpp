@@ -77,6 +77,24 @@ TEST(OwnFiles, AFifoAsTheSettingsFileOrAReadXmlIsRefusedAndKept) {
   EXPECT_TRUE(fs::is_fifo(cfg));
 }
 
+// A link planted at the settings file: read through (it may hold the user's settings),
+// but never written through, so the file it leads to stays as it was.
+TEST(OwnFiles, TheSettingsAreNotSavedThroughALink) {
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  Temp_Dir dir;
+  const std::string cfg = dir.file("Vessaro.cfg"), victim = dir.file("victim.txt");
+  write_file(victim, "the user's text");
+  fs::create_symlink(victim, cfg);
+  test_support::All_Kinds settings(win::wide_path(cfg));
+  settings.small = 5;
+  const Kv_Status saved = settings.save();
+  EXPECT_FALSE(saved.ok());
+  EXPECT_NE(saved.message().find("dowi"), std::string::npos) << saved.message();
+  EXPECT_EQ(read_file(victim), "the user's text");
+  EXPECT_TRUE(fs::is_symlink(cfg));
+}
+
 class OwnLogFile : public ::testing::Test {
 protected:
   void SetUp() override {
