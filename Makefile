@@ -13,7 +13,7 @@ else
 BUILD    ?= build
 endif
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz fuzz-build bench clean
 
 all: build
 
@@ -53,9 +53,13 @@ run: configure
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 25
 FUZZ_SLOW    ?= 2
-fuzz: deps
+# Only the fuzz programs and the libraries they link: CI builds this much so that a
+# compiler the fuzzing needs cannot fall behind unnoticed.
+fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVESSARO_FUZZ=ON -DVESSARO_SANITIZE=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
 	@for f in build-fuzz/fuzz/*_fuzzer; do \
 	  name=$$(basename $$f _fuzzer); mkdir -p build-fuzz/corpus-$$name; \
 	  length=; [ $$name = import_wte ] && length=-len_control=0; \

@@ -625,8 +625,12 @@ Step_Result TMainForm::go_to_step2() {
   show_progress(true);
   bind_loader();
   const std::string xml_utf8 = win::posix_path(xml);
+  // The bytes written are kept and read back from memory: another instance on the same
+  // data folder may replace the file in between.
+  std::string layout_bytes;
   const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value(),
-                                         item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8);
+                                         item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8,
+                                         &layout_bytes);
   if (cancel) {
     show_progress(false);
     return Step_Result::cancelled;
@@ -643,7 +647,8 @@ Step_Result TMainForm::go_to_step2() {
   // The tree is read into a local; only a file that reads well replaces the previous
   // document.
   Pdf_Xml_Tree tree([this] { return PdfProgress(); });
-  const Kv_Status read = read_layout(tree, win::utf16_to_cp1250(xml));
+  const Kv_Status read = read_layout(tree, win::utf16_to_cp1250(xml), &layout_bytes);
+  std::string().swap(layout_bytes);
   if (cancel || !read.ok()) {
     show_progress(false);  // a failed read was shown by the reader
     return cancel ? Step_Result::cancelled : Step_Result::failed;

@@ -12,7 +12,7 @@ function(vessaro_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESSARO_UNITY_BATCH})
     # In a batch every source is an included file, and GCC warns of a class of it that
     # holds a file-local type as it would of a header's.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

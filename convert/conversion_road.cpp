@@ -94,7 +94,7 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, &xml_bytes); !st.ok()) {
     // A page the layout file may not hold: the layout is unreadable, nothing was written.
     if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
-    return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(xml) + ": " + st.message());
+    return failed(Road_Failure::output_unwritable, write_failure_text(st, xml));
   }
   stages.end(Road_Stage::extraction);
   // Each layer is let go as soon as the next one is made from it: the later stages then
@@ -240,7 +240,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   sources.version_major = options.version_major;
   sources.version_minor = options.version_minor;
   if (auto st = write_wte(root, output, sources); !st.ok())
-    return failed(Road_Failure::output_unwritable, "cannot write " + win::utf8_to_cp1250(output) + ": " + st.message());
+    return failed(Road_Failure::output_unwritable, write_failure_text(st, output));
   stages.end(Road_Stage::write);
 
   Road_Result r;

@@ -24,6 +24,11 @@ Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, cons
   return loader.save_xml(xml, kept);
 }
 
+std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path) {
+  if (!st.message().empty()) return st.message();
+  return "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(utf8_path);
+}
+
 Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes) {
   if (bytes) return tree.load_buffer(bytes->data(), bytes->size(), xml);
   return tree.load(xml);

@@ -32,6 +32,10 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
 [[nodiscard]] Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
                                      std::string* kept = nullptr);
 
+// The message of a failed write: the writer's own, which names the file and the one
+// reason in the user's words; "Nie można zapisać pliku <path>" when it gave none.
+std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path);
+
 // --- the table ---
 
 // The text-layout XML read into tree: from bytes when given (what write_layout kept),

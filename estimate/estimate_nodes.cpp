@@ -169,7 +169,6 @@ void today_yymmdd(char out[7]) {
 
 Ktrd_Node::Ktrd_Node() : Sumup_Node(this) {
   zestawienie = std::make_unique<Kst_Zest_Tbl>(this);
-  print_config = std::make_unique<Print_Config>();
   // A default-estimate-settings object would give the price lists, print settings and
   // overhead tables; this program has none, so the built-in defaults stand.
   init_overheads(narzuty[0]);
@@ -384,6 +383,8 @@ Koszt_Node::Koszt_Node(Mor_Tree8* tree) {
   dokladnosci = std::make_unique<Config_Round>(cfg_ogolne ? cfg_ogolne->round : Config_Round{});
   tree_link = tree;
   cplx_zest = std::make_unique<Cplx_Zest_Tbl>(this);
+  // The estimate prints; its chapters, Ktrd_Nodes too, never do on their own.
+  print_config = std::make_unique<Print_Config>();
   typ = NT_KOSZT;
   podtyp = ST_NONE;
   nazwa.clear();

@@ -179,6 +179,9 @@ public:
   std::int32_t plik = -1;         // data file handle; -1 closed
   std::uint32_t slowo_k = 1;
   Waluty waluty;
+  // The estimate's print settings; null in a chapter (a Ktrd_Node too), which is never
+  // printed on its own and would otherwise build fonts, report parts and their titles
+  // for every chapter of an import.
   std::unique_ptr<Print_Config> print_config;
   std::unique_ptr<Kst_Zest_Tbl> zestawienie;
   NARZUTY narzuty[2];

@@ -64,7 +64,9 @@ void edit_kvstr(const std::string& text) {
       case 4: s.set_length(s.length() / 2); break;
       case 5:
         s.cat_sprintf("%s", s.c_str());
-        if (s.length() > 100000) s.clear();
+        // KvStr has no limit below INT_MAX / 2 for this to cross; longer texts only move
+        // the blocks out of the allocator's pools into fresh pages for every doubling.
+        if (s.length() > 16384) s.clear();
         break;
       case 6: {
         KvStr copy(s);

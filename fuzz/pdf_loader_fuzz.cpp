@@ -3,6 +3,8 @@
 // or in message 17/18, never in a crash, a leak or a hang.
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fuzz_work_folder.h"
 #include "kv/kvtxlib/kv_log.h"
@@ -26,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Poppler's parameters once for the run: making them costs more than most inputs.
   static const Pdf_Core_Params params;
   const std::string& folder = fuzz_support::work_folder("pdf-fuzz");
-  // Poppler's messages go to the log (pdf/ installs the callback): one log per input in
-  // the work folder, emptied at its first line, so it neither grows over a run nor lies
-  // beside the program.
-  log_reset();
-  set_log_dir(win::utf8_to_utf16(folder));
+  // Poppler's messages go to the log (pdf/ installs the callback), in the work folder
+  // and not beside the program: opened once for the run, and emptied when it has grown,
+  // instead of opened and emptied for every input.
+  static const bool log_set = (set_log_dir(win::utf8_to_utf16(folder)), true);
+  (void)log_set;
+  constexpr off_t log_limit = 1 << 20;
+  struct stat log_info {};
+  if (log_open() && ::stat(log_file_path().c_str(), &log_info) == 0 && log_info.st_size > log_limit)
+    (void)::truncate(log_file_path().c_str(), 0);
   const std::string input = folder + "input.pdf";
   if (!fuzz_support::write_whole(input, data, size)) __builtin_trap();
 
@@ -38,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Kv_Ui_Scope scope(ui);
   KV::PdfToXml loader;
   loader.picture_folder = folder;
-  // Pictures as a printout has them; what a mutant claims beyond that stays unread, so
-  // one input is never seconds of decoding.
-  loader.picture_budget = Picture_Budget{1'000'000, 2'000'000, 4u << 20, 4u << 20};
+  // Pictures of a few hundred pixels a side take every road of the decoding and the
+  // writing; larger ones only spend the input's time on touching and encoding pixels.
+  // What a mutant claims beyond that stays unread.
+  loader.picture_budget = Picture_Budget{250'000, 500'000, 1u << 20, 1u << 20};
   int pages_seen = 0;
   // A hostile page count must not turn one input into minutes of work.
   loader.OnProgress = [&pages_seen] { return ++pages_seen >= max_pages; };

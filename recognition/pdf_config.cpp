@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,12 @@ void PdfConfig::settle_data_folder(std::u16string folder) {
   create_folder_path(data_folder_);
   set_file_name(data_folder_ + u"Vessaro.cfg");
   img_folder_ = data_folder_ + u"img/";
+  // What a run killed mid-save left of its own files. A file still being written by
+  // another instance on this folder was written to moments ago, so it stays.
+  constexpr std::time_t idle_seconds = 30;
+  const std::time_t before_this_run = std::time(nullptr) - idle_seconds;
+  for (const std::u16string* folder : {&data_folder_, &img_folder_})
+    (void)win::remove_stale_temp_files(win::posix_path(*folder), before_this_run);
   ini_file_ = data_folder_ + u"Vessaro.ini";
 }
 

@@ -209,7 +209,7 @@ int fail(int code, std::string cp1250_message) {
 // then unreadable, nothing written), or the file itself.
 int fail_xml_write(const Kv_Status& st, const std::string& utf8_path) {
   if (st.kind() == Kv_Status_Kind::format_error) return fail(exit_xml_unreadable, st.message());
-  return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(utf8_path) + ": " + st.message());
+  return fail(exit_write_failed, write_failure_text(st, utf8_path));
 }
 
 // The output is refused before the road runs when writing it would destroy the input or
@@ -243,7 +243,7 @@ int recognise_rows(std::unique_ptr<Pdf_Xml_Tree> tree, const std::string& data, 
     return fail(exit_no_table_rows, "no table rows found" + (why_no_rows.empty() ? "" : " (" + why_no_rows + ")"));
   }
   if (auto st = win::write_file_atomically_posix(opt.output, tsv); !st.ok())
-    return fail(exit_write_failed, "cannot write " + win::utf8_to_cp1250(opt.output) + ": " + st.message());
+    return fail(exit_write_failed, write_failure_text(st, opt.output));
   return exit_ok;
 }
 

@@ -171,7 +171,9 @@ Kv_Status KV_config::write_file() {
                                                       "przepadają."));
   }
   xml_set_encoding(Xml_Encoding::none);
-  if (auto st = xml_open_output(std::u16string_view(file_name_), nullptr, 0); !st) return st;
+  // The program's own file: a link planted in its place is refused, not written through.
+  if (auto st = xml_open_output(std::u16string_view(file_name_), nullptr, 0, nullptr, win::Link_Policy::refuse); !st)
+    return st;
   xml_write_raw("\n");  // the empty line after the declaration
   write_xml(0);
   return xml_close_output();

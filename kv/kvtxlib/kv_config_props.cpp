@@ -181,12 +181,24 @@ Kv_Config_Font::Kv_Config_Font(std::u16string name, int size_points, uint32_t st
 int Kv_Config_Font::size_points() const { return -mul_div(Height, 72, 96); }
 void Kv_Config_Font::set_size_points(int size_points) { Height = -mul_div(size_points, 96, 72); }
 
+namespace {
+
+// A font is made with a name, so an empty name is written too: left out, it would read
+// back as the name the font was made with.
+Kv_Prop font_name_prop() {
+  Kv_Prop p = kv_wide_prop("Name", &Kv_Config_Font::Name);
+  p.stored = [](Kv_Persistent&) { return true; };
+  return p;
+}
+
+}  // namespace
+
 const Kv_Prop_Table& Kv_Config_Font::published() const {
   static const Kv_Prop_Table table = Kv_Prop_Table::of({
       kv_int_prop("Charset", &Kv_Config_Font::Charset, std::nullopt, kv_charset_idents()),
       kv_int_prop("Color", &Kv_Config_Font::Color, std::nullopt, kv_color_idents()),
       kv_int_prop("Height", &Kv_Config_Font::Height),
-      kv_wide_prop("Name", &Kv_Config_Font::Name),
+      font_name_prop(),
       kv_enum_prop("Pitch", &Kv_Config_Font::Pitch, kv_font_pitch_idents(), 0),
       kv_set_prop("Style", &Kv_Config_Font::Style, kv_font_style_idents()),
   });

@@ -9,7 +9,9 @@
 
 #include "kv/kvtxlib/kv_cmdline.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
+#include "platform/win/file_system.h"
 #include "platform/win/path.h"
 
 namespace {
@@ -100,10 +102,13 @@ bool log_open_file(std::u16string_view path, bool empty, bool commit) {
   Log_State& log = log_state();
   log_close();
   const std::string posix = win::posix_path(path);
-  const int fd = ::open(posix.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0), 0600);
+  // Never through a link, a FIFO or a second name: a file planted there is left alone.
+  const int fd = win::open_own_file_for_append(posix, empty);
   if (fd < 0) {
     // The program goes on without its log; one line says why the log stays empty.
-    std::fprintf(stderr, "Nie mozna otworzyc zbioru: %s (%s)\n", posix.c_str(), std::strerror(errno));
+    const std::string line = "Nie można otworzyć dziennika "_cp + win::product_path(posix) + " (" +
+                             win::system_error_text(errno) + ")";
+    std::fprintf(stderr, "%s\n", win::cp1250_to_utf8(line).c_str());
     return false;
   }
   log.fd = fd;

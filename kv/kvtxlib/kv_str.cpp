@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <memory>
 
 #include "kv/kvtxlib/kv_cstr.h"
 #include "kv/kvtxlib/kv_numtext.h"
@@ -190,18 +190,26 @@ namespace {
 
 // Formats into a KvStr after `keep` characters of its present text. The text is made
 // aside first, since an argument may point into the string's own block.
+// A short text is formatted once, on the stack; a long one is measured by that first
+// pass and formatted again into a block of its size (left unfilled until then).
 void format_after(KvStr& str, int keep, const char* fmt, va_list args) {
   Kv_C_Locale_Scope c_locale;
-  va_list measure;
-  va_copy(measure, args);
-  int n = std::vsnprintf(nullptr, 0, fmt, measure);
-  va_end(measure);
+  char small[512];
+  va_list first;
+  va_copy(first, args);
+  int n = std::vsnprintf(small, sizeof small, fmt, first);
+  va_end(first);
   if (n < 0) n = 0;
   if (n >= INT_MAX / 2 - keep) throw std::bad_alloc();
-  std::vector<char> text(size_t(n) + 1);
-  std::vsnprintf(text.data(), text.size(), fmt, args);
+  const char* text = small;
+  std::unique_ptr<char[]> large;
+  if (size_t(n) >= sizeof small) {
+    large.reset(new char[size_t(n) + 1]);
+    std::vsnprintf(large.get(), size_t(n) + 1, fmt, args);
+    text = large.get();
+  }
   str.set_length(keep + n);
-  if (n > 0) std::memcpy(str.data() + keep, text.data(), size_t(n));
+  if (n > 0) std::memcpy(str.data() + keep, text, size_t(n));
 }
 
 }  // namespace

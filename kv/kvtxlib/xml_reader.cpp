@@ -7,12 +7,9 @@
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "kv/kvtxlib/xml_encoding.h"
 #include "platform/win/codepage.h"
+#include "platform/win/file_system.h"
 #include "platform/win/path.h"
 
 namespace {
@@ -646,37 +643,11 @@ private:
   Xml_Tree* tree_;
 };
 
-// The whole file; false when it cannot be opened or read (a folder, a read error).
-bool read_whole_file(const std::string& posix_path, std::string& bytes) {
-  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  bytes.clear();
-  // Read straight into the string, sized by the file; a file that grows meanwhile is
-  // still read to its end.
-  size_t filled = 0;
-  if (ok) bytes.resize(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
-  while (ok) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    filled += static_cast<size_t>(got);
-  }
-  bytes.resize(ok ? filled : 0);
-  ::close(fd);
-  return ok;
-}
-
 bool read_posix(Xml_Tree* tree, const std::string& posix_path, std::span<const int> stop_ids,
                 const Xml_Child_Handler& on_child) {
+  // Only a regular file: a FIFO put in its place must not hang the program.
   std::string bytes;
-  if (!read_whole_file(posix_path, bytes)) return false;
+  if (win::read_regular_file(posix_path, bytes) != 0) return false;
   return xml_parse_buffer(tree, bytes.data(), bytes.size(), stop_ids, on_child);
 }
 

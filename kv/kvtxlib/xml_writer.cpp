@@ -116,10 +116,10 @@ bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, i
 namespace {
 
 Kv_Status open_posix_output(const std::string& posix_path, const char* const* names, int count,
-                            Xml_Name_Callback name_of) {
+                            Xml_Name_Callback name_of, win::Link_Policy links) {
   if (output) return Kv_Status::failure(Kv_Status_Kind::internal_error, "an XML document is already open");
   auto doc = std::make_unique<Xml_Output>();
-  if (auto st = doc->file.open_posix(posix_path); !st) return st;
+  if (auto st = doc->file.open_posix(posix_path, links); !st) return st;
   begin_document(std::move(doc), names, count, name_of);
   return Kv_Status::success();
 }
@@ -127,13 +127,13 @@ Kv_Status open_posix_output(const std::string& posix_path, const char* const* na
 }  // namespace
 
 Kv_Status xml_open_output(std::string_view cp1250_path, const char* const* names, int count,
-                          Xml_Name_Callback name_of) {
-  return open_posix_output(win::posix_path(cp1250_path), names, count, name_of);
+                          Xml_Name_Callback name_of, win::Link_Policy links) {
+  return open_posix_output(win::posix_path(cp1250_path), names, count, name_of, links);
 }
 
 Kv_Status xml_open_output(std::u16string_view wide_path, const char* const* names, int count,
-                          Xml_Name_Callback name_of) {
-  return open_posix_output(win::posix_path(wide_path), names, count, name_of);
+                          Xml_Name_Callback name_of, win::Link_Policy links) {
+  return open_posix_output(win::posix_path(wide_path), names, count, name_of, links);
 }
 
 bool xml_open_file(std::string_view cp1250_path, const char* const* names, int count,

@@ -23,6 +23,7 @@
 
 #include "kv/kvtxlib/xml_encoding.h"
 #include "platform/kv_status.h"
+#include "platform/win/atomic_file.h"
 
 // The name of an id when the names do not come from a table.
 using Xml_Name_Callback = const char* (*)(int id);
@@ -44,10 +45,13 @@ struct Xml_Attr_Value {
 [[nodiscard]] bool xml_open_file(std::string_view cp1250_path, const char* const* names,
                                  int count, Xml_Name_Callback name_of = nullptr);
 // The same, saying why it failed: the path and the reason (Windows-1250 text).
+// links: refuse for a file the program writes on its own (see win::Atomic_File).
 [[nodiscard]] Kv_Status xml_open_output(std::u16string_view wide_path, const char* const* names,
-                                        int count, Xml_Name_Callback name_of = nullptr);
+                                        int count, Xml_Name_Callback name_of = nullptr,
+                                        win::Link_Policy links = win::Link_Policy::follow);
 [[nodiscard]] Kv_Status xml_open_output(std::string_view cp1250_path, const char* const* names,
-                                        int count, Xml_Name_Callback name_of = nullptr);
+                                        int count, Xml_Name_Callback name_of = nullptr,
+                                        win::Link_Policy links = win::Link_Policy::follow);
 // Finishes the document: the file replaces the target only when every byte was written;
 // otherwise the target is left as it was and the status says why. Output closed after.
 Kv_Status xml_close_output();

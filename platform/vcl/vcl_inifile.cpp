@@ -1,12 +1,12 @@
 #include "platform/vcl/vcl_inifile.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/win/atomic_file.h"
+#include "platform/win/file_system.h"
 #include "platform/win/path.h"
 
 namespace vcl {
@@ -34,8 +34,11 @@ auto find_section(Sections& sections, std::string_view name) -> decltype(&sectio
 
 std::vector<TIniFile::Section> TIniFile::load() const {
   std::vector<Section> sections;
-  std::ifstream in(win::posix_path(path_), std::ios::binary);
-  if (!in) return sections;
+  // Only a regular file is read (a FIFO there must not hang the program); anything else
+  // reads as no file, and the next write refuses it with the reason.
+  std::string bytes;
+  if (win::read_regular_file(win::posix_path(path_), bytes) != 0) return sections;
+  std::istringstream in(bytes);
   std::string raw;
   while (std::getline(in, raw)) {
     std::string_view line = trim(raw);
@@ -60,7 +63,7 @@ Kv_Status TIniFile::save(const std::vector<Section>& sections) const {
     text += "\r\n";
   }
   win::Atomic_File out;
-  if (auto st = out.open(path_); !st) return st;
+  if (auto st = out.open(path_, win::Link_Policy::refuse); !st) return st;  // the program's own file
   if (auto st = out.write(text); !st) return st;
   return out.commit();
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
@@ -33,12 +34,30 @@ bool fault_strikes(Atomic_Fault_Kind kind) {
   return true;
 }
 
+constexpr char suffix_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t suffix_length = 8;
+constexpr std::string_view temp_extension = ".tmp";
+
 std::string random_suffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string out;
-  for (int i = 0; i < 8; ++i) out += letters[generator() % (sizeof letters - 1)];
+  for (size_t i = 0; i < suffix_length; ++i) out += suffix_letters[generator() % (sizeof suffix_letters - 1)];
   return out;
+}
+
+// The temporary name of a file beside it: "." + name + "." + random suffix + ".tmp".
+std::string temp_name(const std::string& folder, const std::string& name) {
+  return folder + "." + name + "." + random_suffix() + std::string(temp_extension);
+}
+
+bool is_temp_name(std::string_view n) {
+  const size_t tail = 1 + suffix_length + temp_extension.size();
+  if (n.size() < 2 + tail || n.front() != '.' || !n.ends_with(temp_extension)) return false;
+  const std::string_view suffix = n.substr(n.size() - tail, tail - temp_extension.size());
+  if (suffix.front() != '.') return false;
+  for (char c : suffix.substr(1))
+    if (std::string_view(suffix_letters).find(c) == std::string_view::npos) return false;
+  return true;
 }
 
 constexpr auto& kCannotCreate = "Nie można utworzyć pliku "_cp;
@@ -67,6 +86,8 @@ std::string polish_reason(int error_number) {
     case ENOENT:
     case ENOTDIR: return "folder nie istnieje";
     case EISDIR: return "to folder, nie plik";
+    case ESPIPE: return "to nie jest zwykły plik"_cp;
+    case EMLINK: return "plik ma drugą nazwę (twarde dowiązanie)"_cp;
     case ELOOP: return "za dużo dowiązań w ścieżce"_cp;
     case ENAMETOOLONG: return "za długa nazwa"_cp;
     case EEXIST: return "plik już istnieje"_cp;
@@ -98,7 +119,8 @@ std::string refusal_reason(const std::string& path, const struct stat& st) {
 
 // Where a write to path must go: the path itself, or the file its chain of links ends
 // at (which may not exist yet). Refuses what must not be replaced; messages name path.
-Kv_Status resolve_target(const std::string& path, std::string& resolved, struct stat& found, bool& exists) {
+Kv_Status resolve_target(const std::string& path, std::string& resolved, struct stat& found, bool& exists,
+                         Link_Policy links = Link_Policy::follow) {
   resolved = path;
   exists = false;
   for (int hops = 0;; ++hops) {
@@ -109,6 +131,9 @@ Kv_Status resolve_target(const std::string& path, std::string& resolved, struct 
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(error_number)));
     }
     if (!S_ISLNK(found.st_mode)) break;
+    if (links == Link_Policy::refuse)
+      return Kv_Status::failure(Kv_Status_Kind::io_error,
+                                message(kCannotWrite, path, "to dowiązanie, nie zwykły plik"_cp));
     if (hops >= 40)
       return Kv_Status::failure(Kv_Status_Kind::io_error, message(kCannotWrite, path, system_reason(ELOOP)));
     std::string link(size_t(found.st_size > 0 ? found.st_size : 255) + 1, '\0');
@@ -163,11 +188,15 @@ private:
 
 Atomic_File::~Atomic_File() { discard(); }
 
-Kv_Status Atomic_File::open(std::string_view cp1250_path) { return open_posix(posix_path(cp1250_path)); }
+Kv_Status Atomic_File::open(std::string_view cp1250_path, Link_Policy links) {
+  return open_posix(posix_path(cp1250_path), links);
+}
 
-Kv_Status Atomic_File::open(std::u16string_view wide_path) { return open_posix(posix_path(wide_path)); }
+Kv_Status Atomic_File::open(std::u16string_view wide_path, Link_Policy links) {
+  return open_posix(posix_path(wide_path), links);
+}
 
-Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
+Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links) {
   if (fd_ >= 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: already open");
   shown_ = utf8_path;
   target_ = utf8_path;
@@ -177,7 +206,7 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
 
   struct stat old_file {};
   bool exists = false;
-  if (auto st = resolve_target(shown_, target_, old_file, exists); !st) {
+  if (auto st = resolve_target(shown_, target_, old_file, exists, links); !st) {
     status_ = st;
     return status_;
   }
@@ -186,7 +215,7 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path) {
   // A name of our own beside the target: same file system, so the rename is atomic;
   // O_EXCL with a random part, so nobody can put a file or a link there before us.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = folder + "." + name + "." + random_suffix() + ".tmp";
+    temp_ = temp_name(folder, name);
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     if (errno != EEXIST) break;
@@ -272,6 +301,24 @@ void Atomic_File::discard() {
 }
 
 std::string system_error_text(int error_number) { return polish_reason(error_number); }
+
+int remove_stale_temp_files(std::string_view folder, std::time_t not_after) {
+  std::string base(folder);
+  if (!base.empty() && base.back() != '/') base += '/';
+  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temp_name(entry->d_name)) continue;
+    const std::string path = base + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (st.st_mtime >= not_after) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
 
 Kv_Status check_output_target(std::string_view utf8_path) {
   const std::string path(utf8_path);

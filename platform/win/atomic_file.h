@@ -17,12 +17,17 @@
 //   if (auto st = out.write(body); !st) return st;
 //   return out.commit();
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "platform/kv_status.h"
 
 namespace win {
+
+// Whether a link at the target is followed (a file the user named) or refused (a file
+// the program writes on its own, where a planted link would make it overwrite another).
+enum class Link_Policy { follow, refuse };
 
 class Atomic_File {
 public:
@@ -35,10 +40,10 @@ public:
   // separator), or beside the file a link there leads to. Fails when the target is
   // refused (see check_output_target), when the folder does not exist or takes no new
   // file, or when a file is already open in this object.
-  [[nodiscard]] Kv_Status open(std::string_view cp1250_path);
-  [[nodiscard]] Kv_Status open(std::u16string_view wide_path);
+  [[nodiscard]] Kv_Status open(std::string_view cp1250_path, Link_Policy links = Link_Policy::follow);
+  [[nodiscard]] Kv_Status open(std::u16string_view wide_path, Link_Policy links = Link_Policy::follow);
   // The same for a path already in POSIX form (UTF-8, '/').
-  [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path);
+  [[nodiscard]] Kv_Status open_posix(std::string_view utf8_path, Link_Policy links = Link_Policy::follow);
 
   // Appends bytes. After the first failure every later write and the commit fail with
   // that same status.
@@ -82,6 +87,12 @@ std::string system_error_text(int error_number);
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes);
+
+// Removes from folder (POSIX form) the temporary files that writes here left behind when
+// the program was killed mid-write: only names of that form (".<name>.<8 letters or
+// digits>.tmp"), regular files of this user, last written before not_after (so that a
+// write another instance has under way is left alone). Returns how many went.
+int remove_stale_temp_files(std::string_view folder, std::time_t not_after);
 
 // --- Test hook -------------------------------------------------------------------
 // Makes the n-th write, flush or rename (counted over all Atomic_File objects from the

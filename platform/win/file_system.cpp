@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -127,6 +128,74 @@ std::optional<std::string> create_temp_folder(std::string_view folder, std::stri
   std::vector<char> name = temp_pattern(folder, prefix);
   if (!::mkdtemp(name.data())) return std::nullopt;
   return std::string(name.data());
+}
+
+int open_regular_file(std::string_view path, bool follow_links) {
+  const std::string p(path);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before anything is checked.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const int error_number = !looked ? errno : S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+    ::close(fd);
+    errno = error_number;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int read_regular_file(std::string_view path, std::string& bytes) {
+  bytes.clear();
+  const int fd = open_regular_file(path);
+  if (fd < 0) return errno;
+  struct stat st {};
+  (void)::fstat(fd, &st);
+  // Read straight into the string, sized by the file; a file that grows meanwhile is
+  // still read to its end.
+  size_t filled = 0;
+  bytes.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+  int error_number = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error_number = errno;
+      break;
+    }
+    filled += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(error_number ? 0 : filled);
+  return error_number;
+}
+
+int open_own_file_for_append(std::string_view path, bool empty) {
+  const std::string p(path);
+  // No O_TRUNC here: the file is emptied only once it is known to be ours alone.
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error_number = 0;
+  if (::fstat(fd, &st) != 0)
+    error_number = errno;
+  else if (!S_ISREG(st.st_mode))
+    error_number = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+  else if (st.st_nlink > 1)
+    error_number = EMLINK;
+  else if (empty && ::ftruncate(fd, 0) != 0)
+    error_number = errno;
+  if (error_number) {
+    ::close(fd);
+    errno = error_number;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 std::string module_path() {

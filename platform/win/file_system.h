@@ -57,6 +57,21 @@ std::optional<std::string> create_temp_file(std::string_view folder, std::string
 // files or links in it); returns its path without a trailing '/'.
 std::optional<std::string> create_temp_folder(std::string_view folder, std::string_view prefix);
 
+// Opens a file for reading when it is a regular file, and only then: a FIFO, a device or
+// a folder is refused without the open waiting for a writer (a FIFO there would hang the
+// program). -1 with errno otherwise: EISDIR for a folder, ESPIPE for anything else that
+// is no regular file. With follow_links false a link is refused too (ELOOP).
+int open_regular_file(std::string_view path, bool follow_links = true);
+// The whole regular file into bytes; 0, or the errno value of the failure (see above).
+int read_regular_file(std::string_view path, std::string& bytes);
+
+// Opens the program's own file for appending (created with owner read and write when
+// missing), emptied when asked: only a regular file with no other name is opened, never
+// through a link, a FIFO or a device, so that nothing planted there can make it write
+// into someone else's file. -1 with errno otherwise (ELOOP for a link, ESPIPE for what is
+// no regular file, EMLINK for a file with a second name).
+int open_own_file_for_append(std::string_view path, bool empty);
+
 // The program file's path (GetModuleFileName of the program).
 std::string module_path();
 

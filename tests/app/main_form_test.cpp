@@ -409,7 +409,28 @@ TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
   EXPECT_EQ(active_tab(), 1);
 }
 
-TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
+// Another instance on the same data folder may replace Vessaro.xml between the write
+// and the read-back: the conversion reads the bytes it wrote, not the other's file.
+TEST_F(Main_Window, ALayoutFileReplacedBeforeTheReadBackDoesNotChangeTheConversion) {
+  open();
+  click("ButtonNext1");
+  ASSERT_NE(form->data_table(), nullptr);
+  const int rows_before = form->data_table()->row_count();
+  click("ButtonPrev2");
+  form->ButtonSkipColsClick(nullptr);  // a conversion is due again
+  ui.dialogs.clear();
+  ui.boxes.clear();
+  form->on_xml_written = [](const std::string& path) { std::ofstream(path) << "<pdf2xml pages="; };
+  click("ButtonNext1");
+  form->on_xml_written = nullptr;
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_NE(form->data_table(), nullptr);
+  EXPECT_EQ(form->data_table()->row_count(), rows_before);
+  EXPECT_EQ(active_tab(), 1);
+}
+
+TEST_F(Main_Window, AFailedWriteEndsOnStepOneWithOneMessage) {
   struct Row {
     const char* name;
     bool break_the_file;    // the written file is spoilt before it is read back
@@ -417,7 +438,6 @@ TEST_F(Main_Window, AFailedReadOrWriteEndsOnStepOneWithOneMessage) {
     size_t dialogs, boxes;  // messages: the reader's, the window's own
   };
   const Row rows[] = {
-      {"the text-layout file cannot be read", true, false, 1, 0},
       {"the text-layout file cannot be written", false, true, 0, 1},
   };
   open();
@@ -680,7 +700,9 @@ TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
           const Link_View* view = popup ? popup->view_of(it) : form->Ribbon->view_of(it);
           ASSERT_NE(view, nullptr);
           EXPECT_TRUE(view->Showing());
-          if (!popup) EXPECT_TRUE(inside(view, form));
+          if (!popup) {
+            EXPECT_TRUE(inside(view, form));
+          }
         }
         form->Manager->close_popups();
       }

@@ -134,6 +134,34 @@ TEST(Vessaro_Batch, RefusedOutputsAreLeftAsTheyWere) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A layout input that is no regular file is refused at once (a FIFO would otherwise wait
+// for a writer for ever), with one line and exit code 4, and is left as it was.
+TEST(Vessaro_Batch, ALayoutInputThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  struct Row {
+    const char* name;
+    void (*make)(const fs::path& input);
+  };
+  const Row rows[] = {
+      {"FIFO", [](const fs::path& input) { ::mkfifo(input.c_str(), 0644); }},
+      {"folder", [](const fs::path& input) { fs::create_directory(input); }},
+      {"link to the null device", [](const fs::path& input) { fs::create_symlink("/dev/null", input); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const fs::path input = dir.path() / "Vessaro.xml";
+    r.make(input);
+    const fs::file_type type_before = fs::symlink_status(input).type();
+    const Batch_Run run = run_batch({"--data", dir.file("data"), input.string(), dir.file("out.tsv")}, dir);
+    EXPECT_EQ(run.exit_code, 4);
+    const std::vector<std::string> lines = own_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0], "vessaro-batch: Nie można odczytać zbioru \"" + input.string() + "\".");
+    EXPECT_EQ(fs::symlink_status(input).type(), type_before);
+    EXPECT_FALSE(fs::exists(dir.file("out.tsv")));
+  }
+}
+
 // A PDF that was read but yields no row: said on standard error with the reason, exit
 // code 3, and no empty estimate in place of the output.
 TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {

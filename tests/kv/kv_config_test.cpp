@@ -518,3 +518,28 @@ TEST(KvConfig, FloatTextsAreThoseOfThePlatform) {
     EXPECT_EQ(kv_config_float_text(r.value), r.text);
   }
 }
+
+// Damaged files that parse: whatever is read saves, and the saved file reads back to the
+// same settings and saves to the same bytes.
+TEST(KvConfig, WhatADamagedFileLoadsSavesAndReadsBackTheSame) {
+  const std::string cases[] = {
+      "<Object><Property Name=\"font.Name\" Type=\"18\"></Property></Object>",
+      "<Object><Property Name=\"font.Name\" Type=\"6\"> </Property></Object>",
+      "<Object><Property Name=\"folder\" Type=\"18\"></Property><Property Name=\"font.Name\" Type=\"18\"/></Object>",
+  };
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    Loaded first(text);
+    ASSERT_TRUE(first.status.ok()) << first.status.message();
+    const std::string saved = first.dir.file("saved.cfg"), again = first.dir.file("again.cfg");
+    ASSERT_TRUE(first.settings.save(wide_posix_path(saved)).ok());
+    All_Kinds reread(wide_posix_path(saved));
+    ASSERT_TRUE(reread.load().ok());
+    EXPECT_EQ(reread.skipped_on_load(), 0);
+    EXPECT_EQ(reread.font.Name, first.settings.font.Name);
+    ASSERT_TRUE(reread.save(wide_posix_path(again)).ok());
+    EXPECT_EQ(test_support::read_file(again), test_support::read_file(saved));
+  }
+}

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,30 @@ TEST(Vcl_IniFile, ValuesSurviveARoundTripAndNamesIgnoreCase) {
 
   TIniFile unwritable(dir.file("no/such/folder/x.ini"));
   EXPECT_FALSE(unwritable.WriteString("a", "b", "c").ok());
+}
+
+// A FIFO in place of the INI file: the reads see no file at once (instead of waiting for a
+// writer), and the write refuses it with the reason.
+TEST(Vcl_IniFile, AFifoOrALinkInPlaceOfTheFileIsNeverWritten) {
+  Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.ini");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Windows", "Okno", "def"), "def");
+  EXPECT_FALSE(ini.SectionExists("Windows"));
+  const Kv_Status written = ini.WriteString("Windows", "Okno", "1, 2, 3, 4, 0");
+  EXPECT_FALSE(written.ok());
+  EXPECT_NE(written.message().find("FIFO"), std::string::npos) << written.message();
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+
+  // A link in its place is not written through either.
+  const std::string linked = dir.file("linked.ini"), victim = dir.file("victim.txt");
+  test_support::write_file(victim, "[Windows]\r\nOkno=kept\r\n");
+  std::filesystem::create_symlink(victim, linked);
+  TIniFile through_link(linked);
+  EXPECT_EQ(through_link.ReadString("Windows", "Okno", ""), "kept");
+  EXPECT_FALSE(through_link.WriteString("Windows", "Okno", "changed").ok());
+  EXPECT_EQ(test_support::read_file(victim), "[Windows]\r\nOkno=kept\r\n");
 }
 
 TEST(Vcl_Messages, TheLayersMomentsPassThroughWndProcAndCanBeSwallowed) {

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
+#include <ctime>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/temp_dir.h"
@@ -342,3 +345,40 @@ TEST(AtomicFileDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+// A run killed mid-save leaves its temporary file; the next start removes that, and only
+// that: other names, links, recent files and files of the user stay.
+TEST(AtomicFile, TemporaryFilesLeftByAKilledRunAreRemovedOnlyWhenOursAndOld) {
+  test_support::Temp_Dir dir;
+  const std::string target = dir.file("Vessaro.cfg");
+  test_support::write_file(target, "old settings");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // killed after the write, before the commit
+    win::Atomic_File out;
+    if (out.open_posix(target).ok() && out.write("new settings").ok()) ::_exit(0);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  ASSERT_EQ(left.size(), 2u) << "the target and the temporary file";
+
+  const std::string kept[] = {".Vessaro.cfg.ABCDEFGH.tmp", ".Vessaro.cfg.abc.tmp", "Vessaro.cfg.abcdefgh.tmp",
+                              ".Vessaro.cfg.abcdefgh.tmp.bak", "..abcdefgh.tmp"};
+  for (const std::string& name : kept) test_support::write_file(dir.file(name), "not ours");
+  test_support::write_file(dir.file("victim"), "the user's");
+  std::filesystem::create_symlink(dir.file("victim"), dir.file(".victim.abcdefgh.tmp"));
+  std::filesystem::create_directory(dir.file(".folder.abcdefgh.tmp"));
+
+  // Written a moment ago: maybe another instance's write in progress.
+  EXPECT_EQ(win::remove_stale_temp_files(dir.path().string(), std::time(nullptr) - 30), 0);
+  EXPECT_EQ(win::remove_stale_temp_files(dir.path().string(), std::time(nullptr) + 2), 1);
+  EXPECT_EQ(test_support::read_file(target), "old settings");
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  EXPECT_EQ(test_support::read_file(dir.file("victim")), "the user's");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file(".folder.abcdefgh.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 9);
+}
