@@ -82,6 +82,48 @@ int compare_layout_elements(const Layout_Element& a, const Layout_Element& b) {
   return 0;
 }
 
+// A run of ruling lines whose x spans overlap or touch, left to right on a table's band.
+struct Line_Cluster {
+  double left = 0, right = 0;
+  std::vector<size_t> lines;  // indices into the page's children
+};
+
+bool is_vertical_rule(const Layout_Element& e) { return e.x1 == e.x2; }
+
+// A stroked box and nothing else: rules standing only at its left and right edges and
+// covering its height, rules running from edge to edge, one at its top and one at its
+// bottom. A box like that holds no columns.
+bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& children) {
+  double top = 0, bottom = 0;
+  bool first = true;
+  for (size_t i : c.lines) {
+    const Layout_Element& e = children[i];
+    top = first ? std::min(e.y1, e.y2) : std::min({top, e.y1, e.y2});
+    bottom = first ? std::max(e.y1, e.y2) : std::max({bottom, e.y1, e.y2});
+    first = false;
+  }
+  const double height = bottom - top;
+  if (c.right - c.left <= 2 * LAYOUT_TOLERANCE || height <= 2 * LAYOUT_TOLERANCE) return false;
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= LAYOUT_TOLERANCE; };
+  double left_length = 0, right_length = 0;
+  bool top_rule = false, bottom_rule = false;
+  for (size_t i : c.lines) {
+    const Layout_Element& e = children[i];
+    if (is_vertical_rule(e)) {
+      const double length = std::fabs(e.y2 - e.y1);
+      if (near(e.x1, c.left)) left_length += length;
+      else if (near(e.x1, c.right)) right_length += length;
+      else return false;
+      continue;
+    }
+    if (!near(std::min(e.x1, e.x2), c.left) || !near(std::max(e.x1, e.x2), c.right)) return false;
+    top_rule = top_rule || near(e.y1, top);
+    bottom_rule = bottom_rule || near(e.y1, bottom);
+  }
+  return top_rule && bottom_rule && left_length >= height - 2 * LAYOUT_TOLERANCE &&
+         right_length >= height - 2 * LAYOUT_TOLERANCE;
+}
+
 }  // namespace
 
 // One load: the working state lives here for its duration.
@@ -151,7 +193,9 @@ private:
     page_ = tree_.root_node()->add_child(std::make_unique<Page_Node>(width, height));
     make_tables(*children);
     merge_close_tables();
-    attach_lines(*children);
+    std::vector<bool> set_apart(children->size(), false);
+    set_apart_boxes(*children, set_apart);
+    attach_lines(*children, set_apart);
     return place_words(*children, 0);
   }
 
@@ -249,17 +293,82 @@ private:
     }
   }
 
-  void attach_lines(const std::vector<Layout_Element>& children) {
-    for (const Layout_Element& e : children) {
-      if (e.tag != N_LINE) continue;
-      if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
-      for (Smp_Node* n = page_->first_child(); n; n = n->next()) {
-        auto* t = static_cast<Table_Node*>(n);
-        const auto in_range = [t](double y) { return t->y_min <= y && y <= t->y_max; };
-        if (!in_range(e.y1) || !in_range(e.y2)) continue;
-        t->add_line(e.x1, e.y1, e.x2, e.y2);
-        break;
+  // The first table of the page whose band holds both ends of the line.
+  Table_Node* band_table(const Layout_Element& e) const {
+    for (Smp_Node* n = page_->first_child(); n; n = n->next()) {
+      auto* t = static_cast<Table_Node*>(n);
+      const auto in_range = [t](double y) { return t->y_min <= y && y <= t->y_max; };
+      if (in_range(e.y1) && in_range(e.y2)) return t;
+    }
+    return nullptr;
+  }
+
+  // A note or legend printed in a stroked box beside a table lies in the table's band,
+  // yet none of its rules touches the table's: it is no part of the table. Such a box at
+  // the left or right end of the band is set apart, so that its edges split no column
+  // and its text lies outside the table as unboxed notes do. Boxes that touch the table
+  // or share a rule with it, and anything with rules of its own inside, stay in it.
+  void set_apart_boxes(const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
+    std::vector<std::vector<size_t>> by_table;
+    std::vector<Table_Node*> tables;
+    for (Smp_Node* n = page_->first_child(); n; n = n->next()) tables.push_back(static_cast<Table_Node*>(n));
+    by_table.resize(tables.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Layout_Element& e = children[i];
+      if (e.tag != N_LINE || (e.x1 != e.x2 && e.y1 != e.y2)) continue;
+      const Table_Node* t = band_table(e);
+      if (t == nullptr) continue;
+      by_table[std::find(tables.begin(), tables.end(), t) - tables.begin()].push_back(i);
+    }
+    for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], children, set_apart);
+  }
+
+  static void set_apart_boxes(Table_Node& table, std::vector<size_t> lines,
+                              const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
+    const auto left = [&](size_t i) { return std::min(children[i].x1, children[i].x2); };
+    const auto right = [&](size_t i) { return std::max(children[i].x1, children[i].x2); };
+    std::stable_sort(lines.begin(), lines.end(), [&](size_t a, size_t b) { return left(a) < left(b); });
+    std::vector<Line_Cluster> clusters;
+    for (size_t i : lines) {
+      if (clusters.empty() || left(i) > clusters.back().right + LAYOUT_TOLERANCE) {
+        clusters.push_back({left(i), right(i), {}});
       }
+      clusters.back().right = std::max(clusters.back().right, right(i));
+      clusters.back().lines.push_back(i);
+    }
+    if (clusters.size() < 2) return;
+    size_t first = 0, last = clusters.size();
+    while (last - first >= 2 && is_plain_box(clusters[last - 1], children)) --last;
+    while (last - first >= 2 && is_plain_box(clusters[first], children)) ++first;
+    if (first == 0 && last == clusters.size()) return;
+    // What stays must still be a ruled table; otherwise the page reads as before.
+    bool ruled = false;
+    for (size_t c = first; c < last; ++c)
+      for (size_t i : clusters[c].lines) ruled = ruled || is_vertical_rule(children[i]);
+    if (!ruled) return;
+    double top = table.y_max, bottom = table.y_min;
+    for (size_t c = 0; c < clusters.size(); ++c) {
+      const bool kept = c >= first && c < last;
+      for (size_t i : clusters[c].lines) {
+        set_apart[i] = !kept;
+        if (!kept) continue;
+        top = std::min({top, children[i].y1, children[i].y2});
+        bottom = std::max({bottom, children[i].y1, children[i].y2});
+      }
+    }
+    // The box's rules no longer widen or lengthen the table box.
+    if (first > 0) table.x_min = clusters[first].left;
+    if (last < clusters.size()) table.x_max = clusters[last - 1].right;
+    table.y_min = std::max(table.y_min, top);
+    table.y_max = std::min(table.y_max, bottom);
+  }
+
+  void attach_lines(const std::vector<Layout_Element>& children, const std::vector<bool>& set_apart) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Layout_Element& e = children[i];
+      if (e.tag != N_LINE || set_apart[i]) continue;
+      if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
+      if (Table_Node* t = band_table(e)) t->add_line(e.x1, e.y1, e.x2, e.y2);
     }
   }
 

@@ -194,6 +194,88 @@ TEST(PdfXmlTree, ColumnMarkersEndAtTheHorizontalRules) {
   }
 }
 
+// A grid of two columns (50 | 100 | 300, rules 100..160) with a word in each cell of its
+// first row, and the lines of a note beside it ("x1 y1 x2 y2" each) with a word at 370, 125.
+std::string page_with_note(const std::vector<std::vector<double>>& note) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\n<pdf2xml pages=\"1\">\n"
+                  "<page width=\"842\" height=\"595\">\n";
+  const auto line = [&](double x1, double y1, double x2, double y2) {
+    s += "<line x1=\"" + std::to_string(x1) + "\" y1=\"" + std::to_string(y1) + "\" x2=\"" + std::to_string(x2) +
+         "\" y2=\"" + std::to_string(y2) + "\"></line>\n";
+  };
+  for (double x : {50, 100, 300}) line(x, 100, x, 160);
+  for (double y : {100, 120, 140, 160}) line(50, y, 300, y);
+  for (const auto& l : note) line(l[0], l[1], l[2], l[3]);
+  s += "<text id=\"1\" x=\"55\" y=\"125\" width=\"20\" height=\"10\" str=\"1\"/>\n"
+       "<text id=\"2\" x=\"105\" y=\"125\" width=\"40\" height=\"10\" str=\"Wykop\"/>\n"
+       "<text id=\"3\" x=\"370\" y=\"125\" width=\"40\" height=\"10\" str=\"Uwagi\"/>\n";
+  return s + "</page>\n</pdf2xml>\n";
+}
+
+std::vector<std::vector<double>> box(double left, double top, double right, double bottom) {
+  return {{left, top, right, top}, {left, bottom, right, bottom}, {left, top, left, bottom}, {right, top, right, bottom}};
+}
+
+std::vector<std::vector<double>> with(std::vector<std::vector<double>> lines, std::vector<double> more) {
+  lines.push_back(std::move(more));
+  return lines;
+}
+
+TEST(PdfXmlTree, AStrokedBoxApartFromTheTableIsNoPartOfIt) {
+  struct Case { const char* name; std::vector<std::vector<double>> note; bool apart; double x_max; };
+  const Case cases[] = {
+      {"box to the right, 60 points apart", box(360, 110, 500, 150), true, 300},
+      {"box in the table's band past its bottom", box(360, 130, 500, 180), true, 300},
+      // Boxes that belong to the table's drawing stay in it, as they always read.
+      {"box touching the outer rule", box(300, 110, 500, 150), false, 500},
+      {"box within the tolerance of the outer rule", box(301.5, 110, 500, 150), false, 500},
+      {"box sharing the table's top rule", with(box(360, 100, 500, 150), {300, 100, 360, 100}), false, 500},
+      {"box with a column rule of its own", with(box(360, 110, 500, 150), {430, 110, 430, 150}), false, 500},
+      {"open frame (no bottom rule)", {{360, 110, 500, 110}, {360, 110, 360, 150}, {500, 110, 500, 150}}, false, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = page_with_note(c.note);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    Pdf_Xml_Tree tree;
+    ASSERT_TRUE(tree.load_buffer(xml.data(), xml.size(), "buffer").ok());
+    const auto tables = tables_of(tree);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->x_min, 50);
+    EXPECT_EQ(tables[0]->x_max, c.x_max);
+    EXPECT_EQ(tables[0]->y_min, 100);
+    EXPECT_EQ(tables[0]->y_max, c.apart ? 160 : std::max(160.0, c.note[1][1]));
+    const auto runs = runs_of(tree);
+    ASSERT_EQ(texts_of(tree), (std::vector<std::string>{"1", "Wykop", "Uwagi"}));
+    EXPECT_EQ(runs[0]->outside, 0);
+    EXPECT_EQ(runs[1]->outside, 0);
+    EXPECT_EQ(runs[2]->outside, c.apart ? 1 : 0);
+    ASSERT_TRUE(tables[0]->columns);
+    if (c.apart) {
+      EXPECT_EQ(tables[0]->lines.size(), 7u);
+      EXPECT_EQ(tables[0]->columns->left, (std::vector<double>{50, 100}));
+      EXPECT_EQ(tables[0]->columns->right, (std::vector<double>{100, 300}));
+    } else {
+      EXPECT_GT(tables[0]->lines.size(), 7u);
+      EXPECT_GT(tables[0]->columns->count(), 2);
+    }
+  }
+}
+
+TEST(PdfXmlTree, AStrokedBoxLeftOfTheTableIsNoPartOfIt) {
+  const std::string xml = page_with_note(box(5, 110, 40, 150));
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  Pdf_Xml_Tree tree;
+  ASSERT_TRUE(tree.load_buffer(xml.data(), xml.size(), "buffer").ok());
+  const auto tables = tables_of(tree);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->x_min, 50);
+  EXPECT_EQ(tables[0]->x_max, 300);
+  EXPECT_EQ(tables[0]->lines.size(), 7u);
+}
+
 TEST(PdfXmlTree, OrdersWordsOnOneLineWithinHalfTheSmallerHeight) {
   Loaded l;
   load(l, "line_order.xml");
