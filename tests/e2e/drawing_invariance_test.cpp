@@ -69,15 +69,6 @@ const Known_Fault known_faults[] = {
     {"", "boxed-legend-beside",
      "a table is the band of its ruling lines: a ruled box beside the table within that band joins it, its "
      "edges split the columns and its lines become cells of the table's rows"},
-    {"morvena-upzp", "totals-without-rule",
-     "the template makes one row of a ruled row: a total line with no "
-     "rule above it joins the resource above (kind, name and values)"},
-    {"morvena11", "totals-without-rule",
-     "the template makes one row of a ruled row: the position's total with "
-     "no rule above it joins the position"},
-    {"rodos", "totals-without-rule",
-     "the template makes one row of a ruled row: the position's total with no "
-     "rule above it joins the resource above"},
 };
 
 const Known_Fault* known_fault(const std::string& family, const std::string& drawing) {
