@@ -8,6 +8,7 @@
 #include "recognition/col_type.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/printout_words.h"
 
 namespace {
 std::int32_t trunc_int(double v) {
@@ -65,6 +66,9 @@ void Data_Table::add_table(const Table_Node& t) {
   std::int32_t previous_inside_top = 0;  // top of the last run inside the table box
   std::int32_t previous_y = 0;
   std::int32_t top = 0;
+  // The key's top from a total line on, inside a ruled row that holds one.
+  constexpr std::int32_t NO_SPLIT = INT32_MIN;
+  std::int32_t split_top = NO_SPLIT;
   bool header_phase = true;
   bool previous_outside = false;
   row_being_built_ = std::make_unique<Data_Row>(col_count());
@@ -100,24 +104,31 @@ void Data_Table::add_table(const Table_Node& t) {
     else
       origin = std::min(first_column(0, n, [&](int i) { return left[i] <= w.x && w.x < right[i]; }), n - 1);
 
-    top = trunc_int(w.cell_top);
-    if (top == 0) top = trunc_int(w.y);
+    std::int32_t ruled_top = trunc_int(w.cell_top);
+    if (ruled_top == 0) ruled_top = trunc_int(w.y);
     const bool outside = w.outside != 0;
 
     // The header is the first ruled row: it ends when a run inside the table starts
     // another ruled row, even when a run outside the box came between them.
-    if (!outside && std::abs(top - previous_inside_top) > 2) {
+    if (!outside && std::abs(ruled_top - previous_inside_top) > 2) {
       if (previous_inside_top != 0) header_phase = false;
-      previous_inside_top = top;
+      previous_inside_top = ruled_top;
     }
-    if (std::abs(top - previous_top) > 2) {
-      new_row(header_phase, top, outside);
-      previous_top = top;
+    if (std::abs(ruled_top - previous_top) > 2) {
+      split_top = NO_SPLIT;
+      new_row(header_phase, ruled_top, outside);
+      previous_top = ruled_top;
     }
-    if (outside || previous_outside)
+    top = split_top != NO_SPLIT ? split_top : ruled_top;
+    if (outside || previous_outside) {
       new_row(header_phase, outside ? -1 : top, outside);
-    else if (trunc_int(w.y) > previous_y + 2)  // a lower text line inside the ruled row
+    } else if (trunc_int(w.y) > previous_y + 2) {  // a lower text line inside the ruled row
+      // A total or overheads line is a row of its own, as under a rule of its own, even
+      // when the printout draws no rule above it: it takes the key such a rule would give.
+      // (A header's lower line, e.g. "Razem" under "Wartość", stays in the header.)
+      if (!header_phase && opens_total_line(w.text)) top = split_top = std::max(trunc_int(w.y), top + 1);
       new_row(header_phase, top, false);
+    }
 
     add_text(w.text.c_str(), s, span, origin);
     previous_y = trunc_int(w.y);

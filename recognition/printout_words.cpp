@@ -1,5 +1,7 @@
 #include "recognition/printout_words.h"
 
+#include "platform/win/codepage.h"
+
 namespace {
 
 size_t skip_gaps(std::string_view s, size_t i) {
@@ -75,4 +77,14 @@ std::string single_blanks(std::string_view text) {
     i = end;
   }
   return out;
+}
+
+bool opens_total_line(std::string_view text) {
+  static const char* const starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
+                                       "Cena jednostkowa",    "Podatek VAT"};
+  const auto leading = [](char c) { return is_word_gap(c) || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!text.empty() && leading(text.front())) text.remove_prefix(1);
+  for (const char* s : starts)
+    if (phrase_prefix_length(text, s) > 0) return true;
+  return false;
 }

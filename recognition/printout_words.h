@@ -30,3 +30,7 @@ bool equals_phrase(std::string_view text, std::string_view phrase);
 // The text as it reaches the estimate: no blanks (nor tabs, no-break spaces) at the
 // ends, every inner run of two or more of them one blank; a lone one stays as it is.
 std::string single_blanks(std::string_view text);
+
+// Whether a printed line opens with the words of a position's overheads, profit or
+// total ("Koszty pośrednie", "Razem", ...), blanks before them aside.
+bool opens_total_line(std::string_view text);

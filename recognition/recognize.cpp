@@ -91,15 +91,8 @@ bool is_own_cell_of_line(int c, const View_Table& view) {
 // A line that prints a position's overheads, profit or total: none of it belongs to the
 // resource above it (its name, its price).
 bool is_total_line(const View_Row& line, const View_Table& view) {
-  static const char* const starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
-                                       "Cena jednostkowa", "Podatek VAT"};
   const View_Cell* opis = Role_Cells(const_cast<View_Row&>(line), view).get(ROLE_OPIS);
-  if (opis == nullptr || opis->fragment_count() == 0) return false;
-  std::string_view text = opis->fragment(0)->text;
-  while (!text.empty() && (is_blank_char(text.front()) || text.front() == HARD_SPACE)) text.remove_prefix(1);
-  for (const char* s : starts)
-    if (phrase_prefix_length(text, s) > 0) return true;
-  return false;
+  return opis != nullptr && opis->fragment_count() > 0 && opens_total_line(opis->fragment(0)->text);
 }
 
 // An overheads or totals line printed as a row of its own (under a rule of its own, so not

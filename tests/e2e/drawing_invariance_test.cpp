@@ -65,17 +65,8 @@ struct Known_Fault {
   const char* drawing;
   const char* reason;
 };
-const Known_Fault known_faults[] = {
-    {"morvena-upzp", "totals-without-rule",
-     "the template makes one row of a ruled row: a total line with no "
-     "rule above it joins the resource above (kind, name and values)"},
-    {"morvena11", "totals-without-rule",
-     "the template makes one row of a ruled row: the position's total with "
-     "no rule above it joins the position"},
-    {"rodos", "totals-without-rule",
-     "the template makes one row of a ruled row: the position's total with no "
-     "rule above it joins the resource above"},
-};
+// None at present: every drawing gives the plain drawing's rows and estimate.
+const std::vector<Known_Fault> known_faults = {};
 
 const Known_Fault* known_fault(const std::string& family, const std::string& drawing) {
   for (const Known_Fault& k : known_faults)

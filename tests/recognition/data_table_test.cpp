@@ -72,6 +72,32 @@ TEST(DataTableBuild, PrintoutColumnsStartAtSixteenAndRowsFollowTextLines) {
   EXPECT_EQ(b.table.get_col_type(0), -1);
 }
 
+// A total or overheads line starts a row of its own, as under a rule of its own, though
+// no rule is drawn above it; the lines under it go with it, and the header keeps its lines.
+TEST(DataTableBuild, TotalLineWithoutARuleAboveItIsARowOfItsOwn) {
+  Built b;
+  build(b, "totals_without_rule.xml");
+  const auto rows = rows_of(b.table);
+  ASSERT_EQ(rows.size(), 8u);
+  struct Row { const char* name; const char* opis; int header; Row_Key key; };
+  const Row expected[] = {
+      {"header", "Opis", 1, make_row_key(0, 100)},
+      {"a header's lower line that reads like a total", "Razem", 1, make_row_key(0, 100)},
+      {"first line of a ruled row", "Beton", 0, make_row_key(0, 130)},
+      {"its second line", "z dowozem", 0, make_row_key(0, 130)},
+      {"a total line under no rule", "Koszty  zakupu", 0, make_row_key(0, 161)},
+      {"the next total line", "Zysk", 0, make_row_key(0, 174)},
+      {"a line under a total goes with it", "od kosztu", 0, make_row_key(0, 174)},
+      {"the next ruled row", "Piasek", 0, make_row_key(0, 200)},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(cell_text(*rows[i], 17), expected[i].opis);
+    EXPECT_EQ(rows[i]->header, expected[i].header);
+    EXPECT_EQ(rows[i]->key, expected[i].key);
+  }
+}
+
 TEST(DataTableBuild, HeaderKeywordsTypeColumnsFirstMatchInTableOrder) {
   Built b;
   build(b, "header_keywords.xml");
