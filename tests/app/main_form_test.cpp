@@ -412,7 +412,7 @@ TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
 // Another instance on the same data folder may replace Vessaro.xml between the write
 // and the read-back: the conversion reads the bytes it wrote, not the other's file.
 TEST_F(Main_Window, ALayoutFileReplacedBeforeTheReadBackDoesNotChangeTheConversion) {
-  open();
+  open(bill_sample_pdf);  // rows under the template a fresh program ticks: no box of its own
   click("ButtonNext1");
   ASSERT_NE(form->data_table(), nullptr);
   const int rows_before = form->data_table()->row_count();
