@@ -119,8 +119,8 @@ bool Step2_Editing::access_set_text(int col, int row, const std::string& text) {
   if (col == typ_column()) {
     const int kind = row_kind_named(text);
     if (kind < 0) return false;
-    page_.write_cell_text(*view_row, position, row_type_code(kind));
-    return true;
+    const std::string code = row_type_code(kind);
+    return page_.write_cell_text(*view_row, position, code) || view_row->get_text(position) == code;
   }
   return page_.write_cell_text(*view_row, position, text) || view_row->get_text(position) == text;
 }

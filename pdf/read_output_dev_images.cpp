@@ -126,11 +126,14 @@ std::uint64_t jbig2_bitmap_bytes(Stream* str) {
     }
     // A length the header leaves open is searched for by the decoder; what was seen counts.
     if (length == 0xFFFFFFFF || type == 51) break;
-    if (data_read > length || !in.skip(length - data_read)) break;
-    if (in.read > max_jbig2_header_walk) {
+    if (data_read > length) break;
+    // A segment that would carry the walk past its bound is not read through: behind a
+    // filter, skipping it means decoding it.
+    if (in.read + (length - data_read) > max_jbig2_header_walk) {
       largest = UINT64_MAX;
       break;
     }
+    if (!in.skip(length - data_read)) break;
   }
   str->close();
   return largest;

@@ -86,7 +86,6 @@ public:
   };
   Bounding_Lines bounding_lines() const;
   // The ruling lines that bound run on each side.
-  void cell_bounds(Text_Node& run) const { cell_bounds(run, bounding_lines()); }
   void cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const;
   // Column boundaries from the cells of the table's runs.
   void build_columns();

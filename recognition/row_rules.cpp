@@ -411,7 +411,7 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   } else if (const Phrase_Match times = find_phrase(o, unit + " *"); times.found()) {
     q = static_cast<long>(times.at) - 1;
     found = true;
-  } else if (const Phrase_Match od_m = find_phrase(o, "%(od M) *"); unit == "%" && od_m.found()) {
+  } else if (const Phrase_Match od_m = unit == "%" ? find_phrase(o, "%(od M) *") : Phrase_Match{}; od_m.found()) {
     q = static_cast<long>(od_m.at) - 1;
     found = true;
   } else if (at = o.find(unit + "]"); at != std::string::npos) {

@@ -105,9 +105,10 @@ bool log_open_file(std::u16string_view path, bool empty, bool commit) {
   // Never through a link, a FIFO or a second name: a file planted there is left alone.
   const int fd = win::open_own_file_for_append(posix, empty);
   if (fd < 0) {
+    const int error = errno;  // before the strings below can change it
     // The program goes on without its log; one line says why the log stays empty.
     const std::string line = "Nie można otworzyć dziennika "_cp + win::product_path(posix) + " (" +
-                             win::system_error_text(errno) + ")";
+                             win::system_error_text(error) + ")";
     std::fprintf(stderr, "%s\n", win::cp1250_to_utf8(line).c_str());
     return false;
   }
