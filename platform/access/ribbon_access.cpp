@@ -98,10 +98,10 @@ public:
       case app_button: return access_caption(ribbon().ApplicationButtonCaption);
       case tab_part: return access_caption(tab_of(object)->Caption());
       case group_part: return trimmed(bar_of(object)->Caption);
-      case toolbar_part: return win::cp("Pasek szybkiego dostępu");
+      case toolbar_part: return "Pasek szybkiego dostępu"_cp;
       case menu_link: return menu_link_of(object)->Item()->DisplayCaption();
       case menu_button: return menu_button_of(object)->DisplayCaption();
-      default: return win::cp("Wstążka");
+      default: return "Wstążka"_cp;
     }
   }
   std::string description(int part) const override {
@@ -349,15 +349,23 @@ public:
   }
   std::vector<Access_Action> actions(int part) const override {
     if (part != 0) {
-      if (pressable(*entry_of(object_of(part).second)->Item())) return {Access_Action::press};
-      return {};
+      const TdxBarItemLink& entry = *entry_of(object_of(part).second);
+      std::vector<Access_Action> out;
+      if (pressable(*entry.Item())) out.push_back(Access_Action::press);
+      // The button folded into the row as its picture (a bulb that shows or hides).
+      if (folded(entry)) out.push_back(Access_Action::toggle);
+      return out;
     }
     if (!pressable(item())) return {};
     if (view().split()) return {Access_Action::press, Access_Action::show_menu};
     return {Access_Action::press};
   }
   void act(int part, Access_Action a) override {
-    if (part != 0) return entry_of(object_of(part).second)->Item()->Click();
+    if (part != 0) {
+      const TdxBarItemLink& entry = *entry_of(object_of(part).second);
+      if (a == Access_Action::toggle && folded(entry)) return entry.FoldedGlyph->Click();
+      return entry.Item()->Click();
+    }
     view().press(a == Access_Action::show_menu);
   }
   bool value(int part, Access_Value& v) const override {
@@ -377,6 +385,9 @@ public:
   }
 
 private:
+  static bool folded(const TdxBarItemLink& entry) {
+    return entry.FoldedGlyph && entry.FoldedGlyph->Visible() && entry.FoldedGlyph->Enabled();
+  }
   const TdxBarItemLinks* menu_links() const {
     if (view().style() == Link_View::Style::menu_row && !dynamic_cast<const TdxBarSubItem*>(&item())) return nullptr;
     if (auto* s = dynamic_cast<const TdxBarSubItem*>(&item())) return &s->ItemLinks;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "platform/vcl/vcl_winevents.h"
 
@@ -39,19 +40,30 @@ struct TdxRibbon::Collapsed_Group {
   std::vector<const TdxBarItem*> items;  // what button->ItemLinks were made from
 
   // The drop-down holds the group's links as menu rows (large links as large rows), in
-  // the group's order; it is
-  // made again only when the group's links changed (an open drop-down reads them).
+  // the group's order; a glyph-only link that starts a button group is the picture of
+  // the row of the link beside it, as it stands beside it in the group. It is made again
+  // only when the group's links changed (an open drop-down reads them).
   void take_links_of(const TdxBar& bar) {
     std::vector<const TdxBarItem*> now;
     for (int i = 0; i < bar.ItemLinks.Count(); ++i) now.push_back(bar.ItemLinks[i]->Item());
     if (now == items) return;
     items = now;
     button->ItemLinks.Clear();
+    TdxBarItem* glyph = nullptr;
+    bool begin_group = false;
     for (int i = 0; i < bar.ItemLinks.Count(); ++i) {
       const TdxBarItemLink& from = *bar.ItemLinks[i];
+      const TdxBarItemLink* next = i + 1 < bar.ItemLinks.Count() ? bar.ItemLinks[i + 1] : nullptr;
+      if (from.GlyphOnly && next && next->ButtonGroupMember && !next->GlyphOnly) {
+        glyph = from.Item();
+        begin_group = from.BeginGroup;
+        continue;
+      }
       TdxBarItemLink* link = button->ItemLinks.Add(from.Item());
-      link->BeginGroup = from.BeginGroup && i > 0;
+      link->BeginGroup = (from.BeginGroup || begin_group) && button->ItemLinks.Count() > 1;
       link->SetLarge(from.Large());
+      link->FoldedGlyph = std::exchange(glyph, nullptr);
+      begin_group = false;
     }
   }
 };
@@ -379,13 +391,16 @@ TdxRibbon::Collapsed_Group& TdxRibbon::collapsed_group(TdxBar& bar) {
   Collapsed_Group& group = *slot;
   TdxBarSubItem& button = *group.button;
   if (button.Caption() != trimmed(bar.Caption)) button.SetCaption(trimmed(bar.Caption));
-  // The picture of the group's first link that has one.
+  // The picture of the group's first link that has one: its large picture, else its
+  // small one (a small number is no large picture's).
   int large = -1, small = -1;
   for (int i = 0; i < bar.ItemLinks.Count() && large < 0 && small < 0; ++i) {
     large = bar.ItemLinks[i]->Item()->LargeImageIndex();
     small = bar.ItemLinks[i]->Item()->ImageIndex();
   }
-  if (button.LargeImageIndex() != (large >= 0 ? large : small)) button.SetLargeImageIndex(large >= 0 ? large : small);
+  if (large >= 0) small = -1;
+  if (button.LargeImageIndex() != large) button.SetLargeImageIndex(large);
+  if (button.ImageIndex() != small) button.SetImageIndex(small);
   group.take_links_of(bar);
   return group;
 }

@@ -72,6 +72,10 @@ public:
   // group), and a small link that shows its picture alone, without its caption.
   bool ButtonGroupMember = false;
   bool GlyphOnly = false;
+  // In a drop-down: a glyph-only button that this row shows as its picture and presses
+  // by a click on it (a collapsed group folds a button group's picture into the row of
+  // the link beside it, so that a group is listed once).
+  TdxBarItem* FoldedGlyph = nullptr;  // not owned
   // Large (image over caption) or small (image beside caption); by default as the item.
   void SetLarge(bool large) { large_ = large ? 1 : 0; }
   bool Large() const;

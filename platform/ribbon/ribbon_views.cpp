@@ -328,10 +328,12 @@ void Link_View::paint(QPainter& p) {
     case Style::menu_row: {
       const bool large = link_.Large();
       const int icon = large ? 32 : 16;
-      const int column = large ? 40 : 26;
+      const int column = menu_picture_column();
       if (down) {
         p.fillRect(QRect(2, 2, column - 4, Height() - 4), colors.pressed);
         p.drawText(QRect(2, 2, column - 4, Height() - 4), Qt::AlignCenter, QString(QChar(0x2713)));
+      } else if (const TdxBarItem* glyph = folded_glyph()) {
+        draw_image(p, image_of(*glyph, false), QRect((column - 16) / 2, (Height() - 16) / 2, 16, 16), glyph->Enabled());
       } else {
         draw_image(p, image_of(it, large), QRect((column - icon) / 2, (Height() - icon) / 2, icon, icon), enabled);
       }
@@ -359,6 +361,7 @@ void Link_View::qt_mouse_release(QMouseEvent& e) {
   if (!was_pressed || !item()->Enabled()) return;
   const QPoint at = e.position().toPoint();
   if (!QRect(0, 0, Width(), Height()).contains(at)) return;
+  if (folded_glyph() && at.x() < menu_picture_column()) return press_folded_glyph();
   // A split button: the arrow part opens the menu, the rest clicks.
   const bool on_arrow = arrow_width() && (style_ == Style::large ? at.y() >= Height() / 2 : at.x() >= Width() - arrow_width());
   press(on_arrow);
@@ -377,6 +380,18 @@ void Link_View::press(bool on_arrow) {
     it->Click();
   }
   if (on_clicked) on_clicked(this);
+}
+
+const TdxBarItem* Link_View::folded_glyph() const {
+  const TdxBarItem* glyph = style_ == Style::menu_row ? link_.FoldedGlyph : nullptr;
+  return glyph && glyph->Visible() ? glyph : nullptr;
+}
+
+int Link_View::menu_picture_column() const { return link_.Large() ? 40 : 26; }
+
+void Link_View::press_folded_glyph() {
+  // A command like the row's own: the click closes the drop-down.
+  if (folded_glyph() && link_.FoldedGlyph->Enabled()) link_.FoldedGlyph->Click();
 }
 
 void Link_View::set_key_focused(bool focused) {
@@ -578,6 +593,8 @@ void Bar_Popup::show_at(TPoint screen) {
 Link_View* Bar_Popup::view_of(const TdxBarItem* item) const {
   for (Link_View* v : views_)
     if (v->item() == item) return v;
+  for (Link_View* v : views_)
+    if (v->folded_glyph() == item) return v;
   return nullptr;
 }
 
@@ -694,8 +711,14 @@ bool Bar_Popup::walk_key(uint16_t key, TShiftState shift) {
     case VK_END:
       if (!stops.empty()) set_key_control(key == VK_HOME ? stops.front() : stops.back());
       break;
-    case VK_RETURN:
     case VK_SPACE:
+      // A row's folded picture is pressed by Space, the row itself by Enter.
+      if (Link_View* row = key_row(); row && row->folded_glyph()) {
+        row->press_folded_glyph();
+        break;
+      }
+      [[fallthrough]];
+    case VK_RETURN:
       if (at != stops.end()) press_key_control();
       break;
     case VK_ESCAPE:

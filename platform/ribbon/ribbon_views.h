@@ -47,6 +47,10 @@ public:
   // or with on_arrow the menu of a split button.
   void press(bool on_arrow = false);
   bool split() const { return arrow_width() > 0; }
+  // A drop-down row's folded picture (TdxBarItemLink::FoldedGlyph) while its button is
+  // shown, or null; a press of it presses the button.
+  const TdxBarItem* folded_glyph() const;
+  void press_folded_glyph();
   // The keyboard is on this view (the ribbon's or a drop-down's): a focus frame shows it.
   bool key_focused() const { return key_focused_; }
   void set_key_focused(bool focused);
@@ -69,6 +73,8 @@ private:
   bool has_drop_arrow() const;
   // The width of the arrow part of a split button (clicking it opens the menu).
   int arrow_width() const;
+  // The width of a menu row's picture column.
+  int menu_picture_column() const;
   void layout_spin();
   // What accessibility clients last heard of the item: a change is announced once.
   struct Shown_State {
@@ -100,7 +106,7 @@ public:
   const std::vector<Link_View*>& views() const { return views_; }
   // The links the drop-down shows (null for the application menu).
   const TdxBarItemLinks* shown_links() const { return links_; }
-  // The view of item in this drop-down, or null.
+  // The view of item in this drop-down (the row it is folded into as the picture), or null.
   Link_View* view_of(const TdxBarItem* item) const;
   // Application menu: the recent-documents rows.
   int pane_row_count() const { return int(pane_rows_.size()); }
@@ -111,7 +117,8 @@ public:
   // the controls it hosts the buttons, radio buttons and check boxes a click presses,
   // row by row from the top. Down, Right and Tab move to the next, Up, Left and
   // Shift+Tab back (round the ends), Home and End to the ends; Enter or Space presses
-  // where it is as a click does; Escape closes the drop-down. A row draws its own
+  // where it is as a click does (Space a row's folded picture, where it has one);
+  // Escape closes the drop-down. A row draws its own
   // focus frame, a hosted control gets one round it.
   std::vector<TControl*> key_stops() const;
   TControl* key_control() const;

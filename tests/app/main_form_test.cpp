@@ -692,6 +692,8 @@ TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
           button->DropDown();
           popup = form->Manager->open_popup_window();
           ASSERT_NE(popup, nullptr);
+          if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+            popup->widget()->grab().save(QString(dir) + QString("/collapsed-%1-%2.png").arg(width).arg(group->Name.c_str()));
         }
         for (int i = 0; i < group->ItemLinks.Count(); ++i) {
           const TdxBarItem* it = group->ItemLinks[i]->Item();

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -646,19 +647,38 @@ TEST_F(Main_Window_Access, ACollapsedGroupListsItsCommands) {
         EXPECT_EQ(shown->text(QAccessible::Name), caption);
         EXPECT_EQ(shown->parent(), grouping);
         EXPECT_TRUE(shown->state().collapsed);
-        std::vector<const TdxBarItem*> items;
+        // A picture-only link (a template group's bulb) is the picture of the entry
+        // beside it, toggled through it: each template group is listed once.
+        std::vector<const TdxBarItem*> items, pictures;
         for (int i = 0; i < bar->ItemLinks.Count(); ++i)
-          if (bar->ItemLinks[i]->Item()->Visible()) items.push_back(bar->ItemLinks[i]->Item());
+          if (bar->ItemLinks[i]->Item()->Visible())
+            (bar->ItemLinks[i]->GlyphOnly ? pictures : items).push_back(bar->ItemLinks[i]->Item());
         ASSERT_EQ(shown->childCount(), int(items.size()));
+        std::vector<QString> names, drop_downs;
+        std::set<const TdxBarItem*> toggled;
         for (int i = 0; i < shown->childCount(); ++i) {
           QAccessibleInterface* entry = shown->child(i);
           TdxBarItem* item = const_cast<TdxBarItem*>(items[size_t(i)]);
           SCOPED_TRACE(item->Name);
           EXPECT_EQ(entry->role(), QAccessible::MenuItem);
           EXPECT_EQ(entry->text(QAccessible::Name).toStdString(), win::cp1250_to_utf8(item->DisplayCaption()));
+          names.push_back(entry->text(QAccessible::Name));
+          if (dynamic_cast<TdxBarSubItem*>(item)) drop_downs.push_back(names.back());
           EXPECT_EQ(entry->state().disabled, !item->Enabled());
           EXPECT_TRUE(entry->state().invisible) << "until the drop-down opens";
           EXPECT_EQ(entry->parent(), shown);
+          if (has_action(entry, QAccessibleActionInterface::toggleAction())) {
+            std::vector<std::pair<TdxBarItem*, TNotifyEvent>> kept;
+            const TdxBarItem* pressed_picture = nullptr;
+            for (const TdxBarItem* p : pictures) {
+              auto* picture = const_cast<TdxBarItem*>(p);
+              kept.emplace_back(picture, std::exchange(picture->OnClick, [&pressed_picture, p](TObject*) { pressed_picture = p; }));
+            }
+            act(entry, QAccessibleActionInterface::toggleAction());
+            for (auto& [picture, handler] : kept) picture->OnClick = std::move(handler);
+            ASSERT_NE(pressed_picture, nullptr);
+            EXPECT_TRUE(toggled.insert(pressed_picture).second) << "one picture to an entry";
+          }
           auto* command = dynamic_cast<TdxBarButton*>(item);
           if (!command || command->ButtonStyle == TdxBarButtonStyle::bsChecked || !has_action(entry, QAccessibleActionInterface::pressAction()))
             continue;
@@ -669,6 +689,11 @@ TEST_F(Main_Window_Access, ACollapsedGroupListsItsCommands) {
           EXPECT_EQ(clicks, item->Enabled() ? 1 : 0);
           pressed += clicks;
         }
+        for (const QString& name : drop_downs)
+          EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name.toStdString() << " listed once";
+        EXPECT_EQ(toggled.size(), size_t(std::count_if(pictures.begin(), pictures.end(), [](const TdxBarItem* p) {
+                    return p->Enabled();
+                  }))) << "every enabled picture is toggled through its entry";
         // Opened, the entries show where their rows are.
         act(shown);
         Bar_Popup* drop_down = form->Manager->open_popup_window();

@@ -446,6 +446,95 @@ TEST(Ribbon_Layout, GroupsThatDoNotFitCollapseFromTheLastIntoAButtonWithTheirLin
   EXPECT_NE(w.ribbon->view_of(zoom_in), nullptr);
 }
 
+// A group of button groups, each a picture-only button beside a drop-down (as the
+// template groups' bulbs stand beside their lists): collapsed, its drop-down lists each
+// button group once, as the drop-down's row with the picture button as its picture. A
+// click on the picture (or Space) presses that button, a command like any other (the
+// drop-down closes); a click on the caption (or Enter) opens the row's own drop-down.
+TEST(Ribbon_Layout, ACollapsedGroupFoldsAPictureButtonIntoTheRowBesideIt) {
+  Ribbon_Window w;
+  w.group1.Caption = "Szablony";
+  struct Pair {
+    TdxBarButton* bulb;
+    TdxBarSubItem* menu;
+    int presses = 0;
+  };
+  Pair pairs[2];
+  const char* names[2] = {"Norma", "Rodos"};
+  for (int i = 0; i < 2; ++i) {
+    pairs[i].bulb = w.item<TdxBarButton>("Bulb", (std::string(names[i]) + "::bulb").c_str());
+    pairs[i].bulb->SetImageIndex(0);
+    pairs[i].bulb->OnClick = [&pairs, i](TObject*) { ++pairs[i].presses; };
+    TdxBarItemLink* bulb = w.group1.ItemLinks.Add(pairs[i].bulb);
+    bulb->GlyphOnly = true;
+    bulb->BeginGroup = i == 1;
+    pairs[i].menu = w.item<TdxBarSubItem>("Menu", names[i], &w.group1);
+    w.group1.ItemLinks[w.group1.ItemLinks.Count() - 1]->ButtonGroupMember = true;
+    pairs[i].menu->ItemLinks.Add(w.item<TdxBarButton>("Entry", (std::string(names[i]) + " 1").c_str()));
+  }
+  auto* show = w.item<TdxBarLargeButton>("Show", "Pokaż", &w.group1);
+  w.ribbon->changed();
+  w.form.Show();
+  w.form.SetClientWidth(60);
+  ASSERT_TRUE(w.ribbon->group_collapsed(&w.group1));
+  TdxBarSubItem* button = w.ribbon->collapsed_group_button(&w.group1);
+  ASSERT_NE(button, nullptr);
+  button->DropDown();
+  Bar_Popup* popup = w.manager.open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR")) popup->widget()->grab().save(QString(dir) + "/collapsed-folded.png");
+
+  std::vector<std::string> rows;
+  for (const Link_View* v : popup->views()) rows.push_back(v->item()->DisplayCaption());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Norma", "Rodos", "Pokaż"}));
+  for (const Pair& p : pairs) {
+    Link_View* row = popup->view_of(p.menu);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->folded_glyph(), p.bulb);
+    EXPECT_EQ(popup->view_of(p.bulb), row) << "the bulb is shown as the row's picture";
+    EXPECT_EQ(row->widget()->grab().toImage().pixelColor(13, row->Height() / 2), QColor(Qt::red));
+  }
+  EXPECT_EQ(popup->view_of(show)->folded_glyph(), nullptr);
+  // The second pair's bulb began a column in the group: its row begins a section.
+  EXPECT_GT(popup->view_of(pairs[1].menu)->Top(), popup->view_of(pairs[0].menu)->Top() + popup->view_of(pairs[0].menu)->Height());
+
+  QTest::mouseClick(popup->view_of(pairs[0].menu)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(pairs[0].presses, 1);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  QApplication::processEvents();
+
+  const auto open = [&] {
+    button->DropDown();
+    return w.manager.open_popup_window();
+  };
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  popup->set_key_control(popup->view_of(pairs[1].menu));
+  QTest::keyClick(popup->widget(), Qt::Key_Space);
+  EXPECT_EQ(pairs[1].presses, 1);
+  EXPECT_EQ(pairs[0].presses, 1);
+  EXPECT_EQ(w.manager.open_popup_window(), nullptr);
+  QApplication::processEvents();
+
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  QTest::mouseClick(popup->view_of(pairs[0].menu)->widget(), Qt::LeftButton, {}, QPoint(60, 10));
+  Bar_Popup* list = w.manager.open_popup_window();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->shown_links(), &pairs[0].menu->ItemLinks);
+  w.manager.close_popups();
+  QApplication::processEvents();
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  popup->set_key_control(popup->view_of(pairs[1].menu));
+  QTest::keyClick(popup->widget(), Qt::Key_Return);
+  ASSERT_NE(w.manager.open_popup_window(), nullptr);
+  EXPECT_EQ(w.manager.open_popup_window()->shown_links(), &pairs[1].menu->ItemLinks);
+  EXPECT_EQ(pairs[0].presses + pairs[1].presses, 2) << "the caption and Enter press no picture";
+  w.manager.close_popups();
+  QApplication::processEvents();
+}
+
 TEST(Ribbon_DropDowns, EscapeClosesTheDropDown) {
   Ribbon_Window w;
   auto* type = w.item<TdxBarLargeButton>("ButtonType", "Ustaw typ", &w.group1);
