@@ -524,8 +524,9 @@ void KV_std_grid::check_visible_rows_height() {
   if (!AutoRowHeight || measuring_rows_ || RowCount() == 0 || !data_valid_) return;
   measuring_rows_ = true;
   for (int r = 0; r < FixedRows(); ++r) check_row_height(r, true, true);
-  const int last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
-  for (int r = TopRow(); r <= last; ++r) check_row_height(r, true, true);
+  // The rows in view as the heights now stand: rows above that get lower bring rows
+  // below into view, which are measured too.
+  for (int r = TopRow(); r <= std::min(RowCount() - 1, TopRow() + VisibleRowCount()); ++r) check_row_height(r, true, true);
   measuring_rows_ = false;
   Invalidate();
 }

@@ -133,7 +133,9 @@ TEST_F(Screen_Matches_Table, Step2AfterEveryCommand) {
 
 // An undo or redo that gives a cell more or fewer lines measures its row again: the
 // restored text is not cut off and the rows below stand where a fresh layout puts them.
-// grab() paints with the heights the grid holds, so the heights are checked beside it.
+// grab() paints with the heights the grid holds, so the heights are checked beside it,
+// from the narrowed column on (a row that comes into view while the rows above it are
+// measured again is measured too).
 TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
   using T = Screen_Matches_Table;
   const Command commands[] = {
@@ -174,7 +176,7 @@ TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
     EXPECT_TRUE(screen_shows_fresh_render(grid->widget(), std::string("step2_") + c.name));
     const std::string_view name = c.name;
     const int last = std::min(grid->RowCount() - 1, grid->TopRow() + grid->VisibleRowCount());
-    for (int r = grid->TopRow(); r <= last && name != "narrow_description"; ++r)
+    for (int r = grid->TopRow(); r <= last; ++r)
       EXPECT_EQ(grid->RowHeights(r), grid->check_row_height(r, false, true)) << c.name << ", grid row " << r;
     if (name == "narrow_description") {
       lines_before = grid->RowHeights(FIRST_ROW + 1);
