@@ -2,18 +2,9 @@
 
 #include <cmath>
 
-namespace {
+#include "kv/kvtxlib/kv_cstr.h"
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+namespace {
 
 constexpr Kv_Ident color_idents[] = {
     {"clBlack", 0x000000},        {"clMaroon", 0x000080},     {"clGreen", 0x008000},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kv/kvtxlib/csv_buffer.h"
+#include "kv/kvtxlib/kv_cstr.h"
 #include "kv/kvtxlib/xml_encoding.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "kv/kvtxlib/xml_writer.h"
@@ -163,17 +164,6 @@ std::string_view trimmed(const char* text) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   return s;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::optional<long long> parse_integer(std::string_view s) {

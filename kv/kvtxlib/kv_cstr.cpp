@@ -228,6 +228,14 @@ char* group_thousands(char* s, int width) {
 
 unsigned char pl_collation_key(unsigned char c) { return collation().key[c]; }
 
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 int str_compare_natural(const char* a, const char* b) {
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(a ? a : "");
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(b ? b : "");

@@ -1,8 +1,9 @@
 #pragma once
 // In-place functions on zero-terminated Windows-1250 texts: trimming, digit grouping,
 // natural comparison, FNV hashes, binary search. Where a pointer is returned, NULL in
-// gives NULL out.
+// gives NULL out. Beside them, comparisons of texts of any kind.
 #include <cstdint>
+#include <string_view>
 
 // Removes trailing blanks and no-break spaces (0xA0).
 char* str_rtrim(char* s);
@@ -35,6 +36,10 @@ char* nbsp_to_space(char* s);
 // width characters, so a buffer of width + 1 bytes always suffices; with width <= 0
 // the buffer must have room for strlen(s) + strlen(s) / 3 + 1 bytes. Returns s.
 char* group_thousands(char* s, int width);
+
+// The same texts when A-Z and a-z are taken as one; other bytes (Polish letters too)
+// must be equal.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Natural comparison: the Polish alphabet (case folded), numbers compared by value
 // (one ',' or '.' in a number is its decimal point). Negative, 0 or positive.

@@ -1,5 +1,6 @@
 #include "kv/kvtxlib/xml_encoding.h"
 
+#include "kv/kvtxlib/kv_cstr.h"
 #include "platform/win/codepage.h"
 
 namespace {
@@ -25,15 +26,6 @@ unsigned char iso2_byte_to_cp1250(unsigned char c) {
   return c;
 }
 
-bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] - 'A' + 'a' : a[i];
-    if (ca != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void xml_set_encoding(Xml_Encoding mode) { current_mode = mode; }
@@ -57,7 +49,7 @@ bool xml_encoding_from_name(std::string_view name, Xml_Encoding* mode) {
       {"windows-1250", Xml_Encoding::none},  // what "none" holds
   };
   for (const Known& k : known) {
-    if (equals_nocase(name, k.name)) {
+    if (equal_ignoring_ascii_case(name, k.name)) {
       *mode = k.mode;
       return true;
     }

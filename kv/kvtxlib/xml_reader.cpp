@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kv/kvtxlib/kv_cstr.h"
 #include "kv/kvtxlib/xml_encoding.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
@@ -113,18 +114,6 @@ private:
 };
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'a' && ca <= 'z') ca = ca - 'a' + 'A';
-    if (cb >= 'a' && cb <= 'z') cb = cb - 'a' + 'A';
-    if (ca != cb) return false;
-  }
-  return true;
-}
 
 // Bytes that a state only appends (or passes over), read as whole runs. None admits CR
 // or LF, which move the line.
@@ -292,7 +281,7 @@ private:
 
   void end_processing_instruction() {
     // Only the document's own declaration names its encoding.
-    if (pi_node_ && current_ == nullptr && equals_nocase(pi_node_->name(), "xml")) {
+    if (pi_node_ && current_ == nullptr && equal_ignoring_ascii_case(pi_node_->name(), "xml")) {
       const char* encoding = pi_node_->attr_by_name("encoding");
       Xml_Encoding mode;
       if (encoding != nullptr && xml_encoding_from_name(encoding, &mode)) xml_set_encoding(mode);
@@ -323,7 +312,7 @@ private:
     static constexpr struct { const char* name; char c; } named[] = {
         {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
     for (const auto& n : named) {
-      if (equals_nocase(e, n.name)) {
+      if (equal_ignoring_ascii_case(e, n.name)) {
         out.add(n.c);
         return;
       }
@@ -548,7 +537,7 @@ private:
           return;
         }
         while (!name_.empty() && is_space(static_cast<unsigned char>(name_.back()))) name_.pop_back();
-        if (current_ == nullptr || !equals_nocase(name_, current_->name())) {
+        if (current_ == nullptr || !equal_ignoring_ascii_case(name_, current_->name())) {
           fail("Mismatched close tag near line %d, column %d\n");
         }
         end_element();

@@ -101,6 +101,29 @@ TEST(GroupThousands, NoBreakSpacesBetweenGroupsWithinTheWidth) {
   }
 }
 
+// Settings names, XML names and encoding names are matched this way.
+TEST(AsciiCase, OnlyLatinLettersFoldAndLengthsMustMatch) {
+  struct Row {
+    const char* name;
+    std::string_view a, b;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"case folded both ways", "Utf-8", "uTF-8", true},
+      {"equal texts", "xml", "xml", true},
+      {"empty texts", "", "", true},
+      {"one more byte", "True", "True ", false},
+      {"a prefix is not equal", "inf", "-inf", false},
+      {"Polish letters do not fold", "Ł"_cp, "ł"_cp, false},
+      {"the bytes around A-Z do not fold", "@[", "`{", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(equal_ignoring_ascii_case(row.a, row.b), row.equal);
+    EXPECT_EQ(equal_ignoring_ascii_case(row.b, row.a), row.equal);
+  }
+}
+
 TEST(NaturalCompare, NumbersByValueAndThePolishAlphabet) {
   struct Row {
     const char* name;
