@@ -197,23 +197,14 @@ void TCustomGrid::SetRowCount(int count) {
   SizeChanged(old_cols, old_rows);
 }
 
-void TCustomGrid::SetFixedCols(int count) {
-  count = std::clamp(count, 0, ColCount() - 1);
-  if (count == fixed_cols_) return;
-  fixed_cols_ = count;
-  // As the VCL does: the view and the current cell start again after the fixed cells.
-  top_left_ = {fixed_cols_, fixed_rows_};
-  set_current_unasked(fixed_cols_, fixed_rows_);
-  anchor_ = current_;
-  leave_hidden_current();
-  update_scroll_bars();
-  InvalidateGrid();
-}
+void TCustomGrid::SetFixedCols(int count) { set_fixed(fixed_cols_, std::clamp(count, 0, ColCount() - 1)); }
 
-void TCustomGrid::SetFixedRows(int count) {
-  count = std::clamp(count, 0, RowCount() - 1);
-  if (count == fixed_rows_) return;
-  fixed_rows_ = count;
+void TCustomGrid::SetFixedRows(int count) { set_fixed(fixed_rows_, std::clamp(count, 0, RowCount() - 1)); }
+
+void TCustomGrid::set_fixed(int& fixed, int count) {
+  if (count == fixed) return;
+  fixed = count;
+  // As the VCL does: the view and the current cell start again after the fixed cells.
   top_left_ = {fixed_cols_, fixed_rows_};
   set_current_unasked(fixed_cols_, fixed_rows_);
   anchor_ = current_;

@@ -304,6 +304,8 @@ private:
   bool move_current(int col, int row, bool move_anchor, bool ask);
   bool set_current_unasked(int col, int row, bool notify = true);  // false: it was there
   void leave_hidden_current();
+  // Sets fixed_cols_ or fixed_rows_ (fixed) to count, already in range.
+  void set_fixed(int& fixed, int count);
   void apply_top_left(int left_col, int top_row, bool notify);
   void update_scroll_bars();
   void update_edit();
