@@ -96,28 +96,17 @@ void KV_standard_edit::DoExit() {
 }
 
 void KV_standard_edit::KeyDown(uint16_t& key, TShiftState shift) {
-  if (pattern_.insert_key(key, shift)) return;
-  if (key == 'A' && (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl) SelectAll();
-  TCustomEdit::KeyDown(key, shift);
-  if (key == VK_ESCAPE) {
-    return_contents();
-    SelectAll();
-    pattern_.aborted = true;
-  }
-  const bool handled = key_down(key, shift);
-  if (key == VK_RETURN && !handled) select_next();
-  if (key == VK_F4 && button_->Visible() && button_->OnClick) button_->OnClick(button_);
+  kv_editor_key_down(
+      *this, pattern_, *button_, key, shift, [&] { TCustomEdit::KeyDown(key, shift); },
+      [&] {
+        const bool handled = key_down(key, shift);
+        if (key == VK_RETURN && !handled) select_next();
+      });
 }
 
 void KV_standard_edit::KeyPress(char& key) {
   check_char_range(key);
-  if (key == 0) return;
-  if (!pattern_.insert_mode)
-    if (auto typed = overwrite_typing(Text(), SelStart(), SelLength(), key)) {
-      SetTypedText(typed->text, typed->caret);
-      key = 0;
-      return;
-    }
+  if (key == 0 || kv_editor_overwrite(*this, pattern_, key)) return;
   TCustomEdit::KeyPress(key);
   if (key != 0) key_press(key);
 }

@@ -10,9 +10,40 @@
 
 #include "cmpt/kv_edit_button.h"
 #include "cmpt/kv_editor_pattern.h"
+#include "cmpt/kv_edit_text.h"
 #include "cmpt/kv_editors_grid.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
+
+// The keys the text editors (these edits and KV_multi_edit) share, around their own
+// (own): Insert goes to the application, Ctrl+A selects all, the control's base class
+// takes the key (base), Escape brings back the contents of the entry, own handles the
+// rest, and F4 presses the button when it shows.
+template <class Edit, class Base_Key_Down, class Own_Keys>
+void kv_editor_key_down(Edit& edit, KV_editor_pattern& pattern, KV_edit_button& button, uint16_t& key,
+                        vcl::TShiftState shift, Base_Key_Down base, Own_Keys own) {
+  if (pattern.insert_key(key, shift)) return;
+  if (key == 'A' && (shift & (vcl::ssCtrl | vcl::ssShift | vcl::ssAlt)) == vcl::ssCtrl) edit.SelectAll();
+  base();
+  if (key == vcl::VK_ESCAPE) {
+    edit.return_contents();
+    edit.SelectAll();
+    pattern.aborted = true;
+  }
+  own();
+  if (key == vcl::VK_F4 && button.Visible() && button.OnClick) button.OnClick(&button);
+}
+
+// Typing in overwrite mode replaces the character after the caret: true when key went so.
+template <class Edit>
+bool kv_editor_overwrite(Edit& edit, const KV_editor_pattern& pattern, char& key) {
+  if (pattern.insert_mode) return false;
+  auto typed = overwrite_typing(edit.Text(), edit.SelStart(), edit.SelLength(), key);
+  if (!typed) return false;
+  edit.SetTypedText(typed->text, typed->caret);
+  key = 0;
+  return true;
+}
 
 // Adds the look rules of the library's edits to the look updater (once; the edits'
 // constructors call it).

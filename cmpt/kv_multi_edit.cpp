@@ -109,41 +109,28 @@ void KV_multi_edit::DoExit() {
 }
 
 void KV_multi_edit::KeyDown(uint16_t& key, TShiftState shift) {
-  if (pattern_.insert_key(key, shift)) return;
-  if (key == 'A' && (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl) SelectAll();
-  TCustomMemo::KeyDown(key, shift);
-  if (key == VK_ESCAPE) {
-    return_contents();
-    SelectAll();
-    pattern_.aborted = true;
-  }
-  const bool ctrl = (shift & ssCtrl) != 0;
-  if (key == VK_UP || key == VK_DOWN) {
-    // Which of Up/Down and Ctrl+Up/Down leave the editor; the other moves the caret.
-    if (ArrowGoToNextCtrl != ctrl) key_down(key, shift & ~TShiftState(ssCtrl));
-    return;
-  }
-  bool handled = false;
-  if (!(key == VK_RETURN && (WantReturns || ctrl))) {
-    handled = key_down(key, shift);
-    if (!WantReturns && key == VK_RETURN) {
-      char copy = '\r';
-      key_press(copy);
+  kv_editor_key_down(*this, pattern_, *button_, key, shift, [&] { TCustomMemo::KeyDown(key, shift); }, [&] {
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if (key == VK_UP || key == VK_DOWN) {
+      // Which of Up/Down and Ctrl+Up/Down leave the editor; the other moves the caret.
+      if (ArrowGoToNextCtrl != ctrl) key_down(key, shift & ~TShiftState(ssCtrl));
+      return;
     }
-  }
-  if (key == VK_RETURN && !WantReturns && !ctrl && !handled) select_next();
-  if (key == VK_F4 && button_->Visible() && button_->OnClick) button_->OnClick(button_);
+    bool handled = false;
+    if (!(key == VK_RETURN && (WantReturns || ctrl))) {
+      handled = key_down(key, shift);
+      if (!WantReturns && key == VK_RETURN) {
+        char copy = '\r';
+        key_press(copy);
+      }
+    }
+    if (key == VK_RETURN && !WantReturns && !ctrl && !handled) select_next();
+  });
 }
 
 void KV_multi_edit::KeyPress(char& key) {
   if (key == '\n' && !WantReturns) key = 0;
-  if (key == 0) return;
-  if (!pattern_.insert_mode)
-    if (auto typed = overwrite_typing(Text(), SelStart(), SelLength(), key)) {
-      SetTypedText(typed->text, typed->caret);
-      key = 0;
-      return;
-    }
+  if (key == 0 || kv_editor_overwrite(*this, pattern_, key)) return;
   TCustomMemo::KeyPress(key);
   if (!WantReturns && key != 0) key_press(key);
   if (key == 27) {
