@@ -60,11 +60,11 @@ Smp_Node* Smp_Node::last_sibling() const {
   return const_cast<Smp_Node*>(n);
 }
 
-void Smp_Node::adopt_chain(Smp_Node* n, Smp_Node* z) {
-  // Every node of n..z joins this node's level; the chain's own links stay.
+void Smp_Node::adopt_chain(Smp_Node* n, Smp_Node* z, Smp_Node* parent, int depth) {
+  // Every node of n..z gets parent, depth, owner and count; the chain's own links stay.
   for (Smp_Node* m = n;; m = m->next_) {
-    m->parent_ = parent_;
-    m->set_depth(depth_, owner_);
+    m->parent_ = parent;
+    m->set_depth(depth, owner_);
     if (m == z) break;
   }
 }
@@ -75,10 +75,7 @@ Smp_Node* Smp_Node::add_first_child(Smp_Node* n) {
   if (is_linked(n)) n->unlink();
   first_child_ = n;
   last_child_ = chain_end(n);
-  for (Smp_Node* m = n; m; m = m->next_) {
-    m->parent_ = this;
-    m->set_depth(depth_ + 1, owner_);
-  }
+  adopt_chain(n, last_child_, this, depth_ + 1);
   return n;
 }
 
@@ -92,11 +89,8 @@ Smp_Node* Smp_Node::add_child(Smp_Node* n) {
     first_child_ = n;
   }
   last_child_ = chain_end(n);
-  // A chain of siblings comes in whole: every member gets parent, depth, owner and count.
-  for (Smp_Node* m = n; m; m = m->next_) {
-    m->parent_ = this;
-    m->set_depth(depth_ + 1, owner_);
-  }
+  // A chain of siblings comes in whole.
+  adopt_chain(n, last_child_, this, depth_ + 1);
   return n;
 }
 
@@ -113,7 +107,7 @@ Smp_Node* Smp_Node::insert_before(Smp_Node* n) {
     owner_->first_root_ = n;
   z->next_ = this;
   prev_ = z;
-  adopt_chain(n, z);
+  adopt_chain(n, z, parent_, depth_);
   return n;
 }
 
@@ -128,7 +122,7 @@ Smp_Node* Smp_Node::insert_after(Smp_Node* n) {
     parent_->last_child_ = z;
   next_ = n;
   n->prev_ = this;
-  adopt_chain(n, z);
+  adopt_chain(n, z, parent_, depth_);
   return n;
 }
 

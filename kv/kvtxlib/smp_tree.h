@@ -87,8 +87,9 @@ public:
 
 private:
   friend class Smp_Tree;
-  // Gives the chain n..z, already linked beside this node, its parent, depth and owner.
-  void adopt_chain(Smp_Node* n, Smp_Node* z);
+  // Gives the chain n..z, already linked in place, its parent, its depth and this
+  // node's owner.
+  void adopt_chain(Smp_Node* n, Smp_Node* z, Smp_Node* parent, int depth);
 
   std::int32_t depth_ = 0;
   Smp_Node* parent_ = nullptr;       // not owned
