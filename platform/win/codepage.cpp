@@ -121,17 +121,20 @@ std::u16string cp1250_to_utf16(std::string_view text) {
   return out;
 }
 
-std::string utf8_to_cp1250(std::string_view text) {
+namespace {
+
+// The code points of a Unicode text, decoded one by one by next (which advances the
+// index), in Windows-1250; a malformed sequence (U+FFFD) becomes "?".
+template <class Text, class Next>
+std::string unicode_to_cp1250(Text text, Next next) {
   std::string out;
   out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t code = next_utf8(text, pos);
+  for (size_t i = 0; i < text.size();) {
+    const char32_t code = next(text, i);
     append_cp1250(out, code == 0xFFFD ? U'?' : code);
   }
   return out;
 }
-
-namespace {
 
 // Decodes the UTF-16 unit at text[i] (a surrogate pair takes two), advancing i;
 // U+FFFD for a lone surrogate.
@@ -148,15 +151,9 @@ char32_t next_utf16(std::u16string_view text, size_t& i) {
 
 }  // namespace
 
-std::string utf16_to_cp1250(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t code = next_utf16(text, i);
-    append_cp1250(out, code == 0xFFFD ? U'?' : code);
-  }
-  return out;
-}
+std::string utf8_to_cp1250(std::string_view text) { return unicode_to_cp1250(text, next_utf8); }
+
+std::string utf16_to_cp1250(std::u16string_view text) { return unicode_to_cp1250(text, next_utf16); }
 
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
