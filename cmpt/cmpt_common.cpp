@@ -346,7 +346,10 @@ bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
 bool join_number_groups(std::u16string& text) {
-  bool whole_number = !text.empty();
+  // Most cells hold words alone: without a digit there is nothing to join, and no number.
+  const auto first_digit = std::find_if(text.begin(), text.end(), is_digit);
+  if (first_digit == text.end()) return false;
+  bool whole_number = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u' ' && i > 0 && is_digit(text[i - 1])) {
@@ -364,7 +367,7 @@ bool join_number_groups(std::u16string& text) {
     const bool number_char = is_digit(c) || c == u',' || c == u'.' || c == u'-' || c == u'\u00A0';
     if (!number_char) whole_number = false;
   }
-  return whole_number && std::any_of(text.begin(), text.end(), is_digit);
+  return whole_number;
 }
 
 int grid_draw_text(TCanvas* canvas, int margin, TColor color, TRect& rect, std::string_view text, unsigned format) {

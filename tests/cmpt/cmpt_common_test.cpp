@@ -191,6 +191,7 @@ TEST(Join_Number_Groups, ThousandsBlanksBecomeNoBreakSpaces) {
       {u"4 55", u"4 55", false},                               // nor are two
       {u"KNR 2-01 0101-01", u"KNR 2-01 0101-01", false},
       {u"m3", u"m3", false},
+      {u"-,.", u"-,.", false},  // signs without a digit are no number
       {u"", u"", false},
   };
   for (const Row& r : rows) {
