@@ -35,6 +35,7 @@
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
+#include "support/screen_match.h"
 #include "support/temp_dir.h"
 
 using namespace vcl;
@@ -244,19 +245,30 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     ASSERT_NE(description, nullptr);
     QAccessibleEditableTextInterface* editable = description->editableTextInterface();
     ASSERT_NE(editable, nullptr);
+    // After each write through the bus the screen shows the table as it now is.
+    QWidget* grid = FormStep2->Grid->widget();
     editable->replaceText(0, description->textInterface()->characterCount(), QString::fromUtf8(NEW_DESCRIPTION));
     Application->ProcessMessages();
     EXPECT_EQ(text(DESCRIPTION, EDITED_ROW), cp(NEW_DESCRIPTION));
+    EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_cell_text"));
+    // grab() paints with the heights the grid holds: the rows in view have the heights
+    // the new text gives them.
+    KV_tree_grid* g = FormStep2->Grid;
+    for (int r = g->TopRow(); r <= std::min(g->RowCount() - 1, g->TopRow() + g->VisibleRowCount()); ++r)
+      EXPECT_EQ(g->RowHeights(r), g->check_row_height(r, false, true)) << "grid row " << r;
     cell(table, KIND_ROW, TYP)->setText(QAccessible::Value, QString::fromUtf8("P - Pozycja szczegółowa"));
     Application->ProcessMessages();
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
+    EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_row_kind"));
     // The description's column ticked and typed, so that the estimate takes the
     // position's name from it.
     if (!FormStep2->columns().column(DESCRIPTION).checked) act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(FormStep2->columns().column(DESCRIPTION).checked);
+    EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_column_tick"));
     cell(table, 1, DESCRIPTION)->setText(QAccessible::Value, vcl::to_qstring(col_type_caption(COL_OPIS)));
     Application->ProcessMessages();
     EXPECT_EQ(FormStep2->column_type(DESCRIPTION), COL_OPIS);
+    EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_column_type"));
     EXPECT_EQ(cell(table, 1, DESCRIPTION)->text(QAccessible::Value), vcl::to_qstring(col_type_caption(COL_OPIS)));
     EXPECT_EQ(form->undo_history().count(), steps + 4) << "each correction one step of the history";
     by_bus = save(desktop, true, dir.path() / "bus.xml");
