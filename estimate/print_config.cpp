@@ -89,9 +89,9 @@ const std::initializer_list<const char*> title_page_titles = {
 
 Raport_Tytul::Raport_Tytul() {
   set_titles(title_page_titles);
-  tytuly.push_back(cp("Kosztorys na roboty dodatkowe"));
-  tytuly.push_back(cp("Kosztorys uproszczony"));
-  tytuly.push_back(cp("Przedmiar robót"));
+  tytuly.push_back("Kosztorys na roboty dodatkowe"_cp);
+  tytuly.push_back("Kosztorys uproszczony"_cp);
+  tytuly.push_back("Przedmiar robót"_cp);
 }
 
 void Raport_Tytul::AssignTo(Raport_Base& target) const {
@@ -101,9 +101,9 @@ void Raport_Tytul::AssignTo(Raport_Base& target) const {
 
 Raport_Tytul_UPZP::Raport_Tytul_UPZP() {
   set_titles(title_page_titles);
-  tytuly.push_back(cp("Kosztorys dodatkowy"));
-  tytuly.push_back(cp("Kosztorys uproszczony"));
-  tytuly.push_back(cp("Przedmiar robót"));
+  tytuly.push_back("Kosztorys dodatkowy"_cp);
+  tytuly.push_back("Kosztorys uproszczony"_cp);
+  tytuly.push_back("Przedmiar robót"_cp);
 }
 
 void Raport_Tytul_UPZP::AssignTo(Raport_Base& target) const {
@@ -169,8 +169,8 @@ const std::initializer_list<const char*> estimate_titles_rest = {
 Raport_Formula_I::Raport_Formula_I() {
   set_titles({"Kosztorys inwestorski", "Kosztorys"});
   for (const char* t : estimate_titles_rest) tytuly.push_back(cp(t));
-  tytuly.push_back(cp("Kosztorys uproszczony"));
-  tytuly.push_back(cp("Przedmiar robót"));
+  tytuly.push_back("Kosztorys uproszczony"_cp);
+  tytuly.push_back("Przedmiar robót"_cp);
   drukuj = true;
   tytul.clear();
   settle_title();
@@ -184,8 +184,8 @@ void Raport_Formula_I::AssignTo(Raport_Base& target) const {
 Raport_Formula_II::Raport_Formula_II() {
   set_titles({"Kosztorys", "Kosztorys inwestorski"});
   for (const char* t : estimate_titles_rest) tytuly.push_back(cp(t));
-  tytuly.push_back(cp("Kosztorys uproszczony"));
-  tytuly.push_back(cp("Przedmiar robót"));
+  tytuly.push_back("Kosztorys uproszczony"_cp);
+  tytuly.push_back("Przedmiar robót"_cp);
   obmiar.wylicz_ilosc = false;
   obmiar.kol_krotnosc = true;
   formula_i.podsum_grup = true;
@@ -219,7 +219,7 @@ Raport_UPZP::Raport_UPZP() {
 Raport_Uproszczona::Raport_Uproszczona() {
   set_titles({"Kosztorys uproszczony", "Kosztorys", "Kosztorys inwestorski"});
   for (const char* t : estimate_titles_rest) tytuly.push_back(cp(t));
-  tytuly.push_back(cp("Przedmiar robót"));
+  tytuly.push_back("Przedmiar robót"_cp);
   formula_i.pelny = false;
   obmiar.wylicz_ilosc = false;  // the declared default stays true, so the key is always stored
   tytul.clear();
@@ -323,9 +323,9 @@ Print_Config::Print_Config()
       zmienne_roz("Zmienne globalne"),
       statystyka("Statystyka"),
       zalaczniki_roz("Załączniki") {
-  opis.tytuly.push_back(cp("Opis"));
-  zalozenia.tytuly.push_back(cp("Założenia"));
-  klauzula.tytuly.push_back(cp("Klauzula"));
+  opis.tytuly.push_back("Opis"_cp);
+  zalozenia.tytuly.push_back("Założenia"_cp);
+  klauzula.tytuly.push_back("Klauzula"_cp);
   for (int i = 0; i < PRINT_ORDER_COUNT; ++i) order_[i] = static_cast<std::uint8_t>(i);
 }
 

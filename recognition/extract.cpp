@@ -46,8 +46,6 @@ const std::vector<Prefix_Record>& prefix_index() {
 
 bool is_boundary_char(char c) { return is_blank_char(c) || c == NBSP; }
 
-using win::cp;
-
 size_t find_from(std::string_view s, std::string_view what, size_t from = 0) {
   if (from > s.size()) return std::string_view::npos;
   return s.find(what, from);
@@ -322,8 +320,8 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
   if (!ctx.opt(OPT_EXTRACT_MULTIPLIER)) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_MNOZ})) return;
-  static const std::array<std::string, 4> keywords = {cp("Krotność:"), cp("Krotność"), cp("krotność"),
-                                                      cp("Mnożnik")};
+  static const std::array<std::string, 4> keywords = {"Krotność:"_cp, "Krotność"_cp, "krotność"_cp,
+                                                      "Mnożnik"_cp};
   for (const std::string& keyword : keywords) {
     std::string text = rc.text(ROLE_OPIS);
     std::string value;

@@ -1,6 +1,7 @@
 #include "recognition/layout_routes.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win/codepage.h"
 #include "recognition/extract.h"
@@ -9,8 +10,6 @@
 #include "recognition/row_type.h"
 
 namespace {
-
-using win::cp;
 
 // A role of the view and the current template's column map.
 void set_role(View_Table& view, const Recognition_Context& ctx, int col_type, int column) {
@@ -27,7 +26,7 @@ bool cell_equals(const Data_Row& d, int col, std::string_view s) {
 }
 
 bool is_calculation_heading(const Data_Cell* c) {
-  static const std::string quantities = cp("Wyliczenie ilości robót:");
+  static const std::string quantities = "Wyliczenie ilości robót:"_cp;
   static const std::string scaffolding = "Wyliczenie czasu pracy rusztowania:";
   static const std::string any = "Wyliczenie ilo";
   return c && (c->equals(quantities) || c->equals(scaffolding) || c->contains(any));
@@ -148,7 +147,7 @@ void tag_route(View_Table& view, const Recognition_Context& ctx) {
     if (d->header) {
       tag_text(*d, true);
       unit_col = d->find_last_col("Jm");
-      quantity_col = d->find_last_col(cp("Ilość"));
+      quantity_col = d->find_last_col("Ilość"_cp);
     }
     if (quantity_col != ilosc) d->merge_cells(quantity_col, ilosc);
     if (unit_col != jm) d->merge_cells(unit_col, jm);
@@ -234,7 +233,7 @@ bool classify_joined_row(View_Table& view, const Recognition_Context& ctx, View_
   bool result = false;
   if (!row->in_resources) {
     if (rc.has({ROLE_PODSTAWA, ROLE_TYP})) {
-      static const std::string chapter = cp("Rozdział");
+      static const std::string chapter = "Rozdział"_cp;
       static const std::string one_time = "jednora";
       if (rc.equals(ROLE_PODSTAWA, "Kosztorys")) rc.replace(ROLE_TYP, row_type_code(ROW_KST));
       else if (rc.equals(ROLE_PODSTAWA, chapter)) rc.replace(ROLE_TYP, row_type_code(ROW_R));
@@ -355,8 +354,9 @@ bool is_layout_header_row(const View_Table& view, const Data_Row& d) {
 Data_Row* join_calculation_lines(View_Table& view, const Recognition_Context& ctx, Data_Row* d, Data_Row* p,
                                  const Header_Columns& result) {
   if (d == nullptr || p == nullptr) return d;  // nothing above to take the calculation
-  static const std::vector<std::string> headings =
-      {"Robocizna", cp("Materiały"), cp("Sprzęt"), cp("Nakłady pomocnicze"), "Robocizna razem"};
+  // An array, not a vector: clang 14 crashes on a vector's list of "…"_cp texts.
+  static const std::array<std::string, 5> headings = {"Robocizna", "Materiały"_cp, "Sprzęt"_cp, "Nakłady pomocnicze"_cp,
+                                                      "Robocizna razem"};
   const int nr = view.role(ROLE_NR);
   const int opis = view.role(ROLE_OPIS);
   const int jm = view.role(ROLE_JM);

@@ -47,13 +47,14 @@ struct Auxiliary_Kind {
   int kind;
 };
 
-const std::vector<Auxiliary_Kind>& auxiliary_kinds() {
-  static const std::vector<Auxiliary_Kind> kinds = {
-      {cp("Materiały inne (Materiały)"), ROW_NMM}, {cp("Materiały inne (Robocizna)"), ROW_NMR},
-      {cp("Sprzęt inny (Robocizna)"), ROW_NSR},    {cp("Sprzęt inny (Sprzęt)"), ROW_NSS},
+// An array, not a vector: clang 14 crashes on a vector's list of "…"_cp texts.
+const std::array<Auxiliary_Kind, 8>& auxiliary_kinds() {
+  static const std::array<Auxiliary_Kind, 8> kinds = {{
+      {"Materiały inne (Materiały)"_cp, ROW_NMM}, {"Materiały inne (Robocizna)"_cp, ROW_NMR},
+      {"Sprzęt inny (Robocizna)"_cp, ROW_NSR},    {"Sprzęt inny (Sprzęt)"_cp, ROW_NSS},
       {"(Od R", ROW_NMR},                          {"(Od M", ROW_NMM},
       {"(od R", ROW_NMR},                          {"(od M", ROW_NMM},
-  };
+  }};
   return kinds;
 }
 
@@ -78,7 +79,7 @@ bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& lis
   return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->contains(s); });
 }
 
-bool cell_equals_any(const Pdf_Cell* cell, const std::vector<std::string>& list) {
+bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list) {
   if (cell == nullptr) return false;
   return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->equals(s); });
 }
@@ -92,7 +93,7 @@ bool classify_item(View_Row& row, const View_Table& view, const Recognition_Cont
   if (!typ_empty(rc)) return true;
   set_kind(rc, ROW_P);
   if (ctx.sub.is_winbud_pmiar_1 && rc.has({ROLE_PODSTAWA}) && rc.get(ROLE_PODSTAWA)) {
-    static const std::string phrase = cp("wg nakładów") + NBSP + "rzeczowych";
+    static const std::string phrase = "wg nakładów\u00A0rzeczowych"_cp;  // joined by a no-break space
     std::string text = rc.text(ROLE_PODSTAWA);
     bool changed = false;
     for (Phrase_Match m = find_phrase(text, phrase); m.found(); m = find_phrase(text, phrase, m.at)) {
@@ -111,7 +112,7 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources) set_kind_of(p, view, ROW_E);
 
   if (const View_Cell* opis = rc.get(ROLE_OPIS); opis && opis->fragment_count() > 0) {
-    static const std::string chapter = cp("Rozdział");
+    static const std::string chapter = "Rozdział"_cp;
     const std::string& first = opis->fragment(0)->text;
     if (equals_phrase(first, chapter)) set_kind(rc, ROW_R);
     else if (equals_phrase(first, "Grupa")) set_kind(rc, ROW_G);
@@ -120,7 +121,7 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
 
   if (rc.has({ROLE_PODSTAWA})) {
     static const std::array<std::pair<std::string, int>, 4> words = {{
-        {cp("Rozdział"), ROW_R}, {"Grupa", ROW_G}, {"Element", ROW_E}, {"Komentarz", ROW_K}}};
+        {"Rozdział"_cp, ROW_R}, {"Grupa", ROW_G}, {"Element", ROW_E}, {"Komentarz", ROW_K}}};
     for (const auto& [word, kind] : words)
       if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
   }
@@ -209,9 +210,9 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
 
   if (rc.empty(ROLE_JM)) {
     if (!ctx.sub.is_morvena_naklad_fI_fII) return;
-    static const std::string materials = cp("Materiały");
-    static const std::string materials_mp = cp("Materiały (-Mp)");
-    static const std::string equipment = cp("Sprzęt");
+    static const std::string materials = "Materiały"_cp;
+    static const std::string materials_mp = "Materiały (-Mp)"_cp;
+    static const std::string equipment = "Sprzęt"_cp;
     if (rc.equals(ROLE_OPIS, "Robocizna")) set_kind(rc, ROW_NR);
     else if (rc.equals(ROLE_OPIS, materials) || rc.equals(ROLE_OPIS, materials_mp)) set_kind(rc, ROW_NM);
     else if (rc.equals(ROLE_OPIS, equipment)) set_kind(rc, ROW_NS);
@@ -238,12 +239,12 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     }
   }
 
-  static const std::string quantity_word = cp("Ilość");
+  static const std::string quantity_word = "Ilość"_cp;
   if (rc.equals(ROLE_NORMA, quantity_word) || (rc.empty(ROLE_NORMA) && !rc.equals(ROLE_JM, "%"))) {
     row.flags.stala_ilosc = 1;
     log_printf("%s\t%s\n", rc.text(ROLE_NORMA).c_str(), rc.text(ROLE_JM).c_str());
   }
-  static const std::string auxiliary_materials = cp("Materiały pomocnicze");
+  static const std::string auxiliary_materials = "Materiały pomocnicze"_cp;
   if (ctx.sub.is_winbud_naklad && rc.contains(ROLE_OPIS, auxiliary_materials)) {
     set_kind(rc, ROW_NMM);
     rc.replace(ROLE_JM, "%");
@@ -266,8 +267,8 @@ bool classify_resource_heading(View_Row& row, const View_Table& view, const Reco
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_PODSTAWA, ROLE_NORMA, ROLE_JM, ROLE_CENA})) return false;
   static const std::string labour = "Robocizna";
-  static const std::string materials = cp("Materiały");
-  static const std::string equipment = cp("Sprzęt");
+  static const std::string materials = "Materiały"_cp;
+  static const std::string equipment = "Sprzęt"_cp;
 
   if (rc.equals(ROLE_OPIS, "Razem pozycja (z narzutami)")) {
     set_kind_of(row.prev_row(), view, ROW_U);
@@ -301,10 +302,10 @@ bool classify_resource_heading(View_Row& row, const View_Table& view, const Reco
       }
       return ctx.opt(OPT_DROP_SUMMARIES);
     }
-    if (rc.equals(ROLE_OPIS, cp("Nakłady pomocnicze"))) {
+    if (rc.equals(ROLE_OPIS, "Nakłady pomocnicze"_cp)) {
       static const std::array<std::pair<std::string, int>, 4> kinds = {{
-          {cp("Materiały inne (Robocizna)"), ROW_NMR}, {cp("Materiały inne (Materiały)"), ROW_NMM},
-          {cp("Sprzęt inny (Robocizna)"), ROW_NSR}, {cp("Sprzęt inny (Sprzęt)"), ROW_NSS}}};
+          {"Materiały inne (Robocizna)"_cp, ROW_NMR}, {"Materiały inne (Materiały)"_cp, ROW_NMM},
+          {"Sprzęt inny (Robocizna)"_cp, ROW_NSR}, {"Sprzęt inny (Sprzęt)"_cp, ROW_NSS}}};
       for (View_Row* n = row.next_row(); n && n->key() == row.key(); n = n->next_row()) {
         Role_Cells nc(*n, view);
         if (n->col_empty(nc.col(ROLE_NORMA)) && n->col_empty(nc.col(ROLE_JM))) continue;
@@ -339,8 +340,8 @@ void classify_kjs(View_Row& row, const View_Table& view, const Recognition_Conte
   if (!ctx.sub.is_morvena_naklad) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_TYP, ROLE_JM, ROLE_OPIS})) return;
-  static const std::string lower = cp("Koszty jednorazowe sprzętu");
-  static const std::string upper = cp("KOSZTY JEDNORAZOWE SPRZĘTU");
+  static const std::string lower = "Koszty jednorazowe sprzętu"_cp;
+  static const std::string upper = "KOSZTY JEDNORAZOWE SPRZĘTU"_cp;
   if (!rc.contains(ROLE_OPIS, lower) && !rc.contains(ROLE_OPIS, upper)) return;
 
   View_Row* blank = row.next_row();
@@ -357,10 +358,10 @@ void classify_kjs(View_Row& row, const View_Table& view, const Recognition_Conte
     if (nc.has({ROLE_CENA})) n->move_cell(n->cell_count() - 1, nc.col(ROLE_CENA));
   }
 
-  static const std::string assembly = cp("Montaż");
-  static const std::string disassembly = cp("Demontaż");
+  static const std::string assembly = "Montaż"_cp;
+  static const std::string disassembly = "Demontaż"_cp;
   static const std::string first_km = "Pierwsze";
-  static const std::string next_km = cp("Każde następne");
+  static const std::string next_km = "Każde następne"_cp;
   double factor = -1.0;  // not yet set
   for (View_Row* w = n; w; w = w->next_row()) {
     Role_Cells wc(*w, view);

@@ -5,6 +5,7 @@
 // of the estimate at all. Kinds are written as their codes into the "Typ" cell. Every
 // rule does nothing when the row lacks a column it reads.
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,7 @@ bool is_calculation(const Pdf_Cell* cell);
 bool is_investor_material(View_Row& row, const View_Table& view);
 
 bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& list);
-bool cell_equals_any(const Pdf_Cell* cell, const std::vector<std::string>& list);
+bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list);
 
 // The resource keywords ("-- Robocizna --", "Robocizna", ...), Windows-1250.
 const std::vector<std::string>& resource_keywords();

@@ -49,7 +49,7 @@ std::vector<Glyph_Row_Piece> occurrence_pieces(const std::string& context, const
 }
 
 Tfrm_replace_font::Tfrm_replace_font(Pdf_Tree* tree) : TIniForm(nullptr), tree_(tree) {
-  SetCaption(cp("Edycja nierozpoznanych znaków"));
+  SetCaption("Edycja nierozpoznanych znaków"_cp);
   SetClientWidth(850);
   SetClientHeight(633);
   set_min_size(600, 400);
@@ -69,7 +69,7 @@ Tfrm_replace_font::Tfrm_replace_font(Pdf_Tree* tree) : TIniForm(nullptr), tree_(
   auto* caption = new TLabel(this);
   caption->SetParent(this);
   caption->SetBounds(176, 560, 160, 18);
-  caption->SetCaption(cp("Wprowadź poprawny znak:"));
+  caption->SetCaption("Wprowadź poprawny znak:"_cp);
 
   edit_change = new TEdit(this);
   edit_change->SetParent(this);
@@ -158,7 +158,7 @@ void Tfrm_replace_font::btn_default_click() {
 void Tfrm_replace_font::btn_ok_click() {
   if (!glyphs_.all_replaced()) {
     Kv_Message_Request request;
-    request.text = cp("Nie wszystkie znaki zostały zamienione.\nKontynuować zamknięcie formularza?");
+    request.text = "Nie wszystkie znaki zostały zamienione.\nKontynuować zamknięcie formularza?"_cp;
     request.title = "Vessaro";
     request.flags = kv_mb_yes_no | kv_mb_icon_question;
     if (kv_ui().show_message_dialog(request, nullptr) != kv_id_yes) return;

@@ -305,18 +305,18 @@ protected:
 TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
   Temp_Dir dir;
   to_step2("chapters");
-  const int excavation = row_of(cp("Wykopy jamiste"));
-  const int walls = row_of(cp("Ściany z bloczków"));
+  const int excavation = row_of("Wykopy jamiste"_cp);
+  const int walls = row_of("Ściany z bloczków"_cp);
   ASSERT_GE(excavation, 0);
   ASSERT_GE(walls, 0);
   const std::string description = cell(COL_OPIS, excavation);
-  EXPECT_EQ(description, cp("Wykopy jamiste koparką"));
+  EXPECT_EQ(description, "Wykopy jamiste koparką"_cp);
   ASSERT_EQ(cell(COL_ILOSC, walls), "88,40");
 
   // A slip of the hand, taken back with Ctrl+Z.
   UndoRedoPdf& history = form->undo_history();
   edit_cell(COL_OPIS, excavation, "Wykopy ręczne");
-  EXPECT_EQ(cell(COL_OPIS, excavation), cp("Wykopy ręczne"));
+  EXPECT_EQ(cell(COL_OPIS, excavation), "Wykopy ręczne"_cp);
   EXPECT_EQ(history.count(), 1);
   key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(cell(COL_OPIS, excavation), description) << "Ctrl+Z took the edit back";
@@ -329,7 +329,7 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
   ASSERT_EQ(form->step, Wizard_Step::estimate);
   ASSERT_TRUE(FormStep3->Visible());
   EXPECT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_ILOSC), "92,600");
-  EXPECT_EQ(shown("Wykopy jamiste koparką", S3_OPIS), cp("Wykopy jamiste koparką"));
+  EXPECT_EQ(shown("Wykopy jamiste koparką", S3_OPIS), "Wykopy jamiste koparką"_cp);
 
   FormStep3->save_values = road_save_values(*FormStep3);
   save_with_ctrl_s(dir.file("garaz"));
@@ -401,7 +401,7 @@ TEST_F(Windows_Road, TheSampleOfMakeRunConvertsUnderTheTemplateAFreshProgramTick
                          pdf.string(), dir.file("batch.xml")},
                         dir.file("batch.xml")));
   EXPECT_EQ(saved, read_file(dir.file("batch.xml")));
-  EXPECT_NE(saved.find(cp("Wykopy jamiste")), std::string::npos) << "the positions reached the file";
+  EXPECT_NE(saved.find("Wykopy jamiste"_cp), std::string::npos) << "the positions reached the file";
 }
 
 namespace {
@@ -445,7 +445,7 @@ TEST_F(Windows_Road, AnEditAfterAStepBackReachesTheViewAndTheFileByTheTab) {
   ASSERT_TRUE(FormStep2->Visible());
   ASSERT_TRUE(form->tab(2)->Visible()) << "the tab of step 3 stays";
 
-  const int walls = row_of(cp("Ściany z bloczków"));
+  const int walls = row_of("Ściany z bloczków"_cp);
   ASSERT_GE(walls, 0);
   edit_cell(COL_JM, walls, "m3");
   const TRect tab = form->Ribbon->tab_rect(form->tab(2));

@@ -22,8 +22,6 @@ namespace {
 // Baseline "top" t and size s in Courier: the box starts (1 - 0.157) x s above it.
 float courier_top(float t, float s) { return t - (1.0f - 0.157f) * s; }
 
-using win::cp;
-
 }  // namespace
 
 TEST(PdfLoader, WordsCarryTheirTextAndBoxes) {
@@ -35,8 +33,8 @@ TEST(PdfLoader, WordsCarryTheirTextAndBoxes) {
     float x, y, width, height;
   };
   const Row rows[] = {
-      {"Polish letters through Differences", cp("Zażółć gęślą jaźń"), 72, courier_top(100, 10), 102, 10},
-      {"plus-minus keeps its own code", cp("±5 cm"), 72, courier_top(120, 10), 30, 10},
+      {"Polish letters through Differences", "Zażółć gęślą jaźń"_cp, 72, courier_top(100, 10), 102, 10},
+      {"plus-minus keeps its own code", "±5 cm"_cp, 72, courier_top(120, 10), 30, 10},
       {"strings that touch join", "Abcd", 72, courier_top(140, 10), 24, 10},
       {"a gap of 1.0 over 0.21 x 6 splits, first", "Ab", 72, courier_top(160, 10), 12, 10},
       {"a gap of 1.0 over 0.21 x 6 splits, second", "cd", 85.6f, courier_top(160, 10), 12, 10},
@@ -188,8 +186,8 @@ TEST(PdfLoader, PagesRotationAndCropBox) {
     EXPECT_EQ(doc.page(r.page)->width(), r.width);
     EXPECT_EQ(doc.page(r.page)->height(), r.height);
   }
-  EXPECT_NE(find_word(doc, 2, cp("Nagłówek strony")), nullptr);  // the header repeats
-  EXPECT_NE(find_word(doc, 3, cp("Nagłówek strony")), nullptr);
+  EXPECT_NE(find_word(doc, 2, "Nagłówek strony"_cp), nullptr);  // the header repeats
+  EXPECT_NE(find_word(doc, 3, "Nagłówek strony"_cp), nullptr);
   // No viewer shows what lies outside the crop box: it is no part of the page.
   EXPECT_NE(find_word(doc, 5, "W polu"), nullptr);
   EXPECT_EQ(find_word(doc, 5, "Poza polem"), nullptr);
@@ -283,7 +281,7 @@ TEST(PdfLoader, FailuresGiveMessage17Or18) {
       EXPECT_EQ(st.kind(), Kv_Status_Kind::needs_password);
       EXPECT_EQ(st.message(), kv_message_entry(msg_cannot_read_file_pdf_pass)->default_text);
     } else {
-      EXPECT_EQ(st.message(), cp("Nie można odczytać zbioru \"") + r.path + "\".");
+      EXPECT_EQ(st.message(), "Nie można odczytać zbioru \""_cp + r.path + "\".");
     }
     EXPECT_FALSE(loader.save_xml(dir.file("out.xml")).ok());
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.xml")));

@@ -8,8 +8,6 @@
 
 namespace {
 
-using win::cp;
-
 TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
   struct Row {
     const char* name;
@@ -22,14 +20,14 @@ TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
       {"two blanks", "Obmiar  =  269,38  m3", "Obmiar =", 0, 9},
       {"no-break space", "Obmiar\xA0= 269,38", "Obmiar =", 0, 8},
       {"a run of every kind", "x Obmiar \xA0\t =", "Obmiar =", 2, 11},
-      {"a no-break space in the phrase", "wg nak\xB3" "ad\xF3w  rzeczowych", cp("wg nakładów") + "\xA0" + "rzeczowych",
+      {"a no-break space in the phrase", "wg nak\xB3" "ad\xF3w  rzeczowych", "wg nakładów\u00A0rzeczowych"_cp,
        0, 23},
       {"a trailing blank takes the run", "KNR   2-01", "KNR ", 0, 6},
       {"the blank must be there", "Obmiar=", "Obmiar =", none, 0},
       {"no blank at the text's end", "KNR", "KNR ", none, 0},
       {"other letters", "Obmiar  -", "Obmiar =", none, 0},
       {"case counts", "obmiar =", "Obmiar =", none, 0},
-      {"a later occurrence", cp("Koszty  zakupu; Koszty  pośrednie"), cp("Koszty pośrednie"), 16, 17},
+      {"a later occurrence", "Koszty  zakupu; Koszty  pośrednie"_cp, "Koszty pośrednie"_cp, 16, 17},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -151,10 +151,10 @@ TEST(RecognizeRows, AnEmptyColumnHasNoCellUntilWritten) {
     EXPECT_EQ(table->first_row()->next_row()->cell(view.role(ROLE_TYP)), nullptr);
   }
   View_Row& row = *view.first_root();
-  row.set_cell_text(23, cp("uwaga"));
+  row.set_cell_text(23, "uwaga"_cp);
   EXPECT_EQ(cell_text(row, 23), "uwaga");
   ASSERT_NE(table->first_row()->cell(23), nullptr);
-  EXPECT_TRUE(table->first_row()->cell(23)->equals(cp("uwaga")));
+  EXPECT_TRUE(table->first_row()->cell(23)->equals("uwaga"_cp));
 }
 
 TEST(RecognizeRows, ThePlainRouteGivesNoKinds) {

@@ -42,7 +42,7 @@ struct Demo_Estimate {
   Demo_Estimate() {
     kv_set_decimal_separator(',');
     root = tree.add(std::make_unique<Koszt_Node>(&tree));
-    root->nazwa = cp("Remont szkoły podstawowej nr 3");
+    root->nazwa = "Remont szkoły podstawowej nr 3"_cp;
     Rozdz_Node* roboty = chapter("1", "Roboty rozbiórkowe");
     Elem_Node* sciany = element(roboty, "1.1", "Ściany i stropy");
     position(sciany, "1", "KNR 4-01 0354-07", "Rozebranie ścianek działowych z cegieł", "m2", 42.5);
@@ -124,7 +124,7 @@ struct Demo_Window {
   KV_tree_grid* grid = new KV_tree_grid(&form);
 
   explicit Demo_Window(Smp_Node* root) {
-    form.SetCaption(cp("Kosztorys w siatce drzewa"));
+    form.SetCaption("Kosztorys w siatce drzewa"_cp);
     form.SetBounds(0, 0, 1180, 520);
     grid->SetParent(&form);
     grid->SetAlign(TAlign::alClient);
