@@ -1,6 +1,7 @@
 #pragma once
 // The whole conversion of a PDF printout into a WTE exchange file, as the wizard runs it,
-// with no window: load, text-layout XML, table, recognition, import, writer.
+// with no window: load, text-layout XML, table, recognition, import, writer; or the same
+// road stopped after the text-layout XML or the recognition (vessaro-batch --stop).
 #include <cstdint>
 #include <functional>
 #include <memory>
