@@ -336,11 +336,10 @@ void TFormStep3::save(TObject* sender) {
   // and a file written under it would not be the one chosen.
   const std::u16string path = with_xml_extension(dialog->FileNameW);
 
-  Step3_Save_Values values = save_values ? save_values() : Step3_Save_Values{};
-  if (values.date) set_estimate_date(estimate_, values.date->c_str());
   // The writer keeps an old file whole when it cannot write the new one: the user learns
   // of it, and nothing that is not there is handed to the desktop to open.
-  if (const Kv_Status written = write_estimate_xml(estimate_, std::u16string_view(path), values.sources);
+  if (const Kv_Status written =
+          write_wte(estimate_, win::utf16_to_utf8(path), save_values ? save_values() : Step3_Save_Values{});
       !written.ok()) {
     // The writer's message says why and names the file.
     kv_ui().message_box(Kv_Box_Kind::error, written.message().empty()

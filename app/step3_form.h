@@ -9,7 +9,6 @@
 
 #include "app/page_calls.h"
 #include "convert/conversion_stages.h"
-#include "estimate/wte_writer.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 
 class KV_tree_grid;
@@ -27,13 +26,9 @@ enum Step3_Column : int {
   S3_COLUMN_COUNT = 15,
 };
 
-// What changes from save to save: the writer's ids, provenance mark and version, and the
-// date ("yymmdd") of the estimate and its chapters. The program leaves them all empty
-// (its own values); tests give the fixed ones of the conversion road.
-struct Step3_Save_Values {
-  Wte_Sources sources;
-  std::optional<std::string> date;
-};
+// What changes from save to save. The program leaves them all empty (its own values);
+// tests give the fixed ones of the conversion road.
+using Step3_Save_Values = Wte_File_Values;
 
 class TFormStep3 : public TTabForm, public Page_Calls {
 public:

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
@@ -14,11 +13,13 @@
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_context.h"
+#include "recognition/recognize_tsv.h"
 
 namespace {
 
@@ -77,21 +78,21 @@ private:
   std::filesystem::path path_;  // empty when it could not be made
 };
 
-// The PDF read, its text-layout XML written into the data folder ("Vessaro.xml") and read
-// back into tree; the result's page count is the PDF's.
-Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const Road_Options& options,
-                            Stage_Marks& stages, Pdf_Xml_Tree& tree) {
+// The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
+// given, read back into it; the result's page count is the PDF's.
+Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
+                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree) {
   stages.begin(Road_Stage::extraction);
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
   if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);
 
-  const std::string xml = (data / "Vessaro.xml").string();
   // The file is written for whoever looks at it later; the road reads the bytes it wrote
   // where they are, instead of reading them back into fresh memory.
   std::string xml_bytes;
-  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, &xml_bytes); !st.ok()) {
+  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, tree ? &xml_bytes : nullptr);
+      !st.ok()) {
     // A page the layout file may not hold: the layout is unreadable, nothing was written.
     if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
     return failed(Road_Failure::output_unwritable, write_failure_text(st, xml));
@@ -102,13 +103,26 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // everything kept.
   Road_Result r;
   r.page_count = loader->page_count();
+  if (!tree) return r;
   loader.reset();
   stages.begin(Road_Stage::xml_read);
-  if (auto st = read_layout(tree, win::utf8_to_cp1250(xml), &xml_bytes); !st.ok())
+  if (auto st = read_layout(*tree, win::utf8_to_cp1250(xml), &xml_bytes); !st.ok())
     return failed(Road_Failure::xml_unreadable, st.message());
   std::string().swap(xml_bytes);
   stages.end(Road_Stage::xml_read);
   return r;
+}
+
+// The recognised rows as the step-2 table shows them, written at output; nothing is
+// written when no row was recognised.
+Road_Result write_rows(const View_Table& view, const std::string& output, const std::string& why_no_rows) {
+  const std::string tsv = win::cp1250_to_utf8(view_table_tsv(view));
+  const size_t heading_end = tsv.find('\n');
+  if (heading_end == std::string::npos || heading_end + 1 >= tsv.size())
+    return failed(Road_Failure::no_table_rows, why_no_rows);
+  if (auto st = win::write_file_atomically_posix(output, tsv); !st.ok())
+    return failed(Road_Failure::output_unwritable, write_failure_text(st, output));
+  return {};
 }
 
 }  // namespace
@@ -169,11 +183,16 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   const std::filesystem::path data = throwaway ? throwaway->path() : std::filesystem::path(options.data_folder);
   // The program makes its estimate settings at start-up; the road is a whole run.
   Estimate_Settings_Scope estimate_settings;
+  if (options.layout_input && options.end == Road_End::layout)
+    return failed(Road_Failure::bad_options, "a layout input has no layout to extract");
   std::error_code ec;
   std::filesystem::create_directories(data / "img", ec);
-  if (ec) return failed(Road_Failure::output_unwritable, "cannot create " + win::utf8_to_cp1250((data / "img").string()));
+  if (ec)
+    return failed(Road_Failure::output_unwritable,
+                  "cannot create the picture folder " + win::utf8_to_cp1250((data / "img").string()));
 
   Stage_Marks stages(options);
+  if (options.end == Road_End::layout) return read_pdf_layout(input, data, output, options, stages, nullptr);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
   int page_count = 0;
   if (options.layout_input) {
@@ -184,7 +203,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     page_count = tree->page_count();
     stages.end(Road_Stage::xml_read);
   } else {
-    const Road_Result read = read_pdf_layout(input, data, options, stages, *tree);
+    const Road_Result read = read_pdf_layout(input, data, (data / "Vessaro.xml").string(), options, stages, tree.get());
     if (!read.ok()) return read;
     page_count = read.page_count;
   }
@@ -200,6 +219,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   if (!step2->fill(*table, options.template_index, options.recognize_columns))
     return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
   stages.end(Road_Stage::recognition);
+  if (options.end == Road_End::rows) {
+    Road_Result r = write_rows(step2->view, output, why_no_rows);
+    r.page_count = page_count;
+    return r;
+  }
 
   stages.begin(Road_Stage::import);
   Mor_Tree8 estimate_tree;
@@ -213,8 +237,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
       why = "no column typed by the template";
     return failed(Road_Failure::no_table_rows, why);
   }
-  // Every estimate-level node carries the date it was made on.
-  if (options.date) set_estimate_date(root, options.date->c_str());
   // The estimate holds all the writer reads: the view and its table go before the file
   // is written.
   std::vector<std::string> warnings = row_warnings(step2->view);
@@ -223,23 +245,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   stages.end(Road_Stage::import);
 
   stages.begin(Road_Stage::write);
-  Wte_Sources sources;
-  std::unordered_map<const Base_Node*, std::uint64_t> ids;
-  if (options.sequential_ids) {
-    std::uint64_t next = 1;
-    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids[static_cast<const Base_Node*>(n)] = next++;
-    sources.node_id = [&ids](const Base_Node& n) {
-      auto it = ids.find(&n);
-      return it == ids.end() ? std::uint64_t{0} : it->second;
-    };
-  }
-  if (options.provenance_mark) {
-    const std::uint64_t mark = *options.provenance_mark;
-    sources.provenance_mark = [mark] { return mark; };
-  }
-  sources.version_major = options.version_major;
-  sources.version_minor = options.version_minor;
-  if (auto st = write_wte(root, output, sources); !st.ok())
+  if (auto st = write_wte(root, output, options.file_values); !st.ok())
     return failed(Road_Failure::output_unwritable, write_failure_text(st, output));
   stages.end(Road_Stage::write);
 

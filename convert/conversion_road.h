@@ -1,6 +1,7 @@
 #pragma once
 // The whole conversion of a PDF printout into a WTE exchange file, as the wizard runs it,
-// with no window: load, text-layout XML, table, recognition, import, writer.
+// with no window: load, text-layout XML, table, recognition, import, writer; or the same
+// road stopped after the text-layout XML or the recognition (vessaro-batch --stop).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion_stages.h"
 #include "estimate/estimate_settings.h"
-#include "estimate/wte_writer.h"
 #include "recognition/pdf_config.h"
 #include "recognition/step2_columns.h"
 #include "recognition/templates.h"
@@ -22,6 +23,15 @@ enum class Road_Failure {
   xml_unreadable,   // the text-layout XML cannot be read back or built into a table
   bad_template,
   no_table_rows,    // the PDF was read but nothing was recognised: nothing is written
+  bad_options,      // options that do not go together: a layout input stopped at its layout
+};
+
+// Where the road stops, and so what its output receives.
+enum class Road_End {
+  wte,     // the whole road: the WTE exchange XML of the estimate
+  layout,  // after the extraction: the text-layout XML of the page range (from a PDF only)
+  rows,    // after the recognition: the recognised table as tab-separated UTF-8 text, the
+           // row kind code and then the shown cells of each row, below a heading line
 };
 
 // The road's stages in their order, for whoever times them.
@@ -50,14 +60,10 @@ struct Road_Options {
   // folder, the user's marker lines included), read as it stands: no PDF is read, and the
   // page range and column markers, which shape the extraction, do not apply.
   bool layout_input = false;
-  // Fixed values for files that must compare byte for byte: node ids numbered from 1
-  // in tree order, the given provenance mark, version and date ("yymmdd") of the
-  // estimate and its chapters.
-  bool sequential_ids = false;
-  std::optional<std::uint64_t> provenance_mark;
-  int version_major = -1;
-  int version_minor = -1;
-  std::optional<std::string> date;
+  Road_End end = Road_End::wte;
+  // The values the exchange file is written with (fixed for files that must compare
+  // byte for byte: Wte_File_Values::reproducible()).
+  Wte_File_Values file_values;
   // Called as each stage begins (true) and ends (false); a failing stage does not end.
   std::function<void(Road_Stage, bool begins)> on_stage;
 };
@@ -117,6 +123,7 @@ class Pdf_Xml_Tree;
 // "no pages in range"); "" when it does not.
 std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree);
 
-// input (a PDF, or a text-layout XML with layout_input) and output are UTF-8 paths. The
-// output is replaced only when it was written whole.
+// The stages in their order, up to the options' end: input (a PDF, or a text-layout XML
+// with layout_input) and output are UTF-8 paths. The output is replaced only when it was
+// written whole; the stages up to the recognition are the same for every end.
 Road_Result convert_pdf_to_wte(const std::string& input, const std::string& output, const Road_Options& options);

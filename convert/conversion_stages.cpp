@@ -1,8 +1,11 @@
 #include "convert/conversion_stages.h"
 
+#include <unordered_map>
+
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
 #include "estimate/wte_writer.h"
+#include "kv/kvtxlib/kv_uid.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/codepage.h"
@@ -25,8 +28,10 @@ Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, cons
 }
 
 std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path) {
-  if (!st.message().empty()) return st.message();
-  return "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(utf8_path);
+  std::string text = "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(utf8_path);
+  if (st.message().empty()) return text;
+  if (st.kind() != Kv_Status_Kind::internal_error) return st.message();
+  return text + " (błąd wewnętrzny: "_cp + st.message() + ")";
 }
 
 Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes) {
@@ -57,6 +62,35 @@ void build_step2_estimate(const Step2_Rows& rows, Koszt_Node* root, bool expande
   rows_to_estimate(*rows.view, root, choices);
 }
 
-Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_Sources& sources) {
+Wte_File_Values Wte_File_Values::reproducible() {
+  Wte_File_Values v;
+  v.sequential_ids = true;
+  const std::uint64_t base = 0x123456789ABCull;  // the check word is made as for a fresh mark
+  v.provenance_mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
+  v.version_major = 1;
+  v.version_minor = 0;
+  v.date = "250101";
+  return v;
+}
+
+Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_File_Values& values) {
+  if (root && values.date) set_estimate_date(root, values.date->c_str());
+  Wte_Sources sources;
+  // Numbered as the tree stands when it is written: an estimate built anew numbers anew.
+  std::unordered_map<const Base_Node*, std::uint64_t> ids;
+  if (values.sequential_ids) {
+    std::uint64_t next = 1;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids[static_cast<const Base_Node*>(n)] = next++;
+    sources.node_id = [&ids](const Base_Node& n) {
+      const auto it = ids.find(&n);
+      return it == ids.end() ? std::uint64_t{0} : it->second;
+    };
+  }
+  if (values.provenance_mark) {
+    const std::uint64_t mark = *values.provenance_mark;
+    sources.provenance_mark = [mark] { return mark; };
+  }
+  sources.version_major = values.version_major;
+  sources.version_minor = values.version_minor;
   return write_estimate_xml(root, std::u16string_view(win::utf8_to_utf16(output)), sources);
 }

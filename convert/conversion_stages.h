@@ -4,7 +4,9 @@
 // windows run them one by one with their progress, cancel and messages in between;
 // convert_pdf_to_wte runs them all without a window. Each stage reports its failure and
 // leaves the showing of it to the caller.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@ class Koszt_Node;
 class PdfConfig;
 class Pdf_Xml_Tree;
 class View_Table;
-struct Wte_Sources;
 
 // --- the layout from the PDF ---
 
@@ -33,7 +34,8 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
                                      std::string* kept = nullptr);
 
 // The message of a failed write: the writer's own, which names the file and the one
-// reason in the user's words; "Nie można zapisać pliku <path>" when it gave none.
+// reason in the user's words; "Nie można zapisać pliku <path>" when it gave none, and
+// the same before an internal message (a caller's error), which names no file.
 std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path);
 
 // --- the table ---
@@ -76,6 +78,21 @@ void build_step2_estimate(const Step2_Rows& rows, Koszt_Node* root, bool expande
 
 // --- the exchange file ---
 
-// The estimate under root written as WTE XML at output (UTF-8), replaced only when written
-// whole.
-[[nodiscard]] Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_Sources& sources);
+// What changes from one written file to the next; left empty, the writer gives its own
+// (the nodes' ids, a fresh provenance mark, the program's version, the day the estimate
+// was made). Files that must compare byte for byte fix them all.
+struct Wte_File_Values {
+  bool sequential_ids = false;                   // node ids numbered from 1 in tree order
+  std::optional<std::uint64_t> provenance_mark;
+  int version_major = -1;                        // -1: the program's own version
+  int version_minor = -1;
+  std::optional<std::string> date;               // "yymmdd" of the estimate and its chapters
+
+  // The values of vessaro-batch --reproducible: ids from 1, one fixed checked mark,
+  // version 1.0 and 2025-01-01.
+  static Wte_File_Values reproducible();
+};
+
+// The estimate under root written as WTE XML at output (UTF-8), with the values given,
+// replaced only when written whole.
+[[nodiscard]] Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_File_Values& values = {});

@@ -37,23 +37,14 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Blanks and no-break spaces off both ends.
-std::string trimmed_unit(const std::string& s) {
-  static constexpr auto& blanks = " \t\r\n\u00A0"_cp;
-  std::size_t b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
-
 // What the quantity extraction leaves in the note when the number and the unit went to
 // their columns and nothing stood between: a keyword and "=" ("obmiar =", "przedmiar =
 // RAZEM"). Such a note says nothing in an estimate.
 bool is_bare_quantity_keyword(const std::string& note) {
-  std::string s = trimmed_unit(note);
-  if (s.size() >= 5 && s.compare(s.size() - 5, 5, "RAZEM") == 0) s = trimmed_unit(s.substr(0, s.size() - 5));
+  std::string_view s = trim_gaps(note);
+  if (s.size() >= 5 && s.substr(s.size() - 5) == "RAZEM") s = trim_gaps(s.substr(0, s.size() - 5));
   if (s.empty() || s.back() != '=') return false;
-  s = trimmed_unit(s.substr(0, s.size() - 1));
+  s = trim_gaps(s.substr(0, s.size() - 1));
   return s == "obmiar" || s == "Obmiar" || s == "przedmiar";
 }
 
@@ -68,14 +59,16 @@ std::string x_as_times(std::string s) {
 // placed apart, are none of the printout's wording.
 void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
-  d.opis = single_blanks(text(COL_OPIS));
-  d.sst = single_blanks(text(COL_STWIOR));
-  d.kod_ind = single_blanks(text(COL_KOD_INDYW));
-  d.nr = single_blanks(text(COL_NR));
-  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : single_blanks(text(COL_NOTATKA));
+  auto words = [&](int type) { return single_blanks(text(type)); };
+  d.opis = words(COL_OPIS);
+  d.sst = words(COL_STWIOR);
+  d.kod_ind = words(COL_KOD_INDYW);
+  d.nr = words(COL_NR);
+  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : words(COL_NOTATKA);
   d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
-  // A unit is a word: the blank the extraction kept before it is no part of it.
-  d.jedn = trimmed_unit(single_blanks(trimmed_unit(text(COL_JM))).substr(0, 15));
+  // A unit is a word, cut to the 15 characters of the field: the gaps the extraction
+  // kept before it and the cut may leave after it are no part of it.
+  d.jedn = std::string(trim_gaps(std::string_view(words(COL_JM)).substr(0, 15)));
   d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
 
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
@@ -87,7 +80,7 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   for (int i = 0; i < 3; ++i) {
     d.wsk_rms[i] = "1";
     if (col[indicator[i]] < 0) continue;
-    const std::string t = single_blanks(text(indicator[i]));
+    const std::string t = words(indicator[i]);
     d.wsk_rms[i] = trimmed(t).empty() ? std::string("1") : t;
   }
 

@@ -67,13 +67,6 @@ bool three_letters_in_a_row(std::string_view s) {
   return false;
 }
 
-std::string trim_blanks(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (is_blank_char(s[a]) || s[a] == NBSP)) ++a;
-  while (b > a && (is_blank_char(s[b - 1]) || s[b - 1] == NBSP)) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 // The cell shows at least one fragment at the end of an operation.
 void keep_one_shown(View_Cell* c, Data_Cell* owner) {
   if (c && c->fragment_count() == 0 && owner) c->add_fragment(owner->add_text({}));
@@ -333,7 +326,7 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
       View_Cell* target = rc.make(ROLE_MNOZ);
       if (move_value_piece(rc.get(ROLE_OPIS), text, target, view)) {
         const std::string keyword_part = text.substr(0, text.size() - value.size());
-        if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
+        if (!trim_gaps(keyword_part).empty()) target->split_off(keyword_part);
       }
       return;
     }
@@ -380,7 +373,7 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
       // The text before the keyword is the description: it stays shown in the source.
       Pdf_Text* holder = f;
       size_t code = m.end();
-      if (!trim_blanks(std::string_view(f->text).substr(0, at)).empty()) {
+      if (!trim_gaps(std::string_view(f->text).substr(0, at)).empty()) {
         holder = split_shown_fragment(*source, source->index_of(f), at);
         code = m.length;
       }
@@ -503,7 +496,7 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
       View_Cell* target = tc.make(index.role);
       if (move_value_piece(rc.get(ROLE_OPIS), text, target, view)) {
         const std::string keyword_part = text.substr(0, text.size() - value.size());
-        if (!trim_blanks(keyword_part).empty()) target->split_off(keyword_part);
+        if (!trim_gaps(keyword_part).empty()) target->split_off(keyword_part);
       }
       break;
     }
@@ -648,9 +641,9 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
     if (!move_piece(rc.get(ROLE_OPIS), piece, &temporary, view)) continue;
     View_Cell* note = rc.make(ROLE_NOTATKA);
     move_piece(&temporary, k, note, view);
-    if (!trim_blanks(a + b).empty()) move_piece(&temporary, a + b, note, view);
+    if (!trim_gaps(a + b).empty()) move_piece(&temporary, a + b, note, view);
     move_piece(&temporary, c, rc.make(ROLE_ILOSC), view);
-    if (!trim_blanks(d).empty()) {
+    if (!trim_gaps(d).empty()) {
       View_Cell* unit = rc.make(ROLE_JM);
       Data_Cell* owner = first_owner(unit);
       unit->set_count(0);
@@ -795,7 +788,7 @@ void split_quantity_unit_columns(View_Row& row, const View_Table& view, const Re
     while (i < text.size() && is_blank_char(text[i])) ++i;
     std::string u = scan_set(text, i, "\n", true, 31);
     if (const size_t dbl = q.find("  "); dbl != std::string::npos) {
-      const std::string tail = trim_blanks(q.substr(dbl));
+      const std::string tail(trim_gaps(std::string_view(q).substr(dbl)));
       q.erase(dbl);
       if (!tail.empty()) u = u.empty() ? tail : tail + " " + u;
     }
@@ -804,8 +797,8 @@ void split_quantity_unit_columns(View_Row& row, const View_Table& view, const Re
       u = row.cell(c + 1)->get_text();
       unit_col = c + 1;
     }
-    q = trim_blanks(q);
-    u = trim_blanks(u);
+    q = std::string(trim_gaps(q));
+    u = std::string(trim_gaps(u));
     if (q.empty() || u.empty() || !std::any_of(u.begin(), u.end(), is_ascii_letter)) return;
     View_Cell* quantity = rc.make(ROLE_ILOSC);
     View_Cell* unit = rc.make(ROLE_JM);

@@ -27,13 +27,13 @@ size_t match_at(std::string_view text, size_t i, std::string_view phrase) {
   return t - i;
 }
 
-std::string_view without_outer_gaps(std::string_view s) {
-  while (!s.empty() && is_word_gap(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_word_gap(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
+
+std::string_view trim_gaps(std::string_view text) {
+  while (!text.empty() && is_text_gap(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_text_gap(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 Phrase_Match find_phrase(std::string_view text, std::string_view phrase, size_t from) {
   if (from > text.size()) return {};
@@ -57,14 +57,14 @@ size_t phrase_prefix_length(std::string_view text, std::string_view phrase) {
 }
 
 bool equals_phrase(std::string_view text, std::string_view phrase) {
-  text = without_outer_gaps(text);
-  phrase = without_outer_gaps(phrase);
+  text = trim_gaps(text);
+  phrase = trim_gaps(phrase);
   if (phrase.empty()) return text.empty();
   return match_at(text, 0, phrase) == text.size();
 }
 
 std::string single_blanks(std::string_view text) {
-  text = without_outer_gaps(text);
+  text = trim_gaps(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -82,8 +82,7 @@ std::string single_blanks(std::string_view text) {
 bool opens_total_line(std::string_view text) {
   static const char* const starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
                                        "Cena jednostkowa",    "Podatek VAT"};
-  const auto leading = [](char c) { return is_word_gap(c) || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && leading(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_text_gap(text.front())) text.remove_prefix(1);
   for (const char* s : starts)
     if (phrase_prefix_length(text, s) > 0) return true;
   return false;

@@ -9,6 +9,11 @@
 #include <string_view>
 
 inline bool is_word_gap(char c) { return c == ' ' || c == '\t' || c == '\xA0'; }
+// A word gap or a line break (\n, \r, \v, \f): none of it is wording at a text's ends.
+inline bool is_text_gap(char c) { return is_word_gap(c) || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The text without its gaps (is_text_gap) at both ends; the inner ones stay as they are.
+std::string_view trim_gaps(std::string_view text);
 
 struct Phrase_Match {
   static constexpr size_t none = std::string_view::npos;
@@ -25,10 +30,10 @@ size_t phrase_prefix_length(std::string_view text, std::string_view phrase);
 inline bool contains_phrase(std::string_view text, std::string_view phrase) {
   return find_phrase(text, phrase).found();
 }
-// The same words parted alike; blanks at the ends of either count for nothing.
+// The same words parted alike; gaps at the ends of either count for nothing.
 bool equals_phrase(std::string_view text, std::string_view phrase);
-// The text as it reaches the estimate: no blanks (nor tabs, no-break spaces) at the
-// ends, every inner run of two or more of them one blank; a lone one stays as it is.
+// The text as it reaches the estimate: no gaps at the ends (trim_gaps), every inner run
+// of two or more blanks, tabs or no-break spaces one blank; a lone one stays as it is.
 std::string single_blanks(std::string_view text);
 
 // Whether a printed line opens with the words of a position's overheads, profit or

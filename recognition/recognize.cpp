@@ -120,13 +120,6 @@ void hand_up_continuation(View_Row& line, View_Row& above, const View_Table& vie
       above.cell_create(c)->add_fragments(*line.cell(c), view.skip_duplicates);
 }
 
-std::string without_outer_blanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (is_blank_char(s[b]) || s[b] == HARD_SPACE)) ++b;
-  while (e > b && (is_blank_char(s[e - 1]) || s[e - 1] == HARD_SPACE)) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // A quantity or unit cell that shows several values (a calculation's result line joined
 // to its position repeats them): one value when they agree, an error mark when they
 // differ, so that no quantity is guessed without a word.
@@ -135,7 +128,7 @@ void settle_repeated_value(View_Row& row, View_Cell* cell) {
   int last = -1;
   std::string value;
   for (int i = 0; i < cell->fragment_count(); ++i) {
-    const std::string t = without_outer_blanks(cell->fragment(i)->text);
+    const std::string_view t = trim_gaps(cell->fragment(i)->text);
     if (t.empty()) continue;
     if (last >= 0 && t != value) {
       row.flags.rozne_wartosci = 1;

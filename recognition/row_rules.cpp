@@ -33,13 +33,6 @@ void set_kind_of(View_Row* row, const View_Table& view, int kind) {
   if (rc.has({ROLE_TYP})) set_kind(rc, kind);
 }
 
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (is_blank_char(s[a]) || s[a] == NBSP)) ++a;
-  while (b > a && (is_blank_char(s[b - 1]) || s[b - 1] == NBSP)) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 const Data_Cell* data_cell(const Data_Row& d, int col) { return col < 0 ? nullptr : d.cell(col); }
 
 struct Auxiliary_Kind {
@@ -149,7 +142,7 @@ bool is_calculation(const Pdf_Cell* cell) {
     if (i > 0) text += NBSP;
     text += cell->fragment(i)->text;
   }
-  text = trim(text);
+  text = std::string(trim_gaps(text));
   if (text.empty() || !is_digit_char(text[0])) return false;
   const size_t eq = text.find('=');
   if (eq == std::string::npos) return false;

@@ -17,7 +17,9 @@
 // column whose header names a type gets it and the rows are recognised again (a template
 // without a column map, such as 19 "Standard", types nothing by itself).
 // Without --stop the whole road runs and OUTPUT is the WTE exchange XML of the estimate
-// built from the typed, ticked and shown columns of the recognised rows. --keep-basis keeps catalogue bases as written;
+// built from the typed, ticked and shown columns of the recognised rows. Every mode runs
+// the one road of convert_pdf_to_wte, stopped where --stop says. --keep-basis keeps
+// catalogue bases as written;
 // --reproducible numbers the node ids from 1 in tree order and fixes the provenance mark
 // the version (1.0) and the estimate date (2025-01-01), so that files of the same input compare byte for byte.
 // OUTPUT is refused before anything runs when it is the input itself, a folder, a FIFO,
@@ -28,11 +30,8 @@
 // (written, or given as INPUT) cannot be read, 99 bad arguments. Messages go to standard
 // error in UTF-8, one line each.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,17 +39,10 @@
 
 #include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
-#include "pdf/pdf_to_xml.h"
-#include "pdf/pdf_tree.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
-#include "recognition/pdf_table.h"
-#include "recognition/pdf_xml_tree.h"
-#include "recognition/recognize_tsv.h"
 #include "convert/conversion_road.h"
-#include "convert/conversion_stages.h"
-#include "kv/kvtxlib/kv_uid.h"
 
 namespace {
 
@@ -63,14 +55,12 @@ enum Exit_Code : int {
   exit_bad_arguments = 99,
 };
 
-enum class Stop_Kind { none, pdf2xml, rows };
-
 struct Options {
   std::optional<std::string> template_id;
   int template_index = 0;  // the template_id as a number
   int first_page = -1;
   int last_page = -1;
-  Stop_Kind stop = Stop_Kind::none;
+  Road_End stop = Road_End::wte;  // where --stop ends the road
   std::string data_folder;
   bool keep_basis = false;
   bool recognize_columns = false;
@@ -122,9 +112,9 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
     } else if (arg == "--stop" && has_value) {
       std::string_view v = argv[++i];
       if (v == "pdf2xml" || v == "xml")
-        opt.stop = Stop_Kind::pdf2xml;
+        opt.stop = Road_End::layout;
       else if (v == "rows")
-        opt.stop = Stop_Kind::rows;
+        opt.stop = Road_End::rows;
       else
         return false;
     } else if (arg == "--data" && has_value) {
@@ -151,7 +141,7 @@ bool parse_arguments(int argc, char** argv, Options& opt) {
   const std::string_view ext = opt.input.size() >= 4 ? std::string_view(opt.input).substr(opt.input.size() - 4) : "";
   opt.layout_input = ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'x' && (ext[2] | 0x20) == 'm' &&
                      (ext[3] | 0x20) == 'l';
-  return !opt.layout_input || (opt.first_page == -1 && opt.stop != Stop_Kind::pdf2xml);
+  return !opt.layout_input || (opt.first_page == -1 && opt.stop != Road_End::layout);
 }
 
 // The program's data folder, as the program settles it (the shared documents followed by
@@ -205,64 +195,19 @@ int fail(int code, std::string cp1250_message) {
   return code;
 }
 
-// A failed write of the text-layout XML: a page the file may not hold (the layout is
-// then unreadable, nothing written), or the file itself.
-int fail_xml_write(const Kv_Status& st, const std::string& utf8_path) {
-  if (st.kind() == Kv_Status_Kind::format_error) return fail(exit_xml_unreadable, st.message());
-  return fail(exit_write_failed, write_failure_text(st, utf8_path));
-}
-
 // The output is refused before the road runs when writing it would destroy the input or
 // something that is no file of ours; the target is then left as it was.
 std::optional<int> refuse_output(const Options& opt) {
   std::error_code ec;
   if (std::filesystem::equivalent(opt.input, opt.output, ec) && !ec)
-    return fail(exit_write_failed, win::utf8_to_cp1250("Nie można zapisać pliku ") + win::utf8_to_cp1250(opt.output) +
-                                       win::utf8_to_cp1250(" (to plik wejściowy)"));
+    return fail(exit_write_failed,
+                "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(opt.output) + " (to plik wejściowy)"_cp);
   if (auto st = win::check_output_target(opt.output); !st.ok()) return fail(exit_write_failed, st.message());
   return std::nullopt;
 }
 
-// The road from the read text-layout XML to the recognised rows, as the conversion runs
-// it: built into a table, recognised. Each layer is let go as soon as the next one is
-// made from it, as on the whole road.
-int recognise_rows(std::unique_ptr<Pdf_Xml_Tree> tree, const std::string& data, const Options& opt) {
-  Data_Table table;
-  if (auto st = table.build(*tree); !st.ok()) return fail(exit_xml_unreadable, st.message());
-  const std::string why_no_rows = why_no_table_rows_text(*tree);  // asked for only when nothing is recognised
-  tree.reset();
-
-  Windowless_Step2 step2(data);
-  if (!step2.fill(table, opt.template_index, opt.recognize_columns))
-    return fail(exit_bad_arguments, "no template " + std::to_string(opt.template_index));
-
-  // Only the heading line: nothing was recognised, and nothing is written, as on the whole road.
-  const std::string tsv = win::cp1250_to_utf8(view_table_tsv(step2.view));
-  const size_t heading_end = tsv.find('\n');
-  if (heading_end == std::string::npos || heading_end + 1 >= tsv.size()) {
-    return fail(exit_no_table_rows, "no table rows found" + (why_no_rows.empty() ? "" : " (" + why_no_rows + ")"));
-  }
-  if (auto st = win::write_file_atomically_posix(opt.output, tsv); !st.ok())
-    return fail(exit_write_failed, write_failure_text(st, opt.output));
-  return exit_ok;
-}
-
-// The same from the PDF: its text-layout XML "Vessaro.xml" in the data folder, read back.
-int recognise_rows(std::unique_ptr<KV::PdfToXml> loader, const std::string& data, const Options& opt) {
-  const std::string xml = (std::filesystem::path(data) / "Vessaro.xml").string();
-  std::string bytes;  // read where they are, as the whole road does
-  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, xml, &bytes); !st.ok())
-    return fail_xml_write(st, xml);
-  loader.reset();
-  auto tree = std::make_unique<Pdf_Xml_Tree>();
-  if (auto st = read_layout(*tree, win::utf8_to_cp1250(xml), &bytes); !st.ok())
-    return fail(exit_xml_unreadable, st.message());
-  std::string().swap(bytes);
-  return recognise_rows(std::move(tree), data, opt);
-}
-
-// The whole road into the exchange XML.
-int convert_whole_road(const Options& opt, const std::string& data) {
+// The road as far as the options stop it, into OUTPUT.
+int convert(const Options& opt, const std::string& data) {
   Road_Options road;
   road.template_index = opt.template_index;
   road.first_page = opt.first_page;
@@ -271,24 +216,20 @@ int convert_whole_road(const Options& opt, const std::string& data) {
   road.keep_basis = opt.keep_basis;
   road.recognize_columns = opt.recognize_columns;
   road.layout_input = opt.layout_input;
-  if (opt.reproducible) {
-    road.sequential_ids = true;
-    const std::uint64_t base = 0x123456789ABCull;  // the check word is made as for a fresh mark
-    road.provenance_mark = base | (std::uint64_t{uid64_check_word(base)} << 48);
-    road.version_major = 1;
-    road.version_minor = 0;
-    road.date = "250101";
-  }
+  road.end = opt.stop;
+  if (opt.reproducible) road.file_values = Wte_File_Values::reproducible();
   Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
   switch (r.failure) {
     case Road_Failure::none:
+      if (opt.stop != Road_End::wte) return exit_ok;
       for (const std::string& w : r.warnings) std::cerr << "vessaro-batch: uwaga: " << win::cp1250_to_utf8(w) << "\n";
       std::cout << "vessaro-batch: " << opt.input << " (" << r.page_count << " pages) -> " << opt.output << "\n";
       return exit_ok;
     case Road_Failure::pdf_unreadable: return fail(exit_open_failed, r.message);
     case Road_Failure::output_unwritable: return fail(exit_write_failed, r.message);
     case Road_Failure::xml_unreadable: return fail(exit_xml_unreadable, r.message);
-    case Road_Failure::bad_template: return fail(exit_bad_arguments, r.message);
+    case Road_Failure::bad_template:
+    case Road_Failure::bad_options: return fail(exit_bad_arguments, r.message);
     case Road_Failure::no_table_rows:
       return fail(exit_no_table_rows, "no table rows found" + (r.message.empty() ? "" : " (" + r.message + ")"));
   }
@@ -316,24 +257,5 @@ int main(int argc, char** argv) {
   Estimate_Settings_Scope estimate_settings;
   std::string data = opt.data_folder.empty() ? default_data_folder() : opt.data_folder;
   set_log_dir(win::utf8_to_utf16(data));  // as the program keeps LOG.LOG in its data folder
-  if (opt.stop == Stop_Kind::none) return convert_whole_road(opt, data);
-  std::filesystem::path pictures = std::filesystem::path(data) / "img";
-  std::error_code ec;
-  std::filesystem::create_directories(pictures, ec);
-  if (ec) return fail(exit_write_failed, "cannot create the picture folder " + win::utf8_to_cp1250(pictures.string()));
-
-  if (opt.layout_input) {  // --stop rows
-    auto tree = std::make_unique<Pdf_Xml_Tree>();
-    if (auto st = tree->load(win::utf8_to_cp1250(opt.input)); !st.ok()) return fail(exit_xml_unreadable, st.message());
-    return recognise_rows(std::move(tree), data, opt);
-  }
-  auto loader = std::make_unique<KV::PdfToXml>();
-  loader->picture_folder = pictures.string() + "/";
-  if (!loader->open(opt.input)) return fail(exit_open_failed, loader->open_status().message());
-
-  if (opt.stop == Stop_Kind::rows) return recognise_rows(std::move(loader), data, opt);
-
-  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, opt.output); !st.ok())
-    return fail_xml_write(st, opt.output);
-  return exit_ok;
+  return convert(opt, data);
 }

@@ -130,29 +130,55 @@ std::optional<std::string> create_temp_folder(std::string_view folder, std::stri
   return std::string(name.data());
 }
 
-int open_regular_file(std::string_view path, bool follow_links) {
-  const std::string p(path);
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before anything is checked.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+namespace {
+
+enum class Name_Count { any, only_one };
+
+// Closes fd and gives -1, with errno set to error_number (close may change it).
+int close_with_error(int fd, int error_number) {
+  ::close(fd);
+  errno = error_number;
+  return -1;
+}
+
+// fd when it is a regular file (with no second name, when only_one is asked), switched
+// back to blocking, with its status in st; otherwise fd is closed and -1 comes back with
+// errno: EISDIR for a folder, ESPIPE for anything else that is no regular file, EMLINK for
+// a file with a second name.
+int keep_regular_file(int fd, struct stat& st, Name_Count names) {
   if (fd < 0) return -1;
-  struct stat st {};
-  const bool looked = ::fstat(fd, &st) == 0;
-  if (!looked || !S_ISREG(st.st_mode)) {
-    const int error_number = !looked ? errno : S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
-    ::close(fd);
-    errno = error_number;
-    return -1;
-  }
+  int error_number = 0;
+  if (::fstat(fd, &st) != 0)
+    error_number = errno;
+  else if (!S_ISREG(st.st_mode))
+    error_number = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+  else if (names == Name_Count::only_one && st.st_nlink > 1)
+    error_number = EMLINK;
+  if (error_number) return close_with_error(fd, error_number);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
+// open_regular_file, with the file's status in st.
+int open_regular_file_looked_at(std::string_view path, bool follow_links, struct stat& st) {
+  const std::string p(path);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before anything is checked.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+  return keep_regular_file(fd, st, Name_Count::any);
+}
+
+}  // namespace
+
+int open_regular_file(std::string_view path, bool follow_links) {
+  struct stat st {};
+  return open_regular_file_looked_at(path, follow_links, st);
+}
+
 int read_regular_file(std::string_view path, std::string& bytes) {
   bytes.clear();
-  const int fd = open_regular_file(path);
-  if (fd < 0) return errno;
   struct stat st {};
-  (void)::fstat(fd, &st);
+  const int fd = open_regular_file_looked_at(path, true, st);
+  if (fd < 0) return errno;
   // Read straight into the string, sized by the file; a file that grows meanwhile is
   // still read to its end.
   size_t filled = 0;
@@ -177,25 +203,12 @@ int read_regular_file(std::string_view path, std::string& bytes) {
 int open_own_file_for_append(std::string_view path, bool empty) {
   const std::string p(path);
   // No O_TRUNC here: the file is emptied only once it is known to be ours alone.
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
   struct stat st {};
-  int error_number = 0;
-  if (::fstat(fd, &st) != 0)
-    error_number = errno;
-  else if (!S_ISREG(st.st_mode))
-    error_number = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
-  else if (st.st_nlink > 1)
-    error_number = EMLINK;
-  else if (empty && ::ftruncate(fd, 0) != 0)
-    error_number = errno;
-  if (error_number) {
-    ::close(fd);
-    errno = error_number;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  const int fd = keep_regular_file(
+      ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600), st,
+      Name_Count::only_one);
+  if (fd < 0 || !empty || ::ftruncate(fd, 0) == 0) return fd;
+  return close_with_error(fd, errno);
 }
 
 std::string module_path() {

@@ -547,11 +547,7 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
     road.template_index = template_index;
     road.recognize_columns = press == "recognize-columns";
     road.data_folder = (dir.path() / "road").string();
-    road.sequential_ids = true;
-    road.provenance_mark = road_provenance_mark();
-    road.version_major = 1;
-    road.version_minor = 0;
-    road.date = "250101";
+    road.file_values = Wte_File_Values::reproducible();
     const std::string expected_path = dir.file(std::string(name) + "-road.xml");
     ASSERT_TRUE(convert_pdf_to_wte(pdf, expected_path, road).ok());
 

@@ -167,4 +167,90 @@ TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// The road stops where it is told and runs the same stages up to there, from a PDF and
+// from the layout it wrote alike: the rows of step 2 and the exchange file do not depend
+// on the way in.
+TEST(Conversion_Road, EveryEndRunsTheSameStagesUpToWhereItStops) {
+  Temp_Dir dir;
+  const std::string pdf = (tests_folder("e2e") / "fixtures" / "chapters.pdf").string();
+  struct Row {
+    const char* name;
+    Road_End end;
+    bool from_layout;
+    std::vector<Road_Stage> stages;
+  };
+  const std::vector<Road_Stage> to_rows = {Road_Stage::extraction, Road_Stage::xml_read, Road_Stage::table_build,
+                                           Road_Stage::recognition};
+  std::vector<Road_Stage> all = to_rows;
+  all.insert(all.end(), {Road_Stage::import, Road_Stage::write});
+  const Row rows[] = {
+      {"layout", Road_End::layout, false, {Road_Stage::extraction}},
+      {"rows from the PDF", Road_End::rows, false, to_rows},
+      {"rows from the layout", Road_End::rows, true, {Road_Stage::xml_read, Road_Stage::table_build,
+                                                      Road_Stage::recognition}},
+      {"estimate from the PDF", Road_End::wte, false, all},
+      {"estimate from the layout", Road_End::wte, true,
+       {Road_Stage::xml_read, Road_Stage::table_build, Road_Stage::recognition, Road_Stage::import,
+        Road_Stage::write}},
+  };
+  const std::string layout = dir.file("layout.xml");
+  std::string rows_of_pdf;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Road_Options o = reproducible(dir, 4);
+    o.end = r.end;
+    o.layout_input = r.from_layout;
+    std::vector<Road_Stage> ended;
+    o.on_stage = [&ended](Road_Stage s, bool begins) {
+      if (!begins) ended.push_back(s);
+    };
+    const std::string out = r.end == Road_End::layout ? layout : dir.file(std::string(r.name) + ".out");
+    const Road_Result result = convert_pdf_to_wte(r.from_layout ? layout : pdf, out, o);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(ended, r.stages);
+    const std::string written = read_file(out);
+    if (r.end == Road_End::layout) {
+      EXPECT_NE(written.find("<pdf2xml"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "Vessaro.xml")) << "the layout went to the output";
+    } else if (r.end == Road_End::rows && !r.from_layout) {
+      rows_of_pdf = written;
+      EXPECT_NE(written.find('\n'), written.size() - 1) << "more than the heading line";
+    } else if (r.end == Road_End::rows) {
+      EXPECT_EQ(written, rows_of_pdf);
+    } else {
+      EXPECT_EQ(written, read_file(tests_folder("e2e") / "golden" / "chapters.xml"));
+    }
+  }
+
+  // A layout input has no layout to extract, and nothing is written.
+  Road_Options o = reproducible(dir, 4);
+  o.end = Road_End::layout;
+  o.layout_input = true;
+  EXPECT_EQ(convert_pdf_to_wte(layout, dir.file("refused.xml"), o).failure, Road_Failure::bad_options);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("refused.xml")));
+}
+
+// A failed write names the file: the writer's own message does, an internal message
+// (a caller's error) does not, and gets the file put before it.
+TEST(Conversion_Stages, AFailedWriteIsReportedWithItsFile) {
+  const std::string path = "/tmp/wynik żółty.xml";
+  const std::string cannot = "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(path);
+  struct Row {
+    const char* name;
+    Kv_Status status;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"the writer's own", Kv_Status::failure(Kv_Status_Kind::io_error, cannot + " (brak miejsca na dysku)"_cp),
+       cannot + " (brak miejsca na dysku)"_cp},
+      {"no message", Kv_Status::failure(Kv_Status_Kind::io_error, ""), cannot},
+      {"internal", Kv_Status::failure(Kv_Status_Kind::internal_error, "no XML document is open"),
+       cannot + " (błąd wewnętrzny: no XML document is open)"_cp},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(write_failure_text(r.status, path), r.text);
+  }
+}
+
 }  // namespace

@@ -622,11 +622,7 @@ TEST_P(Windows_Road_Printout, GivesOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBa
     o.template_index = c.template_index;
     o.data_folder = dir.file("road-data");
     o.column_markers = placed_markers();
-    o.sequential_ids = true;
-    o.provenance_mark = road_provenance_mark();
-    o.version_major = 1;
-    o.version_minor = 0;
-    o.date = "250101";
+    o.file_values = Wte_File_Values::reproducible();
     const Road_Result r = convert_pdf_to_wte(c.pdf.string(), dir.file("road.xml"), o);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(saved, read_file(dir.file("road.xml")));

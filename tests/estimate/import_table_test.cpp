@@ -163,6 +163,7 @@ TEST(Rows_To_Estimate, UnitsAreTrimmedAndBareQuantityKeywordsDropped) {
       {"a note with more than the keyword", "m3", "obmiar = 2*6", "m3", "obmiar = 2*6"},
       {"a note of its own", "m3", "wg rysunku", "m3", "wg rysunku"},
       {"a long unit cut after trimming", "   jednostka-dluga-bardzo", "", "jednostka-dluga", ""},
+      {"a cut that ends in a blank", "jednostka-dlug  a", "", "jednostka-dlug", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

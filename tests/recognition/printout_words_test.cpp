@@ -59,6 +59,9 @@ TEST(PrintoutWords, TextsEqualWhenTheirWordsAre) {
       {"", "", true},
       {"  ", "", true},
       {"r-g", "", false},
+      // A stray line break of the printout's font at an end is no wording either.
+      {"\r\nRobocizna\n", "Robocizna", true},
+      {"Robocizna\nrazem", "Robocizna razem", false},
   };
   for (const Row& r : rows) EXPECT_EQ(equals_phrase(r.text, r.phrase), r.equal) << '"' << r.text << '"';
 }
@@ -77,6 +80,10 @@ TEST(PrintoutWords, TextsForTheEstimateLoseTheirBlankRunsAndEnds) {
       {"kopark\xB9 \xA0z", "kopark\xB9 z"},
       {"", ""},
       {"   ", ""},
+      // Line breaks go at the ends, with the blanks around them; inside they stay.
+      {"\r\n Wykopy \f", "Wykopy"},
+      {"\v\xA0m3\n", "m3"},
+      {"Wykopy\nrowy", "Wykopy\nrowy"},
   };
   for (const Row& r : rows) EXPECT_EQ(single_blanks(r.text), r.written) << '"' << r.text << '"';
 }
