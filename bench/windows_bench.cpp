@@ -8,7 +8,7 @@
 // own; the figures are medians of the paired runs, the ratios medians of each run's ratio.
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
 // set, the child also tells on stderr every pause between repaints over 50 ms and the
-// resident memory through each conversion.
+// resident memory through each conversion and the pooled objects after each template switch.
 #include <QApplication>
 #include <QTest>
 #include <fcntl.h>
@@ -36,6 +36,7 @@
 #include "cmpt/kv_button.h"
 #include "cmpt/kv_tree_grid.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/node_pool.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/vcl/vcl_forms.h"
 #include "recognition/pdf_config.h"
@@ -184,26 +185,34 @@ struct Windows_Child {
       Application->ProcessMessages();
       switch_s.push_back(since(t));
       if (i == 0) resident_after_one_switch = resident_kib();
+      if (std::getenv("VESSARO_BENCH_GAPS"))
+        std::fprintf(stderr, "switch %d: %zu pooled objects in %zu regions, %ld KiB resident\n", i,
+                     Node_Pool::shared().slots_in_use(), Node_Pool::shared().regions_held(), resident_kib());
     }
     const long resident_after_switches = resident_kib();
 
     // Two more conversions of the same file: back to step 1, the template, "Następny krok".
     double again_s = 0, again_gap = 0;
     long peak_second = 0;
+    long resident_before_second = 0;
     for (int n = 2; n <= 3; ++n) {
-      // The file opened again (the user's table goes), on step 1.
-      reset_peak();
+      // The file opened again (the user's table goes), on step 1. Each conversion's peak
+      // is taken from there, as the first's is from its start: the resident memory before
+      // the open is the previous document's and the template switches'.
+      if (n == 2) resident_before_second = resident_kib();
       click("ButtonOpen");
       if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 6;
+      reset_peak();
       if (!convert(again_s, again_gap)) return 7;
       click("ButtonNext2");
       if (n == 2) peak_second = peak_kib();
     }
     const long peak_third = peak_kib();
     std::sort(switch_s.begin(), switch_s.end());
-    std::printf("%.6f %.6f %.6f %.6f %.6f %ld %ld %ld %.6f %.6f %ld %ld %.6f %.6f %d\n", open_s, template_s, step2_s,
-                gap_s, step3_s, peak_one, peak_second, peak_third, switch_s[switch_s.size() / 2], switch_s.back(),
-                resident_after_one_switch, resident_after_switches, again_s, step2_cpu, grid_rows);
+    std::printf("%.6f %.6f %.6f %.6f %.6f %ld %ld %ld %.6f %.6f %ld %ld %.6f %.6f %d %ld\n", open_s, template_s,
+                step2_s, gap_s, step3_s, peak_one, peak_second, peak_third, switch_s[switch_s.size() / 2],
+                switch_s.back(), resident_after_one_switch, resident_after_switches, again_s, step2_cpu, grid_rows,
+                resident_before_second);
     std::fflush(stdout);
     return 0;
   }
@@ -239,7 +248,7 @@ int paired_runs() {
   const std::vector<std::string> windows = {"/proc/self/exe", WINDOWS, pdf};
   const auto rows = batch("rows", "rows.tsv"), whole = batch(nullptr, "whole.xml"), xml = batch("pdf2xml", "x.xml");
 
-  enum { OPEN, TEMPLATE, STEP2, GAP, STEP3, PEAK1, PEAK2, PEAK3, SWITCH, SWITCH_MAX, RES1, RESN, AGAIN, STEP2_CPU, GRID_ROWS, FIELDS };
+  enum { OPEN, TEMPLATE, STEP2, GAP, STEP3, PEAK1, PEAK2, PEAK3, SWITCH, SWITCH_MAX, RES1, RESN, AGAIN, STEP2_CPU, GRID_ROWS, RES_BEFORE2, FIELDS };
   std::vector<double> f[FIELDS];
   std::vector<double> rows_s, whole_s, xml_s, rows_mib, whole_mib, xml_mib, windows_mib, to_rows, to_xml, peak_to_whole,
       rows_cpu, cpu_to_rows, cpu_to_xml;
@@ -289,6 +298,8 @@ int paired_runs() {
   std::printf("memory of the program: peak %.1f MiB after one conversion, %.1f MiB for the second, %.1f MiB for the"
               " third; whole process %.1f MiB\n",
               mib(PEAK1), mib(PEAK2), mib(PEAK3), median(windows_mib));
+  std::printf("  resident before the file is opened the second time (the first document, after %d template switches):"
+              " %.1f MiB\n", SWITCHES, mib(RES_BEFORE2));
   bench_support::print_target("windows' peak of the second conversion, against the first's", mib(PEAK2), mib(PEAK1),
                               " MiB", 1);
   bench_support::print_target("windows' peak of the third conversion, against the first's", mib(PEAK3), mib(PEAK1),

@@ -100,28 +100,69 @@ Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
     if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
     b.horizontal.push_back(l);
   }
+  std::sort(b.vertical.begin(), b.vertical.end(), [](const Line& p, const Line& q) { return p.x1 < q.x1; });
+  std::sort(b.horizontal.begin(), b.horizontal.end(), [](const Line& p, const Line& q) { return p.y1 < q.y1; });
   return b;
 }
 
+namespace {
+// Of the lines sorted by position (x1 of vertical lines, y1 of horizontal ones), the
+// one nearest below or at `high` and not under `low` that bounds: the largest position
+// in [low, high] among the lines that do; nullptr when none does.
+template <class Position, class Bounds>
+const Table_Node::Line* last_bounding(const std::vector<Table_Node::Line>& sorted, Position position, double low,
+                                      double high, Bounds bounds) {
+  auto it = std::upper_bound(sorted.begin(), sorted.end(), high,
+                             [&](double v, const Table_Node::Line& l) { return v < position(l); });
+  while (it != sorted.begin()) {
+    --it;
+    if (position(*it) < low) break;
+    if (bounds(*it)) return &*it;
+  }
+  return nullptr;
+}
+
+// The smallest position in [low, high] among the lines that bound.
+template <class Position, class Bounds>
+const Table_Node::Line* first_bounding(const std::vector<Table_Node::Line>& sorted, Position position, double low,
+                                       double high, Bounds bounds) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
+                             [&](const Table_Node::Line& l, double v) { return position(l) < v; });
+  for (; it != sorted.end() && position(*it) <= high; ++it)
+    if (bounds(*it)) return &*it;
+  return nullptr;
+}
+}  // namespace
+
+// Each bound is the nearest line on its side that reaches far enough across the run; the
+// lines are sorted by position, so only the lines near the run are looked at.
 void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const {
   const std::int64_t a = trunc_coord(run.y);
   const std::int64_t b = trunc_coord(run.y + run.height);
   const std::int64_t h = (b - a) / 2;
-  for (const Line& l : bounding.vertical) {
-    if (l.y2 - l.y1 < static_cast<double>(h)) continue;
-    if (!(static_cast<double>(a + h) <= l.y2 && static_cast<double>(b - h) >= l.y1)) continue;
-    if (l.x1 <= run.x + LAYOUT_TOLERANCE && l.x1 >= run.cell_left) run.cell_left = l.x1;
-    if (l.x1 >= run.x + run.width - LAYOUT_TOLERANCE && l.x1 <= run.cell_right) run.cell_right = l.x1;
-  }
+  const auto x_of = [](const Line& l) { return l.x1; };
+  const auto spans_run = [&](const Line& l) {
+    return l.y2 - l.y1 >= static_cast<double>(h) && static_cast<double>(a + h) <= l.y2 &&
+           static_cast<double>(b - h) >= l.y1;
+  };
+  if (const Line* l = last_bounding(bounding.vertical, x_of, run.cell_left, run.x + LAYOUT_TOLERANCE, spans_run))
+    run.cell_left = l->x1;
+  if (const Line* l =
+          first_bounding(bounding.vertical, x_of, run.x + run.width - LAYOUT_TOLERANCE, run.cell_right, spans_run))
+    run.cell_right = l->x1;
 
   const std::int64_t c = trunc_coord(run.cell_left);
   const std::int64_t d = trunc_coord(run.cell_right);
   const std::int64_t k = (d - c) / 2;
-  for (const Line& l : bounding.horizontal) {
-    if (!(static_cast<double>(c + k) <= l.x2 && static_cast<double>(d - k) >= l.x1)) continue;
-    if (l.y1 <= run.y + LAYOUT_TOLERANCE && l.y1 >= run.cell_top) run.cell_top = l.y1;
-    if (l.y1 >= run.y + run.height - LAYOUT_TOLERANCE && l.y1 <= run.cell_bottom) run.cell_bottom = l.y1;
-  }
+  const auto y_of = [](const Line& l) { return l.y1; };
+  const auto crosses_cell = [&](const Line& l) {
+    return static_cast<double>(c + k) <= l.x2 && static_cast<double>(d - k) >= l.x1;
+  };
+  if (const Line* l = last_bounding(bounding.horizontal, y_of, run.cell_top, run.y + LAYOUT_TOLERANCE, crosses_cell))
+    run.cell_top = l->y1;
+  if (const Line* l = first_bounding(bounding.horizontal, y_of, run.y + run.height - LAYOUT_TOLERANCE,
+                                     run.cell_bottom, crosses_cell))
+    run.cell_bottom = l->y1;
 }
 
 void Table_Node::build_columns() {

@@ -79,7 +79,7 @@ public:
   // orientation within 10 points of one already held is merged into it.
   void add_line(double xa, double ya, double xb, double yb);
   // The lines that may bound a cell, taken once for all runs of the table: the vertical
-  // ones, and the horizontal ones long enough to count, in list order.
+  // ones by x1, and the horizontal ones long enough to count by y1.
   struct Bounding_Lines {
     std::vector<Line> vertical;
     std::vector<Line> horizontal;

@@ -2,6 +2,8 @@
 // Element and attribute names by table index. The XML reader and writer name things by
 // their index in a table of names given by the caller (the id); this map answers both
 // ways: the name of an id, and the id of a name (case-insensitive, ASCII letters only).
+#include <array>
+#include <cstdint>
 #include <vector>
 
 class Xml_Name_Map {
@@ -21,4 +23,13 @@ public:
 private:
   std::vector<const char*> names_;  // by id; not owned
   std::vector<int> sorted_ids_;     // ids ordered by name, ignoring case
+  // By first byte (folded): where the names that start with it begin in sorted_ids_;
+  // [256] is the end.
+  std::array<std::uint32_t, 257> first_with_{};
+  // By place in sorted_ids_: names of up to eight bytes folded into one number.
+  struct Short_Key {
+    std::uint64_t key = 0;
+    bool fits = false;
+  };
+  std::vector<Short_Key> short_keys_;
 };

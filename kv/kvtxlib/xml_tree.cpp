@@ -36,6 +36,32 @@ bool scan_int(const char* s, int* out) {
   return true;
 }
 
+// Digits with at most one point and no exponent, as the layout writer prints its
+// coordinates: a mantissa of up to 15 digits is exact in a double, and so is a power of
+// ten up to 10^22, so their quotient is the correctly rounded value from_chars gives.
+// false for anything else (no digits, more of them, an exponent), which from_chars reads.
+bool scan_plain_decimal(const char* s, double* out) {
+  static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (;; ++s) {
+    if (*s >= '0' && *s <= '9') {
+      if (++digits > 15) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*s - '0');
+      if (point) ++decimals;
+    } else if (*s == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || *s == 'e' || *s == 'E') return false;
+  *out = static_cast<double>(mantissa) / powers_of_ten[decimals];
+  return true;
+}
+
 // The number at the start of s as "%lf" reads it in the C locale ('.' as the decimal
 // point, exponents, inf and nan); false when s does not start with a number.
 bool scan_double(const char* s, double* out) {
@@ -44,8 +70,12 @@ bool scan_double(const char* s, double* out) {
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   if (*s == '+' || *s == '-') return false;
-  const char* end = s + std::strlen(s);
   double value = 0;
+  if (scan_plain_decimal(s, &value)) {
+    *out = negative ? -value : value;
+    return true;
+  }
+  const char* end = s + std::strlen(s);
   auto [next, error] = std::from_chars(s, end, value, std::chars_format::general);
   if (next == s) return false;  // no number at all
   // Out of range: from_chars leaves value alone; %lf gives the infinity or zero.

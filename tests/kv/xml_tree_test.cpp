@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/xml_encoding.h"
@@ -23,6 +26,7 @@ TEST(XmlNameMap, LooksNamesUpIgnoringCase) {
   const Row rows[] = {
       {"Name", 0}, {"name", 0},  // "NAME" (id 5) spells the same: the lower id wins
       {"TYPE", 1}, {"Item", 2}, {"Aktywny", 3}, {"Items", -1}, {"", -1}, {"Nam", -1},
+      {"N", -1}, {"_Name", -1}, {"\xFFName", -1},  // no name starts so
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -71,6 +75,29 @@ TEST(XmlTreeNode, AtoiAndAtof) {
   EXPECT_DOUBLE_EQ(xml_atof(""), 0.0);
   EXPECT_DOUBLE_EQ(xml_atof("0.25"), 0.25);
   EXPECT_TRUE(std::isinf(xml_atof("1e999")));
+}
+
+// Plain decimals take a road of their own: each must read as the exact reading gives it.
+TEST(XmlTreeNode, DecimalsReadAsTheExactReadingGivesThem) {
+  const auto exact = [](const std::string& text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    return v;
+  };
+  std::vector<std::string> texts = {
+      "0.1", "2.675", "1234.5678", "0.0001", "595.2756", "841.8898", ".5", "5.", "1.5.3", "0x10", "12e", "007.25",
+      "123456789012345", "1234567890123456", "0.000000000000001", "0.30000000000000004", "9007199254740993",
+      "99999999999999.9", "3.14159265358979"};
+  for (int k = 0; k < 200000; k += 7) {  // four decimals, as the layout writes its numbers
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%04d", k / 100, (k * 37) % 10000);
+    texts.push_back(text);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(xml_atof(t.c_str()), exact(t));
+    EXPECT_EQ(xml_atof(("-" + t).c_str()), -exact(t));
+  }
 }
 
 TEST(XmlTreeNode, NamesTextsAndAttributesBySetters) {
