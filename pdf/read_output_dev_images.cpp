@@ -186,17 +186,23 @@ namespace {
 // The decoded bytes of an image stream: bytes of them, padded with 0xFF as the core's
 // image stream pads a short one; false when the stream ends early and complete is wanted.
 bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std::uint8_t>& out) {
-  out.assign(bytes, 0xFF);
+  // Each page of the picture is touched once, by what the stream gives: a stream that
+  // gives less than it claims (often, in a broken file) leaves the rest white, filled
+  // at the end, instead of filling the whole picture first and overwriting it.
+  out.clear();
+  out.reserve(bytes);
+  std::uint8_t chunk[1 << 14];
   str->reset();
-  std::size_t got = 0;
-  while (got < bytes) {
-    int want = static_cast<int>(std::min<std::size_t>(bytes - got, 1 << 16));
-    int n = str->doGetChars(want, out.data() + got);
+  while (out.size() < bytes) {
+    const int want = static_cast<int>(std::min<std::size_t>(bytes - out.size(), sizeof chunk));
+    const int n = str->doGetChars(want, chunk);
     if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+    out.insert(out.end(), chunk, chunk + n);
   }
   str->close();
-  return !complete || got == bytes;
+  const bool whole = out.size() == bytes;
+  out.resize(bytes, 0xFF);
+  return !complete || whole;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -370,7 +376,7 @@ bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
   }
   raw->close();
   if (bytes.empty()) return false;
-  if (!win::write_file_atomically_posix(path, bytes).ok()) return false;
+  if (!win::write_file_atomically_posix(path, bytes, win::Link_Policy::refuse).ok()) return false;  // own folder
   document_bytes_ += bytes.size();
   return true;
 }
