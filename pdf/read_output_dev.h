@@ -15,6 +15,7 @@
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_read.h"
 #include "pdf/picture_file.h"
+#include "pdf/picture_headers.h"
 
 class GfxState;
 class GooString;
@@ -102,9 +103,9 @@ private:
                 int flip, const std::string& path, std::optional<Picture_Signature>& signature);
   // Charges a path of the current state to the page's work; false once the page is past it.
   bool charge_path(GfxState* state);
-  // The bytes the picture's decoder allocates whatever its dictionary says; 0 when
-  // only the dictionary's size counts.
-  std::uint64_t decoder_bytes(Stream* str);
+  // What the picture's decoder allocates and works through whatever its dictionary
+  // says; zero when only the dictionary's size counts.
+  Decoder_Size decoder_size(Stream* str);
   // Budget: may a picture of so many pixels still be decoded on this page?
   bool pixels_fit(std::uint64_t pixels) const;
   void charge_pixels(std::uint64_t pixels);

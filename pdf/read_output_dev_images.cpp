@@ -141,8 +141,15 @@ std::uint64_t jbig2_bitmap_bytes(Stream* str) {
 
 }  // namespace
 
-std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
-  if (str->getKind() != strJBIG2) return 0;
+Decoder_Size ReadOutputDev::decoder_size(Stream* str) {
+  // For JPEG and JPEG 2000 the encoded bytes (behind any filters before them); a JPEG 2000
+  // picture its stream withheld has none, and is left out.
+  if (str->getKind() == strDCT || str->getKind() == strJPX) {
+    Stream* encoded = str->getNextStream();
+    if (!encoded) return {};
+    return str->getKind() == strDCT ? jpeg_decoder_size(encoded) : jpx_decoder_size(encoded);
+  }
+  if (str->getKind() != strJBIG2) return {};
   std::uint64_t bytes = 0;
   // The segments shared by the document's JBIG2 pictures, from the decode parameters
   // (one dictionary, or one of an array beside the filters).
@@ -164,7 +171,8 @@ std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
     }
   }
   if (Stream* segments = str->getNextStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(segments));
-  return bytes;
+  // A bitmap of one bit a pixel.
+  return {bytes, bytes > UINT64_MAX / 8 ? UINT64_MAX : bytes * 8};
 }
 
 void ReadOutputDev::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool,
@@ -311,9 +319,11 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     const std::uint64_t rgb_bytes = one_bit ? raw_bytes : pixels * 3;
     // Some decoders allocate by what their stream says, not by the dictionary: the
     // budget counts the pixels they decode.
-    const std::uint64_t decoder = decoder_bytes(str);
-    const std::uint64_t decoded_pixels = decoder > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder * 8);
-    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes || decoder > picture_max_bytes) {
+    const Decoder_Size decoder = decoder_size(str);
+    const std::uint64_t decoded_pixels =
+        decoder.samples > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder.pixels);
+    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes ||
+        decoder.samples > picture_max_bytes) {
       // Unusable or too large to hold: nothing is read, and the name stays taken.
       document_->count_skipped_picture();
       file_name = make_picture_name(++picture_counter_, extension);
