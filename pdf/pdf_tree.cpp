@@ -224,7 +224,7 @@ std::string Pdf_Tree::xml_bytes() {
   return std::move(out.bytes());
 }
 
-Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
+Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links) {
   std::string bytes = xml_bytes();
   if (overfull_page_ != 0) {
     const std::string text = "Strona " + std::to_string(overfull_page_) +
@@ -232,7 +232,7 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
                              "): tego pliku nie można odczytać.";
     return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
   }
-  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes);
+  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes, links);
   if (kept) *kept = std::move(bytes);
   return written;
 }

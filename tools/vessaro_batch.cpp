@@ -333,7 +333,8 @@ int main(int argc, char** argv) {
 
   if (opt.stop == Stop_Kind::rows) return recognise_rows(std::move(loader), data, opt);
 
-  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, opt.output); !st.ok())
+  if (auto st = write_layout(*loader, opt.first_page, opt.last_page, opt.output, nullptr, win::Link_Policy::follow);
+      !st.ok())
     return fail_xml_write(st, opt.output);
   return exit_ok;
 }
