@@ -175,13 +175,15 @@ namespace {
 
 // Room for the pages still to come, at the written pages' average and an eighth more:
 // grown by doubling, a file of many pages is copied over and over as it grows, and the
-// copies touch fresh memory each time.
+// copies touch fresh memory each time. When later pages are larger than the average,
+// each growth still adds a quarter of what is held at least, so that the string is not
+// copied again on nearly every page.
 void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written, int pages_left) {
   if (pages_written <= 0 || pages_left <= 0) return;
   const size_t per_page = (bytes.size() - head_bytes) / static_cast<size_t>(pages_written) + 1;
   const size_t needed = per_page * static_cast<size_t>(pages_left) + 64;
   if (bytes.capacity() - bytes.size() >= needed) return;
-  bytes.reserve(bytes.size() + needed + needed / 8);
+  bytes.reserve(std::max(bytes.size() + needed + needed / 8, bytes.capacity() + bytes.capacity() / 4));
 }
 
 }  // namespace

@@ -141,7 +141,11 @@ std::uint64_t jbig2_bitmap_bytes(Stream* str) {
 
 }  // namespace
 
-Decoder_Size ReadOutputDev::decoder_size(Stream* str) {
+Decoder_Size ReadOutputDev::decoder_size(Stream* str, std::int32_t object_number) {
+  if (object_number != 0) {
+    if (auto known = decoder_sizes_.find(object_number); known != decoder_sizes_.end()) return known->second;
+    return decoder_sizes_[object_number] = decoder_size(str, 0);
+  }
   // For JPEG and JPEG 2000 the encoded bytes (behind any filters before them); a JPEG 2000
   // picture its stream withheld has none, and is left out.
   if (str->getKind() == strDCT || str->getKind() == strJPX) {
@@ -158,8 +162,17 @@ Decoder_Size ReadOutputDev::decoder_size(Stream* str) {
     if (parameters.isNull()) parameters = dict->lookup("DP");
     auto walk_globals = [&](Object& p) {
       if (!p.isDict()) return;
+      const Object& ref = p.dictLookupNF("JBIG2Globals");
+      if (ref.isRef()) {
+        if (auto known = jbig2_globals_bytes_.find(ref.getRefNum()); known != jbig2_globals_bytes_.end()) {
+          bytes = std::max(bytes, known->second);
+          return;
+        }
+      }
       Object globals = p.dictLookup("JBIG2Globals");
-      if (globals.isStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(globals.getStream()));
+      const std::uint64_t walked = globals.isStream() ? jbig2_bitmap_bytes(globals.getStream()) : 0;
+      if (ref.isRef()) jbig2_globals_bytes_[ref.getRefNum()] = walked;
+      bytes = std::max(bytes, walked);
     };
     if (parameters.isArray()) {
       for (int i = 0; i < parameters.arrayGetLength() && i < 8; ++i) {
@@ -319,7 +332,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     const std::uint64_t rgb_bytes = one_bit ? raw_bytes : pixels * 3;
     // Some decoders allocate by what their stream says, not by the dictionary: the
     // budget counts the pixels they decode.
-    const Decoder_Size decoder = decoder_size(str);
+    const Decoder_Size decoder = decoder_size(str, object_number);
     const std::uint64_t decoded_pixels =
         decoder.samples > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder.pixels);
     if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes ||
