@@ -25,6 +25,8 @@ Each of the following has an honest first page and a hostile second one:
   jpx-100-says-30000.pdf      a JPEG 2000 picture: the dictionary says 100 x 100, the
                               codestream's size 30000 x 30000 (also behind a Flate filter)
   jpeg-progressive-100.pdf, jpx-100.pdf   the same pictures with honest sizes
+  content-jpx-30000.pdf,      a page whose content stream is that JPEG 2000 codestream or
+  content-jpeg-30000.pdf      that JPEG (the parser reads it through the picture decoder)
   small-*.pdf                 small copies of the hostile pages above, as test fixtures
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
@@ -238,6 +240,21 @@ def picture_lying(data, filters):
                      b"/XObject << /J 8 0 R >>", [image])
 
 
+def codec_content(data, filters):
+    """An honest page 1 and a page 2 whose content stream is encoded by a picture codec."""
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        b"/Contents 6 0 R >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        b"/Contents 7 0 R >>",
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Pierwsza strona) Tj ET\n"),
+        stream(data, b"/Filter " + filters + b" "),
+    ])
+
+
 HOSTILE_PAGES = {
     "forms-twice-20.pdf": lambda: forms_twice(20),
     "forms-twice-40.pdf": lambda: forms_twice(40),
@@ -249,6 +266,8 @@ HOSTILE_PAGES = {
     "jpx-100-says-30000.pdf": lambda: picture_lying(jpx_codestream(30000, 30000), b"/JPXDecode"),
     "jpx-flate-100-says-30000.pdf":
         lambda: picture_lying(zlib.compress(jpx_codestream(30000, 30000)), b"[/FlateDecode /JPXDecode]"),
+    "content-jpx-30000.pdf": lambda: codec_content(jpx_codestream(30000, 30000), b"/JPXDecode"),
+    "content-jpeg-30000.pdf": lambda: codec_content(jpeg_progressive(30000, 30000), b"/DCTDecode"),
     # The same pictures honest, as their decoders must still read them.
     "jpeg-progressive-100.pdf": lambda: picture_lying(jpeg_progressive(100, 100), b"/DCTDecode"),
     "jpx-100.pdf": lambda: picture_lying(jpx_codestream(100, 100), b"/JPXDecode"),

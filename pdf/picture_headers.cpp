@@ -145,15 +145,3 @@ Decoder_Size jpx_decoder_size(Stream* encoded) {
   encoded->close();
   return size;
 }
-
-bool picture_filtered_by(Dict* dict, const char* filter, int& filters_before) {
-  filters_before = 0;
-  if (!dict || !dict->lookup("Subtype").isName("Image")) return false;
-  Object filters = dict->lookup("Filter");
-  if (filters.isNull()) filters = dict->lookup("F");
-  if (filters.isName()) return filters.isName(filter);
-  if (!filters.isArray() || filters.arrayGetLength() == 0) return false;
-  filters_before = filters.arrayGetLength() - 1;
-  Object last = filters.arrayGet(filters_before);
-  return last.isName(filter);
-}

@@ -6,7 +6,6 @@
 // brings Poppler's).
 #include <cstdint>
 
-class Dict;
 class Stream;
 
 struct Decoder_Size {
@@ -25,6 +24,3 @@ Decoder_Size jpeg_decoder_size(Stream* encoded);
 // the bound.
 Decoder_Size jpx_decoder_size(Stream* encoded);
 
-// Whether a stream's dictionary is that of a picture whose last filter is named filter
-// ("JPXDecode"); filters_before receives how many filters come before it.
-bool picture_filtered_by(Dict* dict, const char* filter, int& filters_before);

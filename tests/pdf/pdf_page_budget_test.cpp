@@ -130,6 +130,25 @@ TEST(PdfPageBudget, APictureIsMeasuredByWhatItsStreamMakesTheDecoderAllocate) {
   }
 }
 
+// A page whose content stream is encoded by a picture decoder (the parser would read it
+// through libjpeg or OpenJPEG, which allocated 1.8 and 3.3 GB for these): the stream
+// reads as empty, the page stays with nothing on it, and so does the page before.
+TEST(PdfPageBudget, APictureDecoderOnAStreamThatIsNoPictureReadsNothing) {
+  for (const char* fixture : {"hostile-content-jpx-30000.pdf", "hostile-content-jpeg-30000.pdf"}) {
+    SCOPED_TRACE(fixture);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    pdf_test::Loaded f(fixture);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = f.doc();
+    EXPECT_EQ(doc.over_budget_page(), 0);
+    EXPECT_EQ(doc.loaded_pages(), 2);
+    EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+    EXPECT_TRUE(objects<Pdf_String>(doc, 2, pdf_kind_string).empty());
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+}
+
 // "Anuluj" pressed while a long page is read: the loader's working callback answers
 // true, the page stops in the middle and goes, the page before it stays, and no budget
 // message is given.
