@@ -66,5 +66,9 @@ BENCHMARK_CAPTURE(BM_HostilePdf, fills_10000000, "fills-10000000.pdf")->Unit(ben
 BENCHMARK_CAPTURE(BM_HostilePdf, strokes_10000000, "strokes-10000000.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, operands_200MB, "operands-200MB.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, jbig2_100_says_120000, "jbig2-100-says-120000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, jpeg_100_says_30000, "jpeg-100-says-30000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, jpx_100_says_30000, "jpx-100-says-30000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, jpx_flate_100_says_30000, "jpx-flate-100-says-30000.pdf")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -79,9 +79,11 @@ private:
 };
 
 // The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
-// given, read back into it; the result's page count is the PDF's.
+// given, read back into it; the result's page count is the PDF's. links: follow for a
+// layout the user named, refuse for the program's own Vessaro.xml.
 Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
-                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree) {
+                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
+                            win::Link_Policy links) {
   stages.begin(Road_Stage::extraction);
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
@@ -91,7 +93,7 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // The file is written for whoever looks at it later; the road reads the bytes it wrote
   // where they are, instead of reading them back into fresh memory.
   std::string xml_bytes;
-  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, tree ? &xml_bytes : nullptr);
+  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, tree ? &xml_bytes : nullptr, links);
       !st.ok()) {
     // A page the layout file may not hold: the layout is unreadable, nothing was written.
     if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
@@ -192,7 +194,9 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
                   "cannot create the picture folder " + win::utf8_to_cp1250((data / "img").string()));
 
   Stage_Marks stages(options);
-  if (options.end == Road_End::layout) return read_pdf_layout(input, data, output, options, stages, nullptr);
+  // The layout the user named may be a link he made on purpose; Vessaro.xml is ours.
+  if (options.end == Road_End::layout)
+    return read_pdf_layout(input, data, output, options, stages, nullptr, win::Link_Policy::follow);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
   int page_count = 0;
   if (options.layout_input) {
@@ -203,7 +207,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     page_count = tree->page_count();
     stages.end(Road_Stage::xml_read);
   } else {
-    const Road_Result read = read_pdf_layout(input, data, (data / "Vessaro.xml").string(), options, stages, tree.get());
+    const Road_Result read = read_pdf_layout(input, data, (data / "Vessaro.xml").string(), options, stages, tree.get(),
+                                              win::Link_Policy::refuse);
     if (!read.ok()) return read;
     page_count = read.page_count;
   }

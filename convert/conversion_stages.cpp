@@ -22,9 +22,10 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
       if (const Pdf_Page* page = loader.document()->page(n)) loader.add_column_line_at(n, x * page->scale());
 }
 
-Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml, std::string* kept) {
+Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml, std::string* kept,
+                       win::Link_Policy links) {
   if (first_page != -1) loader.set_page_range(first_page, last_page);
-  return loader.save_xml(xml, kept);
+  return loader.save_xml(xml, kept, links);
 }
 
 std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kv_status.h"
+#include "platform/win/atomic_file.h"
 #include "recognition/recognize_context.h"
 #include "recognition/step2_columns.h"
 
@@ -29,9 +30,11 @@ class View_Table;
 // rules left out, as "Ustaw kolumny" with the rules hidden places them.
 void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& markers);
 // The loader's pages from first_page to last_page (-1: every page) written as the
-// text-layout XML at xml (UTF-8); kept, when given, receives the bytes written.
+// text-layout XML at xml (UTF-8); kept, when given, receives the bytes written. The file
+// is the program's own ("Vessaro.xml") unless the caller says the user named it: a link
+// planted there is refused, not written through.
 [[nodiscard]] Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
-                                     std::string* kept = nullptr);
+                                     std::string* kept = nullptr, win::Link_Policy links = win::Link_Policy::refuse);
 
 // The message of a failed write: the writer's own, which names the file and the one
 // reason in the user's words; "Nie można zapisać pliku <path>" when it gave none, and

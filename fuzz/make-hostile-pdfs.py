@@ -20,6 +20,13 @@ Each of the following has an honest first page and a hostile second one:
   operands-200MB.pdf          200 MB of `0 ` operands and no operator
   jbig2-100-says-120000.pdf   a JBIG2 picture whose dictionary says 100 x 100 and whose
                               stream's page says 120000 x 120000
+  jpeg-100-says-30000.pdf     a progressive grey JPEG picture: the dictionary says 100 x 100,
+                              the frame 30000 x 30000
+  jpx-100-says-30000.pdf      a JPEG 2000 picture: the dictionary says 100 x 100, the
+                              codestream's size 30000 x 30000 (also behind a Flate filter)
+  jpeg-progressive-100.pdf, jpx-100.pdf   the same pictures with honest sizes
+  content-jpx-30000.pdf,      a page whose content stream is that JPEG 2000 codestream or
+  content-jpeg-30000.pdf      that JPEG (the parser reads it through the picture decoder)
   small-*.pdf                 small copies of the hostile pages above, as test fixtures
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
@@ -200,6 +207,54 @@ def jbig2_lying(width, height):
                      b"/XObject << /J 8 0 R >>", [image])
 
 
+def jpeg_progressive(width, height):
+    """A grey progressive JPEG whose frame says width x height and whose one scan holds a
+    single block: the decoder keeps every block of the frame in memory."""
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    quant = segment(0xDB, b"\x00" + b"\x01" * 64)
+    frame = segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+    # One DC code of one bit, for category 0: every block's DC is 0.
+    huffman = segment(0xC4, b"\x00" + b"\x01" + b"\x00" * 15 + b"\x00")
+    scan = segment(0xDA, b"\x01\x01\x00" + b"\x00\x00\x00")
+    return b"\xff\xd8" + quant + frame + huffman + scan + b"\x7f" + b"\xff\xd9"
+
+
+def jpx_codestream(width, height):
+    """A one-component JPEG 2000 codestream of one tile whose size says width x height,
+    with an empty packet: the decoder allocates the tile's samples."""
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    size = segment(0x51, struct.pack(">HIIIIIIIIH", 0, width, height, 0, 0, width, height, 0, 0, 1) + b"\x07\x01\x01")
+    # No decomposition, one layer, code blocks of 64 x 64, the reversible transform.
+    coding = segment(0x52, b"\x00" + b"\x00" + b"\x00\x01" + b"\x00" + b"\x00" + b"\x04\x04" + b"\x00" + b"\x01")
+    quantisation = segment(0x5C, b"\x40" + b"\x40")
+    tile = b"\xff\x90" + struct.pack(">HHIBB", 10, 0, 0, 0, 1)
+    return b"\xff\x4f" + size + coding + quantisation + tile + b"\xff\x93" + b"\x00" + b"\xff\xd9"
+
+
+def picture_lying(data, filters):
+    image = stream(data, b"/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                         b"/BitsPerComponent 8 /Filter " + filters + b" ")
+    return two_pages(b"q 100 0 0 100 50 500 cm /J Do Q\nBT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n",
+                     b"/XObject << /J 8 0 R >>", [image])
+
+
+def codec_content(data, filters):
+    """An honest page 1 and a page 2 whose content stream is encoded by a picture codec."""
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        b"/Contents 6 0 R >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        b"/Contents 7 0 R >>",
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Pierwsza strona) Tj ET\n"),
+        stream(data, b"/Filter " + filters + b" "),
+    ])
+
+
 HOSTILE_PAGES = {
     "forms-twice-20.pdf": lambda: forms_twice(20),
     "forms-twice-40.pdf": lambda: forms_twice(40),
@@ -207,6 +262,15 @@ HOSTILE_PAGES = {
     "strokes-10000000.pdf": lambda: many_paths(10000000, b"0 0 m 1 1 l S\n"),
     "operands-200MB.pdf": lambda: operands(200),
     "jbig2-100-says-120000.pdf": lambda: jbig2_lying(120000, 120000),
+    "jpeg-100-says-30000.pdf": lambda: picture_lying(jpeg_progressive(30000, 30000), b"/DCTDecode"),
+    "jpx-100-says-30000.pdf": lambda: picture_lying(jpx_codestream(30000, 30000), b"/JPXDecode"),
+    "jpx-flate-100-says-30000.pdf":
+        lambda: picture_lying(zlib.compress(jpx_codestream(30000, 30000)), b"[/FlateDecode /JPXDecode]"),
+    "content-jpx-30000.pdf": lambda: codec_content(jpx_codestream(30000, 30000), b"/JPXDecode"),
+    "content-jpeg-30000.pdf": lambda: codec_content(jpeg_progressive(30000, 30000), b"/DCTDecode"),
+    # The same pictures honest, as their decoders must still read them.
+    "jpeg-progressive-100.pdf": lambda: picture_lying(jpeg_progressive(100, 100), b"/DCTDecode"),
+    "jpx-100.pdf": lambda: picture_lying(jpx_codestream(100, 100), b"/JPXDecode"),
     # Small enough to keep as fixtures, still past the default page budget.
     "small-fills-300000.pdf": lambda: many_paths(300000, b"0 0 1 1 re f\n"),
     "small-operands-1MB.pdf": lambda: operands(1),

@@ -14,9 +14,14 @@ const char* const kNames[] = {"Aktywny", "encoding", "Name", "Item", "Items", "O
                               "Type", "version", "xml", "page", "text", "line", "x1", "width"};
 constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
 
+// The debugging dump indents each node by its depth: over every node of a deep tree
+// that is quadratic, and the readers never dump. The first nodes take its road.
+constexpr int kDumpedNodes = 32;
+
 // Reads everything the tree holds, as its users do.
 size_t walk(const Xml_Tree& tree) {
   size_t bytes = 0;
+  int dumped = 0;
   for (const Smp_Node* n = tree.root(); n != nullptr; n = n->next_in_tree()) {
     const auto* node = static_cast<const Xml_Tree_Node*>(n);
     bytes += std::strlen(node->name());
@@ -27,7 +32,7 @@ size_t walk(const Xml_Tree& tree) {
       bytes += static_cast<size_t>(node->attr_int(a.id, 0) & 1);
       bytes += node->attr_double(a.id, 0.0) > 0 ? 1 : 0;
     }
-    bytes += node->dump_line().size();
+    if (dumped++ < kDumpedNodes) bytes += node->dump_line().size();
   }
   return bytes;
 }

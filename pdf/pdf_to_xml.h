@@ -9,6 +9,7 @@
 #include "pdf/page_work.h"
 #include "pdf/picture_file.h"
 #include "platform/kv_status.h"
+#include "platform/win/atomic_file.h"
 
 class Pdf_Tree;
 
@@ -62,8 +63,10 @@ public:
   // Writes the pages of the range as text-layout XML, whole or not at all. Fails
   // without a document and when the file cannot be written. With kept, the bytes
   // written end up there: a reader that follows at once parses them where they are
-  // instead of reading the file back into fresh memory.
-  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr);
+  // instead of reading the file back into fresh memory. links: refuse for the program's
+  // own file ("Vessaro.xml"), follow for one the user named.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr,
+                                   win::Link_Policy links = win::Link_Policy::follow);
 
   void set_user_lines(bool on);
   bool get_skip_cols() const;

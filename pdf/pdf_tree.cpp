@@ -175,13 +175,15 @@ namespace {
 
 // Room for the pages still to come, at the written pages' average and an eighth more:
 // grown by doubling, a file of many pages is copied over and over as it grows, and the
-// copies touch fresh memory each time.
+// copies touch fresh memory each time. When later pages are larger than the average,
+// each growth still adds a quarter of what is held at least, so that the string is not
+// copied again on nearly every page.
 void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written, int pages_left) {
   if (pages_written <= 0 || pages_left <= 0) return;
   const size_t per_page = (bytes.size() - head_bytes) / static_cast<size_t>(pages_written) + 1;
   const size_t needed = per_page * static_cast<size_t>(pages_left) + 64;
   if (bytes.capacity() - bytes.size() >= needed) return;
-  bytes.reserve(bytes.size() + needed + needed / 8);
+  bytes.reserve(std::max(bytes.size() + needed + needed / 8, bytes.capacity() + bytes.capacity() / 4));
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ std::string Pdf_Tree::xml_bytes() {
   return std::move(out.bytes());
 }
 
-Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
+Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links) {
   std::string bytes = xml_bytes();
   if (overfull_page_ != 0) {
     const std::string text = "Strona " + std::to_string(overfull_page_) +
@@ -232,7 +234,7 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept) {
                              "): tego pliku nie można odczytać.";
     return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
   }
-  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes);
+  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes, links);
   if (kept) *kept = std::move(bytes);
   return written;
 }

@@ -13,6 +13,7 @@
 #include "pdf/pdf_nodes.h"
 #include "pdf/show_img.h"
 #include "platform/kv_status.h"
+#include "platform/win/atomic_file.h"
 
 namespace KV {
 class PdfToXml;
@@ -42,8 +43,10 @@ public:
   int overfull_page() const { return overfull_page_; }
   // Writes xml_bytes() whole or not at all; a page with too many elements fails it
   // (format_error, nothing written). With kept, the bytes written end up there
-  // (also when the write fails), so the reader need not read the file back.
-  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr);
+  // (also when the write fails), so the reader need not read the file back. links:
+  // refuse for the program's own file, follow for one the user named.
+  [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr,
+                                   win::Link_Policy links = win::Link_Policy::follow);
 
   int page_count() const { return page_count_; }  // pages of the file, whatever was loaded
   int loaded_pages() const;                       // pages actually in the tree

@@ -169,6 +169,11 @@ bool decode_jpeg(const std::string& bytes, Rgb_Picture& out) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   jpeg_read_header(&cinfo, TRUE);
+  // Starting allocates by the frame's size (a progressive frame whole): it is checked first.
+  if (static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height * 3 > picture_max_bytes) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   std::size_t need = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height * 3;
@@ -205,7 +210,9 @@ Kv_Status save_png(const std::string& utf8_path, int width, int height, std::siz
   if (!encode_png(&bytes, width, height, row_bytes, pixels, pixel_depth, colour_type, palette, palette_entries))
     return Kv_Status::failure(Kv_Status_Kind::internal_error, "PNG encoding failed");
   if (bytes_written) *bytes_written = bytes.size();
-  return win::write_file_atomically_posix(utf8_path, bytes);
+  // The picture folder is the program's own: a link planted at a picture's name is
+  // refused, not written through.
+  return win::write_file_atomically_posix(utf8_path, bytes, win::Link_Policy::refuse);
 }
 
 bool read_picture(const std::string& utf8_path, Rgb_Picture& out) {

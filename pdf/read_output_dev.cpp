@@ -47,10 +47,13 @@ bool is_unmapped_code(const GfxFont* font, CharCode code, const Unicode* u, int 
   return globalParams && globalParams->mapNameToUnicodeText(name) == 0;
 }
 
-std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state) {
+// The current path in page space, and the box of its points, in one walk.
+std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state, Path_Box& box) {
   std::vector<Pdf_Raw_Subpath> out;
+  box = Path_Box{};
   const GfxPath* path = state->getPath();
   if (!path) return out;
+  out.reserve(static_cast<size_t>(std::max(path->getNumSubpaths(), 0)));
   for (int i = 0; i < path->getNumSubpaths(); ++i) {
     const GfxSubpath* sub = path->getSubpath(i);
     Pdf_Raw_Subpath raw;
@@ -60,8 +63,18 @@ std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state) {
     for (int j = 0; j < n; ++j) {
       double x, y;
       state->transform(sub->getX(j), sub->getY(j), &x, &y);
-      raw.points.push_back({static_cast<float>(x), static_cast<float>(y)});
+      const float px = static_cast<float>(x), py = static_cast<float>(y);
+      raw.points.push_back({px, py});
       raw.curve.push_back(sub->getCurve(j));
+      if (!box.any) {
+        box.x1 = box.x2 = px;
+        box.y1 = box.y2 = py;
+        box.any = true;
+      }
+      box.x1 = std::min<double>(box.x1, px);
+      box.x2 = std::max<double>(box.x2, px);
+      box.y1 = std::min<double>(box.y1, py);
+      box.y2 = std::max<double>(box.y2, py);
     }
     out.push_back(std::move(raw));
   }
@@ -349,28 +362,15 @@ bool ReadOutputDev::outside_page(double x1, double y1, double x2, double y2) con
   return x2 < 0 || y2 < 0 || x1 > page_width_ || y1 > page_height_;
 }
 
-bool ReadOutputDev::outside_page(const std::vector<Pdf_Raw_Subpath>& subpaths) const {
-  bool any = false;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  for (const Pdf_Raw_Subpath& sub : subpaths)
-    for (const auto& p : sub.points) {
-      if (!any) {
-        x1 = x2 = p.x;
-        y1 = y2 = p.y;
-        any = true;
-      }
-      x1 = std::min<double>(x1, p.x);
-      x2 = std::max<double>(x2, p.x);
-      y1 = std::min<double>(y1, p.y);
-      y2 = std::max<double>(y2, p.y);
-    }
-  return any && outside_page(x1, y1, x2, y2);
+bool ReadOutputDev::outside_page(const Path_Box& box) const {
+  return box.any && outside_page(box.x1, box.y1, box.x2, box.y2);
 }
 
 void ReadOutputDev::stroke(GfxState* state) {
-  if (!charge_path(state)) return;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state);
-  if (outside_page(subpaths)) return;
+  if (!charge_path(state)) return;  // counts the subpaths' points before anything is copied
+  Path_Box box;
+  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  if (outside_page(box)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
   builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
@@ -379,8 +379,9 @@ void ReadOutputDev::stroke(GfxState* state) {
 
 void ReadOutputDev::fill(GfxState* state) {
   if (!charge_path(state)) return;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state);
-  if (outside_page(subpaths)) return;
+  Path_Box box;
+  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  if (outside_page(box)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
   builder_->fill(paint_colorref(rgb), subpaths);

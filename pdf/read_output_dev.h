@@ -15,11 +15,18 @@
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_read.h"
 #include "pdf/picture_file.h"
+#include "pdf/picture_headers.h"
 
 class GfxState;
 class GooString;
 class Page_Work_Meter;
 class Pdf_Tree;
+
+// The box of a path's points in page space; any is false for a path without points.
+struct Path_Box {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+};
 
 // One saved picture of an image object, so that drawing it again reuses the file.
 struct PictureReference {
@@ -89,7 +96,7 @@ private:
   // The box lies wholly outside the page's visible area (the crop box, which is the
   // device page: the page is displayed with the crop box, not clipped to it).
   bool outside_page(double x1, double y1, double x2, double y2) const;
-  bool outside_page(const std::vector<Pdf_Raw_Subpath>& subpaths) const;
+  bool outside_page(const Path_Box& box) const;
 
   // Pictures (read_output_dev_images.cpp).
   void save_picture(GfxState* state, Object* ref, Stream* str, int width, int height,
@@ -102,9 +109,9 @@ private:
                 int flip, const std::string& path, std::optional<Picture_Signature>& signature);
   // Charges a path of the current state to the page's work; false once the page is past it.
   bool charge_path(GfxState* state);
-  // The bytes the picture's decoder allocates whatever its dictionary says; 0 when
-  // only the dictionary's size counts.
-  std::uint64_t decoder_bytes(Stream* str);
+  // What the picture's decoder allocates and works through whatever its dictionary
+  // says; zero when only the dictionary's size counts. Measured once per image object.
+  Decoder_Size decoder_size(Stream* str, std::int32_t object_number);
   // Budget: may a picture of so many pixels still be decoded on this page?
   bool pixels_fit(std::uint64_t pixels) const;
   void charge_pixels(std::uint64_t pixels);
@@ -130,6 +137,10 @@ private:
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;
+  // Measured headers: of image objects drawn before (a picture left out on one page is
+  // drawn again on the next), and of the JBIG2 segments pictures share, by object number.
+  std::unordered_map<std::int32_t, Decoder_Size> decoder_sizes_;
+  std::unordered_map<std::int32_t, std::uint64_t> jbig2_globals_bytes_;
   std::string picture_folder_;
   int picture_counter_ = 0;             // number of the last picture file
   Picture_Budget budget_;

@@ -141,8 +141,19 @@ std::uint64_t jbig2_bitmap_bytes(Stream* str) {
 
 }  // namespace
 
-std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
-  if (str->getKind() != strJBIG2) return 0;
+Decoder_Size ReadOutputDev::decoder_size(Stream* str, std::int32_t object_number) {
+  if (object_number != 0) {
+    if (auto known = decoder_sizes_.find(object_number); known != decoder_sizes_.end()) return known->second;
+    return decoder_sizes_[object_number] = decoder_size(str, 0);
+  }
+  // For JPEG and JPEG 2000 the encoded bytes (behind any filters before them); a JPEG 2000
+  // picture its stream withheld has none, and is left out.
+  if (str->getKind() == strDCT || str->getKind() == strJPX) {
+    Stream* encoded = str->getNextStream();
+    if (!encoded) return {};
+    return str->getKind() == strDCT ? jpeg_decoder_size(encoded) : jpx_decoder_size(encoded);
+  }
+  if (str->getKind() != strJBIG2) return {};
   std::uint64_t bytes = 0;
   // The segments shared by the document's JBIG2 pictures, from the decode parameters
   // (one dictionary, or one of an array beside the filters).
@@ -151,8 +162,17 @@ std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
     if (parameters.isNull()) parameters = dict->lookup("DP");
     auto walk_globals = [&](Object& p) {
       if (!p.isDict()) return;
+      const Object& ref = p.dictLookupNF("JBIG2Globals");
+      if (ref.isRef()) {
+        if (auto known = jbig2_globals_bytes_.find(ref.getRefNum()); known != jbig2_globals_bytes_.end()) {
+          bytes = std::max(bytes, known->second);
+          return;
+        }
+      }
       Object globals = p.dictLookup("JBIG2Globals");
-      if (globals.isStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(globals.getStream()));
+      const std::uint64_t walked = globals.isStream() ? jbig2_bitmap_bytes(globals.getStream()) : 0;
+      if (ref.isRef()) jbig2_globals_bytes_[ref.getRefNum()] = walked;
+      bytes = std::max(bytes, walked);
     };
     if (parameters.isArray()) {
       for (int i = 0; i < parameters.arrayGetLength() && i < 8; ++i) {
@@ -164,7 +184,8 @@ std::uint64_t ReadOutputDev::decoder_bytes(Stream* str) {
     }
   }
   if (Stream* segments = str->getNextStream()) bytes = std::max(bytes, jbig2_bitmap_bytes(segments));
-  return bytes;
+  // A bitmap of one bit a pixel.
+  return {bytes, bytes > UINT64_MAX / 8 ? UINT64_MAX : bytes * 8};
 }
 
 void ReadOutputDev::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool,
@@ -186,17 +207,23 @@ namespace {
 // The decoded bytes of an image stream: bytes of them, padded with 0xFF as the core's
 // image stream pads a short one; false when the stream ends early and complete is wanted.
 bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std::uint8_t>& out) {
-  out.assign(bytes, 0xFF);
+  // Each page of the picture is touched once, by what the stream gives: a stream that
+  // gives less than it claims (often, in a broken file) leaves the rest white, filled
+  // at the end, instead of filling the whole picture first and overwriting it.
+  out.clear();
+  out.reserve(bytes);
+  std::uint8_t chunk[1 << 14];
   str->reset();
-  std::size_t got = 0;
-  while (got < bytes) {
-    int want = static_cast<int>(std::min<std::size_t>(bytes - got, 1 << 16));
-    int n = str->doGetChars(want, out.data() + got);
+  while (out.size() < bytes) {
+    const int want = static_cast<int>(std::min<std::size_t>(bytes - out.size(), sizeof chunk));
+    const int n = str->doGetChars(want, chunk);
     if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+    out.insert(out.end(), chunk, chunk + n);
   }
   str->close();
-  return !complete || got == bytes;
+  const bool whole = out.size() == bytes;
+  out.resize(bytes, 0xFF);
+  return !complete || whole;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -305,9 +332,11 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     const std::uint64_t rgb_bytes = one_bit ? raw_bytes : pixels * 3;
     // Some decoders allocate by what their stream says, not by the dictionary: the
     // budget counts the pixels they decode.
-    const std::uint64_t decoder = decoder_bytes(str);
-    const std::uint64_t decoded_pixels = decoder > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder * 8);
-    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes || decoder > picture_max_bytes) {
+    const Decoder_Size decoder = decoder_size(str, object_number);
+    const std::uint64_t decoded_pixels =
+        decoder.samples > picture_max_bytes ? UINT64_MAX : std::max(pixels, decoder.pixels);
+    if (!usable || raw_bytes > picture_max_bytes || rgb_bytes > picture_max_bytes ||
+        decoder.samples > picture_max_bytes) {
       // Unusable or too large to hold: nothing is read, and the name stays taken.
       document_->count_skipped_picture();
       file_name = make_picture_name(++picture_counter_, extension);
@@ -370,7 +399,7 @@ bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
   }
   raw->close();
   if (bytes.empty()) return false;
-  if (!win::write_file_atomically_posix(path, bytes).ok()) return false;
+  if (!win::write_file_atomically_posix(path, bytes, win::Link_Policy::refuse).ok()) return false;  // own folder
   document_bytes_ += bytes.size();
   return true;
 }

@@ -1,6 +1,13 @@
 #include "pdf/stoppable_file_stream.h"
 
 #include <utility>
+#include <vector>
+
+#include <Array.h>
+#include <Dict.h>
+
+#include "pdf/picture_headers.h"
+#include "pdf/picture_file.h"
 
 Stoppable_File_Stream::Stoppable_File_Stream(GooFile* file, Goffset start, bool limited, Goffset length,
                                              Object&& dict, const bool* stop)
@@ -12,7 +19,60 @@ BaseStream* Stoppable_File_Stream::copy() {
 }
 
 Stream* Stoppable_File_Stream::makeSubStream(Goffset start, bool limited, Goffset length, Object&& dict) {
+  if (dict.isDict() && withholds(start, limited, length, dict.getDict())) length = 0, limited = true;
   return new Stoppable_File_Stream(file_, start, limited, length, std::move(dict), stop_);
+}
+
+namespace {
+
+bool is_picture_codec(const Object& filter) {
+  return filter.isName("DCTDecode") || filter.isName("DCT") || filter.isName("JPXDecode") || filter.isName("JBIG2Decode");
+}
+
+}  // namespace
+
+// The picture decoders allocate by their own stream's headers as soon as their first byte
+// is asked for. The device measures a JPEG or JBIG2 picture before it reads it; what it
+// cannot measure is given no bytes, so that the decoder finds nothing to decode:
+// - a JPEG 2000 picture, which the core decodes whole when it asks for its colours,
+//   before any of ours sees it: measured here, withheld past what a picture may hold;
+// - a picture decoder on a stream that is no picture (a page's content, a form), read by
+//   the core's parser, and a decoder behind or before another: no honest file has them.
+bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset length, Dict* dict) {
+  Object filters = dict->lookup("Filter");
+  if (filters.isNull()) filters = dict->lookup("F");
+  std::vector<Object> chain;
+  if (filters.isName()) chain.push_back(filters.copy());
+  for (int i = 0; filters.isArray() && i < filters.arrayGetLength() && i < 16; ++i) chain.push_back(filters.arrayGet(i));
+  int codecs = 0, codec_at = -1;
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (is_picture_codec(chain[i])) {
+      ++codecs;
+      if (codec_at < 0) codec_at = static_cast<int>(i);
+    }
+  if (codecs == 0) return false;
+  if (codecs > 1 || !dict->lookup("Subtype").isName("Image")) return true;
+  const bool last = codec_at + 1 == static_cast<int>(chain.size());
+  if (!chain[size_t(codec_at)].isName("JPXDecode")) return !last;  // the device measures it, as the last filter
+  Stream* encoded = new Stoppable_File_Stream(file_, start, limited, length, Object(objNull), stop_);
+  if (codec_at > 0) {
+    // The filters before it, the core's own (each takes the stream before it).
+    Object before(new Array(static_cast<XRef*>(nullptr)));
+    for (int i = 0; i < codec_at; ++i) before.arrayAdd(chain[size_t(i)].copy());
+    Object before_parameters(new Array(static_cast<XRef*>(nullptr)));
+    Object parameters = dict->lookup("DecodeParms");
+    if (parameters.isNull()) parameters = dict->lookup("DP");
+    for (int i = 0; i < codec_at; ++i)
+      before_parameters.arrayAdd(parameters.isArray() && i < parameters.arrayGetLength() ? parameters.arrayGet(i)
+                                                                                         : Object(objNull));
+    Object filtered(new Dict(static_cast<XRef*>(nullptr)));
+    filtered.dictAdd("Filter", std::move(before));
+    filtered.dictAdd("DecodeParms", std::move(before_parameters));
+    encoded = encoded->addFilters(filtered.getDict());
+  }
+  const Decoder_Size size = jpx_decoder_size(encoded);
+  delete encoded;
+  return size.samples > picture_max_bytes;
 }
 
 int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {

@@ -24,6 +24,7 @@ public:
   int getUnfilteredChar() override { return getChar(); }
 
 private:
+  bool withholds(Goffset start, bool limited, Goffset length, Dict* dict);
   bool hasGetChars() override { return true; }
   int getChars(int count, unsigned char* buffer) override;
 

@@ -140,12 +140,37 @@ void PdfConfig::settle_data_folder(std::u16string folder) {
   ini_file_ = data_folder_ + u"Vessaro.ini";
 }
 
+namespace {
+
+// The writer's message names the file too ("Nie można zapisać pliku X (reason)", "Plik
+// ustawień "X" nie został wczytany, ..."): under a headline that names it, only what
+// follows the name is said, so that the path stands once in the box.
+std::string reason_after_path(const std::string& message, const std::string& path) {
+  const size_t at = path.empty() ? std::string::npos : message.find(path);
+  if (at == std::string::npos) return message;
+  std::string_view rest = std::string_view(message).substr(at + path.size());
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '"' || rest.front() == ':')) rest.remove_prefix(1);
+  if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')') rest = rest.substr(1, rest.size() - 2);
+  if (rest.empty()) return "";
+  std::string reason(rest);
+  if (reason[0] >= 'a' && reason[0] <= 'z') reason[0] = char(reason[0] - 'a' + 'A');
+  if (reason.back() != '.') reason += '.';
+  return reason;
+}
+
+}  // namespace
+
 PdfConfig::~PdfConfig() {
   if (last_save_ok()) return;
   // The reason on a line of its own: a full disk, a refused folder, a file never read.
-  std::string text =
-      win::utf8_to_cp1250("Nie można zapisać pliku konfiguracyjnego ") + win::utf16_to_cp1250(file_name());
-  if (!last_save_status().message().empty()) text += "\n" + last_save_status().message();
+  const std::string path = win::utf16_to_cp1250(file_name());
+  std::string text = "Nie można zapisać pliku konfiguracyjnego "_cp;
+  text += path;
+  // The writers spell it as given or in its POSIX form ('/' for '\\').
+  std::string reason = reason_after_path(last_save_status().message(), path);
+  if (reason == last_save_status().message())
+    reason = reason_after_path(reason, win::product_path(win::posix_path(file_name())));
+  if (!reason.empty()) text += "\n" + reason;
   error_box(text);
 }
 

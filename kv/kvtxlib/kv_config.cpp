@@ -36,16 +36,20 @@ bool move_unless_taken(const std::string& from, const std::string& to) {
 // ".bad2", ... ".bad100") and returns that name; "" when it could not be kept. A copy
 // kept before is never overwritten, except that with every name taken the oldest goes.
 std::string keep_aside(const std::string& path) {
-  std::vector<std::string> names;
-  for (int n = 1; n <= 100; ++n) names.push_back(path + ".bad" + (n > 1 ? std::to_string(n) : std::string()));
+  constexpr int kept_names = 100;
+  const auto name_of = [&path](int n) { return path + ".bad" + (n > 1 ? std::to_string(n) : std::string()); };
+  // Names are made as they are tried: nearly always the first one is free.
   bool all_taken = true;
-  for (const std::string& name : names) {
+  for (int n = 1; n <= kept_names; ++n) {
+    std::string name = name_of(n);
     if (move_unless_taken(path, name)) return name;
     if (errno != EEXIST) {
       all_taken = false;
       break;
     }
   }
+  std::vector<std::string> names;
+  for (int n = 1; n <= kept_names; ++n) names.push_back(name_of(n));
   std::error_code ec;
   if (all_taken) {
     const std::string* oldest = &names.front();

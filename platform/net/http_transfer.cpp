@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/win/atomic_file.h"
+#include "platform/win/codepage.h"
 
 namespace net {
 
@@ -16,6 +17,58 @@ struct Curl_Global {
 };
 
 void ensure_global() { static Curl_Global global; }
+
+// What went wrong, in the user's words (Windows-1250): libcurl's own texts are English.
+std::string curl_reason(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return "adres nie zaczyna się od http:// ani https://"_cp;
+    case CURLE_URL_MALFORMAT: return "błędny adres"_cp;
+    case CURLE_COULDNT_RESOLVE_PROXY: return "nie znaleziono serwera pośredniczącego (proxy)"_cp;
+    case CURLE_COULDNT_RESOLVE_HOST: return "nie znaleziono serwera o tej nazwie"_cp;
+    case CURLE_COULDNT_CONNECT: return "serwer nie przyjmuje połączenia"_cp;
+    case CURLE_OPERATION_TIMEDOUT: return "serwer przestał odpowiadać"_cp;
+    case CURLE_OUT_OF_MEMORY: return "brak pamięci"_cp;
+    case CURLE_WRITE_ERROR: return "nie można zapisać pobieranych danych"_cp;
+    case CURLE_READ_ERROR: return "nie można odczytać wysyłanych danych"_cp;
+    case CURLE_GOT_NOTHING: return "serwer zamknął połączenie bez odpowiedzi"_cp;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return "połączenie zostało zerwane"_cp;
+    case CURLE_WEIRD_SERVER_REPLY: return "serwer odpowiedział niezrozumiale"_cp;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_LOGIN_DENIED: return "serwer odmówił dostępu"_cp;
+    case CURLE_FILESIZE_EXCEEDED: return "plik jest za duży"_cp;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return "nie można nawiązać bezpiecznego połączenia (certyfikat serwera)"_cp;
+    default: return "błąd połączenia nr "_cp + std::to_string(int(code));
+  }
+}
+
+// "Nie można pobrać pliku <url> (reason)": one sentence, like the file writers' own.
+std::string download_failure(const std::string& url, const std::string& reason) {
+  return "Nie można pobrać pliku "_cp + url + " (" + reason + ")";
+}
+
+std::string post_failure(const std::string& url, const std::string& reason) {
+  return "Nie można wysłać danych na adres "_cp + url + " (" + reason + ")";
+}
+
+std::string http_status_reason(long code) { return "serwer odpowiedział kodem HTTP "_cp + std::to_string(code); }
+
+const std::string& no_curl_reason() {
+  static const std::string text = "nie można uruchomić połączenia sieciowego (libcurl)"_cp;
+  return text;
+}
 
 struct Easy_Deleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -31,6 +84,7 @@ struct Download_State {
   win::Atomic_File* file = nullptr; // not owned
   const Transfer_Options* options = nullptr;
   Download_Result* result = nullptr;
+  std::string url;                  // as the messages name it
   bool checked = false;             // status and length looked at
   bool refused = false;             // a failure found by us, already in result->status
 };
@@ -38,6 +92,7 @@ struct Download_State {
 // The first bytes of the body: only now are the status and the length known.
 bool check_answer(Download_State& s) {
   s.checked = true;
+  const std::string& url = s.url;
   long code = 0;
   curl_easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &code);
   s.result->http_status = code;
@@ -45,15 +100,15 @@ bool check_answer(Download_State& s) {
   curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   s.result->content_length = length;
   if (code != 200) {
-    s.result->status = {Kv_Status_Kind::not_found, "HTTP " + std::to_string(code)};
+    s.result->status = {Kv_Status_Kind::not_found, download_failure(url, http_status_reason(code))};
     return false;
   }
   if (length < 0) {
-    s.result->status = {Kv_Status_Kind::format_error, "no content length"};
+    s.result->status = {Kv_Status_Kind::format_error, download_failure(url, "serwer nie podał długości pliku"_cp)};
     return false;
   }
   if (s.options->max_size > 0 && length > s.options->max_size) {
-    s.result->status = {Kv_Status_Kind::format_error, "content larger than allowed"};
+    s.result->status = {Kv_Status_Kind::format_error, download_failure(url, "plik jest większy, niż pozwolono"_cp)};
     return false;
   }
   return true;
@@ -113,10 +168,10 @@ Download_Result download_to_file(std::string_view url, std::string_view cp1250_p
   for (int attempt = 0;; ++attempt) {
     Easy curl(curl_easy_init());
     if (!curl) {
-      result.status = {Kv_Status_Kind::internal_error, "libcurl"};
+      result.status = {Kv_Status_Kind::internal_error, download_failure(url_text, no_curl_reason())};
       return result;
     }
-    Download_State state{curl.get(), &file, &options, &result};
+    Download_State state{curl.get(), &file, &options, &result, url_text};
     apply_common(curl.get(), url, options, url_text);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
@@ -130,17 +185,19 @@ Download_Result download_to_file(std::string_view url, std::string_view cp1250_p
     if (code != CURLE_COULDNT_CONNECT || attempt + 1 >= std::max(1, options.connect_retries)) break;
   }
   if (result.aborted) {
-    result.status = {Kv_Status_Kind::cancelled, "download broken off"};
+    result.status = {Kv_Status_Kind::cancelled, "Pobieranie pliku "_cp + url_text + " przerwano."};
     return result;
   }
   if (!result.status.ok()) return result;
   if (code != CURLE_OK) {
-    result.status = {Kv_Status_Kind::io_error, curl_easy_strerror(code)};
+    result.status = {Kv_Status_Kind::io_error, download_failure(url_text, curl_reason(code))};
     return result;
   }
   // A transfer cut short is a failure, whatever the connection said.
   if (result.received != result.content_length || result.received == 0) {
-    result.status = {Kv_Status_Kind::io_error, "incomplete content"};
+    std::string reason = "pobrano tylko część pliku"_cp;
+    if (result.received == 0) reason = "serwer nie przysłał danych"_cp;
+    result.status = {Kv_Status_Kind::io_error, download_failure(url_text, reason)};
     return result;
   }
   result.status = file.commit();
@@ -151,8 +208,8 @@ Kv_Status post_form(std::string_view url, const std::vector<Form_Part>& parts, c
                     long* http_status) {
   ensure_global();
   Easy curl(curl_easy_init());
-  if (!curl) return {Kv_Status_Kind::internal_error, "libcurl"};
   const std::string url_text(url);
+  if (!curl) return {Kv_Status_Kind::internal_error, post_failure(url_text, no_curl_reason())};
   apply_common(curl.get(), url, options, url_text);
   std::unique_ptr<curl_mime, Mime_Deleter> mime(curl_mime_init(curl.get()));
   for (const Form_Part& p : parts) {
@@ -172,8 +229,8 @@ Kv_Status post_form(std::string_view url, const std::vector<Form_Part>& parts, c
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (http_status) *http_status = status;
-  if (code != CURLE_OK) return {Kv_Status_Kind::io_error, curl_easy_strerror(code)};
-  if (status < 200 || status > 299) return {Kv_Status_Kind::io_error, "HTTP " + std::to_string(status)};
+  if (code != CURLE_OK) return {Kv_Status_Kind::io_error, post_failure(url_text, curl_reason(code))};
+  if (status < 200 || status > 299) return {Kv_Status_Kind::io_error, post_failure(url_text, http_status_reason(status))};
   return {};
 }
 

@@ -338,9 +338,9 @@ Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view 
   return write_file_atomically_posix(posix_path(wide_path), bytes);
 }
 
-Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes) {
+Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes, Link_Policy links) {
   Atomic_File out;
-  if (auto st = out.open_posix(utf8_path); !st) return st;
+  if (auto st = out.open_posix(utf8_path, links); !st) return st;
   if (auto st = out.write(bytes); !st) return st;
   return out.commit();
 }

@@ -86,7 +86,8 @@ std::string system_error_text(int error_number);
 // The whole file in one call: open, one write, commit.
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes);
-[[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes);
+[[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes,
+                                                    Link_Policy links = Link_Policy::follow);
 
 // Removes from folder (POSIX form) the temporary files that writes here left behind when
 // the program was killed mid-write: only names of that form (".<name>.<8 letters or

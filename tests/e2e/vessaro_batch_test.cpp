@@ -162,6 +162,45 @@ TEST(Vessaro_Batch, ALayoutInputThatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
 }
 
+// The files the program writes on its own into the data folder, the layout "Vessaro.xml"
+// and the pictures in img/, never write through a link planted in their place: the
+// layout is refused with one line, a picture is left out, and what the links lead to
+// stays as it was. (A file the user names follows its link, as above.)
+TEST(Vessaro_Batch, ALinkPlantedAtAnOwnFileOfTheDataFolderIsNotWrittenThrough) {
+  Temp_Dir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data / "img");
+  const fs::path victim = dir.path() / "victim.txt";
+  test_support::write_file(victim, "keep me");
+  fs::create_symlink(victim, data / "Vessaro.xml");
+  // The printout's first picture is a JPEG copied as it stands, its second a PNG made.
+  const fs::path jpeg = data / "img" / "_pic0001.jpg", png = data / "img" / "_pic0002.png";
+  fs::create_symlink(victim, jpeg);
+  fs::create_symlink(victim, png);
+
+  const Batch_Run road = run_batch({"--data", data.string(), e2e_fixture("flat-sample").string(), dir.file("out.xml")}, dir);
+  EXPECT_EQ(road.exit_code, 2);
+  const std::vector<std::string> lines = own_lines(road.err);
+  ASSERT_EQ(lines.size(), 1u) << road.err;
+  EXPECT_EQ(lines[0], "vessaro-batch: Nie można zapisać pliku " + (data / "Vessaro.xml").string() +
+                          " (to dowiązanie, nie zwykły plik)");
+  EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+
+  // The pictures of a printout go to img/: the links take the first two names.
+  const Batch_Run pictures =
+      run_batch({"--data", data.string(), "--stop", "pdf2xml", pdf_fixture("pictures").string(), dir.file("layout.xml")},
+                dir);
+  EXPECT_EQ(pictures.exit_code, 0) << pictures.err;
+  EXPECT_TRUE(fs::is_regular_file(dir.file("layout.xml")));
+  EXPECT_TRUE(fs::is_regular_file(data / "img" / "_pic0003.png")) << "the other pictures are written";
+
+  for (const fs::path& link : {data / "Vessaro.xml", jpeg, png}) {
+    SCOPED_TRACE(link.string());
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  EXPECT_EQ(read_file(victim), "keep me");
+}
+
 // A PDF that was read but yields no row: said on standard error with the reason, exit
 // code 3, and no empty estimate in place of the output.
 TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {

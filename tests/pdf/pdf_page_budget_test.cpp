@@ -5,6 +5,7 @@
 // fuzz/make-hostile-pdfs.py: an honest first page, a hostile second one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kv/kvtxlib/kv_ui.h"
@@ -93,18 +94,59 @@ TEST(PdfPageBudget, AHostileFirstPageFailsTheOpenNamingThePage) {
 
 // The decoder would allocate the 120000 x 120000 page its stream names, whatever the
 // dictionary's 100 x 100: the picture is left unread, the page and its text stay.
-TEST(PdfPageBudget, AJbig2PictureIsMeasuredByWhatItsStreamMakesTheDecoderAllocate) {
-  Kv_Scripted_Ui ui;
-  Kv_Ui_Scope scope(ui);
-  pdf_test::Loaded f("hostile-jbig2-100-says-120000.pdf");
-  ASSERT_TRUE(f.ok);
-  Pdf_Tree& doc = f.doc();
-  EXPECT_EQ(doc.over_budget_page(), 0);
-  EXPECT_EQ(doc.loaded_pages(), 2);
-  EXPECT_EQ(doc.skipped_pictures(), 1);
-  EXPECT_EQ(objects<Pdf_Image>(doc, 2, pdf_kind_image).size(), 1u);
-  EXPECT_TRUE(page_says(doc, 2, "Druga"));
-  EXPECT_TRUE(ui.boxes.empty());
+// Pictures whose decoders allocate by their own stream's headers: a dictionary of
+// 100 x 100 over a JBIG2 page, a progressive JPEG frame or a JPEG 2000 codestream of
+// 120000 or 30000 a side is measured by the stream, left out unread, and both pages stay
+// (before, the decoders took gigabytes and tens of seconds). The same pictures of honest
+// size are still decoded.
+TEST(PdfPageBudget, APictureIsMeasuredByWhatItsStreamMakesTheDecoderAllocate) {
+  struct Row {
+    const char* fixture;
+    int skipped;  // pictures left out unread
+  };
+  const Row rows[] = {
+      {"hostile-jbig2-100-says-120000.pdf", 1},
+      {"hostile-jpeg-100-says-30000.pdf", 1},
+      {"hostile-jpx-100-says-30000.pdf", 1},
+      {"hostile-jpx-flate-100-says-30000.pdf", 1},  // behind a Flate filter
+      {"jpeg-progressive-100.pdf", 0},
+      {"jpx-100.pdf", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fixture);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    pdf_test::Loaded f(r.fixture);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = f.doc();
+    EXPECT_EQ(doc.over_budget_page(), 0);
+    EXPECT_EQ(doc.loaded_pages(), 2);
+    EXPECT_EQ(doc.skipped_pictures(), r.skipped);
+    const auto pictures = objects<Pdf_Image>(doc, 2, pdf_kind_image);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(std::filesystem::is_regular_file(pictures[0]->file_name()), r.skipped == 0);
+    EXPECT_TRUE(page_says(doc, 2, "Druga"));
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+}
+
+// A page whose content stream is encoded by a picture decoder (the parser would read it
+// through libjpeg or OpenJPEG, which allocated 1.8 and 3.3 GB for these): the stream
+// reads as empty, the page stays with nothing on it, and so does the page before.
+TEST(PdfPageBudget, APictureDecoderOnAStreamThatIsNoPictureReadsNothing) {
+  for (const char* fixture : {"hostile-content-jpx-30000.pdf", "hostile-content-jpeg-30000.pdf"}) {
+    SCOPED_TRACE(fixture);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    pdf_test::Loaded f(fixture);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = f.doc();
+    EXPECT_EQ(doc.over_budget_page(), 0);
+    EXPECT_EQ(doc.loaded_pages(), 2);
+    EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+    EXPECT_TRUE(objects<Pdf_String>(doc, 2, pdf_kind_string).empty());
+    EXPECT_TRUE(ui.boxes.empty());
+  }
 }
 
 // "Anuluj" pressed while a long page is read: the loader's working callback answers

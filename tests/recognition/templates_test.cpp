@@ -297,10 +297,8 @@ TEST(PdfConfigTest, AFailedWriteIsReportedAndTheOldFileStays) {
   }
   ASSERT_EQ(ui.dialogs.size(), 1u);
   const std::string cfg = (dir.path() / "Vessaro.cfg").string();
-  // The classic line, then the reason.
-  EXPECT_EQ(utf8(ui.dialogs[0].text.substr(0, ui.dialogs[0].text.find('\n'))), "Nie można zapisać pliku konfiguracyjnego " + cfg);
-  EXPECT_NE(ui.dialogs[0].text.find("\n" + win::utf8_to_cp1250("Nie można zapisać pliku " + cfg + " (")), std::string::npos)
-      << utf8(ui.dialogs[0].text);
+  // The classic line, then the reason alone: the path stands once.
+  EXPECT_EQ(utf8(ui.dialogs[0].text), "Nie można zapisać pliku konfiguracyjnego " + cfg + "\nBrak miejsca na dysku.");
   EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
   EXPECT_EQ(test_support::read_file(dir.path() / "Vessaro.cfg"), before);
 }
@@ -326,8 +324,9 @@ TEST(PdfConfigTest, AnUnreadableSettingsFileIsKeptAndTheUserIsTold) {
     delete_pdf_config();
     if (ui.dialogs.size() != 2) return "dialogs: " + std::to_string(ui.dialogs.size());
     const std::string shown = utf8(ui.dialogs[1].text);
-    if (shown.find("Nie można zapisać pliku konfiguracyjnego " + cfg.string()) != 0) return "exit: " + shown;
-    if (shown.find("nie został wczytany") == std::string::npos) return "no reason: " + shown;
+    if (shown.find("Nie można zapisać pliku konfiguracyjnego " + cfg.string() + "\nNie został wczytany") != 0)
+      return "exit: " + shown;
+    if (shown.find(cfg.string(), 1) != shown.rfind(cfg.string())) return "the path twice: " + shown;
     return "";
   });
   EXPECT_EQ(problem, "");

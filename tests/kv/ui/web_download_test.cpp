@@ -25,12 +25,26 @@ std::string content(size_t n) {
   return s;
 }
 
+// An address on this machine where nothing listens: a port just given up.
+std::string closed_port_url(const std::string& path) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
+}
+
 std::string with_length(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size());
 }
 
 }  // namespace
 
+// Each failure says, in one Polish sentence, which address failed and why.
 TEST(Web_Download, SucceedsOnlyWithTheWholeContentAndLeavesNoPartialFile) {
   const std::string body = content(300000);
   Local_Server server({
@@ -39,33 +53,41 @@ TEST(Web_Download, SucceedsOnlyWithTheWholeContentAndLeavesNoPartialFile) {
       {"/cut", {with_length(body), body, 1000}},
       {"/empty", {with_length(""), ""}},
   });
+  const std::string closed = closed_port_url("/plik");
   struct Row {
     const char* name;
-    const char* path;
+    std::string url;
     int max_size;
     bool ok;
+    const char* reason;  // what the status says after the address, in parentheses
   };
   const Row rows[] = {
-      {"whole content", "/ok", 0, true},
-      {"a limit above the size", "/ok", 400000, true},
-      {"a limit below the size", "/ok", 1000, false},
-      {"404", "/missing", 0, false},
-      {"no content length", "/nolength", 0, false},
-      {"cut short", "/cut", 0, false},
-      {"nothing downloaded", "/empty", 0, false},
+      {"whole content", server.url("/ok"), 0, true, ""},
+      {"a limit above the size", server.url("/ok"), 400000, true, ""},
+      {"a limit below the size", server.url("/ok"), 1000, false, "plik jest większy, niż pozwolono"},
+      {"404", server.url("/missing"), 0, false, "serwer odpowiedział kodem HTTP 404"},
+      {"no content length", server.url("/nolength"), 0, false, "serwer nie podał długości pliku"},
+      {"cut short", server.url("/cut"), 0, false, "połączenie zostało zerwane"},
+      {"nothing downloaded", server.url("/empty"), 0, false, "serwer nie przysłał danych"},
+      {"no server at the port", closed, 0, false, "serwer nie przyjmuje połączenia"},
+      {"not http", "ftp://127.0.0.1/plik", 0, false, "adres nie zaczyna się od http:// ani https://"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Temp_Dir dir;
     KV_WebDownload download(nullptr);
     const std::string target = dir.file("plik.bin");
-    EXPECT_EQ(download.DownloadFile(server.url(row.path), target, true, row.max_size), row.ok);
+    EXPECT_EQ(download.DownloadFile(row.url, target, true, row.max_size), row.ok);
     EXPECT_EQ(download.form(), nullptr);  // silent: no window
     // Only the finished file, and nothing beside it.
     const size_t files = size_t(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
     EXPECT_EQ(files, row.ok ? 1u : 0u);
     if (row.ok) {
       EXPECT_EQ(test_support::read_file(target), body);
+      EXPECT_EQ(download.last_result().status.message(), "");
+    } else {
+      EXPECT_EQ(win::cp1250_to_utf8(download.last_result().status.message()),
+                "Nie można pobrać pliku " + row.url + " (" + row.reason + ")");
     }
   }
   EXPECT_NE(server.last_agent().find("; pl)"), std::string::npos);

@@ -1,0 +1,99 @@
+// "Anuluj" pressed while the program reads one long page of a file being opened: the
+// click is taken while the page is in progress (not only when the next page begins),
+// the reading stops there, and the window is left as after any stopped opening:
+// nothing loaded, nothing said, no progress shown, and the next file opens normally.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/wizard_pages.h"
+#include "app/viewer/view_pdf.h"
+#include "pdf/pdf_to_xml.h"
+#include "platform/ribbon/ribbon.h"
+#include "recognition/pdf_config.h"
+#include "support/png_output.h"
+#include "support/program_window.h"
+#include "support/screen_match.h"
+#include "support/temp_dir.h"
+#include "support/tiny_pdf.h"
+
+using namespace vcl;
+
+namespace {
+
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(times));
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+class Cancel_During_Page : public Program_Window_Test<TMainForm> {
+protected:
+  // The user's click on "Anuluj" where the ribbon shows it.
+  void press_cancel() {
+    Link_View* view = form->Ribbon->view_of(form->item("ButtonBreakProgress"));
+    ASSERT_NE(view, nullptr);
+    QWidget* button = view->widget();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+  }
+};
+
+}  // namespace
+
+TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSound) {
+  test_support::Temp_Dir dir;
+  // A first page of text, a second of a hundred thousand fills (within the page budget
+  // here: only the click may stop it), a third that must never be read.
+  const std::string long_page = repeated("0 0 1 1 re f\n", 100'000);
+  test_support::write_file(dir.path() / "dlugi.pdf",
+                           test_support::tiny_pdf({"BT /F1 12 Tf 72 800 Td (Pierwsza) Tj ET", long_page,
+                                                   "BT /F1 12 Tf 72 800 Td (Trzecia) Tj ET"}));
+  form->loader().page_budget.paths = form->loader().page_budget.operations = 1'000'000'000;
+
+  int pages_begun = 0;
+  bool pressed = false;
+  form->on_progress = [&](int) {
+    // Once per page as it begins: the click is queued as page 2 begins and is taken by
+    // the events the page processes while it is read.
+    if (++pages_begun != 2) return;
+    QTimer::singleShot(0, [&] {
+      EXPECT_TRUE(form->busy);
+      keep_png(form->widget()->grab().toImage(), "cancel_during_page_pressing.png");
+      press_cancel();
+      pressed = true;
+    });
+  };
+  FormStep1->open_file(win::utf8_to_utf16(dir.file("dlugi.pdf")));
+  form->on_progress = nullptr;
+
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(form->busy);
+  EXPECT_FALSE(form->cancel);
+  EXPECT_FALSE(form->bar("BarProgress")->Visible);
+  EXPECT_EQ(form->loader().page_count(), 0) << "a stopped opening loads nothing";
+  EXPECT_EQ(FormStep1->page_view()->page_count, 0);
+  EXPECT_EQ(pdf_config()->conversion_pending, 0);
+  EXPECT_FALSE(form->item("ButtonNext1")->Enabled());
+  EXPECT_EQ(form->StatusBar->Panel(2).Text, "Wybierz plik...");
+  EXPECT_EQ(form->Caption(), "Vessaro");
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_during_page"));
+  save_png(form->widget(), "cancel_during_page_after.png");
+
+  // The next file opens as if nothing had happened.
+  FormStep1->open_file(source_file(sample_pdf));
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_EQ(form->loader().page_count(), 2);
+  EXPECT_TRUE(form->item("ButtonNext1")->Enabled());
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_during_page_next_file"));
+}
