@@ -496,6 +496,6 @@ void TFormDefTemplate::show_info_hint(TObject* sender) {
 void Wizard_Template_Pages::template_added(int) { templates_laid_out(); }
 void Wizard_Template_Pages::template_changed(int) { templates_laid_out(); }
 void Wizard_Template_Pages::templates_laid_out() {
-  if (FormStep1) FormStep1->layout_templates();
-  if (FormStep2) FormStep2->layout_template_panel();
+  if (step1_) step1_->layout_templates();
+  if (step2_) step2_->layout_template_panel();
 }

@@ -43,8 +43,8 @@ const char* not_found_text() {
   return "Przeszukiwanie zostało zakończone.\nSzukany element nie został znaleziony."_cp;
 }
 
-void set_ribbon_button(bool down) {
-  if (TMainForm* main = MainForm)
+void set_ribbon_button(const TFormStep2& page, bool down) {
+  if (TMainForm* main = page.document().window)
     if (auto* button = main->item_as<TdxBarButton>(ribbon_item::ButtonFindReplace)) button->SetDown(down);
 }
 
@@ -219,7 +219,7 @@ bool TFormFindReplace::page_shown() const { return host_ && host_->Visible(); }
 void TFormFindReplace::show_page(bool replace, bool visible) {
   if (!visible) return close_page();
   if (page_shown()) return;
-  set_ribbon_button(true);
+  set_ribbon_button(page_, true);
   row_ = grid_->Row();
   position_ = 0;
   match_index_ = 0;
@@ -237,7 +237,7 @@ void TFormFindReplace::show_page(bool replace, bool visible) {
 void TFormFindReplace::close_page() {
   EditText->Hide();
   if (host_) host_->Hide();
-  set_ribbon_button(false);
+  set_ribbon_button(page_, false);
 }
 
 void TFormFindReplace::set_found(bool found) {

@@ -42,9 +42,7 @@ void Step2_Commands::bind(TMainForm& main) {
   on(ribbon_item::ButtonRecognizeCol, [this] { recognize_columns(); });
 }
 
-void Step2_Commands::mark_modified() const {
-  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
-}
+void Step2_Commands::mark_modified() const { page_.mark_modified(); }
 
 void Step2_Commands::show_columns_changed() {
   page_.show_columns();
@@ -204,7 +202,7 @@ void Step2_Commands::recognize_columns() {
 }
 
 void Step2_Commands::save_template() {
-  TMainForm* main = MainForm;
+  TMainForm* main = page_.document_.window;
   if (!main || !page_.view_) return;
   page_.close_cell_editor();
   main->template_dialog().save_from_step2(page_.columns_, &page_);

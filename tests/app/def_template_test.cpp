@@ -389,7 +389,7 @@ TEST(Template_Dialog_In_The_Window, AddedAndChangedFromTheGroupDropDown) {
   EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój"));
   EXPECT_EQ(pdf_config()->current_template, index);
   // The step-1 list shows the new template's button.
-  KV_Button* shown = FormStep1->template_button(index);
+  KV_Button* shown = form->step1_page()->template_button(index);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->Visible());
 

@@ -13,6 +13,7 @@
 #include "app/program_startup.h"
 #include "app/find_replace_form.h"
 #include "app/step2_form.h"
+#include "app/wizard_document.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_mouse.h"
 #include "platform/win/path.h"
@@ -60,7 +61,7 @@ protected:
     pdf_config()->apply_template(TEMPLATE_RODOS, nullptr);
     host.SetBounds(0, 0, 1100, 640);
     Application->MainForm = &host;  // the message hook serves the main window only
-    page = new TFormStep2(nullptr);
+    page = new TFormStep2(nullptr, document);
     pdf_config()->apply_template(TEMPLATE_RODOS, page);  // as the main window does once the page is made
     page->embed(&host, TAlign::alClient, true);
     host.Show();
@@ -136,6 +137,8 @@ protected:
     const QRgb c = image.pixel(p);
     return RGB(qRed(c), qGreen(c), qBlue(c));
   }
+
+  Wizard_Document document;  // the page's, with no window
 
   TForm host{nullptr};
   TFormStep2* page = nullptr;
