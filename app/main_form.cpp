@@ -15,6 +15,7 @@
 #include "app/def_template_form.h"
 #include "app/pdf_config_form.h"
 #include "app/program_startup.h"
+#include "app/ribbon_commands.h"
 #include "app/ribbon_icons.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
@@ -48,7 +49,6 @@
 
 using namespace vcl;
 
-TMainForm* MainForm = nullptr;
 std::vector<std::u16string> TMainForm::program_arguments;
 
 namespace {
@@ -68,11 +68,6 @@ const Drop_Down_Row drop_downs[] = {
     {ribbon_item::ButtonRedo, "MenuRedo"},     {ribbon_item::ButtonFilter, "MenuFilter"},
     {ribbon_item::ButtonExpand, "MenuExpand"},
 };
-
-const char* const expansion_buttons[] = {ribbon_item::ButtonExpand,        ribbon_item::ButtonExpandAll,
-                                         ribbon_item::ButtonExpandChapter, ribbon_item::ButtonExpandGroup,
-                                         ribbon_item::ButtonExpandElement, ribbon_item::ButtonExpandPosition,
-                                         ribbon_item::ButtonCollapseAll};
 
 bool is_pdf_file(const std::u16string& path) {
   if (path.size() < 4) return false;
@@ -127,7 +122,6 @@ Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
 
 // --- construction ------------------------------------------------------------------------
 TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
-  MainForm = this;  // the pages bind their handlers through it while they are made
   Name = "MainForm";
   SetCaption(PROGRAM_NAME);
   SetColor(RGB(145, 178, 220));
@@ -184,12 +178,6 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   item_as<TdxBarButton>(ribbon_item::ButtonOptions)->SetDown(config->pokaz_opcje);
   step2_->ButtonOptionsClick(config->pokaz_opcje);
 
-  for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonUpdate, ribbon_item::ButtonMoveToMorvena,
-                           ribbon_item::ButtonFindReplace, ribbon_item::ButtonSaveXml})
-    item(name)->SetEnabled(false);
-  item(ribbon_item::ButtonSkipCols)->SetEnabled(false);
-  for (const char* name : expansion_buttons) item(name)->OnClick = [this](TObject* s) { ButtonExpandClick(s); };
-
   refresh_ribbon();
   config->okna.restore_main(*this);
 
@@ -213,6 +201,8 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   }
   set_tip_glyphs();
   bind_undo_history();
+  bind_commands();
+  refresh_ribbon();
 
   document_.data_table.reset();
   document_.view_table.reset();
@@ -222,6 +212,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+  closing_ = true;
   template_dialog_.reset();  // its placement goes into the settings
   // The pictures go with the window; a grid's menu opened later shows none.
   if (KV_column_grid::Images == ImagesGrid) KV_column_grid::Images = nullptr;
@@ -251,7 +242,6 @@ TMainForm::~TMainForm() {
   loader_.reset();
   // The estimate settings, the settings (written now), the grid fonts.
   program_shutdown_windows();
-  if (MainForm == this) MainForm = nullptr;
 }
 
 // The history's buttons draw the small pictures (34 undo, 35 redo) of the drop-downs' list.
@@ -260,12 +250,12 @@ void TMainForm::bind_undo_history() {
                                         ImagesButtons, Manager);
   document_.undo = undo_.get();
   // Every change of the history is a change of the table: step 3 builds its estimate anew.
-  undo_->changed = [this] { ++document_.step2_revision; };
+  undo_->changed = [this] {
+    ++document_.step2_revision;
+    refresh_ribbon();
+  };
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
-  // The history closes an open cell editor (its text kept as a step) before it moves.
-  item(ribbon_item::ButtonUndo)->OnClick = [this](TObject*) { undo_->UndoStep(); };
-  item(ribbon_item::ButtonRedo)->OnClick = [this](TObject*) { undo_->RedoStep(); };
   menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
   menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
   item_as<TdxBarControlContainerItem>(ribbon_item::ContainerUndo)->Control = undo_->undo_list();
@@ -427,7 +417,6 @@ void TMainForm::build_ribbon() {
   auto* expand = item_as<TdxBarSpinEdit>(ribbon_item::SpinExpand);
   expand->SetRange(0, 98);
   expand->SetValue(1);
-  expand->OnChange = [this](TObject* s) { SpinExpandChange(s); };
   for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo}) {
     auto* spin = item_as<TdxBarSpinEdit>(name);
     spin->SetRange(1, 9999);
@@ -435,26 +424,6 @@ void TMainForm::build_ribbon() {
   }
   item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->SetDown(true);
 
-  // Handlers of the window itself; each page binds its own when it is made.
-  const auto nav = [this](TObject* s) { ButtonPrevNextClick(s); };
-  for (const char* name :
-       {ribbon_item::ButtonNext1, ribbon_item::ButtonPrev2, ribbon_item::ButtonNext2, ribbon_item::ButtonPrev3})
-    item(name)->OnClick = nav;
-  item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) {
-    if (step1_) step1_->ButtonOpenClick(s);
-  };
-  item(ribbon_item::ButtonClose)->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
-  item(ribbon_item::ButtonBreakProgress)->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
-  item(ribbon_item::ButtonHelp)->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
-  item(ribbon_item::ButtonAbout)->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
-  item(ribbon_item::ButtonConfig)->OnClick = [this](TObject* s) { ButtonConfigClick(s); };
-  item(ribbon_item::ButtonExit)->OnClick = [this](TObject*) { Close(); };
-  item(ribbon_item::ButtonSkipCols)->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
-  item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
-  item(ribbon_item::ButtonUpdate)->OnClick = [](TObject*) {};
-  item(ribbon_item::ButtonShowTemplates)->OnClick = [this](TObject*) {
-    if (step1_) step1_->show_templates(item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->Down());
-  };
   menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
   menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
   // The progress and its "Anuluj" stay in sight during a conversion, however narrow
@@ -821,22 +790,30 @@ bool TMainForm::close_document() {
   return true;
 }
 
+void TMainForm::bind_commands() {
+  for (const Ribbon_Command& c : ribbon_commands()) {
+    if (!c.run) continue;
+    auto run = [this, command = c.run](TObject* sender) {
+      command(*this, sender);
+      refresh_ribbon();
+    };
+    if (auto* spin = dynamic_cast<TdxBarSpinEdit*>(item(c.item))) spin->OnChange = run;
+    else item(c.item)->OnClick = run;
+  }
+}
+
 void TMainForm::refresh_ribbon() {
+  if (closing_ || !Manager) return;
   PdfConfig* config = pdf_config();
-  const bool file = !config->source_file.empty();
-  const bool pdf = file && loader_->loaded;
+  Ribbon_Facts facts;
+  facts.file = !config->source_file.empty();
+  facts.pdf = facts.file && loader_->loaded;
+  facts.marker_lines = item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down();
+  facts.user_templates = config->szablony.Count() > 0;
+  for (const Ribbon_Command& c : ribbon_commands())
+    if (c.enabled) item(c.item)->SetEnabled(c.enabled(document_, facts));
+  const bool file = facts.file, pdf = facts.pdf;
   set_caption(config->source_file);
-  item(ribbon_item::ButtonClose)->SetEnabled(file);
-  item(ribbon_item::ButtonNext1)->SetEnabled(file);
-  if (!pdf)
-    for (const char* name : {ribbon_item::ButtonPrevPage, ribbon_item::ButtonNextPage, ribbon_item::ButtonFirstPage,
-                             ribbon_item::ButtonLastPage, ribbon_item::ButtonZoomIn, ribbon_item::ButtonZoomOut})
-      item(name)->SetEnabled(false);
-  item(ribbon_item::ButtonSetupCols)->SetEnabled(pdf);
-  item(ribbon_item::ButtonSkipCols)->SetEnabled(pdf && item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down());
-  for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo,
-                           ribbon_item::LabelPage, ribbon_item::LabelRange})
-    item(name)->SetEnabled(pdf);
   if (file) {
     StatusBar->SetPanelText(2, win::utf16_to_cp1250(config->source_file));
     StatusBar->SetPanelText(1, pdf ? "PDF" : "XLS");
@@ -911,13 +888,13 @@ void TMainForm::RibbonTabChanged(TObject*) {
   tab(2)->SetVisible(document_.step == Wizard_Step::estimate);
   tab(1)->SetVisible(document_.step != Wizard_Step::none);
   if (tab(2)->Active()) show_save_state();
+  refresh_ribbon();
 }
 
 void TMainForm::show_save_state() {
   // An estimate without a single node is no result: nothing to save, and the hint says why.
   const Koszt_Node* estimate = document_.estimate;
   const bool empty = !estimate || estimate->first_child_node() == nullptr;
-  item(ribbon_item::ButtonSaveXml)->SetEnabled(!empty);
   TdxBarScreenTip* t = tip("TipSaveXml");
   if (!t) return;
   if (!empty) {

@@ -76,6 +76,8 @@ public:
   // Step-2 corrections not saved to a file go only after the user said so: saved as
   // XML, or discarded. False: the user chose to keep them (or gave the save up).
   bool may_discard_corrections();
+  // Every item's enabled state from the command table's rules, the caption and the
+  // status bar: after every command and every change of the document a page reports.
   void refresh_ribbon();
   void set_caption(const std::u16string& path);
   void set_page_spin(int value, int count);
@@ -188,6 +190,8 @@ private:
   [[noreturn]] static void ribbon_item_missing(std::string_view name, bool wrong_kind);
   void create_loader();
   void bind_undo_history();
+  // Every ribbon item's handler, from the command table, each followed by refresh_ribbon.
+  void bind_commands();
   void bind_loader();
   void build_ribbon();
   void build_images();
@@ -240,6 +244,7 @@ private:
   std::vector<KV_Panel*> group_panels_;      // owned as components
   std::function<void(KV_custom_button*, vcl::TCanvas*)> skin_normal_painter_;  // set aside while a drop-down is open
   bool close_requested_ = false;             // a close came while busy
+  bool closing_ = false;                     // the destructor runs: the ribbon is left as it is
   // What a conversion reads besides the file: the page range, "Pomiń kolumny z pliku"
   // and whether the marker lines are used.
   struct Conversion_Inputs {
@@ -252,8 +257,6 @@ private:
   Conversion_Inputs conversion_inputs() const;
   Conversion_Inputs converted_;  // those of the last finished conversion
 };
-
-extern TMainForm* MainForm;
 
 // What the user reads when a conversion found no table rows, and why (Windows-1250).
 std::string no_rows_message(No_Rows_Reason why);

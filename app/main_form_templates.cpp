@@ -44,7 +44,6 @@ void ButtonsSetup::setup_column(int i, TdxBarButton* bulb, TdxBarSubItem* menu, 
   buttons.at(size_t(i)) = bulb;
   menus.at(size_t(i)) = menu;
   bulb->Tag = i;
-  bulb->OnClick = [form](TObject* s) { form->ButtonBulbClick(s); };
   menu->Tag = i;
   menu->OnPopup = [form](TObject* s) { form->ButtonMenuPopup(s); };
   menu->OnCloseUp = [form](TObject* s) { form->ButtonMenuCloseup(s); };

@@ -199,7 +199,6 @@ TFormStep1::TFormStep1(TComponent* owner, Wizard_Document& document) : TTabForm(
   Template_List& list = pdf_templates();
   for (int i = 0; i < list.count(); ++i) add_template_button(list.at(i), i);
   layout_templates();
-  bind_ribbon();
 }
 
 TFormStep1::~TFormStep1() {
@@ -226,22 +225,6 @@ void TFormStep1::build_images() {
   }
 }
 
-void TFormStep1::bind_ribbon() {
-  TMainForm* main = document_.window;
-  if (!main) return;
-  main->item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) { ButtonOpenClick(s); };
-  main->item(ribbon_item::ButtonPrevPage)->OnClick = [this](TObject* s) { ButtonPrevPageClick(s); };
-  main->item(ribbon_item::ButtonNextPage)->OnClick = [this](TObject* s) { ButtonNextPageClick(s); };
-  main->item(ribbon_item::ButtonFirstPage)->OnClick = [this](TObject* s) { ButtonFirstPageClick(s); };
-  main->item(ribbon_item::ButtonLastPage)->OnClick = [this](TObject* s) { ButtonLastPageClick(s); };
-  main->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages)->OnChange = [this](TObject* s) { SpinPagesCurChange(s); };
-  main->item(ribbon_item::ButtonZoomIn)->OnClick = [this](TObject* s) { ButtonZoomInClick(s); };
-  main->item(ribbon_item::ButtonZoomOut)->OnClick = [this](TObject* s) { ButtonZoomOutClick(s); };
-  main->item(ribbon_item::ButtonSetupCols)->OnClick = [this](TObject*) {
-    if (page_view_) page_view_->setup_cols_changed();
-  };
-}
-
 // --- the viewer's host -------------------------------------------------------------------
 
 void TFormStep1::set_page_spin(int n, int count) {
@@ -249,7 +232,8 @@ void TFormStep1::set_page_spin(int n, int count) {
 }
 
 void TFormStep1::set_item_enabled(Viewer_Item item, bool enabled) {
-  if (document_.window) document_.window->item(item_name(item))->SetEnabled(enabled);
+  document_.viewer_items.at(size_t(item)) = enabled;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 bool TFormStep1::item_down(Viewer_Item item) const {
@@ -478,9 +462,7 @@ void TFormStep1::layout_templates() {
   set_arrow(ButtonDown, ScrollBox->Height() < list_height_);
   if (!document_.window) return;
   document_.window->set_bulbs(flags);
-  PdfConfig* config = pdf_config();
-  if (TdxBarButton* user = document_.window->buttons.buttons.at(GROUP_USER))
-    user->SetEnabled(config && config->szablony.Count() > 0);
+  document_.window->refresh_ribbon();  // "Własne" has templates or none
 }
 
 void TFormStep1::set_arrow(KV_custom_button* button, bool enabled) {
@@ -590,9 +572,6 @@ void TFormStep1::ButtonDeleteClick(TObject* sender) {
 
 void TFormStep1::FormShow(TObject*) {
   if (Application) Application->OnMessage = [this](TMessage& m, bool& handled) { message_hook(m, handled); };
-  if (document_.window)
-    for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonSaveXml})
-      document_.window->item(name)->SetEnabled(false);
 }
 
 void TFormStep1::FormHide(TObject*) {

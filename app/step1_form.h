@@ -98,7 +98,6 @@ private:
   bool busy() const override;
 
   void build_images();
-  void bind_ribbon();
   void set_arrow(KV_custom_button* button, bool enabled);
   // Applies template i as a choice of the user: to the step-2 table with undo when one is shown.
   void choose_template(int index);

@@ -28,20 +28,6 @@ constexpr int CHECK_BOX_TO = 17;
 
 Step2_Commands::Step2_Commands(TFormStep2& page) : page_(page) {}
 
-void Step2_Commands::bind(TMainForm& main) {
-  auto on = [&main](const char* name, std::function<void()> command) {
-    main.item(name)->OnClick = [command = std::move(command)](TObject*) { command(); };
-  };
-  on(ribbon_item::ButtonInsertRow, [this] { insert_row(); });
-  on(ribbon_item::ButtonDeleteRow, [this] { delete_rows(); });
-  on(ribbon_item::ButtonInsertCol, [this] { insert_column_click(); });
-  on(ribbon_item::ButtonDeleteCol, [this] { empty_column(); });
-  on(ribbon_item::ButtonMoveLeft, [this] { move_column(-1); });
-  on(ribbon_item::ButtonMoveRight, [this] { move_column(+1); });
-  on(ribbon_item::ButtonRecognizeRow, [this] { recognize_rows(); });
-  on(ribbon_item::ButtonRecognizeCol, [this] { recognize_columns(); });
-}
-
 void Step2_Commands::mark_modified() const { page_.mark_modified(); }
 
 void Step2_Commands::show_columns_changed() {

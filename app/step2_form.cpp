@@ -48,15 +48,6 @@ private:
   TRadioButton* radio_;  // not owned: the page's
 };
 
-const char* const row_kind_buttons[] = {
-    ribbon_item::ButtonType,         ribbon_item::ButtonNone,          ribbon_item::ButtonChapter,
-    ribbon_item::ButtonGroup,        ribbon_item::ButtonElement,       ribbon_item::ButtonPositionCplx,
-    ribbon_item::ButtonPositionSmpl, ribbon_item::ButtonAddition,      ribbon_item::ButtonComment,
-    ribbon_item::ButtonLabour,       ribbon_item::ButtonMaterial,      ribbon_item::ButtonEquipment,
-    ribbon_item::ButtonMatLab,       ribbon_item::ButtonMatMat,        ribbon_item::ButtonEquLab,
-    ribbon_item::ButtonEquEqu,       ribbon_item::ButtonWithOverheads,
-};
-
 // Doubtful rows with "Błędy" ticked stand out (a red background or a red frame).
 bool is_doubtful(const View_Row& row) { return row.flags.is_error(); }
 
@@ -93,15 +84,6 @@ TFormStep2::TFormStep2(TComponent* owner, Wizard_Document& document)
   Timer->OnTimer = [this](TObject* s) { TimerExecute(s); };
 
   if (TMainForm* main = document_.window) {
-    main->item(ribbon_item::ButtonOptions)->OnClick = [this, main](TObject*) {
-      ButtonOptionsClick(main->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
-    };
-    main->item(ribbon_item::ButtonFilter)->OnClick = [this](TObject* s) { btn_filtr_click(s); };
-    commands_->bind(*main);
-    main->item(ribbon_item::ButtonFindReplace)->OnClick = [this](TObject*) {
-      find_page_->show_page(false, !find_page_->page_shown());
-    };
-    for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
     main->item_as<TdxBarControlContainerItem>(ribbon_item::ContainerFilter)->Control = PanelFilter;
     // The grid's context menu: the ribbon's steps, saving, the view and the history.
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
@@ -1144,7 +1126,8 @@ void TFormStep2::DoShow() {
     Application->OnMessage = [this](TMessage& m, bool& handled) { app_message(m, handled); };
     hook_installed_ = true;
   }
-  if (document_.window) document_.window->item(ribbon_item::ButtonFindReplace)->SetEnabled(true);
+  document_.table_shown = true;
+  if (document_.window) document_.window->refresh_ribbon();
   show_type_tip_picture();
 }
 
@@ -1153,10 +1136,8 @@ void TFormStep2::DoHide() {
   if (Application && hook_installed_) Application->OnMessage = nullptr;
   hook_installed_ = false;
   set_mouse_control(nullptr);
-  if (document_.window) {
-    document_.window->item(ribbon_item::ButtonFindReplace)->SetEnabled(false);
-    document_.window->item(ribbon_item::ButtonSaveXls)->SetEnabled(false);
-  }
+  document_.table_shown = false;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 void TFormStep2::WndProc(TMessage& m) {

@@ -193,9 +193,6 @@ TFormStep3::TFormStep3(TComponent* owner, Wizard_Document& document) : TTabForm(
   OnShow = [this](TObject* s) { FormShow(s); };
   OnHide = [this](TObject* s) { FormHide(s); };
   if (TMainForm* main = document_.window) {
-    main->item(ribbon_item::ButtonSaveXml)->OnClick = [this](TObject* s) { save(s); };
-    main->item(ribbon_item::ButtonSaveXls)->OnClick = [this](TObject* s) { save(s); };
-    main->item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
     PopupMenu->Name = "PopupMenu";
     PopupMenu->ItemLinks.Add(main->item(ribbon_item::ButtonPrev3));
@@ -355,9 +352,11 @@ void TFormStep3::save(TObject* sender) {
 }
 
 void TFormStep3::FormShow(TObject*) {
-  if (document_.window) document_.window->item(ribbon_item::ButtonSaveXml)->SetEnabled(true);
+  document_.estimate_shown = true;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 void TFormStep3::FormHide(TObject*) {
-  if (document_.window) document_.window->item(ribbon_item::ButtonSaveXml)->SetEnabled(false);
+  document_.estimate_shown = false;
+  if (document_.window) document_.window->refresh_ribbon();
 }

@@ -4,6 +4,7 @@
 // come and whether an operation runs. The main window owns it; every page receives it
 // when it is made and reads and changes the document through it, never through
 // another page. Settings that hold for the whole program stay in PdfConfig.
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,8 @@ struct Wizard_Document {
   // the screen, the step-2 page is on the screen.
   bool estimate_shown = false;
   bool table_shown = false;
+  // The page buttons as the step-1 viewer last allowed them, by Viewer_Item.
+  std::array<bool, 8> viewer_items{};
 
   // The window that shows the document (its ribbon, progress and dialogs); not owned,
   // null for a page made on its own.
