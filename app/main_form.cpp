@@ -83,32 +83,33 @@ bool is_pdf_file(const std::u16string& path) {
 std::string no_rows_message(No_Rows_Reason why) {
   const char* reason = "";
   switch (why) {
-    case No_Rows_Reason::no_pages: reason = "W wybranym zakresie nie ma żadnej strony."; break;
+    case No_Rows_Reason::no_pages: reason = "W wybranym zakresie nie ma żadnej strony."_cp; break;
     case No_Rows_Reason::no_text:
       reason = "Wybrane strony nie zawierają tekstu (to obrazy, np. skan wydruku). "
-               "Program odczytuje tylko wydruki PDF z tekstem.";
+               "Program odczytuje tylko wydruki PDF z tekstem."_cp;
       break;
     case No_Rows_Reason::no_ruled_table:
-      reason = "Na wybranych stronach nie ma tabeli z liniami siatki, z której program odczytuje wiersze.";
+      reason = "Na wybranych stronach nie ma tabeli z liniami siatki, z której program odczytuje wiersze."_cp;
       break;
     case No_Rows_Reason::unknown:
-      reason = "Żaden wiersz tabeli nie został rozpoznany. Sprawdź zakres stron i wybrany szablon.";
+      reason = "Żaden wiersz tabeli nie został rozpoznany. Sprawdź zakres stron i wybrany szablon."_cp;
       break;
   }
-  return cp("Nie znaleziono żadnych wierszy tabeli.\n\n") + cp(reason);
+  std::string text = "Nie znaleziono żadnych wierszy tabeli.\n\n"_cp;
+  return text + reason;
 }
 
 std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept) {
-  std::string text = cp("Szablon „") + chosen.name + cp("” nie zostawił w tabeli żadnego z ") +
-                     std::to_string(source_rows) + cp(source_rows == 1 ? " wiersza" : " wierszy") + cp(" wydruku.\n\n");
+  std::string text = "Szablon „"_cp + chosen.name + "” nie zostawił w tabeli żadnego z "_cp +
+                     std::to_string(source_rows) + (source_rows == 1 ? " wiersza"_cp : " wierszy"_cp) + " wydruku.\n\n"_cp;
   if (rows_with_descriptions_kept > 0)
-    text += cp("Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
-               "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje.");
+    text += "Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
+               "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje."_cp;
   else
-    text += cp("Rozpoznawanie wierszy pod tym szablonem usunęło je wszystkie: wydruk ma inny układ kolumn "
-               "niż ten, który szablon odczytuje.");
-  return text + cp("\n\nWybierz w kroku 1 szablon programu, który wydrukował ten plik, i naciśnij "
-                   "„Następny krok” jeszcze raz.");
+    text += "Rozpoznawanie wierszy pod tym szablonem usunęło je wszystkie: wydruk ma inny układ kolumn "
+               "niż ten, który szablon odczytuje."_cp;
+  return text + "\n\nWybierz w kroku 1 szablon programu, który wydrukował ten plik, i naciśnij "
+                   "„Następny krok” jeszcze raz."_cp;
 }
 
 Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
@@ -308,7 +309,7 @@ void TMainForm::build_ribbon() {
   StatusBar = new TStatusBar(this);
   StatusBar->Name = "StatusBar";
   StatusBar->SetParent(this);
-  StatusBar->AddPanel({cp("Wczytany plik: "), 90, TAlignment::taCenter, TStatusPanelBevel::pbLowered, false});
+  StatusBar->AddPanel({"Wczytany plik: "_cp, 90, TAlignment::taCenter, TStatusPanelBevel::pbLowered, false});
   StatusBar->AddPanel({"PDF", 40, TAlignment::taCenter, TStatusPanelBevel::pbRaised, true});
   StatusBar->AddPanel({"", 75, TAlignment::taLeftJustify, TStatusPanelBevel::pbLowered, false});
 
@@ -344,7 +345,7 @@ void TMainForm::build_ribbon() {
   MenuApplication = new TdxBarApplicationMenu(this, Manager);
   MenuApplication->Name = "MenuApplication";
   menus_["MenuApplication"] = MenuApplication;
-  MenuApplication->ExtraPane.Header = cp("Ostatnio otwarte dokumenty");
+  MenuApplication->ExtraPane.Header = "Ostatnio otwarte dokumenty"_cp;
   MenuApplication->ExtraPane.WidthRatio = 2.2;
   MenuApplication->OnPopup = [this](TObject* s) { MenuApplicationPopup(s); };
   MenuApplication->ExtraPane.OnItemClick = [this](TObject*, int index) { LastOpenedClick(index); };
@@ -449,8 +450,8 @@ TdxBarItem* TMainForm::item(std::string_view name) const {
 void TMainForm::ribbon_item_missing(std::string_view name, bool wrong_kind) {
   // A name the ribbon never made is the program's own fault: it stops at once, naming the
   // item, instead of at the user's click.
-  const std::string text = cp("Wstążka nie ma pozycji \"") + std::string(name) + "\"" +
-                           (wrong_kind ? cp(" tego rodzaju") : std::string());
+  const std::string text = "Wstążka nie ma pozycji \""_cp + std::string(name) + "\"" +
+                           (wrong_kind ? " tego rodzaju"_cp : std::string());
   fatal_exit("%s", text.c_str());
 }
 
@@ -514,10 +515,10 @@ bool TMainForm::may_discard_corrections() {
   PdfConfig* config = pdf_config();
   if (!config || !document_.table_modified || !document_.data_table || !step3_) return true;
   Kv_Message_Request request;
-  request.text = cp("Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?");
+  request.text = "Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?"_cp;
   request.title = PROGRAM_NAME;
   request.flags = kv_mb_yes_no_cancel | kv_mb_icon_question;
-  request.captions = cp("Zapisz jako xml|Odrzuć poprawki|Anuluj");
+  request.captions = "Zapisz jako xml|Odrzuć poprawki|Anuluj"_cp;
   switch (kv_ui().show_message_dialog(request, nullptr)) {
     case kv_id_yes:
       // The estimate of the table as it stands now; a save given up keeps the user here.
@@ -898,7 +899,7 @@ void TMainForm::show_save_state() {
   TdxBarScreenTip* t = tip("TipSaveXml");
   if (!t) return;
   if (!empty) {
-    t->Description = cp("Umożliwia zapisanie pliku jako *.xml");
+    t->Description = "Umożliwia zapisanie pliku jako *.xml"_cp;
     return;
   }
   // Rows that gave no node: the core says why (no typed column, or nothing to carry).
@@ -907,7 +908,7 @@ void TMainForm::show_save_state() {
   choices.columns = rows.positions;
   t->Description = rows.view && rows.view->first_root()
                        ? empty_estimate_message(choices)
-                       : cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać.");
+                       : "Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."_cp;
 }
 
 void TMainForm::MenuFilterPopup(TObject*) { popup_open = true; }
@@ -957,12 +958,12 @@ void TMainForm::ButtonHelpClick(TObject*) {
   const std::string help = help_file();
   std::error_code ec;
   if (help.empty() || !std::filesystem::is_regular_file(help, ec)) {
-    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie znaleziono pomocy programu. Powinna być w pliku:\n") +
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie znaleziono pomocy programu. Powinna być w pliku:\n"_cp +
                                                 win::utf8_to_cp1250(help));
     return;
   }
   if (!open_with_default_program(std::u16string_view(win::utf8_to_utf16(help))))
-    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie udało się otworzyć pomocy w przeglądarce:\n") +
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie udało się otworzyć pomocy w przeglądarce:\n"_cp +
                                                 win::utf8_to_cp1250(help));
 }
 
@@ -1072,7 +1073,7 @@ void TMainForm::WndProc(TMessage& message) {
       auto* filter = item(ribbon_item::ButtonFilter);
       const bool active = step2_ && step2_->filter_active;
       filter->SetLargeImageIndex(active ? IMAGE_FILTER_ON : IMAGE_FILTER);
-      filter->SetCaption(active ? cp("Usuń filtr") : "Filtr");
+      filter->SetCaption(active ? "Usuń filtr"_cp : "Filtr");
       return;
     }
     case WM_SHOW_PAGE:

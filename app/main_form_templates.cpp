@@ -133,7 +133,7 @@ void TMainForm::add_template_row(int index, KV_Panel* panel, int& y, TRadioButto
   KV_custom_button* bulb = add_flat_button(panel, t->shown ? IMAGE_BULB_ON : IMAGE_BULB_OFF, 2, y, index, nullptr);
   bulb->OnClick = [this](TObject* s) { ButtonTemplateClick(s); };
   // Named for screen readers only: the bulb shows no tip of its own.
-  bulb->SetHint(cp("Pokaż/ukryj szablon ") + t->name + cp("|Pokazuje bądź ukrywa szablon na liście szablonów"));
+  bulb->SetHint("Pokaż/ukryj szablon "_cp + t->name + "|Pokazuje bądź ukrywa szablon na liście szablonów"_cp);
   radio->SetBounds(bulb->Width() + 6, bulb->Top() + 1, radio->Width(), radio->Height());
   if (t->group == GROUP_USER) {
     KV_custom_button* del = add_flat_button(panel, IMAGE_DELETE, radio->Left() + radio->Width() + 6, bulb->Top(), index,

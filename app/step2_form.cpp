@@ -392,7 +392,7 @@ void TFormStep2::make_filter_panel() {
   PanelFilter->Hide();
   grp_filter = new TGroupBox(PanelFilter);
   grp_filter->SetParent(PanelFilter);
-  grp_filter->SetCaption(cp("Pokaż wiersze"));
+  grp_filter->SetCaption("Pokaż wiersze"_cp);
   grp_filter->SetParentColor(true);
   grp_filter->SetBounds(4, 2, 182, 144);
   const char* captions[FILTER_COUNT] = {"Bez typu", "Pozycje", "Rozdział/grupa/element", "Pozostałe", "Błędy",
@@ -454,7 +454,7 @@ void TFormStep2::make_error_banner() {
   LabelError2->SetParent(PanelError2);
   LabelError2->SetAutoSize(false);
   LabelError2->SetWordWrap(true);
-  LabelError2->SetCaption(cp("Niektóre wiersze mogą zawierać błędne dane."));
+  LabelError2->SetCaption("Niektóre wiersze mogą zawierać błędne dane."_cp);
   LabelError2->SetBounds(46, 28, 198, 30);
 }
 
@@ -692,7 +692,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   // it to.
   if (!view->first_root()) {
     const int c = empty_table_column();
-    const int wanted = Grid->Canvas()->TextWidth(cp("Brak wyników")) + 16;
+    const int wanted = Grid->Canvas()->TextWidth("Brak wyników"_cp) + 16;
     if (Grid->ColWidths(c) < wanted) Grid->SetColWidths(c, wanted);
   }
   Grid->OnSelectCell = std::move(select);
@@ -1018,7 +1018,7 @@ void TFormStep2::grid_set_data(int col, int row, TRect& /*rect*/, long& cell_sta
   if (!view_row) {
     if (col < STEP2_FIRST_DATA_COLUMN) return;
     // An empty table: the line stands in one cell; the others of the row stay blank.
-    if (col == empty_table_column()) text = cp("Brak wyników");
+    if (col == empty_table_column()) text = "Brak wyników"_cp;
     text_format = DT_CENTER;
     cell_state = (cell_state | cs_disabled) & ~(cs_selected | cs_focused);
     return;

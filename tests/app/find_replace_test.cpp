@@ -184,7 +184,7 @@ TEST_F(Find_Replace, ReplaceAllGoesOnAfterEachReplacementAndEnds) {
     click(page()->ButtonReplaceAll);
     EXPECT_EQ(texts_now(), c.after);
     ASSERT_EQ(ui.dialogs.size(), 1u);
-    EXPECT_EQ(ui.dialogs[0].text, cp("Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: ") +
+    EXPECT_EQ(ui.dialogs[0].text, "Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: "_cp +
                                       std::to_string(c.count));
     EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
     page()->close_page();
@@ -322,7 +322,7 @@ TEST(Extracted_Text, ReadToTheEndOrTheFirstBlankLetterOrDigit) {
 TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   show_texts({"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwykły"_cp});
   Tfrm_text* dialog = &form->step2_page()->text_dialog();
-  EXPECT_EQ(dialog->Caption(), cp("Zaawansowane wyodrębnianie tekstu"));
+  EXPECT_EQ(dialog->Caption(), "Zaawansowane wyodrębnianie tekstu"_cp);
   dialog->form_show();
 
   // No source column: a warning, and the dialog stays.
@@ -331,7 +331,7 @@ TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   dialog->combo_src->SetItemIndex(-1);
   dialog->btn_ok_click();
   ASSERT_EQ(ui.dialogs.size(), 1u);
-  EXPECT_EQ(ui.dialogs[0].text, cp("Wybierz kolumnę źródłową."));
+  EXPECT_EQ(ui.dialogs[0].text, "Wybierz kolumnę źródłową."_cp);
   EXPECT_EQ(ui.dialogs[0].flags & kv_mb_icon_mask, unsigned(kv_mb_icon_exclamation));
   EXPECT_EQ(dialog->ModalResult(), mrNone);
 

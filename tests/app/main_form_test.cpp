@@ -218,7 +218,7 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
   EXPECT_EQ(ribbon_tips().size(), 39u);
   EXPECT_EQ(form->bar("BarQuick")->ItemLinks.Count(), 2);
   EXPECT_EQ(form->MenuApplication->ExtraPane.Header, "Ostatnio otwarte dokumenty");
-  EXPECT_EQ(dx_resource_string("dxSBAR_MINIMIZERIBBON"), cp("&Minimalizuj wstążkę"));
+  EXPECT_EQ(dx_resource_string("dxSBAR_MINIMIZERIBBON"), "&Minimalizuj wstążkę"_cp);
   EXPECT_FALSE(form->bar("BarProgress")->Visible);
   EXPECT_FALSE(form->bar("BarMoveToMorvena")->Visible) << "started without parameters";
   EXPECT_EQ(form->Caption(), "Vessaro");
@@ -334,7 +334,7 @@ TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) 
   const std::vector<std::pair<unsigned, intptr_t>> expected = {
       {WM_SHOW_PAGE, 1}, {WM_FILTER_CHANGED, 0}, {WM_SHOW_PAGE, 2}};
   EXPECT_EQ(form->posted, expected);
-  EXPECT_EQ(form->item("ButtonFilter")->Caption(), cp("Usuń filtr"));
+  EXPECT_EQ(form->item("ButtonFilter")->Caption(), "Usuń filtr"_cp);
   EXPECT_EQ(main_window()->step1_page()->count("viewer.show_page 2"), 1);
   // The user's own change does post, clamped to the pages there are.
   form->set_page_spin(1, 2);
@@ -463,8 +463,8 @@ TEST_F(Main_Window, AFailedWriteEndsOnStepOneWithOneMessage) {
     EXPECT_EQ(ui.boxes.size(), row.boxes);
     if (row.boxes) {
       // Why, with the path: a folder stands where the file should be.
-      EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku ") + win::utf8_to_cp1250(xml.string()) +
-                                      cp(" (to folder, nie plik)"));
+      EXPECT_EQ(ui.boxes[0].text, "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(xml.string()) +
+                                      " (to folder, nie plik)"_cp);
     }
     EXPECT_EQ(form->data_table(), previous);
     EXPECT_EQ(active_tab(), 0);
@@ -666,7 +666,7 @@ TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
   click("ButtonNext2");
   ASSERT_EQ(form->document().step, Wizard_Step::estimate);
   form->bar("BarMoveToMorvena")->Visible = true;
-  form->item("ButtonType")->SetCaption(cp("Materiały inne (Robocizna)"));  // a kind's long caption
+  form->item("ButtonType")->SetCaption("Materiały inne (Robocizna)"_cp);  // a kind's long caption
   const auto inside = [](const TControl* c, const TControl* window) {
     const TPoint at = c->ClientToScreen({0, 0}), origin = window->ClientToScreen({0, 0});
     return at.x >= origin.x && at.x + c->Width() <= origin.x + window->Width() && at.y >= origin.y &&
@@ -758,22 +758,22 @@ TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
   click("ButtonNext1");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, no_rows_message(No_Rows_Reason::no_text));
-  EXPECT_NE(ui.boxes[0].text.find(cp("nie zawierają tekstu")), std::string::npos);
+  EXPECT_NE(ui.boxes[0].text.find("nie zawierają tekstu"_cp), std::string::npos);
   EXPECT_EQ(active_tab(), 1);
   const TFormStep2::Cell_Look look = main_window()->step2_page()->cell_look(2, 2 /* the first row under the two header rows */);
-  EXPECT_EQ(look.text, cp("Brak wyników"));
+  EXPECT_EQ(look.text, "Brak wyników"_cp);
   const TRect cell = main_window()->step2_page()->Grid->CellRect(2, 2);
   EXPECT_GE(cell.right - cell.left, main_window()->step2_page()->Grid->Canvas()->TextWidth(look.text)) << "the grid clips it to the cell";
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) form->widget()->grab().save(QString(dir) + "/empty-step2.png");
   click("ButtonNext2");
   EXPECT_EQ(active_tab(), 2);
   EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
-  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("pusty")), std::string::npos);
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find("pusty"_cp), std::string::npos);
   EXPECT_FALSE(form->Manager->execute_shortcut(ShortCut('S', ssCtrl)));
   EXPECT_TRUE(desktop.shown.empty()) << "no save dialog";
   // The messages of the other reasons name them.
-  EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find(cp("zakresie")), std::string::npos);
-  EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find(cp("liniami")), std::string::npos);
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find("zakresie"_cp), std::string::npos);
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find("liniami"_cp), std::string::npos);
 }
 
 // An estimate printout under the bill template a fresh program ticks: its rows are there,
@@ -789,9 +789,9 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   const std::string& text = ui.boxes[0].text;
   EXPECT_NE(text.find(pdf_templates().at(0)->name), std::string::npos) << "names the template";
-  EXPECT_NE(text.find(cp("kolumna opisu")), std::string::npos) << "says why the rows went";
-  EXPECT_NE(text.find(cp("Usuń pusty opis")), std::string::npos);
-  EXPECT_NE(text.find(cp("szablon programu, który wydrukował")), std::string::npos);
+  EXPECT_NE(text.find("kolumna opisu"_cp), std::string::npos) << "says why the rows went";
+  EXPECT_NE(text.find("Usuń pusty opis"_cp), std::string::npos);
+  EXPECT_NE(text.find("szablon programu, który wydrukował"_cp), std::string::npos);
   EXPECT_EQ(active_tab(), 1);
 
   // "Brak wyników" whole, in one cell of the row; the Typ column stays blank.
@@ -805,7 +805,7 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
     const TFormStep2::Cell_Look look = main_window()->step2_page()->cell_look(c, 2);
     if (look.text.empty()) continue;
     ++saying;
-    EXPECT_EQ(look.text, cp("Brak wyników")) << "column " << c;
+    EXPECT_EQ(look.text, "Brak wyników"_cp) << "column " << c;
     EXPECT_GE(grid.ColWidths(c), grid.Canvas()->TextWidth(look.text) + 8) << "the grid clips it to the cell";
   }
   EXPECT_EQ(saying, 1);
@@ -814,7 +814,7 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   click("ButtonNext2");
   EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
   EXPECT_EQ(form->tip("TipSaveXml")->Description,
-            cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."));
+            "Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."_cp);
 
   // Rows, but a template that types no column of the printout: the tip says that.
   click("ButtonPrev3");
@@ -834,7 +834,7 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   Import_Choices none;
   none.columns.fill(-1);
   EXPECT_EQ(form->tip("TipSaveXml")->Description, empty_estimate_message(none));
-  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("nie nadał typu")), std::string::npos);
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find("nie nadał typu"_cp), std::string::npos);
 }
 
 // A template chosen on step 1 before the conversion, and one chosen there after it, is
@@ -911,8 +911,8 @@ TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
       went_on = form->CloseQuery();
     }
     ASSERT_EQ(ui.dialogs.size(), 1u);
-    EXPECT_NE(ui.dialogs[0].text.find(cp("nie zostały zapisane")), std::string::npos);
-    EXPECT_EQ(ui.dialogs[0].captions, cp("Zapisz jako xml|Odrzuć poprawki|Anuluj"));
+    EXPECT_NE(ui.dialogs[0].text.find("nie zostały zapisane"_cp), std::string::npos);
+    EXPECT_EQ(ui.dialogs[0].captions, "Zapisz jako xml|Odrzuć poprawki|Anuluj"_cp);
     EXPECT_EQ(went_on, row.goes_on);
     EXPECT_EQ(fs::exists(saved), row.save_chosen);
     if (row.save_chosen) {
@@ -935,7 +935,7 @@ TEST_F(Main_Window, HelpOpensBesideTheProgramOrSaysItIsMissing) {
   Application->ExeName = (folder / "vessaro").string();
   EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut(VK_F1, 0)));
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].text.find(cp("Nie znaleziono pomocy")), std::string::npos);
+  EXPECT_NE(ui.boxes[0].text.find("Nie znaleziono pomocy"_cp), std::string::npos);
   EXPECT_TRUE(desktop.opened.empty());
   fs::create_directories(folder / "help");
   fs::copy_file(source_path("app/help/vessaro.html"), folder / "help" / "vessaro.html");

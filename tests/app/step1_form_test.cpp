@@ -402,7 +402,7 @@ TEST_F(Step1, TheUserGroupsDropDownDeletesByItsFlatButton) {
   for (int i = 0; i < panel->ControlCount(); ++i) {
     auto* b = dynamic_cast<KV_custom_button*>(panel->Controls(i));
     if (!b) continue;
-    if (GetShortHint(b->Hint()) == cp("Usuń szablon")) del = b;
+    if (GetShortHint(b->Hint()) == "Usuń szablon"_cp) del = b;
     if (b->Caption() == "Dodaj szablon") add = b;
   }
   ASSERT_NE(del, nullptr);

@@ -136,15 +136,15 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
          t.click(DESCRIPTION, r);
          key(Qt::Key_Return);
          ASSERT_TRUE(editing().EditText->Visible());
-         EXPECT_EQ(editing().EditText->get_text(), cp("Zasypanie wykopów gruntem"));
+         EXPECT_EQ(editing().EditText->get_text(), "Zasypanie wykopów gruntem"_cp);
          type("Zasypka ręczna");
          key(Qt::Key_Return);
          EXPECT_FALSE(editing().EditText->Visible());
          EXPECT_EQ(grid()->Col(), DESCRIPTION) << "Enter goes down the column";
          EXPECT_EQ(grid()->Row(), r + 1);
        },
-       [] { return cp("Edycja: Zasypka ręczna"); },
-       [r](Step2_Editing_Test&) { EXPECT_EQ(text(DESCRIPTION, r), cp("Zasypka ręczna")); }, true},
+       [] { return "Edycja: Zasypka ręczna"_cp; },
+       [r](Step2_Editing_Test&) { EXPECT_EQ(text(DESCRIPTION, r), "Zasypka ręczna"_cp); }, true},
       // The click places the caret where it was (it used to select the whole text, and
       // the case typed "m2" over it).
       {"the fast editor, opened by a click with its caret where the click was",
@@ -170,7 +170,7 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
          toggle_fast_edit();
          EXPECT_FALSE(fast->Visible());
        },
-       [] { return cp("Edycja: m2"); }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(UNIT, r), "m2"); }, true},
+       [] { return "Edycja: m2"_cp; }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(UNIT, r), "m2"); }, true},
       {"the row-kind combo: \"p\" typed in its list",
        [r](Step2_Editing_Test& t) {
          t.click(TYP, r);
@@ -273,7 +273,7 @@ TEST_F(Step2_Editing_Test, TheCellWriteRecordsWhatItWritesAndRefusesWhatCannotLa
     EXPECT_EQ(table_state(), before);
   }
   EXPECT_TRUE(main_window()->step2_page()->write_cell_text(r, description, "Nasyp", Cell_Write::replace));
-  EXPECT_EQ(caption_now(h), cp("Zamień: Nasyp"));
+  EXPECT_EQ(caption_now(h), "Zamień: Nasyp"_cp);
   EXPECT_TRUE(main_window()->document().table_modified);
 
   // A group: its parts written one by one, pushed once; an empty group is dropped.
@@ -379,7 +379,7 @@ TEST_F(Step2_Editing_Test, ABlockIsPickedByDragShiftAndCtrlAndDraggedToAnotherCo
   EXPECT_EQ(text(UNIT, top), " " + descriptions[0]) << "an empty target still gets the blank";
   EXPECT_EQ(editing().cell_move.source_column, UNIT) << "the block went with its cells";
   ASSERT_EQ(history().count(), actions + 1) << "one action for the whole block";
-  EXPECT_EQ(caption_now(history()), cp("Przenieś komórki"));
+  EXPECT_EQ(caption_now(history()), "Przenieś komórki"_cp);
   const std::string after = table_state();
   form->item("ButtonUndo")->Click();
   EXPECT_EQ(table_state(), before) << "undone in one step";

@@ -244,7 +244,7 @@ TEST_F(Step2_Open_Edit, EveryRoadIntoTheHistoryKeepsTheOpenEditFirst) {
     ASSERT_EQ(history.count(), 3) << "the open edit became a step";
     EXPECT_EQ(history.current(), road.current);
     EXPECT_EQ(text(rows[2]), before[2]) << "taken back";
-    EXPECT_EQ(text(rows[1]), road.current >= 1 ? win::cp("druga") : before[1]);
+    EXPECT_EQ(text(rows[1]), road.current >= 1 ? "druga"_cp : before[1]);
     // Enter now keeps nothing, and every step taken back comes again.
     key(Qt::Key_Return);
     key(Qt::Key_Escape);

@@ -175,7 +175,7 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
       {"simplified position Typ", simplified_node, S3_TYP, false, "U", true},
       {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM", false},
       {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false, " Robocizna ", true},
-      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false, cp(" Materiały "), true},
+      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false, " Materiały "_cp, true},
       {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA), S3_OPIS, false,
        " Razem z narzutami (bez VAT) ", true},
       {"resources have no number", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_NR, false, "", true},
@@ -209,8 +209,8 @@ TEST_F(Step3, AZChapterReadsRozdzialZ) {
   show_step3(table.rows());
   Z_Chapter marked;
   Rozdz_Node plain;
-  for (auto [node, expected] : {std::pair<Base_Node*, std::string>{&marked, cp("Rozdział Z.")},
-                                {&plain, cp("Rozdział")}}) {
+  for (auto [node, expected] : {std::pair<Base_Node*, std::string>{&marked, "Rozdział Z."_cp},
+                                {&plain, "Rozdział"_cp}}) {
     TRect rect{};
     long state = 0, type = 0, format = 0, flags = df_all;
     std::string text;
@@ -364,7 +364,7 @@ TEST_F(Step3, SaveOffersTheSourceNameAndForcesXml) {
     answers = {r.typed};
     form->item("ButtonSaveXml")->Click();
     ASSERT_EQ(shown.size(), i + 1);
-    EXPECT_EQ(shown[i].file_name, cp("Kosztorys szkoły.xml"));
+    EXPECT_EQ(shown[i].file_name, "Kosztorys szkoły.xml"_cp);
     EXPECT_EQ(shown[i].filter, "Morvena XML|*.xml");
     EXPECT_EQ(shown[i].filter_index, 1);
     // The xml folder the first time in a run, then the folder of the last save.
