@@ -101,7 +101,8 @@ std::string no_rows_message(No_Rows_Reason why) {
 
 std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept) {
   std::string text = "Szablon „"_cp + chosen.name + "” nie zostawił w tabeli żadnego z "_cp +
-                     std::to_string(source_rows) + (source_rows == 1 ? " wiersza"_cp : " wierszy"_cp) + " wydruku.\n\n"_cp;
+                     std::to_string(source_rows) + (source_rows == 1 ? " wiersza"_cp : " wierszy"_cp) +
+                     " wydruku.\n\n"_cp;
   if (rows_with_descriptions_kept > 0)
     text += "Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
                "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje."_cp;
@@ -576,7 +577,8 @@ Step_Result TMainForm::go_to_step2() {
   // The marker lines leave no trace to compare: while they are used, every step converts.
   if (!config->source_file.empty() && (!document_.data_table || inputs.user_lines || !(inputs == converted_)))
     document_.conversion_pending = true;
-  if (!document_.conversion_pending && document_.step != Wizard_Step::none && step2_->shown_table() == document_.view_table.get() && document_.view_table) {
+  if (!document_.conversion_pending && document_.step != Wizard_Step::none &&
+      step2_->shown_table() == document_.view_table.get() && document_.view_table) {
     document_.step = Wizard_Step::table;  // the user's table, edits and history stay as they are; step 3 is built anew
     return Step_Result::finished;
   }
@@ -880,7 +882,9 @@ void TMainForm::dock_page(int index) {
 void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
   // A tab "Krok 3" left visible after a step back must not show (and save) an estimate
   // of a table that has changed since.
-  if (new_tab == tab(2) && document_.step == Wizard_Step::estimate && step3_->built_revision != document_.step2_revision) go_to_step3();
+  if (new_tab == tab(2) && document_.step == Wizard_Step::estimate &&
+      step3_->built_revision != document_.step2_revision)
+    go_to_step3();
   for (int i = 0; i < 3; ++i)
     if (tab(i) == new_tab) dock_page(i);
 }

@@ -30,16 +30,19 @@ void setup_cols(W& w, TObject*) {
   if (TFormStep1* p = w.step1_page(); p && p->page_view()) p->page_view()->setup_cols_changed();
 }
 void show_templates(W& w, TObject*) {
-  if (TFormStep1* p = w.step1_page()) p->show_templates(w.item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->Down());
+  if (TFormStep1* p = w.step1_page())
+    p->show_templates(w.item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->Down());
 }
 void options(W& w, TObject*) {
-  if (TFormStep2* p = w.step2_page()) p->ButtonOptionsClick(w.item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
+  if (TFormStep2* p = w.step2_page())
+    p->ButtonOptionsClick(w.item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
 }
 void filter(W& w, TObject* s) {
   if (TFormStep2* p = w.step2_page()) p->btn_filtr_click(s);
 }
 void find_replace(W& w, TObject*) {
-  if (TFormStep2* p = w.step2_page(); p && p->find_page()) p->find_page()->show_page(false, !p->find_page()->page_shown());
+  if (TFormStep2* p = w.step2_page(); p && p->find_page())
+    p->find_page()->show_page(false, !p->find_page()->page_shown());
 }
 void row_kind(W& w, TObject* s) {
   if (TFormStep2* p = w.step2_page()) p->ButtonTypeClick(s);

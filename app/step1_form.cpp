@@ -242,7 +242,8 @@ bool TFormStep1::item_down(Viewer_Item item) const {
 }
 
 void TFormStep1::set_item_down(Viewer_Item item, bool down) {
-  if (auto* button = document_.window ? document_.window->item_as<TdxBarButton>(item_name(item)) : nullptr) button->SetDown(down);
+  if (auto* button = document_.window ? document_.window->item_as<TdxBarButton>(item_name(item)) : nullptr)
+    button->SetDown(down);
 }
 
 void TFormStep1::set_item_image(Viewer_Item item, int image) {

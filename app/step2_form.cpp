@@ -165,7 +165,8 @@ void TFormStep2::make_option_panel() {
   PanelOptions->SetColor(clWhite);
   PanelOptions->SetBounds(0, 0, inner, 600);
   PanelOptions->OnClick = [this](TObject*) {
-    if (document_.window) ButtonOptionsClick(document_.window->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
+    if (document_.window)
+      ButtonOptionsClick(document_.window->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
   };
 
   PanelTemplate = new KV_Panel(PanelOptions);

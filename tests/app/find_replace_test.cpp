@@ -388,8 +388,9 @@ TEST_F(Find_Replace, AMatchFarDownIsScrolledIntoViewUnderItsEditor) {
   ASSERT_TRUE(page()->found());
   const TRect cell = form->step2_page()->Grid->CellRect(COL_OPIS + 2, FIRST_ROW + 70);
   EXPECT_GT(cell.Height(), 0) << "the row is in view; top " << form->step2_page()->Grid->TopRow() << " rows "
-                              << form->step2_page()->Grid->RowCount() << " client " << form->step2_page()->Grid->ClientHeight()
-                              << " current " << page()->current_row() << " shown " << form->step2_page()->Grid->Showing();
+                              << form->step2_page()->Grid->RowCount() << " client "
+                              << form->step2_page()->Grid->ClientHeight() << " current " << page()->current_row()
+                              << " shown " << form->step2_page()->Grid->Showing();
   EXPECT_LE(cell.bottom, form->step2_page()->Grid->ClientHeight());
   EXPECT_EQ(page()->EditText->Top(), cell.top);
   EXPECT_EQ(page()->EditText->Left(), cell.left);

@@ -760,10 +760,12 @@ TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
   EXPECT_EQ(ui.boxes[0].text, no_rows_message(No_Rows_Reason::no_text));
   EXPECT_NE(ui.boxes[0].text.find("nie zawierają tekstu"_cp), std::string::npos);
   EXPECT_EQ(active_tab(), 1);
-  const TFormStep2::Cell_Look look = main_window()->step2_page()->cell_look(2, 2 /* the first row under the two header rows */);
+  const TFormStep2::Cell_Look look =
+      main_window()->step2_page()->cell_look(2, 2 /* the first row under the two header rows */);
   EXPECT_EQ(look.text, "Brak wyników"_cp);
   const TRect cell = main_window()->step2_page()->Grid->CellRect(2, 2);
-  EXPECT_GE(cell.right - cell.left, main_window()->step2_page()->Grid->Canvas()->TextWidth(look.text)) << "the grid clips it to the cell";
+  EXPECT_GE(cell.right - cell.left, main_window()->step2_page()->Grid->Canvas()->TextWidth(look.text))
+      << "the grid clips it to the cell";
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) form->widget()->grab().save(QString(dir) + "/empty-step2.png");
   click("ButtonNext2");
   EXPECT_EQ(active_tab(), 2);

@@ -65,7 +65,9 @@ public:  // the cases reach the fixture through a reference
   static TRadioButton* template_radio(int template_index) {
     const int id = pdf_templates().at(template_index)->id;
     for (int i = 0; i < main_window()->step2_page()->GroupTemplate->ControlCount(); ++i)
-      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i)); r && r->Tag == id) return r;
+      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i));
+          r && r->Tag == id)
+        return r;
     return nullptr;
   }
   static void save_screen(QWidget* window, const char* name) {
@@ -234,7 +236,10 @@ TEST_F(Screen_Matches_Table, Step3AfterEveryCommand) {
   const Command commands[] = {
       {"step3_shown", [](T&) {}},
       {"expand_all", [](T& t) { t.click("ButtonExpandAll"); }},
-      {"click_row", [](T& t) { t.click_cell(main_window()->step3_page()->Grid, 2, main_window()->step3_page()->Grid->FixedRows() + 1); }},
+      {"click_row",
+       [](T& t) {
+         t.click_cell(main_window()->step3_page()->Grid, 2, main_window()->step3_page()->Grid->FixedRows() + 1);
+       }},
       {"down_down",
        [](T&) {
          key(Qt::Key_Down);

@@ -155,7 +155,8 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
       // Its undo and redo refill the grid, which lays the columns out again.
       {"a column emptied",
        [](Step2_Commands_Test& t) {
-         if (pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();  // the untyped columns shown
+         if (pdf_config()->cols_hidden)
+           main_window()->step2_page()->toggle_hidden_columns();  // the untyped columns shown
          t.current(t.text_column());
          ASSERT_EQ(main_window()->step2_page()->Grid->Col(), t.text_column());
        },
@@ -179,7 +180,8 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          for (int i = 0; i < 3; ++i) t.set_kind(i, "KST");
        },
        "ButtonRecognizeRow", "Rozpoznaj typ wiersza", false, false},
-      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny", false, false},
+      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny", false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,7 +410,8 @@ TEST_F(Step2_Commands_Test, DeletingTheLastRowsLeavesAnEmptyTableThatDeletesNoth
 
 TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
   ASSERT_NE(view(), nullptr);
-  if (pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();  // an unticked column stays in place
+  if (pdf_config()->cols_hidden)
+    main_window()->step2_page()->toggle_hidden_columns();  // an unticked column stays in place
   show_all_columns();
   const int col = 3;
   struct Case {
@@ -499,7 +502,8 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
 
   // A template chosen on step 1 meanwhile changes the table shown, as one action.
   click("ButtonPrev2");
-  main_window()->step1_page()->ButtonTemplateMouseUp(main_window()->step1_page()->template_button(TEMPLATE_STANDARD - 1), TMouseButton::mbLeft);
+  main_window()->step1_page()->ButtonTemplateMouseUp(
+      main_window()->step1_page()->template_button(TEMPLATE_STANDARD - 1), TMouseButton::mbLeft);
   EXPECT_EQ(history().count(), done + 2);
   EXPECT_EQ(last_caption(), "Zmień szablon na "_cp + pdf_templates().at(TEMPLATE_STANDARD - 1)->name);
   click("ButtonNext1");

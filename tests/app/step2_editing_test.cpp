@@ -71,7 +71,8 @@ public:
   // present behaviour, which an undo does not take back, so the state reads them alike.
   std::string table_state() const {
     std::ostringstream out;
-    for (int c = 0; c < main_window()->step2_page()->columns().count(); ++c) out << main_window()->step2_page()->column_type(c) << ' ';
+    for (int c = 0; c < main_window()->step2_page()->columns().count(); ++c)
+      out << main_window()->step2_page()->column_type(c) << ' ';
     out << '\n';
     int i = 0;
     for (View_Row* r = view()->first_root(); r; r = r->next_row(), ++i) {
@@ -101,7 +102,8 @@ public:
   static std::string caption_now(UndoRedoPdf& h) { return h.current() >= 0 ? h.action(h.current())->caption : ""; }
   // "Szybka edycja", ticked or unticked as the user does it.
   static void toggle_fast_edit() {
-    QTest::mouseClick(main_window()->step2_page()->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+    QTest::mouseClick(main_window()->step2_page()->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, 8));
     Application->ProcessMessages();
   }
   // Where the open editor shows the caret boundary before character `position` of its
@@ -279,11 +281,13 @@ TEST_F(Step2_Editing_Test, TheCellWriteRecordsWhatItWritesAndRefusesWhatCannotLa
   // A group: its parts written one by one, pushed once; an empty group is dropped.
   const std::string before = table_state();
   auto group = std::make_unique<UndoReplaceAll>(*main_window()->step2_page(), "m");
-  for (int g : {FIRST_ROW + 1, FIRST_ROW + 2}) EXPECT_TRUE(main_window()->step2_page()->write_cell_text(*group, *row(g), UNIT - 2, "mb"));
+  for (int g : {FIRST_ROW + 1, FIRST_ROW + 2})
+    EXPECT_TRUE(main_window()->step2_page()->write_cell_text(*group, *row(g), UNIT - 2, "mb"));
   EXPECT_EQ(h.count(), 1) << "nothing pushed before the group";
   EXPECT_TRUE(main_window()->step2_page()->push_group(std::move(group)));
   EXPECT_EQ(h.count(), 2);
-  EXPECT_FALSE(main_window()->step2_page()->push_group(std::make_unique<UndoReplaceAll>(*main_window()->step2_page(), "m")));
+  EXPECT_FALSE(
+      main_window()->step2_page()->push_group(std::make_unique<UndoReplaceAll>(*main_window()->step2_page(), "m")));
   EXPECT_EQ(h.count(), 2);
   form->item("ButtonUndo")->Click();
   EXPECT_EQ(table_state(), before) << "both cells back in one step";

@@ -148,7 +148,9 @@ public:
     Application->ProcessMessages();
     return read_whole(file);
   }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(main_window()->step2_page()->Grid->widget())->viewport(); }
+  QWidget* viewport() const {
+    return static_cast<QAbstractScrollArea*>(main_window()->step2_page()->Grid->widget())->viewport();
+  }
   void click_cell(int col, int row, int dx = 0) {
     const TRect r = main_window()->step2_page()->Grid->CellRect(col, row);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -192,7 +194,8 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   EXPECT_EQ(type->text(QAccessible::Name), "Typ kolumny " + letter);
   EXPECT_EQ(type->text(QAccessible::Value), "---");
   act_on(type, QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(main_window()->step2_page()->editing().combo->Visible()) << "the list opens over the header, as a click opens it";
+  EXPECT_TRUE(main_window()->step2_page()->editing().combo->Visible())
+      << "the list opens over the header, as a click opens it";
   main_window()->step2_page()->Grid->SetFocus();
   Application->ProcessMessages();
 
@@ -201,7 +204,8 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   EXPECT_EQ(kind->role(), QAccessible::ComboBox);
   EXPECT_EQ(kind->text(QAccessible::Name), QString("Typ wiersza %1").arg(KIND_ROW - 1));
   act_on(kind, QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(main_window()->step2_page()->editing().combo_typ->Visible()) << "the kind list opens on the cell, as F2 opens it";
+  EXPECT_TRUE(main_window()->step2_page()->editing().combo_typ->Visible())
+      << "the kind list opens on the cell, as F2 opens it";
   EXPECT_EQ(main_window()->step2_page()->Grid->Row(), KIND_ROW);
   key(Qt::Key_Escape);
 
@@ -252,7 +256,8 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
     // The description's column ticked and typed, so that the estimate takes the
     // position's name from it.
-    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked) act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
+    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked)
+      act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(main_window()->step2_page()->columns().column(DESCRIPTION).checked);
     cell(table, 1, DESCRIPTION)->setText(QAccessible::Value, vcl::to_qstring(col_type_caption(COL_OPIS)));
     Application->ProcessMessages();
@@ -269,7 +274,8 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     const int steps = form->undo_history().count();
     click_cell(DESCRIPTION, EDITED_ROW);
     key(Qt::Key_Return);
-    ASSERT_TRUE(main_window()->step2_page()->editing().EditText->Visible()) << "col " << main_window()->step2_page()->Grid->Col() << " row " << main_window()->step2_page()->Grid->Row();
+    ASSERT_TRUE(main_window()->step2_page()->editing().EditText->Visible())
+        << "col " << main_window()->step2_page()->Grid->Col() << " row " << main_window()->step2_page()->Grid->Row();
     key(Qt::Key_A, Qt::ControlModifier);
     type(NEW_DESCRIPTION);
     key(Qt::Key_Return);
@@ -279,7 +285,8 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     type("p");
     key(Qt::Key_Return);
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
-    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked) click_cell(DESCRIPTION, 0, 8);  // on its tick box
+    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked)
+      click_cell(DESCRIPTION, 0, 8);  // on its tick box
     ASSERT_TRUE(main_window()->step2_page()->columns().column(DESCRIPTION).checked);
     click_cell(DESCRIPTION, 1);
     KV_combo* combo = main_window()->step2_page()->editing().combo;

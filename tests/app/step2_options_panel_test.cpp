@@ -130,7 +130,8 @@ TEST_F(Step2_Options, EveryOptionIsReachableByTheWheelAndReadsWhole) {
   const int start = box->VertScrollBar.Position();
   wheel(over, -30);
   EXPECT_GT(box->VertScrollBar.Position(), start) << "the wheel moved the panel";
-  for (TControl* last : {static_cast<TControl*>(form->step2_page()->btn_save_szablon), static_cast<TControl*>(form->step2_page()->CheckHideCols),
+  for (TControl* last : {static_cast<TControl*>(form->step2_page()->btn_save_szablon),
+                         static_cast<TControl*>(form->step2_page()->CheckHideCols),
                          static_cast<TControl*>(form->step2_page()->CheckKeepBase)})
     EXPECT_TRUE(shown_whole(last)) << win::cp1250_to_utf8(last->Caption());
   save_picture("options_bottom.png");

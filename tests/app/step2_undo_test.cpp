@@ -48,7 +48,9 @@ public:  // the cases reach the fixture through a reference
   static TRadioButton* radio_of(int template_index) {
     const int id = pdf_templates().at(template_index)->id;
     for (int i = 0; i < main_window()->step2_page()->GroupTemplate->ControlCount(); ++i)
-      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i)); r && r->Tag == id) return r;
+      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i));
+          r && r->Tag == id)
+        return r;
     return nullptr;
   }
   // The rows get a row-kind column when the template gave none.
@@ -166,7 +168,8 @@ public:
       if (main_window()->step2_page()->column_type(c) == COL_OPIS) position = c - 2;
     ASSERT_GT(main_window()->step2_page()->Grid->ColWidths(position + 2), 0);
     for (int r = FIRST_ROW; r < main_window()->step2_page()->Grid->RowCount() && rows.size() < 3; ++r)
-      if (auto* row = static_cast<View_Row*>(main_window()->step2_page()->Grid->get_node(r)); row && !row->get_text(position).empty())
+      if (auto* row = static_cast<View_Row*>(main_window()->step2_page()->Grid->get_node(r));
+          row && !row->get_text(position).empty())
         rows.push_back(r);
     ASSERT_EQ(rows.size(), 3u);
     for (int r : rows) before.push_back(text(r));

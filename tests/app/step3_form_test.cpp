@@ -173,11 +173,14 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
       {"detailed position basis", detailed_node, S3_PODSTAWA, false, "KNR\u00A0201/101/1"_cp, true},
       {"estimate has no code", form->step3_page()->estimate(), S3_TYP, false, "", false},
       {"simplified position Typ", simplified_node, S3_TYP, false, "U", true},
-      {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM", false},
-      {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false, " Robocizna ", true},
-      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false, " Materiały "_cp, true},
-      {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA), S3_OPIS, false,
-       " Razem z narzutami (bez VAT) ", true},
+      {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM",
+       false},
+      {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false,
+       " Robocizna ", true},
+      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false,
+       " Materiały "_cp, true},
+      {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA),
+       S3_OPIS, false, " Razem z narzutami (bez VAT) ", true},
       {"resources have no number", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_NR, false, "", true},
       {"position number", simplified_node, S3_NR, false, "2", true},
       {"indicators 1 show nothing", simplified_node, S3_RMS, false, "", true},
@@ -234,7 +237,8 @@ TEST_F(Step3, HeaderAndCurrentRowWords) {
   for (int row : {1, 2}) {
     SCOPED_TRACE(row);
     state = 0;
-    form->step3_page()->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false, grid().get_node(row));
+    form->step3_page()->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false,
+                                    grid().get_node(row));
     EXPECT_EQ((state & cs_highlighted) != 0, row == 2);
     EXPECT_EQ(state & cs_selected, 0) << "the grid has no row marks";
   }

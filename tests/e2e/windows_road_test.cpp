@@ -286,7 +286,8 @@ protected:
       TRect rect{};
       long state = 0, type = 0, format = 0, flags = df_all;
       std::string text;
-      main_window()->step3_page()->GridSetData(main_window()->step3_page()->Grid, column, 1, rect, state, type, text, format, flags, false, b);
+      main_window()->step3_page()->GridSetData(main_window()->step3_page()->Grid, column, 1, rect, state, type, text,
+                                               format, flags, false, b);
       return text;
     }
     return "(no node)";

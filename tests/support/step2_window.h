@@ -33,7 +33,9 @@ public:
     vcl::Application->ProcessMessages();
   }
   View_Table* view() const { return form->view_table(); }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(form->step2_page()->Grid->widget())->viewport(); }
+  QWidget* viewport() const {
+    return static_cast<QAbstractScrollArea*>(form->step2_page()->Grid->widget())->viewport();
+  }
   void ctrl_click_row(int grid_row) {
     const vcl::TRect r = form->step2_page()->Grid->CellRect(0, grid_row);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier,
@@ -51,8 +53,8 @@ public:
     for (vcl::TCheckBox* b : form->step2_page()->option_boxes) out << ' ' << b->Checked();
     out << "\nfilter";
     for (vcl::TCheckBox* b : form->step2_page()->filter_boxes) out << ' ' << b->Checked();
-    out << " active " << form->step2_page()->filter_active << "\nhide " << form->step2_page()->CheckHideCols->Checked() << ' '
-        << config->cols_hidden << '\n';
+    out << " active " << form->step2_page()->filter_active << "\nhide " << form->step2_page()->CheckHideCols->Checked()
+        << ' ' << config->cols_hidden << '\n';
     Step2_Columns& columns = form->step2_page()->columns();
     for (int c = 0; c < columns.count(); ++c)
       out << "col " << c << " type " << columns.column_type(c) << " checked " << columns.column(c).checked
