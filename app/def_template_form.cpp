@@ -48,7 +48,7 @@ std::string file_name_of(const std::u16string& path) {
 
 TFormDefTemplate::TFormDefTemplate(TComponent* owner, Template_Pages* pages) : TIniForm(owner), pages_(pages) {
   Name = "FormDefTemplate";
-  SetCaption(cp("Definiowanie własnego szablonu"));
+  SetCaption("Definiowanie własnego szablonu"_cp);
   SetBorderStyle(TBorderStyle::bsDialog);
   SetClientWidth(532);
   load_position("Definiuj szablon", 532, 0, 532, 560);
@@ -104,7 +104,7 @@ TFormDefTemplate::TFormDefTemplate(TComponent* owner, Template_Pages* pages) : T
   loading_ = false;
   ButtonClear = new TButton(this);
   ButtonClear->SetParent(GroupColumns);
-  ButtonClear->SetCaption(cp("Wyczyść"));
+  ButtonClear->SetCaption("Wyczyść"_cp);
   ButtonClear->SetBounds(0, 0, 80, 25);
   ButtonClear->OnClick = [this](TObject*) { btn_wyczysc_click(); };
 
@@ -278,7 +278,7 @@ bool TFormDefTemplate::validate() {
   for (int i = 0; i < COL_TYPE_COUNT; ++i) any = any || number(i) != 0;
   if (!any) {
     Kv_Message_Request request;
-    request.text = cp("Musisz zdefiniować kolumny.");
+    request.text = "Musisz zdefiniować kolumny."_cp;
     request.title = PROGRAM_NAME;
     request.flags = kv_mb_ok | kv_mb_icon_exclamation;
     kv_ui().show_message_dialog(request, nullptr);
@@ -496,6 +496,6 @@ void TFormDefTemplate::show_info_hint(TObject* sender) {
 void Wizard_Template_Pages::template_added(int) { templates_laid_out(); }
 void Wizard_Template_Pages::template_changed(int) { templates_laid_out(); }
 void Wizard_Template_Pages::templates_laid_out() {
-  if (FormStep1) FormStep1->layout_templates();
-  if (FormStep2) FormStep2->layout_template_panel();
+  if (step1_) step1_->layout_templates();
+  if (step2_) step2_->layout_template_panel();
 }

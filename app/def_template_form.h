@@ -22,6 +22,8 @@
 
 class Step2_Columns;
 class Template_Page;
+class TFormStep1;
+class TFormStep2;
 
 // What the dialog asks of the wizard pages when the template list changes.
 class Template_Pages {
@@ -126,7 +128,13 @@ private:
 // The main window's pages as the template dialog sees them.
 class Wizard_Template_Pages : public Template_Pages {
 public:
+  // The pages are the main window's (not owned; either may be null).
+  Wizard_Template_Pages(TFormStep1* step1, TFormStep2* step2) : step1_(step1), step2_(step2) {}
   void template_added(int index) override;
   void template_changed(int index) override;
   void templates_laid_out() override;
+
+private:
+  TFormStep1* step1_;
+  TFormStep2* step2_;
 };

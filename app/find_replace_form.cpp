@@ -43,8 +43,8 @@ const char* not_found_text() {
   return "Przeszukiwanie zostało zakończone.\nSzukany element nie został znaleziony."_cp;
 }
 
-void set_ribbon_button(bool down) {
-  if (TMainForm* main = MainForm)
+void set_ribbon_button(const TFormStep2& page, bool down) {
+  if (TMainForm* main = page.document().window)
     if (auto* button = main->item_as<TdxBarButton>(ribbon_item::ButtonFindReplace)) button->SetDown(down);
 }
 
@@ -101,8 +101,8 @@ TFormFindReplace::TFormFindReplace(TWinControl* host, TFormStep2& page)
   Pager = new TPager(this);
   Pager->SetParent(pnl_all);
   Pager->SetAlign(TAlign::alClient);
-  PageFind = new TPagerPage(this, Pager, cp("Znajdź"));
-  PageReplace = new TPagerPage(this, Pager, cp("Zamień"));
+  PageFind = new TPagerPage(this, Pager, "Znajdź"_cp);
+  PageReplace = new TPagerPage(this, Pager, "Zamień"_cp);
 
   PanelTop = new KV_Panel(this);
   PanelTop->SetParent(PageFind);
@@ -111,19 +111,19 @@ TFormFindReplace::TFormFindReplace(TWinControl* host, TFormStep2& page)
   PanelTop->SetAlign(TAlign::alTop);
   LabelFind = new TLabel(this);
   LabelFind->SetParent(PanelTop);
-  LabelFind->SetCaption(cp("Znajdź:"));
+  LabelFind->SetCaption("Znajdź:"_cp);
   LabelFind->SetBounds(12, 15, 70, 14);
   ComboFind = new TComboBox(this);
   ComboFind->SetParent(PanelTop);
   ComboFind->SetBounds(90, 11, 400, 21);
   CheckCaseSensitive = new TCheckBox(this);
   CheckCaseSensitive->SetParent(PanelTop);
-  CheckCaseSensitive->SetCaption(cp("Uwzględnij wielkość liter"));
+  CheckCaseSensitive->SetCaption("Uwzględnij wielkość liter"_cp);
   CheckCaseSensitive->SetBounds(90, 42, 250, 17);
 
   Label2 = new TLabel(this);
   Label2->SetParent(PageReplace);
-  Label2->SetCaption(cp("Zamień na:"));
+  Label2->SetCaption("Zamień na:"_cp);
   Label2->SetBounds(12, 46, 70, 14);
   ComboReplace = new TComboBox(this);
   ComboReplace->SetParent(PageReplace);
@@ -219,7 +219,7 @@ bool TFormFindReplace::page_shown() const { return host_ && host_->Visible(); }
 void TFormFindReplace::show_page(bool replace, bool visible) {
   if (!visible) return close_page();
   if (page_shown()) return;
-  set_ribbon_button(true);
+  set_ribbon_button(page_, true);
   row_ = grid_->Row();
   position_ = 0;
   match_index_ = 0;
@@ -237,7 +237,7 @@ void TFormFindReplace::show_page(bool replace, bool visible) {
 void TFormFindReplace::close_page() {
   EditText->Hide();
   if (host_) host_->Hide();
-  set_ribbon_button(false);
+  set_ribbon_button(page_, false);
 }
 
 void TFormFindReplace::set_found(bool found) {
@@ -398,7 +398,7 @@ void TFormFindReplace::ButtonReplaceAllClick(TObject*) {
     ++count;
   }
   grid_->Invalidate();
-  info_box(cp("Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: ") + std::to_string(count));
+  info_box("Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: "_cp + std::to_string(count));
   row_ = position_ = match_index_ = 0;
   page_.push_group(std::move(group));
   buttons_follow_ = true;

@@ -15,6 +15,7 @@
 #include "app/def_template_form.h"
 #include "app/pdf_config_form.h"
 #include "app/program_startup.h"
+#include "app/ribbon_commands.h"
 #include "app/ribbon_icons.h"
 #include "app/ribbon_table.h"
 #include "app/screen_tip.h"
@@ -48,7 +49,6 @@
 
 using namespace vcl;
 
-TMainForm* MainForm = nullptr;
 std::vector<std::u16string> TMainForm::program_arguments;
 
 namespace {
@@ -69,11 +69,6 @@ const Drop_Down_Row drop_downs[] = {
     {ribbon_item::ButtonExpand, "MenuExpand"},
 };
 
-const char* const expansion_buttons[] = {ribbon_item::ButtonExpand,        ribbon_item::ButtonExpandAll,
-                                         ribbon_item::ButtonExpandChapter, ribbon_item::ButtonExpandGroup,
-                                         ribbon_item::ButtonExpandElement, ribbon_item::ButtonExpandPosition,
-                                         ribbon_item::ButtonCollapseAll};
-
 bool is_pdf_file(const std::u16string& path) {
   if (path.size() < 4) return false;
   std::u16string ext = path.substr(path.size() - 4);
@@ -88,32 +83,34 @@ bool is_pdf_file(const std::u16string& path) {
 std::string no_rows_message(No_Rows_Reason why) {
   const char* reason = "";
   switch (why) {
-    case No_Rows_Reason::no_pages: reason = "W wybranym zakresie nie ma żadnej strony."; break;
+    case No_Rows_Reason::no_pages: reason = "W wybranym zakresie nie ma żadnej strony."_cp; break;
     case No_Rows_Reason::no_text:
       reason = "Wybrane strony nie zawierają tekstu (to obrazy, np. skan wydruku). "
-               "Program odczytuje tylko wydruki PDF z tekstem.";
+               "Program odczytuje tylko wydruki PDF z tekstem."_cp;
       break;
     case No_Rows_Reason::no_ruled_table:
-      reason = "Na wybranych stronach nie ma tabeli z liniami siatki, z której program odczytuje wiersze.";
+      reason = "Na wybranych stronach nie ma tabeli z liniami siatki, z której program odczytuje wiersze."_cp;
       break;
     case No_Rows_Reason::unknown:
-      reason = "Żaden wiersz tabeli nie został rozpoznany. Sprawdź zakres stron i wybrany szablon.";
+      reason = "Żaden wiersz tabeli nie został rozpoznany. Sprawdź zakres stron i wybrany szablon."_cp;
       break;
   }
-  return cp("Nie znaleziono żadnych wierszy tabeli.\n\n") + cp(reason);
+  std::string text = "Nie znaleziono żadnych wierszy tabeli.\n\n"_cp;
+  return text + reason;
 }
 
 std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept) {
-  std::string text = cp("Szablon „") + chosen.name + cp("” nie zostawił w tabeli żadnego z ") +
-                     std::to_string(source_rows) + cp(source_rows == 1 ? " wiersza" : " wierszy") + cp(" wydruku.\n\n");
+  std::string text = "Szablon „"_cp + chosen.name + "” nie zostawił w tabeli żadnego z "_cp +
+                     std::to_string(source_rows) + (source_rows == 1 ? " wiersza"_cp : " wierszy"_cp) +
+                     " wydruku.\n\n"_cp;
   if (rows_with_descriptions_kept > 0)
-    text += cp("Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
-               "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje.");
+    text += "Każdy wiersz został usunięty, bo kolumna opisu tego szablonu jest w tym wydruku pusta "
+               "(opcja „Usuń pusty opis”): wydruk ma inny układ kolumn niż ten, który szablon odczytuje."_cp;
   else
-    text += cp("Rozpoznawanie wierszy pod tym szablonem usunęło je wszystkie: wydruk ma inny układ kolumn "
-               "niż ten, który szablon odczytuje.");
-  return text + cp("\n\nWybierz w kroku 1 szablon programu, który wydrukował ten plik, i naciśnij "
-                   "„Następny krok” jeszcze raz.");
+    text += "Rozpoznawanie wierszy pod tym szablonem usunęło je wszystkie: wydruk ma inny układ kolumn "
+               "niż ten, który szablon odczytuje."_cp;
+  return text + "\n\nWybierz w kroku 1 szablon programu, który wydrukował ten plik, i naciśnij "
+                   "„Następny krok” jeszcze raz."_cp;
 }
 
 Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
@@ -127,7 +124,6 @@ Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
 
 // --- construction ------------------------------------------------------------------------
 TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
-  MainForm = this;  // the pages bind their handlers through it while they are made
   Name = "MainForm";
   SetCaption(PROGRAM_NAME);
   SetColor(RGB(145, 178, 220));
@@ -152,7 +148,7 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   skin_->set_ribbon(Ribbon);
   skin_->apply_skin(this);
   KV_column_grid::Images = ImagesGrid;
-  step = Wizard_Step::none;
+  document_.step = Wizard_Step::none;
   setup_template_groups();
 
   make_templates(pdf_templates(), config->szablony);
@@ -166,12 +162,10 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   DialogSave = new KV_save_dialog(this);
   DialogSave->OpenAfterwards = config->auto_open_file;
 
-  step3_ = std::make_unique<TFormStep3>(nullptr);
-  step2_ = std::make_unique<TFormStep2>(nullptr);
-  step1_ = std::make_unique<TFormStep1>(nullptr);
-  FormStep1 = step1_.get();
-  FormStep2 = step2_.get();
-  FormStep3 = step3_.get();
+  document_.window = this;
+  step3_ = std::make_unique<TFormStep3>(nullptr, document_);
+  step2_ = std::make_unique<TFormStep2>(nullptr, document_);
+  step1_ = std::make_unique<TFormStep1>(nullptr, document_);
   step1_->embed(this, TAlign::alClient, true);
 
   show_progress(false);
@@ -185,12 +179,6 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   step1_->show_templates(config->pokaz_szablony);
   item_as<TdxBarButton>(ribbon_item::ButtonOptions)->SetDown(config->pokaz_opcje);
   step2_->ButtonOptionsClick(config->pokaz_opcje);
-
-  for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonUpdate, ribbon_item::ButtonMoveToMorvena,
-                           ribbon_item::ButtonFindReplace, ribbon_item::ButtonSaveXml})
-    item(name)->SetEnabled(false);
-  item(ribbon_item::ButtonSkipCols)->SetEnabled(false);
-  for (const char* name : expansion_buttons) item(name)->OnClick = [this](TObject* s) { ButtonExpandClick(s); };
 
   refresh_ribbon();
   config->okna.restore_main(*this);
@@ -215,15 +203,18 @@ TMainForm::TMainForm(TComponent* owner) : TSizeForm(owner) {
   }
   set_tip_glyphs();
   bind_undo_history();
+  bind_commands();
+  refresh_ribbon();
 
-  data_table_.reset();
-  view_table_.reset();
+  document_.data_table.reset();
+  document_.view_table.reset();
   set_page_spin(0, 0);
   blank_page_range();
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }
 
 TMainForm::~TMainForm() {
+  closing_ = true;
   template_dialog_.reset();  // its placement goes into the settings
   // The pictures go with the window; a grid's menu opened later shows none.
   if (KV_column_grid::Images == ImagesGrid) KV_column_grid::Images = nullptr;
@@ -241,32 +232,32 @@ TMainForm::~TMainForm() {
     store_template_visibility(pdf_templates(), config->szablony);
   }
   pdf_templates().clear();
+  document_.undo = nullptr;
   undo_.reset();  // the actions keep the page's boxes
-  FormStep1 = nullptr;
-  FormStep2 = nullptr;
-  FormStep3 = nullptr;
   step1_.reset();
   step2_.reset();
   step3_.reset();
   // The view reads its source table: it goes first.
-  view_table_.reset();
-  data_table_.reset();
+  document_.view_table.reset();
+  document_.data_table.reset();
   hint_controller_.reset();
   loader_.reset();
   // The estimate settings, the settings (written now), the grid fonts.
   program_shutdown_windows();
-  if (MainForm == this) MainForm = nullptr;
 }
 
 // The history's buttons draw the small pictures (34 undo, 35 redo) of the drop-downs' list.
 void TMainForm::bind_undo_history() {
   undo_ = std::make_unique<UndoRedoPdf>(item(ribbon_item::ButtonUndo), item(ribbon_item::ButtonRedo), this,
                                         ImagesButtons, Manager);
+  document_.undo = undo_.get();
+  // Every change of the history is a change of the table: step 3 builds its estimate anew.
+  undo_->changed = [this] {
+    ++document_.step2_revision;
+    refresh_ribbon();
+  };
   // The step-2 page takes part once it offers what the actions need.
   undo_->set_page(dynamic_cast<Step2_Undo_Target*>(step2_.get()));
-  // The history closes an open cell editor (its text kept as a step) before it moves.
-  item(ribbon_item::ButtonUndo)->OnClick = [this](TObject*) { undo_->UndoStep(); };
-  item(ribbon_item::ButtonRedo)->OnClick = [this](TObject*) { undo_->RedoStep(); };
   menu("MenuUndo")->OnPopup = [this](TObject*) { undo_->ShowUndoList(); };
   menu("MenuRedo")->OnPopup = [this](TObject*) { undo_->ShowRedoList(); };
   item_as<TdxBarControlContainerItem>(ribbon_item::ContainerUndo)->Control = undo_->undo_list();
@@ -319,7 +310,7 @@ void TMainForm::build_ribbon() {
   StatusBar = new TStatusBar(this);
   StatusBar->Name = "StatusBar";
   StatusBar->SetParent(this);
-  StatusBar->AddPanel({cp("Wczytany plik: "), 90, TAlignment::taCenter, TStatusPanelBevel::pbLowered, false});
+  StatusBar->AddPanel({"Wczytany plik: "_cp, 90, TAlignment::taCenter, TStatusPanelBevel::pbLowered, false});
   StatusBar->AddPanel({"PDF", 40, TAlignment::taCenter, TStatusPanelBevel::pbRaised, true});
   StatusBar->AddPanel({"", 75, TAlignment::taLeftJustify, TStatusPanelBevel::pbLowered, false});
 
@@ -355,7 +346,7 @@ void TMainForm::build_ribbon() {
   MenuApplication = new TdxBarApplicationMenu(this, Manager);
   MenuApplication->Name = "MenuApplication";
   menus_["MenuApplication"] = MenuApplication;
-  MenuApplication->ExtraPane.Header = cp("Ostatnio otwarte dokumenty");
+  MenuApplication->ExtraPane.Header = "Ostatnio otwarte dokumenty"_cp;
   MenuApplication->ExtraPane.WidthRatio = 2.2;
   MenuApplication->OnPopup = [this](TObject* s) { MenuApplicationPopup(s); };
   MenuApplication->ExtraPane.OnItemClick = [this](TObject*, int index) { LastOpenedClick(index); };
@@ -428,7 +419,6 @@ void TMainForm::build_ribbon() {
   auto* expand = item_as<TdxBarSpinEdit>(ribbon_item::SpinExpand);
   expand->SetRange(0, 98);
   expand->SetValue(1);
-  expand->OnChange = [this](TObject* s) { SpinExpandChange(s); };
   for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo}) {
     auto* spin = item_as<TdxBarSpinEdit>(name);
     spin->SetRange(1, 9999);
@@ -436,26 +426,6 @@ void TMainForm::build_ribbon() {
   }
   item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->SetDown(true);
 
-  // Handlers of the window itself; each page binds its own when it is made.
-  const auto nav = [this](TObject* s) { ButtonPrevNextClick(s); };
-  for (const char* name :
-       {ribbon_item::ButtonNext1, ribbon_item::ButtonPrev2, ribbon_item::ButtonNext2, ribbon_item::ButtonPrev3})
-    item(name)->OnClick = nav;
-  item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) {
-    if (FormStep1) FormStep1->ButtonOpenClick(s);
-  };
-  item(ribbon_item::ButtonClose)->OnClick = [this](TObject* s) { ButtonCloseClick(s); };
-  item(ribbon_item::ButtonBreakProgress)->OnClick = [this](TObject* s) { ButtonBreakProgressClick(s); };
-  item(ribbon_item::ButtonHelp)->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
-  item(ribbon_item::ButtonAbout)->OnClick = [this](TObject* s) { ButtonAboutClick(s); };
-  item(ribbon_item::ButtonConfig)->OnClick = [this](TObject* s) { ButtonConfigClick(s); };
-  item(ribbon_item::ButtonExit)->OnClick = [this](TObject*) { Close(); };
-  item(ribbon_item::ButtonSkipCols)->OnClick = [this](TObject* s) { ButtonSkipColsClick(s); };
-  item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
-  item(ribbon_item::ButtonUpdate)->OnClick = [](TObject*) {};
-  item(ribbon_item::ButtonShowTemplates)->OnClick = [this](TObject*) {
-    if (FormStep1) FormStep1->show_templates(item_as<TdxBarButton>(ribbon_item::ButtonShowTemplates)->Down());
-  };
   menu("MenuFilter")->OnPopup = [this](TObject* s) { MenuFilterPopup(s); };
   menu("MenuFilter")->OnCloseUp = [this](TObject* s) { MenuFilterCloseup(s); };
   // The progress and its "Anuluj" stay in sight during a conversion, however narrow
@@ -481,8 +451,8 @@ TdxBarItem* TMainForm::item(std::string_view name) const {
 void TMainForm::ribbon_item_missing(std::string_view name, bool wrong_kind) {
   // A name the ribbon never made is the program's own fault: it stops at once, naming the
   // item, instead of at the user's click.
-  const std::string text = cp("Wstążka nie ma pozycji \"") + std::string(name) + "\"" +
-                           (wrong_kind ? cp(" tego rodzaju") : std::string());
+  const std::string text = "Wstążka nie ma pozycji \""_cp + std::string(name) + "\"" +
+                           (wrong_kind ? " tego rodzaju"_cp : std::string());
   fatal_exit("%s", text.c_str());
 }
 
@@ -524,7 +494,7 @@ void TMainForm::set_tip_glyphs() {
 
 // --- wizard ------------------------------------------------------------------------------
 void TMainForm::end_busy() {
-  busy = false;
+  document_.busy = false;
   if (!close_requested_) return;
   close_requested_ = false;
   // Out of the handler that ran the operation: the window goes from the event loop.
@@ -532,9 +502,9 @@ void TMainForm::end_busy() {
 }
 
 bool TMainForm::CloseQuery() {
-  if (busy) {
+  if (document_.busy) {
     // Never inside the nested loop of the progress: the operation stops, then we close.
-    cancel = true;
+    document_.cancel = true;
     close_requested_ = true;
     return false;
   }
@@ -544,21 +514,21 @@ bool TMainForm::CloseQuery() {
 
 bool TMainForm::may_discard_corrections() {
   PdfConfig* config = pdf_config();
-  if (!config || !config->table_modified || !data_table_ || !step3_) return true;
+  if (!config || !document_.table_modified || !document_.data_table || !step3_) return true;
   Kv_Message_Request request;
-  request.text = cp("Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?");
+  request.text = "Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?"_cp;
   request.title = PROGRAM_NAME;
   request.flags = kv_mb_yes_no_cancel | kv_mb_icon_question;
-  request.captions = cp("Zapisz jako xml|Odrzuć poprawki|Anuluj");
+  request.captions = "Zapisz jako xml|Odrzuć poprawki|Anuluj"_cp;
   switch (kv_ui().show_message_dialog(request, nullptr)) {
     case kv_id_yes:
       // The estimate of the table as it stands now; a save given up keeps the user here.
       step3_->fill();
-      step3_->built_revision = step2_revision;
+      step3_->built_revision = document_.step2_revision;
       step3_->save(item(ribbon_item::ButtonSaveXml));
-      return !config->table_modified;
+      return !document_.table_modified;
     case kv_id_no:
-      config->table_modified = 0;
+      document_.table_modified = false;
       return true;
     default:
       return false;
@@ -566,8 +536,8 @@ bool TMainForm::may_discard_corrections() {
 }
 
 void TMainForm::ButtonPrevNextClick(TObject* sender) {
-  if (busy) return;
-  busy = true;
+  if (document_.busy) return;
+  document_.busy = true;
   if (sender == item(ribbon_item::ButtonPrev2)) {
     tab(0)->SetActive(true);
   } else if (sender == item(ribbon_item::ButtonNext1)) {
@@ -605,16 +575,17 @@ Step_Result TMainForm::go_to_step2() {
   const std::u16string xml = config->data_folder() + u"Vessaro.xml";
   const Conversion_Inputs inputs = conversion_inputs();
   // The marker lines leave no trace to compare: while they are used, every step converts.
-  if (!config->source_file.empty() && (!data_table_ || inputs.user_lines || !(inputs == converted_)))
-    config->conversion_pending = 1;
-  if (!config->conversion_pending && step != Wizard_Step::none && step2_->shown_table() == view_table_.get() && view_table_) {
-    step = Wizard_Step::table;  // the user's table, edits and history stay as they are; step 3 is built anew
+  if (!config->source_file.empty() && (!document_.data_table || inputs.user_lines || !(inputs == converted_)))
+    document_.conversion_pending = true;
+  if (!document_.conversion_pending && document_.step != Wizard_Step::none &&
+      step2_->shown_table() == document_.view_table.get() && document_.view_table) {
+    document_.step = Wizard_Step::table;  // the user's table, edits and history stay as they are; step 3 is built anew
     return Step_Result::finished;
   }
   config->apply_template(config->current_template, step2_.get());
-  if (!config->conversion_pending) {
-    step2_->show_table(view_table_.get());
-    ++step2_revision;
+  if (!document_.conversion_pending) {
+    step2_->show_table(document_.view_table.get());
+    ++document_.step2_revision;
     return Step_Result::finished;
   }
   // A new conversion replaces the corrected table.
@@ -631,7 +602,7 @@ Step_Result TMainForm::go_to_step2() {
   const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value(),
                                          item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8,
                                          &layout_bytes);
-  if (cancel) {
+  if (document_.cancel) {
     show_progress(false);
     return Step_Result::cancelled;
   }
@@ -649,41 +620,41 @@ Step_Result TMainForm::go_to_step2() {
   Pdf_Xml_Tree tree([this] { return PdfProgress(); });
   const Kv_Status read = read_layout(tree, win::utf16_to_cp1250(xml), &layout_bytes);
   std::string().swap(layout_bytes);
-  if (cancel || !read.ok()) {
+  if (document_.cancel || !read.ok()) {
     show_progress(false);  // a failed read was shown by the reader
-    return cancel ? Step_Result::cancelled : Step_Result::failed;
+    return document_.cancel ? Step_Result::cancelled : Step_Result::failed;
   }
   // The previous document goes before the next one is built, so that a conversion never
   // needs room for two: its estimate, the grids' hold on its rows, its view and table.
   release_document();
   auto new_data = std::make_unique<Data_Table>();
   const Kv_Status built = new_data->build(tree, [this] { return PdfProgress(); });
-  if (cancel || !built.ok()) {
+  if (document_.cancel || !built.ok()) {
     show_progress(false);
-    if (!cancel) kv_ui().message_box(Kv_Box_Kind::error, built.message());
-    return cancel ? Step_Result::cancelled : Step_Result::failed;  // nothing half-built is kept
+    if (!document_.cancel) kv_ui().message_box(Kv_Box_Kind::error, built.message());
+    return document_.cancel ? Step_Result::cancelled : Step_Result::failed;  // nothing half-built is kept
   }
   // Nothing recognised: the user learns why, and the page shows "Brak wyników".
   const int source_rows = new_data->row_count();
   const bool no_rows = source_rows == 0;
   const No_Rows_Reason why = no_rows ? why_no_table_rows(tree) : No_Rows_Reason::unknown;
   tree.clear();
-  data_table_ = std::move(new_data);
-  view_table_ = std::make_unique<View_Table>();
+  document_.data_table = std::move(new_data);
+  document_.view_table = std::make_unique<View_Table>();
   // The recognition and the grid's fill: the bar counts their passes, and the rows of the
   // passes over the source rows in steps, so that it moves through a large table too.
   PdfStartLoad(RECOGNITION_STEPS + source_rows / Recognition_Context::ROWS_PER_CALL);
   step2_->fill_progress = [this] { recognition_progress(); };
-  step2_->show_table(view_table_.get());
+  step2_->show_table(document_.view_table.get());
   step2_->fill_progress = nullptr;
   show_progress(false);
-  ++step2_revision;
-  config->conversion_pending = 0;
-  config->table_modified = 0;
+  ++document_.step2_revision;
+  document_.conversion_pending = false;
+  document_.table_modified = false;
   converted_ = inputs;
   if (no_rows) {
     kv_ui().message_box(Kv_Box_Kind::plain, no_rows_message(why));
-  } else if (!view_table_->first_root()) {
+  } else if (!document_.view_table->first_root()) {
     if (const PdfTemplate* chosen = pdf_templates().at(config->current_template))
       kv_ui().message_box(Kv_Box_Kind::plain,
                           template_left_no_rows_message(*chosen, source_rows, rows_with_descriptions_kept()));
@@ -704,29 +675,29 @@ void give_back_free_memory() {
 int TMainForm::rows_with_descriptions_kept() {
   // The same recognition once more, on a view of its own, keeping the rows whose
   // description is empty: what "Usuń pusty opis" took.
-  if (!data_table_ || !step2_) return 0;
+  if (!document_.data_table || !step2_) return 0;
   Recognition_Context ctx = pdf_config()->recognition_context();
   Col_Roles roles = step2_->columns().roles();
   ctx.role_table = &roles;
   ctx.options[OPT_DROP_EMPTY_DESCRIPTION] = 0;
   View_Table scratch;
-  RecognizeRows(&scratch, data_table_.get(), true, ctx);
+  RecognizeRows(&scratch, document_.data_table.get(), true, ctx);
   return scratch.row_count();
 }
 
 void TMainForm::release_estimate() {
   // Step 3 builds it anew from the next table; until then there is no step 3 to go to.
   if (step3_) step3_->fill(Step2_Rows{});
-  if (step == Wizard_Step::estimate) step = Wizard_Step::table;
+  if (document_.step == Wizard_Step::estimate) document_.step = Wizard_Step::table;
   give_back_free_memory();
 }
 
 void TMainForm::release_document() {
   release_estimate();
   step2_->show_table(nullptr);
-  view_table_.reset();
-  data_table_.reset();
-  step = Wizard_Step::none;
+  document_.view_table.reset();
+  document_.data_table.reset();
+  document_.step = Wizard_Step::none;
   give_back_free_memory();
 }
 
@@ -742,13 +713,13 @@ void TMainForm::recognition_progress() {
 }
 
 void TMainForm::go_to_step3() {
-  step = Wizard_Step::estimate;
+  document_.step = Wizard_Step::estimate;
   step3_->fill();
-  step3_->built_revision = step2_revision;
+  step3_->built_revision = document_.step2_revision;
 }
 
 void TMainForm::PdfStartProgress() {
-  cancel = false;
+  document_.cancel = false;
   auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
   const int pages = item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value() -
                     item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value() + 1;
@@ -759,7 +730,7 @@ void TMainForm::PdfStartProgress() {
 }
 
 void TMainForm::PdfStartLoad(int count) {
-  cancel = false;
+  document_.cancel = false;
   auto* bar_item = item_as<TdxBarProgressItem>(ribbon_item::ProgressBar);
   bar_item->SetMax(count);
   bar_item->SetPosition(0);
@@ -777,8 +748,8 @@ bool TMainForm::PdfProgress() {
     if (Application) Application->ProcessMessages();
     progress_painted_ = std::chrono::steady_clock::now();
   }
-  if (cancel) show_progress(false);
-  return cancel;
+  if (document_.cancel) show_progress(false);
+  return document_.cancel;
 }
 
 bool TMainForm::PdfWorking() {
@@ -787,18 +758,18 @@ bool TMainForm::PdfWorking() {
     if (Application) Application->ProcessMessages();
     progress_painted_ = std::chrono::steady_clock::now();
   }
-  if (cancel) show_progress(false);
-  return cancel;
+  if (document_.cancel) show_progress(false);
+  return document_.cancel;
 }
 
 void TMainForm::PdfReplaceFont() { ShowReplaceFontDialog(loader_->document()); }
 
-void TMainForm::ButtonBreakProgressClick(TObject*) { cancel = true; }
+void TMainForm::ButtonBreakProgressClick(TObject*) { document_.cancel = true; }
 
 void TMainForm::ButtonCloseClick(TObject*) { close_document(); }
 
 bool TMainForm::close_document() {
-  if (busy || !may_discard_corrections()) return false;
+  if (document_.busy || !may_discard_corrections()) return false;
   // Nothing leads back to the closed file's table: it goes now, so that the next file
   // is read and converted in the room it held.
   undo_->ClearAll();
@@ -806,8 +777,8 @@ bool TMainForm::close_document() {
   PdfConfig* config = pdf_config();
   if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
   config->source_file.clear();
-  config->table_modified = 0;
-  config->conversion_pending = 0;
+  document_.table_modified = false;
+  document_.conversion_pending = false;
   loader_->open("");
   set_page_spin(0, 0);
   set_page_range(9999);
@@ -817,27 +788,35 @@ bool TMainForm::close_document() {
   tab(0)->SetActive(true);
   tab(1)->SetVisible(false);
   tab(2)->SetVisible(false);
-  step = Wizard_Step::none;
+  document_.step = Wizard_Step::none;
   refresh_ribbon();
   return true;
 }
 
+void TMainForm::bind_commands() {
+  for (const Ribbon_Command& c : ribbon_commands()) {
+    if (!c.run) continue;
+    auto run = [this, command = c.run](TObject* sender) {
+      command(*this, sender);
+      refresh_ribbon();
+    };
+    if (auto* spin = dynamic_cast<TdxBarSpinEdit*>(item(c.item))) spin->OnChange = run;
+    else item(c.item)->OnClick = run;
+  }
+}
+
 void TMainForm::refresh_ribbon() {
+  if (closing_ || !Manager) return;
   PdfConfig* config = pdf_config();
-  const bool file = !config->source_file.empty();
-  const bool pdf = file && loader_->loaded;
+  Ribbon_Facts facts;
+  facts.file = !config->source_file.empty();
+  facts.pdf = facts.file && loader_->loaded;
+  facts.marker_lines = item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down();
+  facts.user_templates = config->szablony.Count() > 0;
+  for (const Ribbon_Command& c : ribbon_commands())
+    if (c.enabled) item(c.item)->SetEnabled(c.enabled(document_, facts));
+  const bool file = facts.file, pdf = facts.pdf;
   set_caption(config->source_file);
-  item(ribbon_item::ButtonClose)->SetEnabled(file);
-  item(ribbon_item::ButtonNext1)->SetEnabled(file);
-  if (!pdf)
-    for (const char* name : {ribbon_item::ButtonPrevPage, ribbon_item::ButtonNextPage, ribbon_item::ButtonFirstPage,
-                             ribbon_item::ButtonLastPage, ribbon_item::ButtonZoomIn, ribbon_item::ButtonZoomOut})
-      item(name)->SetEnabled(false);
-  item(ribbon_item::ButtonSetupCols)->SetEnabled(pdf);
-  item(ribbon_item::ButtonSkipCols)->SetEnabled(pdf && item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down());
-  for (const char* name : {ribbon_item::SpinPages, ribbon_item::SpinPageFrom, ribbon_item::SpinPageTo,
-                           ribbon_item::LabelPage, ribbon_item::LabelRange})
-    item(name)->SetEnabled(pdf);
   if (file) {
     StatusBar->SetPanelText(2, win::utf16_to_cp1250(config->source_file));
     StatusBar->SetPanelText(1, pdf ? "PDF" : "XLS");
@@ -903,35 +882,37 @@ void TMainForm::dock_page(int index) {
 void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
   // A tab "Krok 3" left visible after a step back must not show (and save) an estimate
   // of a table that has changed since.
-  if (new_tab == tab(2) && step == Wizard_Step::estimate && step3_->built_revision != step2_revision) go_to_step3();
+  if (new_tab == tab(2) && document_.step == Wizard_Step::estimate &&
+      step3_->built_revision != document_.step2_revision)
+    go_to_step3();
   for (int i = 0; i < 3; ++i)
     if (tab(i) == new_tab) dock_page(i);
 }
 
 void TMainForm::RibbonTabChanged(TObject*) {
-  tab(2)->SetVisible(step == Wizard_Step::estimate);
-  tab(1)->SetVisible(step != Wizard_Step::none);
+  tab(2)->SetVisible(document_.step == Wizard_Step::estimate);
+  tab(1)->SetVisible(document_.step != Wizard_Step::none);
   if (tab(2)->Active()) show_save_state();
+  refresh_ribbon();
 }
 
 void TMainForm::show_save_state() {
   // An estimate without a single node is no result: nothing to save, and the hint says why.
-  const Koszt_Node* estimate = step3_ ? step3_->estimate() : nullptr;
+  const Koszt_Node* estimate = document_.estimate;
   const bool empty = !estimate || estimate->first_child_node() == nullptr;
-  item(ribbon_item::ButtonSaveXml)->SetEnabled(!empty);
   TdxBarScreenTip* t = tip("TipSaveXml");
   if (!t) return;
   if (!empty) {
-    t->Description = cp("Umożliwia zapisanie pliku jako *.xml");
+    t->Description = "Umożliwia zapisanie pliku jako *.xml"_cp;
     return;
   }
   // Rows that gave no node: the core says why (no typed column, or nothing to carry).
-  const Step2_Rows rows = step2_ ? step2_->estimate_rows() : Step2_Rows{};
+  const Step2_Rows rows = document_.rows();
   Import_Choices choices;
   choices.columns = rows.positions;
   t->Description = rows.view && rows.view->first_root()
                        ? empty_estimate_message(choices)
-                       : cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać.");
+                       : "Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."_cp;
 }
 
 void TMainForm::MenuFilterPopup(TObject*) { popup_open = true; }
@@ -981,28 +962,26 @@ void TMainForm::ButtonHelpClick(TObject*) {
   const std::string help = help_file();
   std::error_code ec;
   if (help.empty() || !std::filesystem::is_regular_file(help, ec)) {
-    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie znaleziono pomocy programu. Powinna być w pliku:\n") +
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie znaleziono pomocy programu. Powinna być w pliku:\n"_cp +
                                                 win::utf8_to_cp1250(help));
     return;
   }
   if (!open_with_default_program(std::u16string_view(win::utf8_to_utf16(help))))
-    kv_ui().message_box(Kv_Box_Kind::error, cp("Nie udało się otworzyć pomocy w przeglądarce:\n") +
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie udało się otworzyć pomocy w przeglądarce:\n"_cp +
                                                 win::utf8_to_cp1250(help));
 }
 
-namespace {
-// A template just defined or changed becomes current: through the step-2 page's own
-// command once a table is shown, else straight into the settings.
-void apply_defined_template(PdfConfig& config, int index, Wizard_Step step) {
-  if (step != Wizard_Step::none && FormStep2) {
-    PdfTemplate* t = pdf_templates().at(index);
-    if (t && t->controls[TEMPLATE_STEP2_RADIO]) t->controls[TEMPLATE_STEP2_RADIO]->set_checked(true);
-    FormStep2->apply_template(true);
+void TMainForm::choose_template(int index) {
+  PdfConfig* config = pdf_config();
+  PdfTemplate* t = pdf_templates().at(index);
+  if (!config || !t) return;
+  if (document_.step != Wizard_Step::none && step2_) {
+    if (auto& radio = t->controls[TEMPLATE_STEP2_RADIO]) radio->set_checked(true);
+    step2_->apply_template(true);
     return;
   }
-  config.apply_template(index, FormStep2);
+  config->apply_template(index, step2_.get());
 }
-}  // namespace
 
 void TMainForm::ButtonConfigClick(TObject*) {
   Tfrm_pdf_config dialog(nullptr, ImagesSmall);
@@ -1011,7 +990,7 @@ void TMainForm::ButtonConfigClick(TObject*) {
 
 TFormDefTemplate& TMainForm::template_dialog() {
   if (!template_dialog_) {
-    template_pages_ = std::make_unique<Wizard_Template_Pages>();
+    template_pages_ = std::make_unique<Wizard_Template_Pages>(step1_.get(), step2_.get());
     template_dialog_ = std::make_unique<TFormDefTemplate>(nullptr, template_pages_.get());
   }
   return *template_dialog_;
@@ -1019,25 +998,25 @@ TFormDefTemplate& TMainForm::template_dialog() {
 
 void TMainForm::ButtonAddTemplateClick(TObject*) {
   PdfConfig* config = pdf_config();
-  if (busy || !config) return;
+  if (document_.busy || !config) return;
   if (Manager) Manager->close_popups();
   int index = config->current_template;
   if (!template_dialog().define_new(index)) return;
   rebuild_template_lists();
   step1_->scroll_to_template(index);
-  apply_defined_template(*config, index, step);
+  choose_template(index);
 }
 
 void TMainForm::ButtonModifyClick(TObject* sender) {
   PdfConfig* config = pdf_config();
   auto* button = dynamic_cast<TControl*>(sender);
-  if (busy || !config || !button) return;
+  if (document_.busy || !config || !button) return;
   const int index = int(button->Tag);
   if (Manager) Manager->close_popups();
   if (template_dialog().modify(index)) {
     rebuild_template_lists();
     step1_->scroll_to_template(index);
-    apply_defined_template(*config, index, step);
+    choose_template(index);
   }
   // The edits recorded were made under the template as it was.
   if (undo_) undo_->ClearAll();
@@ -1071,7 +1050,7 @@ void TMainForm::LastOpenedClick(int index) {
 }
 
 void TMainForm::files_dropped(const std::vector<std::string>& files) {
-  if (files.empty() || busy) return;
+  if (files.empty() || document_.busy) return;
   step1_->open_file(win::utf8_to_utf16(files.front()));
 }
 
@@ -1098,7 +1077,7 @@ void TMainForm::WndProc(TMessage& message) {
       auto* filter = item(ribbon_item::ButtonFilter);
       const bool active = step2_ && step2_->filter_active;
       filter->SetLargeImageIndex(active ? IMAGE_FILTER_ON : IMAGE_FILTER);
-      filter->SetCaption(active ? cp("Usuń filtr") : "Filtr");
+      filter->SetCaption(active ? "Usuń filtr"_cp : "Filtr");
       return;
     }
     case WM_SHOW_PAGE:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/buttons_setup.h"
+#include "app/wizard_document.h"
 #include "cmpt/kv_panel.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/ribbon/ribbon.h"
@@ -48,25 +49,18 @@ enum : unsigned {
 // How a conversion ended.
 enum class Step_Result { finished, cancelled, failed };
 
-// How far the wizard has come.
-enum class Wizard_Step {
-  none,      // nothing converted (or just opened or closed)
-  table,     // the step-2 table is shown
-  estimate,  // the step-3 estimate is built
-};
-
 class TMainForm : public TSizeForm {
 public:
   explicit TMainForm(vcl::TComponent* owner);
   ~TMainForm() override;
 
   // --- wizard --------------------------------------------------------------------------
-  bool busy = false;    // a load, conversion or step change runs
-  bool cancel = false;  // "Anuluj" was pressed during it
-  Wizard_Step step = Wizard_Step::none;
-  // Raised by every change of the step-2 table (a new table, an edit, its undo or redo):
-  // step 3 builds its estimate again when it is entered after one.
-  long step2_revision = 0;
+  // The table, its estimate and history, the step, busy and cancel: what the pages share.
+  Wizard_Document& document() { return document_; }
+  const Wizard_Document& document() const { return document_; }
+  TFormStep1* step1_page() const { return step1_.get(); }
+  TFormStep2* step2_page() const { return step2_.get(); }
+  TFormStep3* step3_page() const { return step3_.get(); }
   bool popup_open = false;
 
   void ButtonPrevNextClick(vcl::TObject* sender);
@@ -82,6 +76,8 @@ public:
   // Step-2 corrections not saved to a file go only after the user said so: saved as
   // XML, or discarded. False: the user chose to keep them (or gave the save up).
   bool may_discard_corrections();
+  // Every item's enabled state from the command table's rules, the caption and the
+  // status bar: after every command and every change of the document a page reports.
   void refresh_ribbon();
   void set_caption(const std::u16string& path);
   void set_page_spin(int value, int count);
@@ -102,8 +98,8 @@ public:
   void ButtonBreakProgressClick(vcl::TObject* sender);
 
   KV::PdfToXml& loader() { return *loader_; }
-  Data_Table* data_table() const { return data_table_.get(); }
-  View_Table* view_table() const { return view_table_.get(); }
+  Data_Table* data_table() const { return document_.data_table.get(); }
+  View_Table* view_table() const { return document_.view_table.get(); }
   // Every change of the step-2 table is pushed here; emptied when a conversion starts
   // and when a user template is changed or deleted.
   UndoRedoPdf& undo_history() { return *undo_; }
@@ -159,6 +155,9 @@ public:
   void ButtonConfigClick(vcl::TObject* sender);
   // "Dodaj szablon" and the edit button of a user template (sender's Tag: its index).
   void ButtonAddTemplateClick(vcl::TObject* sender);
+  // Template index becomes current as the user's choice: through the step-2 page's own
+  // command (with undo) once a table is shown, else straight into the settings.
+  void choose_template(int index);
   void ButtonModifyClick(vcl::TObject* sender);
   // The template-definition dialog, made at its first use; it keeps the user
   // templates' sample pictures.
@@ -191,6 +190,8 @@ private:
   [[noreturn]] static void ribbon_item_missing(std::string_view name, bool wrong_kind);
   void create_loader();
   void bind_undo_history();
+  // Every ribbon item's handler, from the command table, each followed by refresh_ribbon.
+  void bind_commands();
   void bind_loader();
   void build_ribbon();
   void build_images();
@@ -209,15 +210,15 @@ private:
   KV_custom_button* add_flat_button(KV_Panel* panel, int image, int left, int top, int tag, const char* hint_utf8);
   void rebuild_template_lists();
 
-  // Declared first, so it goes after every page whose buttons paint through it.
+  // Declared first, so that it outlives the pages that hold it.
+  Wizard_Document document_;
+  // Declared before the pages, so it goes after every page whose buttons paint through it.
   std::unique_ptr<TFormSkin> skin_;
   std::unique_ptr<TFormStep3> step3_;
   std::unique_ptr<TFormStep2> step2_;
   std::unique_ptr<TFormStep1> step1_;
   std::vector<std::u16string> recent_paths_;  // what the recent pane shows, in order
   std::unique_ptr<KV::PdfToXml> loader_;
-  std::unique_ptr<Data_Table> data_table_;  // the last complete conversion
-  std::unique_ptr<View_Table> view_table_;  // its view, shown by step 2
   // Frees the previous document: its estimate, view and table (the pages let go first).
   void release_document();
   void release_estimate();
@@ -243,6 +244,7 @@ private:
   std::vector<KV_Panel*> group_panels_;      // owned as components
   std::function<void(KV_custom_button*, vcl::TCanvas*)> skin_normal_painter_;  // set aside while a drop-down is open
   bool close_requested_ = false;             // a close came while busy
+  bool closing_ = false;                     // the destructor runs: the ribbon is left as it is
   // What a conversion reads besides the file: the page range, "Pomiń kolumny z pliku"
   // and whether the marker lines are used.
   struct Conversion_Inputs {
@@ -255,8 +257,6 @@ private:
   Conversion_Inputs conversion_inputs() const;
   Conversion_Inputs converted_;  // those of the last finished conversion
 };
-
-extern TMainForm* MainForm;
 
 // What the user reads when a conversion found no table rows, and why (Windows-1250).
 std::string no_rows_message(No_Rows_Reason why);

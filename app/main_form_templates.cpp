@@ -44,7 +44,6 @@ void ButtonsSetup::setup_column(int i, TdxBarButton* bulb, TdxBarSubItem* menu, 
   buttons.at(size_t(i)) = bulb;
   menus.at(size_t(i)) = menu;
   bulb->Tag = i;
-  bulb->OnClick = [form](TObject* s) { form->ButtonBulbClick(s); };
   menu->Tag = i;
   menu->OnPopup = [form](TObject* s) { form->ButtonMenuPopup(s); };
   menu->OnCloseUp = [form](TObject* s) { form->ButtonMenuCloseup(s); };
@@ -134,18 +133,18 @@ void TMainForm::add_template_row(int index, KV_Panel* panel, int& y, TRadioButto
   KV_custom_button* bulb = add_flat_button(panel, t->shown ? IMAGE_BULB_ON : IMAGE_BULB_OFF, 2, y, index, nullptr);
   bulb->OnClick = [this](TObject* s) { ButtonTemplateClick(s); };
   // Named for screen readers only: the bulb shows no tip of its own.
-  bulb->SetHint(cp("Pokaż/ukryj szablon ") + t->name + cp("|Pokazuje bądź ukrywa szablon na liście szablonów"));
+  bulb->SetHint("Pokaż/ukryj szablon "_cp + t->name + "|Pokazuje bądź ukrywa szablon na liście szablonów"_cp);
   radio->SetBounds(bulb->Width() + 6, bulb->Top() + 1, radio->Width(), radio->Height());
   if (t->group == GROUP_USER) {
     KV_custom_button* del = add_flat_button(panel, IMAGE_DELETE, radio->Left() + radio->Width() + 6, bulb->Top(), index,
                                             "Usuń szablon|Usuwa szablon własny");
     del->OnClick = [this](TObject* s) {
-      if (FormStep1) FormStep1->ButtonDeleteClick(s);
+      if (step1_) step1_->ButtonDeleteClick(s);
     };
     KV_custom_button* edit = add_flat_button(panel, IMAGE_EDIT, del->Left() + del->Width() + 6, bulb->Top(), index,
                                              "Edytuj szablon|Umożliwia zmianę parametrów szablonu własnego");
     edit->OnClick = [this](TObject* s) {
-      if (FormStep1) FormStep1->ButtonModifyClick(s);
+      if (step1_) step1_->ButtonModifyClick(s);
     };
     panel->SetWidth(edit->Left() + edit->Width() + 5);
   } else {
@@ -190,7 +189,7 @@ void TMainForm::ButtonMenuPopup(TObject* sender) {
     add->SetCaption("Dodaj szablon");
     add->SetBounds(2, add->Top(), panel->Width() - 4, 22);
     add->OnClick = [this](TObject* s) {
-      if (FormStep1) FormStep1->ButtonAddTemplateClick(s);
+      if (step1_) step1_->ButtonAddTemplateClick(s);
     };
     panel->SetHeight(panel->Height() + 30);
   }
@@ -210,7 +209,7 @@ void TMainForm::ButtonMenuCloseup(TObject*) {
 
 void TMainForm::RadioMouseUp(TObject* sender) {
   // A conversion pumps events: a template chosen meanwhile would change its options.
-  if (busy) return;
+  if (document_.busy) return;
   // The choice is made: the drop-down goes, and the next click reaches its target.
   if (Manager) Manager->close_popups();
   auto* radio = dynamic_cast<TRadioButton*>(sender);
@@ -226,7 +225,7 @@ void TMainForm::RadioMouseUp(TObject* sender) {
     rebuild_template_lists();
   }
   step1_->scroll_to_template(int(radio->Tag));
-  if (step != Wizard_Step::none) step2_->apply_template(true);  // the page shows a table of this file
+  if (document_.step != Wizard_Step::none) step2_->apply_template(true);  // the page shows a table of this file
 }
 
 void TMainForm::ButtonTemplateClick(TObject* sender) {

@@ -56,7 +56,7 @@ Tfrm_pdf_config::Tfrm_pdf_config(TComponent* owner, const TcxImageList* small_im
     b->SetParent(group_folders);
     b->set_image_list(&images_);
     b->set_image_index(image_choose);
-    b->SetHint(cp("Wybierz folder|Umożliwia wybór folderu"));
+    b->SetHint("Wybierz folder|Umożliwia wybór folderu"_cp);
     b->SetBounds(602, top, 26, 26);
     b->Tag = row;
     b->OnClick = [this](TObject* s) { btn_click(s); };
@@ -65,8 +65,8 @@ Tfrm_pdf_config::Tfrm_pdf_config(TComponent* owner, const TcxImageList* small_im
     o->SetParent(group_folders);
     o->set_image_list(&images_);
     o->set_image_index(image_show);
-    o->SetCaption(cp("Pokaż"));
-    o->SetHint(cp("Pokaż folder|Pokazuje dany folder w Eksploratorze Windows"));
+    o->SetCaption("Pokaż"_cp);
+    o->SetHint("Pokaż folder|Pokazuje dany folder w Eksploratorze Windows"_cp);
     o->SetBounds(632, top, 72, 26);
     o->Tag = row;
     o->OnClick = [this](TObject* s) { btn_open_click(s); };
@@ -99,7 +99,7 @@ Tfrm_pdf_config::Tfrm_pdf_config(TComponent* owner, const TcxImageList* small_im
 
   group_password = new TGroupBox(this);
   group_password->SetParent(this);
-  group_password->SetCaption(cp(" Ustawienie hasła: "));
+  group_password->SetCaption(" Ustawienie hasła: "_cp);
   group_password->SetBounds(8, group_options->Top() + group_options->Height() + 8, 710, 80);
   edit_login = new TEdit(this);
   edit_login->SetParent(group_password);
@@ -181,7 +181,7 @@ void Tfrm_pdf_config::btn_click(TObject* sender) {
   TPanel* label = button ? folder_label(int(button->Tag)) : nullptr;
   if (!label) return;
   std::string folder = label->Caption();
-  if (!SelectDirectory(cp("Wybierz folder"), "", folder)) return;
+  if (!SelectDirectory("Wybierz folder"_cp, "", folder)) return;
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   label->SetCaption(folder);
   if (std::u16string* setting = folder_setting(int(button->Tag))) *setting = win::cp1250_to_utf16(folder);

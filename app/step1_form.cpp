@@ -27,7 +27,6 @@
 
 using namespace vcl;
 
-TFormStep1* FormStep1 = nullptr;
 
 namespace {
 
@@ -128,7 +127,7 @@ const char* item_name(Viewer_Item item) {
 
 // --- construction ------------------------------------------------------------------------
 
-TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
+TFormStep1::TFormStep1(TComponent* owner, Wizard_Document& document) : TTabForm(owner), document_(document) {
   Name = "FormStep1";
   SetColor(clWindow);
   SetBounds(0, 0, 1061, 656);
@@ -190,17 +189,16 @@ TFormStep1::TFormStep1(TComponent* owner) : TTabForm(owner) {
 
   sheet_view_ = std::make_unique<Tfrm_view_xls>();
   sheet_view_->embed(this, TAlign::alClient, false);
-  if (MainForm) {
-    sheet_view_->PopupMenu = new TdxBarPopupMenu(sheet_view_.get(), MainForm->Manager);
+  if (document_.window) {
+    sheet_view_->PopupMenu = new TdxBarPopupMenu(sheet_view_.get(), document_.window->Manager);
     new TdxPopup(sheet_view_->grid, sheet_view_->PopupMenu);
-    page_view_ = std::make_unique<TFormViewPdf>(static_cast<Viewer_Host&>(*this), MainForm->loader());
+    page_view_ = std::make_unique<TFormViewPdf>(static_cast<Viewer_Host&>(*this), document_.window->loader());
     page_view_->embed(this, TAlign::alClient, true);
   }
 
   Template_List& list = pdf_templates();
   for (int i = 0; i < list.count(); ++i) add_template_button(list.at(i), i);
   layout_templates();
-  bind_ribbon();
 }
 
 TFormStep1::~TFormStep1() {
@@ -227,55 +225,41 @@ void TFormStep1::build_images() {
   }
 }
 
-void TFormStep1::bind_ribbon() {
-  TMainForm* main = MainForm;
-  if (!main) return;
-  main->item(ribbon_item::ButtonOpen)->OnClick = [this](TObject* s) { ButtonOpenClick(s); };
-  main->item(ribbon_item::ButtonPrevPage)->OnClick = [this](TObject* s) { ButtonPrevPageClick(s); };
-  main->item(ribbon_item::ButtonNextPage)->OnClick = [this](TObject* s) { ButtonNextPageClick(s); };
-  main->item(ribbon_item::ButtonFirstPage)->OnClick = [this](TObject* s) { ButtonFirstPageClick(s); };
-  main->item(ribbon_item::ButtonLastPage)->OnClick = [this](TObject* s) { ButtonLastPageClick(s); };
-  main->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages)->OnChange = [this](TObject* s) { SpinPagesCurChange(s); };
-  main->item(ribbon_item::ButtonZoomIn)->OnClick = [this](TObject* s) { ButtonZoomInClick(s); };
-  main->item(ribbon_item::ButtonZoomOut)->OnClick = [this](TObject* s) { ButtonZoomOutClick(s); };
-  main->item(ribbon_item::ButtonSetupCols)->OnClick = [this](TObject*) {
-    if (page_view_) page_view_->setup_cols_changed();
-  };
-}
-
 // --- the viewer's host -------------------------------------------------------------------
 
 void TFormStep1::set_page_spin(int n, int count) {
-  if (MainForm) MainForm->set_page_spin(n, count);
+  if (document_.window) document_.window->set_page_spin(n, count);
 }
 
 void TFormStep1::set_item_enabled(Viewer_Item item, bool enabled) {
-  if (MainForm) MainForm->item(item_name(item))->SetEnabled(enabled);
+  document_.viewer_items.at(size_t(item)) = enabled;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 bool TFormStep1::item_down(Viewer_Item item) const {
-  auto* button = MainForm ? MainForm->item_as<TdxBarButton>(item_name(item)) : nullptr;
+  auto* button = document_.window ? document_.window->item_as<TdxBarButton>(item_name(item)) : nullptr;
   return button && button->Down();
 }
 
 void TFormStep1::set_item_down(Viewer_Item item, bool down) {
-  if (auto* button = MainForm ? MainForm->item_as<TdxBarButton>(item_name(item)) : nullptr) button->SetDown(down);
+  if (auto* button = document_.window ? document_.window->item_as<TdxBarButton>(item_name(item)) : nullptr)
+    button->SetDown(down);
 }
 
 void TFormStep1::set_item_image(Viewer_Item item, int image) {
-  if (MainForm) MainForm->item(item_name(item))->SetLargeImageIndex(image);
+  if (document_.window) document_.window->item(item_name(item))->SetLargeImageIndex(image);
 }
 
-bool TFormStep1::busy() const { return MainForm && MainForm->busy; }
+bool TFormStep1::busy() const { return document_.busy; }
 
 // --- opening -----------------------------------------------------------------------------
 
 void TFormStep1::open_file(const std::u16string& path) {
-  TMainForm* main = MainForm;
+  TMainForm* main = document_.window;
   PdfConfig* config = pdf_config();
-  if (!main || !config || main->busy) return;
+  if (!main || !config || document_.busy) return;
   if (!main->close_document()) return;  // the user keeps the corrected table
-  main->busy = true;
+  document_.busy = true;
   config->source_file = path;
   record("open_file");
   const std::string shown = win::utf16_to_cp1250(path);
@@ -288,20 +272,20 @@ void TFormStep1::open_file(const std::u16string& path) {
     main->refresh_ribbon();
     return;
   }
-  main->step = Wizard_Step::none;
-  config->conversion_pending = 1;
+  document_.step = Wizard_Step::none;
+  document_.conversion_pending = true;
   sheet_view_->embed(this, TAlign::alClient, false);
   if (page_view_) page_view_->embed(this, TAlign::alClient, true);
   main->show_progress(true);
   KV::PdfToXml& loader = main->loader();
   const bool read = loader.open(win::posix_path(path));
-  if (main->cancel) {
+  if (document_.cancel) {
     // Stopped by "Anuluj": nothing to say, nothing loaded.
     // The loader keeps the pages read before the stop; they are no document.
     loader.open("");
     config->source_file.clear();
-    config->conversion_pending = 0;
-    main->cancel = false;
+    document_.conversion_pending = false;
+    document_.cancel = false;
     main->show_progress(false);
     main->end_busy();
     main->refresh_ribbon();
@@ -329,7 +313,7 @@ void TFormStep1::open_file(const std::u16string& path) {
   const std::string why = loader.open_status().message();
   if (read) loader.open("");
   config->source_file.clear();
-  config->conversion_pending = 0;
+  document_.conversion_pending = false;
   main->end_busy();
   main->refresh_ribbon();
   if (over_budget) kv_ui().message_box(Kv_Box_Kind::error, why);
@@ -338,7 +322,7 @@ void TFormStep1::open_file(const std::u16string& path) {
 }
 
 void TFormStep1::ButtonOpenClick(TObject*) {
-  if (MainForm && MainForm->busy) return;
+  if (document_.busy) return;
   PdfConfig* config = pdf_config();
   OpenDialog.Options |= ofFileMustExist;
   if (OpenDialog.InitialDir.empty() && config) OpenDialog.InitialDir = win::utf16_to_cp1250(config->dane_folder);
@@ -385,10 +369,10 @@ void TFormStep1::ButtonZoomOutClick(TObject*) {
 }
 
 void TFormStep1::SpinPagesCurChange(TObject*) {
-  if (!MainForm) return;
-  auto* spin = MainForm->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages);
+  if (!document_.window) return;
+  auto* spin = document_.window->item_as<TdxBarSpinEdit>(ribbon_item::SpinPages);
   const int page = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
-  PostMessage(MainForm, WM_SHOW_PAGE, page, 0);
+  PostMessage(document_.window, WM_SHOW_PAGE, page, 0);
 }
 
 void TFormStep1::show_page(int n) {
@@ -477,11 +461,9 @@ void TFormStep1::layout_templates() {
   list_offset_ = 0;
   set_arrow(ButtonUp, false);
   set_arrow(ButtonDown, ScrollBox->Height() < list_height_);
-  if (!MainForm) return;
-  MainForm->set_bulbs(flags);
-  PdfConfig* config = pdf_config();
-  if (TdxBarButton* user = MainForm->buttons.buttons.at(GROUP_USER))
-    user->SetEnabled(config && config->szablony.Count() > 0);
+  if (!document_.window) return;
+  document_.window->set_bulbs(flags);
+  document_.window->refresh_ribbon();  // "Własne" has templates or none
 }
 
 void TFormStep1::set_arrow(KV_custom_button* button, bool enabled) {
@@ -527,15 +509,8 @@ void TFormStep1::show_templates(bool show) {
 }
 
 void TFormStep1::choose_template(int index) {
-  PdfConfig* config = pdf_config();
-  PdfTemplate* t = pdf_templates().at(index);
-  if (!config || !t) return;
-  if (MainForm && MainForm->step != Wizard_Step::none && FormStep2) {
-    if (auto& radio = t->controls[TEMPLATE_STEP2_RADIO]) radio->set_checked(true);
-    FormStep2->apply_template(true);
-    return;
-  }
-  config->apply_template(index, FormStep2);
+  if (document_.window) document_.window->choose_template(index);
+  else if (PdfConfig* config = pdf_config()) config->apply_template(index, document_.options_page);
 }
 
 void TFormStep1::ButtonTemplateMouseUp(TObject* sender, TMouseButton button) {
@@ -553,22 +528,22 @@ void TFormStep1::ButtonTemplateMouseUp(TObject* sender, TMouseButton button) {
 // --- user templates ----------------------------------------------------------------------
 
 void TFormStep1::hide_user_menu() {
-  if (!MainForm) return;
-  TPanel* panel = MainForm->group_panel(GROUP_USER);
+  if (!document_.window) return;
+  TPanel* panel = document_.window->group_panel(GROUP_USER);
   for (int i = 0; i < panel->ControlCount(); ++i) panel->Controls(i)->SetVisible(false);
   panel->SetVisible(false);
-  if (MainForm->Manager) MainForm->Manager->close_popups();
+  if (document_.window->Manager) document_.window->Manager->close_popups();
 }
 
 // Adding and editing user templates happen in the main window's template dialog.
 void TFormStep1::ButtonAddTemplateClick(TObject* sender) {
   hide_user_menu();
-  if (MainForm) MainForm->ButtonAddTemplateClick(sender);
+  if (document_.window) document_.window->ButtonAddTemplateClick(sender);
 }
 
 void TFormStep1::ButtonModifyClick(TObject* sender) {
   hide_user_menu();
-  if (MainForm) MainForm->ButtonModifyClick(sender);
+  if (document_.window) document_.window->ButtonModifyClick(sender);
 }
 
 void TFormStep1::ButtonDeleteClick(TObject* sender) {
@@ -580,17 +555,17 @@ void TFormStep1::ButtonDeleteClick(TObject* sender) {
   const int d = t->id;
   hide_user_menu();
   // The edits recorded were made under the templates as they were.
-  if (MainForm) MainForm->undo_history().ClearAll();
+  if (document_.undo) document_.undo->ClearAll();
   config->szablony.Delete(d - FIRST_USER_TEMPLATE_ID);
-  if (MainForm) {
-    TPanel* panel = MainForm->group_panel(GROUP_USER);
+  if (document_.window) {
+    TPanel* panel = document_.window->group_panel(GROUP_USER);
     for (int i = 0; i < panel->ControlCount(); ++i)
       if (panel->Controls(i)->Tag == d) panel->Controls(i)->SetEnabled(false);
   }
-  if (config->current_template == d) config->apply_template(0, FormStep2);
+  if (config->current_template == d) config->apply_template(0, document_.options_page);
   for (int i = d + 1; i < list.count(); ++i) list.at(i)->id -= 1;
   list.take(d).reset();
-  if (config->current_template > d) config->apply_template(config->current_template - 1, FormStep2);
+  if (config->current_template > d) config->apply_template(config->current_template - 1, document_.options_page);
   layout_templates();
 }
 
@@ -598,9 +573,6 @@ void TFormStep1::ButtonDeleteClick(TObject* sender) {
 
 void TFormStep1::FormShow(TObject*) {
   if (Application) Application->OnMessage = [this](TMessage& m, bool& handled) { message_hook(m, handled); };
-  if (MainForm)
-    for (const char* name : {ribbon_item::ButtonSaveXls, ribbon_item::ButtonSaveXml})
-      MainForm->item(name)->SetEnabled(false);
 }
 
 void TFormStep1::FormHide(TObject*) {

@@ -19,14 +19,15 @@ class KV_Panel;
 class KV_custom_button;
 class PdfTemplate;
 class TFormViewImg;
+struct Wizard_Document;
 
 class TFormStep1 : public TTabForm, public Page_Calls, private Viewer_Host {
 public:
   static constexpr int button_height = 230;  // a template's button
   static constexpr int button_step = 235;    // button and gap: the list scrolls by this
 
-  // Made by the main window (MainForm set, its loader and ribbon built).
-  explicit TFormStep1(vcl::TComponent* owner);
+  // Made by the main window (its loader and ribbon built), which shows document.
+  TFormStep1(vcl::TComponent* owner, Wizard_Document& document);
   ~TFormStep1() override;
 
   // Every road of opening ends here: the open dialog, a recent file, a dropped file, a
@@ -97,16 +98,14 @@ private:
   bool busy() const override;
 
   void build_images();
-  void bind_ribbon();
   void set_arrow(KV_custom_button* button, bool enabled);
   // Applies template i as a choice of the user: to the step-2 table with undo when one is shown.
   void choose_template(int index);
 
+  Wizard_Document& document_;
   std::unique_ptr<Tfrm_view_xls> sheet_view_;   // docked hidden, never shown with data
   std::unique_ptr<TFormViewPdf> page_view_;     // docked, fills the page
   std::unique_ptr<TFormViewImg> sample_popup_;  // made at the first right click
   int list_height_ = 0;  // bottom of the last shown button, in list coordinates
   int list_offset_ = 0;  // how far the list is scrolled down (a multiple of button_step)
 };
-
-extern TFormStep1* FormStep1;

@@ -28,23 +28,7 @@ constexpr int CHECK_BOX_TO = 17;
 
 Step2_Commands::Step2_Commands(TFormStep2& page) : page_(page) {}
 
-void Step2_Commands::bind(TMainForm& main) {
-  auto on = [&main](const char* name, std::function<void()> command) {
-    main.item(name)->OnClick = [command = std::move(command)](TObject*) { command(); };
-  };
-  on(ribbon_item::ButtonInsertRow, [this] { insert_row(); });
-  on(ribbon_item::ButtonDeleteRow, [this] { delete_rows(); });
-  on(ribbon_item::ButtonInsertCol, [this] { insert_column_click(); });
-  on(ribbon_item::ButtonDeleteCol, [this] { empty_column(); });
-  on(ribbon_item::ButtonMoveLeft, [this] { move_column(-1); });
-  on(ribbon_item::ButtonMoveRight, [this] { move_column(+1); });
-  on(ribbon_item::ButtonRecognizeRow, [this] { recognize_rows(); });
-  on(ribbon_item::ButtonRecognizeCol, [this] { recognize_columns(); });
-}
-
-void Step2_Commands::mark_modified() const {
-  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
-}
+void Step2_Commands::mark_modified() const { page_.mark_modified(); }
 
 void Step2_Commands::show_columns_changed() {
   page_.show_columns();
@@ -204,7 +188,7 @@ void Step2_Commands::recognize_columns() {
 }
 
 void Step2_Commands::save_template() {
-  TMainForm* main = MainForm;
+  TMainForm* main = page_.document_.window;
   if (!main || !page_.view_) return;
   page_.close_cell_editor();
   main->template_dialog().save_from_step2(page_.columns_, &page_);

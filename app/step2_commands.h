@@ -19,8 +19,7 @@ public:
   Step2_Commands(const Step2_Commands&) = delete;
   Step2_Commands& operator=(const Step2_Commands&) = delete;
 
-  // The main window's ribbon items of the commands call them.
-  void bind(TMainForm& main);
+  // The main window's command table calls them from the ribbon.
 
   // --- rows -------------------------------------------------------------------------
   // "Wstaw wiersz": an empty row before the current row's (the first row when the grid

@@ -44,10 +44,6 @@ bool writable(const View_Table* view, const View_Row& row, int position) {
   return (cell && cell->fragment_count() > 0) || !row.rows.empty();
 }
 
-void mark_modified() {
-  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
-}
-
 }  // namespace
 
 bool TFormStep2::write_cell_text(View_Row& row, int position, std::string_view text, Cell_Write kind) {

@@ -23,7 +23,6 @@
 
 using namespace vcl;
 
-TFormStep2* FormStep2 = nullptr;
 
 namespace {
 
@@ -38,15 +37,6 @@ const char* const template_group_names[TEMPLATE_GROUP_COUNT] = {"MORVENA", "Norm
                                                                 "Winbud",  "Seko",  "Inne",  "Własne"};
 
 // "Ustaw typ" and the sixteen kind buttons of its drop-down.
-const char* const row_kind_buttons[] = {
-    ribbon_item::ButtonType,         ribbon_item::ButtonNone,          ribbon_item::ButtonChapter,
-    ribbon_item::ButtonGroup,        ribbon_item::ButtonElement,       ribbon_item::ButtonPositionCplx,
-    ribbon_item::ButtonPositionSmpl, ribbon_item::ButtonAddition,      ribbon_item::ButtonComment,
-    ribbon_item::ButtonLabour,       ribbon_item::ButtonMaterial,      ribbon_item::ButtonEquipment,
-    ribbon_item::ButtonMatLab,       ribbon_item::ButtonMatMat,        ribbon_item::ButtonEquLab,
-    ribbon_item::ButtonEquEqu,       ribbon_item::ButtonWithOverheads,
-};
-
 // The step-2 radio button of a template, as the settings switch it on.
 class Radio_Control : public Template_Control {
 public:
@@ -63,8 +53,11 @@ bool is_doubtful(const View_Row& row) { return row.flags.is_error(); }
 
 }  // namespace
 
-TFormStep2::TFormStep2(TComponent* owner)
-    : TTabForm(owner), columns_(column_role_table()), commands_(std::make_unique<Step2_Commands>(*this)) {
+TFormStep2::TFormStep2(TComponent* owner, Wizard_Document& document)
+    : TTabForm(owner), document_(document), columns_(column_role_table()),
+      commands_(std::make_unique<Step2_Commands>(*this)) {
+  document_.table_rows = [this] { return estimate_rows(); };
+  document_.options_page = this;
   Name = "FormStep2";
   SetCaption("Import pliku xls - Ustawienie kolumn");
   SetColor(clWindow);
@@ -90,16 +83,7 @@ TFormStep2::TFormStep2(TComponent* owner)
   Timer->SetInterval(3000);
   Timer->OnTimer = [this](TObject* s) { TimerExecute(s); };
 
-  if (TMainForm* main = MainForm) {
-    main->item(ribbon_item::ButtonOptions)->OnClick = [this, main](TObject*) {
-      ButtonOptionsClick(main->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
-    };
-    main->item(ribbon_item::ButtonFilter)->OnClick = [this](TObject* s) { btn_filtr_click(s); };
-    commands_->bind(*main);
-    main->item(ribbon_item::ButtonFindReplace)->OnClick = [this](TObject*) {
-      find_page_->show_page(false, !find_page_->page_shown());
-    };
-    for (const char* name : row_kind_buttons) main->item(name)->OnClick = [this](TObject* s) { ButtonTypeClick(s); };
+  if (TMainForm* main = document_.window) {
     main->item_as<TdxBarControlContainerItem>(ribbon_item::ContainerFilter)->Control = PanelFilter;
     // The grid's context menu: the ribbon's steps, saving, the view and the history.
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
@@ -117,6 +101,8 @@ TFormStep2::TFormStep2(TComponent* owner)
 }
 
 TFormStep2::~TFormStep2() {
+  document_.table_rows = nullptr;
+  document_.options_page = nullptr;
   Timer->SetEnabled(false);
   editing_.reset();  // before the controls go: no event of theirs reaches it afterwards
   if (Application && hook_installed_) Application->OnMessage = nullptr;
@@ -128,7 +114,7 @@ TFormStep2::~TFormStep2() {
         radio && std::find(radios_.begin(), radios_.end(), radio->radio()) != radios_.end())
       slot.reset();
   }
-  if (TMainForm* main = MainForm) {
+  if (TMainForm* main = document_.window) {
     if (auto* container = main->item_as<TdxBarControlContainerItem>(ribbon_item::ContainerFilter);
         container && container->Control == PanelFilter)
       container->Control = nullptr;
@@ -179,7 +165,8 @@ void TFormStep2::make_option_panel() {
   PanelOptions->SetColor(clWhite);
   PanelOptions->SetBounds(0, 0, inner, 600);
   PanelOptions->OnClick = [this](TObject*) {
-    if (MainForm) ButtonOptionsClick(MainForm->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
+    if (document_.window)
+      ButtonOptionsClick(document_.window->item_as<TdxBarButton>(ribbon_item::ButtonOptions)->Down());
   };
 
   PanelTemplate = new KV_Panel(PanelOptions);
@@ -406,7 +393,7 @@ void TFormStep2::make_filter_panel() {
   PanelFilter->Hide();
   grp_filter = new TGroupBox(PanelFilter);
   grp_filter->SetParent(PanelFilter);
-  grp_filter->SetCaption(cp("Pokaż wiersze"));
+  grp_filter->SetCaption("Pokaż wiersze"_cp);
   grp_filter->SetParentColor(true);
   grp_filter->SetBounds(4, 2, 182, 144);
   const char* captions[FILTER_COUNT] = {"Bez typu", "Pozycje", "Rozdział/grupa/element", "Pozostałe", "Błędy",
@@ -468,7 +455,7 @@ void TFormStep2::make_error_banner() {
   LabelError2->SetParent(PanelError2);
   LabelError2->SetAutoSize(false);
   LabelError2->SetWordWrap(true);
-  LabelError2->SetCaption(cp("Niektóre wiersze mogą zawierać błędne dane."));
+  LabelError2->SetCaption("Niektóre wiersze mogą zawierać błędne dane."_cp);
   LabelError2->SetBounds(46, 28, 198, 30);
 }
 
@@ -618,8 +605,10 @@ void TFormStep2::set_option(int option, bool value) {
 
 void TFormStep2::push_undo(std::unique_ptr<UndoItem> action) {
   // A page without the main window (tested alone) keeps no history.
-  if (TMainForm* main = MainForm) main->undo_history().PushUndo(std::move(action));
+  if (document_.undo) document_.undo->PushUndo(std::move(action));
 }
+
+void TFormStep2::mark_modified() { document_.table_modified = true; }
 
 void TFormStep2::check_mouse_up(TObject* sender) {
   auto* box = dynamic_cast<TCheckBox*>(sender);
@@ -661,10 +650,8 @@ void TFormStep2::show_table(View_Table* table) {
 
 void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   view_ = view;
-  if (TMainForm* main = MainForm) {
-    main->step = Wizard_Step::table;
-    main->tab(2)->SetVisible(false);
-  }
+  document_.step = Wizard_Step::table;
+  if (TMainForm* main = document_.window) main->tab(2)->SetVisible(false);
   auto select = std::move(Grid->OnSelectCell);
   Grid->OnSelectCell = nullptr;
   Grid->DontUpdateView();
@@ -674,7 +661,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   Grid->SetRow(FIRST_ROW);
   edit_row_ = nullptr;
   editing_->grid_refilled();
-  Data_Table* source = MainForm && MainForm->data_table() ? MainForm->data_table() : view ? view->source : nullptr;
+  Data_Table* source = document_.data_table ? document_.data_table.get() : view ? view->source : nullptr;
   if (!view || !source) {
     // Nothing to recognise: the empty grid says "Brak wyników".
     hide_error_banner();
@@ -706,7 +693,7 @@ void TFormStep2::fill_grid(View_Table* view, bool full, bool set_root) {
   // it to.
   if (!view->first_root()) {
     const int c = empty_table_column();
-    const int wanted = Grid->Canvas()->TextWidth(cp("Brak wyników")) + 16;
+    const int wanted = Grid->Canvas()->TextWidth("Brak wyników"_cp) + 16;
     if (Grid->ColWidths(c) < wanted) Grid->SetColWidths(c, wanted);
   }
   Grid->OnSelectCell = std::move(select);
@@ -799,12 +786,12 @@ void TFormStep2::btn_set_filter_click(TObject* sender) {
 
 void TFormStep2::btn_filtr_click(TObject*) {
   if (!filter_active) {
-    if (MainForm) MainForm->item_as<TdxBarButton>(ribbon_item::ButtonFilter)->DropDown();
+    if (document_.window) document_.window->item_as<TdxBarButton>(ribbon_item::ButtonFilter)->DropDown();
     return;
   }
   for (TCheckBox* box : filter_boxes) box->SetCheckedWithoutClick(true);  // one refilter for the six
   apply_filter();
-  if (TMainForm* main = MainForm) {
+  if (TMainForm* main = document_.window) {
     TdxBarItem* button = main->item(ribbon_item::ButtonFilter);
     button->SetLargeImageIndex(IMAGE_FILTER_LARGE);
     button->SetCaption("Filtr");
@@ -812,7 +799,7 @@ void TFormStep2::btn_filtr_click(TObject*) {
 }
 
 void TFormStep2::post_filter_changed() {
-  if (MainForm) PostMessage(MainForm, WM_FILTER_CHANGED, 0, 0);
+  if (document_.window) PostMessage(document_.window, WM_FILTER_CHANGED, 0, 0);
 }
 
 // --- error banner ---------------------------------------------------------------------------
@@ -840,7 +827,7 @@ void TFormStep2::ButtonTypeClick(TObject* sender) {
   auto* button = dynamic_cast<TdxBarItem*>(sender);
   if (!button) return;
   set_row_kind(int(button->Tag));
-  TMainForm* main = MainForm;
+  TMainForm* main = document_.window;
   if (!main || button == main->item(ribbon_item::ButtonType)) return;
   TdxBarItem* repeat = main->item(ribbon_item::ButtonType);
   repeat->SetLargeImageIndex(button->LargeImageIndex());
@@ -852,7 +839,7 @@ void TFormStep2::ButtonTypeClick(TObject* sender) {
 // The tip of "Ustaw typ" shows what the button shows: the list of kinds, or the kind it
 // repeats.
 void TFormStep2::show_type_tip_picture() {
-  TMainForm* main = MainForm;
+  TMainForm* main = document_.window;
   TdxBarItem* button = main ? main->item(ribbon_item::ButtonType) : nullptr;
   if (!button || !button->ScreenTip || !main->ImagesLarge) return;
   const QImage* picture = main->ImagesLarge->image(button->LargeImageIndex());
@@ -863,7 +850,7 @@ void TFormStep2::show_type_tip_picture() {
 void TFormStep2::set_row_kind(int kind) {
   const int data_column = column_role_table()[COL_TYP];
   if (!view_ || !Grid->root() || data_column < 0) return;
-  if (PdfConfig* config = pdf_config()) config->table_modified = 1;
+  mark_modified();
   const std::string code = row_type_code(kind);
   const int position = view_->find_column(data_column);
   // The checked rows change as one action, each part built before its row's change.
@@ -1032,7 +1019,7 @@ void TFormStep2::grid_set_data(int col, int row, TRect& /*rect*/, long& cell_sta
   if (!view_row) {
     if (col < STEP2_FIRST_DATA_COLUMN) return;
     // An empty table: the line stands in one cell; the others of the row stay blank.
-    if (col == empty_table_column()) text = cp("Brak wyników");
+    if (col == empty_table_column()) text = "Brak wyników"_cp;
     text_format = DT_CENTER;
     cell_state = (cell_state | cs_disabled) & ~(cs_selected | cs_focused);
     return;
@@ -1051,7 +1038,7 @@ void TFormStep2::grid_set_data(int col, int row, TRect& /*rect*/, long& cell_sta
   if (edited && col >= STEP2_FIRST_DATA_COLUMN) {
     edit_row_ = view_row;
     editing_->edit_started(view_row, col);
-    if (PdfConfig* config = pdf_config()) config->table_modified = 1;
+    mark_modified();
   }
 }
 
@@ -1140,7 +1127,8 @@ void TFormStep2::DoShow() {
     Application->OnMessage = [this](TMessage& m, bool& handled) { app_message(m, handled); };
     hook_installed_ = true;
   }
-  if (MainForm) MainForm->item(ribbon_item::ButtonFindReplace)->SetEnabled(true);
+  document_.table_shown = true;
+  if (document_.window) document_.window->refresh_ribbon();
   show_type_tip_picture();
 }
 
@@ -1149,10 +1137,8 @@ void TFormStep2::DoHide() {
   if (Application && hook_installed_) Application->OnMessage = nullptr;
   hook_installed_ = false;
   set_mouse_control(nullptr);
-  if (MainForm) {
-    MainForm->item(ribbon_item::ButtonFindReplace)->SetEnabled(false);
-    MainForm->item(ribbon_item::ButtonSaveXls)->SetEnabled(false);
-  }
+  document_.table_shown = false;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 void TFormStep2::WndProc(TMessage& m) {

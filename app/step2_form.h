@@ -41,6 +41,7 @@ class KV_custom_button;
 class UndoItem;
 class UndoMultiText;
 class Step2_Editing;
+struct Wizard_Document;
 
 // Indexes of the page's pictures in Icons.
 enum : int { STEP2_ICON_DROP_DOWN = 0, STEP2_ICON_UNCHECKED = 2, STEP2_ICON_CHECKED = 3 };
@@ -53,7 +54,8 @@ enum Step2_Filter : int {
 
 class TFormStep2 : public TTabForm, public Template_Page, public Step2_Undo_Target {
 public:
-  explicit TFormStep2(vcl::TComponent* owner);
+  // Shows document's table; step 3 reads its rows through the document.
+  TFormStep2(vcl::TComponent* owner, Wizard_Document& document);
   ~TFormStep2() override;
 
   // After a conversion: the template panel rebuilt, then a full fill of table (not
@@ -112,6 +114,7 @@ public:
   Step2_Rows estimate_rows() const {
     return {view_, columns_.type_positions(), CheckKeepBase && CheckKeepBase->Checked()};
   }
+  Wizard_Document& document() const { return document_; }
   void build_estimate(Koszt_Node* root, bool expanded) const { build_step2_estimate(estimate_rows(), root, expanded); }
   bool filter_active = false;
   const Step2_Columns& columns() const { return columns_; }
@@ -225,8 +228,10 @@ private:
   int bottom_wanted_height_ = 0;  // what the docked find page asked for
   friend class Step2_Commands;
   friend class Step2_Editing;
-  // Into the main window's history, the change made just after.
+  // Into the document's history, the change made just after.
   void push_undo(std::unique_ptr<UndoItem> action);
+  // A correction of the table the user has not saved to a file yet.
+  void mark_modified();
   void set_mouse_control(vcl::TControl* control);
   void make_option_panel();
   void make_filter_panel();
@@ -254,6 +259,7 @@ private:
   void hide_error_banner();
   void post_filter_changed();
 
+  Wizard_Document& document_;
   std::unique_ptr<Step2_Editing> editing_;  // the in-cell editors, the cell-move block
   View_Table* view_ = nullptr;  // not owned: the main window's
   Step2_Columns columns_;       // the column rules; writes the column-role table
@@ -270,5 +276,3 @@ private:
   std::unique_ptr<TFormFindReplace> find_page_;  // its controls go before the panel it docks in
   std::unique_ptr<Tfrm_text> text_dialog_;
 };
-
-extern TFormStep2* FormStep2;

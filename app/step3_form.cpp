@@ -5,7 +5,7 @@
 #include "app/main_form.h"
 #include "app/ribbon_popup.h"
 #include "app/ribbon_table.h"
-#include "app/step2_form.h"
+#include "app/wizard_document.h"
 #include "cmpt/kv_tree_grid.h"
 #include "estimate/estimate_nodes.h"
 #include "estimate/estimate_numtext.h"
@@ -24,7 +24,6 @@
 
 using namespace vcl;
 
-TFormStep3* FormStep3 = nullptr;
 
 namespace {
 
@@ -176,7 +175,7 @@ String with_xml_extension(const String& path) {
 
 }  // namespace
 
-TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
+TFormStep3::TFormStep3(TComponent* owner, Wizard_Document& document) : TTabForm(owner), document_(document) {
   Name = "FormStep3";
   SetColor(clWindow);
   Grid = new KV_tree_grid(this);
@@ -193,10 +192,7 @@ TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
   };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnHide = [this](TObject* s) { FormHide(s); };
-  if (TMainForm* main = MainForm) {
-    main->item(ribbon_item::ButtonSaveXml)->OnClick = [this](TObject* s) { save(s); };
-    main->item(ribbon_item::ButtonSaveXls)->OnClick = [this](TObject* s) { save(s); };
-    main->item(ribbon_item::ButtonMoveToMorvena)->OnClick = [](TObject*) {};
+  if (TMainForm* main = document_.window) {
     PopupMenu = new TdxBarPopupMenu(this, main->Manager);
     PopupMenu->Name = "PopupMenu";
     PopupMenu->ItemLinks.Add(main->item(ribbon_item::ButtonPrev3));
@@ -206,25 +202,27 @@ TFormStep3::TFormStep3(TComponent* owner) : TTabForm(owner) {
 }
 
 TFormStep3::~TFormStep3() {
+  // The grid lets go of the nodes; the estimate stays the document's.
   if (Grid) Grid->set_root(nullptr);
-  estimate_ = nullptr;
-  tree_.reset();
 }
 
-void TFormStep3::fill() { fill(FormStep2 ? FormStep2->estimate_rows() : Step2_Rows{}); }
+Koszt_Node* TFormStep3::estimate() const { return document_.estimate; }
+
+void TFormStep3::fill() { fill(document_.rows()); }
 
 void TFormStep3::fill(const Step2_Rows& rows) {
   record("fill");
   // The grid lets go of the old nodes before they go.
   Grid->set_root(nullptr);
-  estimate_ = nullptr;
-  tree_.reset();
-  tree_ = std::make_unique<Mor_Tree8>();
-  estimate_ = tree_->add(std::make_unique<Koszt_Node>(tree_.get()));
-  build_step2_estimate(rows, estimate_, true);
+  document_.estimate = nullptr;
+  document_.estimate_tree.reset();
+  document_.estimate_tree = std::make_unique<Mor_Tree8>();
+  Koszt_Node* estimate = document_.estimate_tree->add(std::make_unique<Koszt_Node>(document_.estimate_tree.get()));
+  document_.estimate = estimate;
+  build_step2_estimate(rows, estimate, true);
 
   const INIT_GRID init = step3_init();
-  Grid->init_grid(&init, step3_columns, estimate_);
+  Grid->init_grid(&init, step3_columns, estimate);
   for (const Data_Column& d : data_columns) {
     bool carried = false;
     for (int t : d.types)
@@ -240,7 +238,7 @@ void TFormStep3::GridSetData(TObject*, int col_id, int row, TRect&, long& cell_s
     return;
   }
   auto* node = static_cast<Base_Node*>(grid_item);
-  if (!node || !estimate_) return;
+  if (!node || !document_.estimate) return;
   switch (col_id) {
     case S3_LP: cell_type = gct_button; text.clear(); break;
     case S3_NR:
@@ -312,9 +310,10 @@ int TFormStep3::expand_to_depth(int depth) {
 }
 
 void TFormStep3::save(TObject* sender) {
-  TMainForm* main = MainForm;
+  TMainForm* main = document_.window;
   PdfConfig* config = pdf_config();
-  if (!main || !config || !estimate_) return;
+  Koszt_Node* estimate = document_.estimate;
+  if (!main || !config || !estimate) return;
   KV_save_dialog* dialog = main->DialogSave;
   dialog->FileName = with_xml_extension(win::utf16_to_cp1250(win::name_of(config->source_file)));
   if (Visible() || sender == main->item(ribbon_item::ButtonSaveXml)) {
@@ -339,7 +338,7 @@ void TFormStep3::save(TObject* sender) {
   // The writer keeps an old file whole when it cannot write the new one: the user learns
   // of it, and nothing that is not there is handed to the desktop to open.
   if (const Kv_Status written =
-          write_wte(estimate_, win::utf16_to_utf8(path), save_values ? save_values() : Step3_Save_Values{});
+          write_wte(estimate, win::utf16_to_utf8(path), save_values ? save_values() : Step3_Save_Values{});
       !written.ok()) {
     // The writer's message says why and names the file.
     kv_ui().message_box(Kv_Box_Kind::error, written.message().empty()
@@ -347,14 +346,16 @@ void TFormStep3::save(TObject* sender) {
                                                 : written.message());
     return;
   }
-  config->table_modified = 0;  // the corrections are in a file now
+  document_.table_modified = false;  // the corrections are in a file now
   if (dialog->OpenAfterwards) open_with_default_program(std::u16string_view(path));
 }
 
 void TFormStep3::FormShow(TObject*) {
-  if (MainForm) MainForm->item(ribbon_item::ButtonSaveXml)->SetEnabled(true);
+  document_.estimate_shown = true;
+  if (document_.window) document_.window->refresh_ribbon();
 }
 
 void TFormStep3::FormHide(TObject*) {
-  if (MainForm) MainForm->item(ribbon_item::ButtonSaveXml)->SetEnabled(false);
+  document_.estimate_shown = false;
+  if (document_.window) document_.window->refresh_ribbon();
 }

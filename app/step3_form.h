@@ -1,7 +1,7 @@
 #pragma once
 // The third wizard page: the estimate tree built from the typed rows of step 2, shown
 // read-only in a tree grid, expanded on request of the ribbon and saved as WTE XML.
-// The page owns the estimate; every entry from step 2 builds it anew.
+// The estimate is the document's; every entry from step 2 builds it anew.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,8 +13,8 @@
 
 class KV_tree_grid;
 class Koszt_Node;
-class Mor_Tree8;
 class Smp_Node;
+struct Wizard_Document;
 namespace vcl {
 class TdxBarPopupMenu;
 }
@@ -32,10 +32,10 @@ using Step3_Save_Values = Wte_File_Values;
 
 class TFormStep3 : public TTabForm, public Page_Calls {
 public:
-  explicit TFormStep3(vcl::TComponent* owner);
+  TFormStep3(vcl::TComponent* owner, Wizard_Document& document);
   ~TFormStep3() override;
 
-  // Builds the estimate anew from step 2's rows (FormStep2's, or rows) and shows it.
+  // Builds the estimate anew from step 2's rows (the document's, or rows) and shows it.
   void fill();
   void fill(const Step2_Rows& rows);
   // "Zapisz jako xml" (Ctrl+S): asks for the file and writes the estimate there.
@@ -52,7 +52,7 @@ public:
 
   KV_tree_grid* Grid = nullptr;                  // owned as a component
   vcl::TdxBarPopupMenu* PopupMenu = nullptr;     // owned as a component
-  Koszt_Node* estimate() const { return estimate_; }
+  Koszt_Node* estimate() const;
   // The step-2 revision the estimate was built from; -1 before the first build.
   long built_revision = -1;
   std::function<Step3_Save_Values()> save_values;  // empty: the program's own values
@@ -60,9 +60,6 @@ public:
 private:
   void expand_list(Smp_Node* first, int node_type);
 
-  std::unique_ptr<Mor_Tree8> tree_;  // owns the estimate's nodes
-  Koszt_Node* estimate_ = nullptr;   // the root of tree_
+  Wizard_Document& document_;
   bool initial_dir_given_ = false;   // the xml folder is offered the first time in a run only
 };
-
-extern TFormStep3* FormStep3;

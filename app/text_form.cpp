@@ -59,7 +59,7 @@ std::string extracted_text(const std::string& after_prefix, int read_to) {
 
 Tfrm_text::Tfrm_text(TComponent* owner, TFormStep2& page) : TIniForm(owner), page_(page) {
   Name = "frm_text";
-  SetCaption(cp("Zaawansowane wyodrębnianie tekstu"));
+  SetCaption("Zaawansowane wyodrębnianie tekstu"_cp);
   SetBorderStyle(TBorderStyle::bsDialog);
   SetClientWidth(461);
   SetClientHeight(155);
@@ -168,7 +168,7 @@ void Tfrm_text::btn_ok_click() {
   const int source = position_of_type(chosen_type(*combo_src));
   if (source < 0) {
     Kv_Message_Request request;
-    request.text = cp("Wybierz kolumnę źródłową.");
+    request.text = "Wybierz kolumnę źródłową."_cp;
     request.title = PROGRAM_NAME;
     request.flags = kv_mb_ok | kv_mb_icon_exclamation;
     kv_ui().show_message_dialog(request, nullptr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/main_form.h"
 #include "app/undo_target.h"
 #include "cmpt/kv_custom_button.h"
 #include "platform/ribbon/ribbon_items.h"
@@ -56,8 +55,7 @@ UndoRedoPdf::~UndoRedoPdf() {
 bool UndoRedoPdf::page_shown() const { return page_ && page_->is_page_visible(); }
 
 void UndoRedoPdf::update_buttons() {
-  // Every change of the history is a change of the table: step 3 builds its estimate anew.
-  if (MainForm) ++MainForm->step2_revision;
+  if (changed) changed();
   if (undo_button_) undo_button_->SetEnabled(current_ >= 0);
   if (redo_button_) redo_button_->SetEnabled(current_ + 1 < count());
 }

@@ -3,6 +3,7 @@
 // and to their drop-down lists, which show one button per action: clicking one undoes
 // or redoes everything up to it. Actions 0 .. current are done; current + 1 .. last can
 // be redone. Nothing of it is stored.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
   UndoRedoPdf(const UndoRedoPdf&) = delete;
   UndoRedoPdf& operator=(const UndoRedoPdf&) = delete;
 
+  // Called at every change of the history (a push, an undo, a redo, a clear).
+  std::function<void()> changed;
   // The page undo and redo act on (not owned); they do nothing while it is not shown.
   void set_page(Step2_Undo_Target* page) { page_ = page; }
 

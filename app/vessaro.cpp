@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   vcl::Application->Title = PROGRAM_NAME;
   install_qt_ui();
   install_polish_qt_texts();
+  TMainForm* main_window = nullptr;  // the application's main form, deleted here at the end
   try {
     vcl::Application->Initialize();
     const QStringList arguments = QCoreApplication::arguments();
@@ -21,10 +22,10 @@ int main(int argc, char** argv) {
       vcl::stop_application();
       return 0;
     }
-    vcl::Application->CreateForm(MainForm);
-    MainForm->Show();
-    close_on_terminate_signal([] {
-      if (MainForm) MainForm->Close();
+    vcl::Application->CreateForm(main_window);
+    main_window->Show();
+    close_on_terminate_signal([&main_window] {
+      if (main_window) main_window->Close();
     });
     vcl::Application->Run();
   } catch (const std::exception& e) {
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
   } catch (...) {
     vcl::Application->ShowException(std::string_view());
   }
-  delete MainForm;  // its destructor stores the settings and sets the global to null
-  MainForm = nullptr;
+  delete main_window;  // its destructor stores the settings
+  main_window = nullptr;
   vcl::stop_application();
   return 0;
 }

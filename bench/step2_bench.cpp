@@ -10,6 +10,7 @@
 
 #include "app/program_startup.h"
 #include "app/step2_form.h"
+#include "app/wizard_document.h"
 #include "bench_printout.h"
 #include "platform/vcl/vcl_forms.h"
 #include "recognition/pdf_table.h"
@@ -27,6 +28,7 @@ struct Bench_Page {
   Pdf_Xml_Tree tree;
   Data_Table table;
   View_Table view;
+  Wizard_Document document;  // the page's, with no window
   vcl::TForm host{nullptr};
   TFormStep2* page = nullptr;
 
@@ -37,7 +39,7 @@ struct Bench_Page {
     make_templates(pdf_templates(), pdf_config()->szablony);
     pdf_config()->apply_template(TEMPLATE_OF_THE_LAYOUT, nullptr);
     host.SetBounds(0, 0, 1280, 900);
-    page = new TFormStep2(nullptr);
+    page = new TFormStep2(nullptr, document);
     page->embed(&host, vcl::TAlign::alClient, true);
     host.Show();
     view.source = &table;

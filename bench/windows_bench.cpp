@@ -112,8 +112,8 @@ struct Windows_Child {
     Application->ProcessMessages();
   }
   bool choose_template(int index) {
-    FormStep1->scroll_to_template(index);
-    KV_Button* button = FormStep1->template_button(index);
+    form->step1_page()->scroll_to_template(index);
+    KV_Button* button = form->step1_page()->template_button(index);
     if (!button || !button->Visible()) return false;
     QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
     Application->ProcessMessages();
@@ -144,7 +144,7 @@ struct Windows_Child {
       if (std::getenv("VESSARO_BENCH_GAPS") && gap > 0.05) std::fprintf(stderr, "gap %zu of %zu: %.3f s\n", i, ticks.size(), gap);
       longest_gap = std::max(longest_gap, gap);
     }
-    return form->step == Wizard_Step::table;
+    return form->document().step == Wizard_Step::table;
   }
 
   int run() {
@@ -168,11 +168,11 @@ struct Windows_Child {
     reset_peak();
     if (!convert(step2_s, gap_s)) return 4;
     const double step2_cpu = cpu;
-    const int grid_rows = FormStep2->Grid->RowCount();
+    const int grid_rows = form->step2_page()->Grid->RowCount();
     t = Clock::now();
     click("ButtonNext2");
     const double step3_s = since(t);
-    if (form->step != Wizard_Step::estimate) return 5;
+    if (form->document().step != Wizard_Step::estimate) return 5;
     const long peak_one = peak_kib();
 
     // Template switches on step 2: each the radio button's full refill.
@@ -181,7 +181,7 @@ struct Windows_Child {
     long resident_after_one_switch = 0;
     for (int i = 0; i < SWITCHES; ++i) {
       t = Clock::now();
-      FormStep2->apply_template(i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER);
+      form->step2_page()->apply_template(i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER);
       Application->ProcessMessages();
       switch_s.push_back(since(t));
       if (i == 0) resident_after_one_switch = resident_kib();

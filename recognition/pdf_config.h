@@ -85,8 +85,6 @@ public:
   KV_config_list ostanio_otwarte{RECENT_FILES_MAX};
 
   // --- run-time ---
-  std::uint8_t conversion_pending = 0;
-  std::uint8_t table_modified = 0;
   std::uint8_t started_with_parameter = 0;
   std::unique_ptr<SzablonSubGroups> sub_groups = std::make_unique<SzablonSubGroups>();
   Template_Options opcje{};

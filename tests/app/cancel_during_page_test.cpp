@@ -65,25 +65,25 @@ TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSou
     // the events the page processes while it is read.
     if (++pages_begun != 2) return;
     QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(form->busy);
+      EXPECT_TRUE(form->document().busy);
       keep_png(form->widget()->grab().toImage(), "cancel_during_page_pressing.png");
       press_cancel();
       pressed = true;
     });
   };
-  FormStep1->open_file(win::utf8_to_utf16(dir.file("dlugi.pdf")));
+  form->step1_page()->open_file(win::utf8_to_utf16(dir.file("dlugi.pdf")));
   form->on_progress = nullptr;
 
   EXPECT_TRUE(pressed);
   EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_FALSE(form->busy);
-  EXPECT_FALSE(form->cancel);
+  EXPECT_FALSE(form->document().busy);
+  EXPECT_FALSE(form->document().cancel);
   EXPECT_FALSE(form->bar("BarProgress")->Visible);
   EXPECT_EQ(form->loader().page_count(), 0) << "a stopped opening loads nothing";
-  EXPECT_EQ(FormStep1->page_view()->page_count, 0);
-  EXPECT_EQ(pdf_config()->conversion_pending, 0);
+  EXPECT_EQ(form->step1_page()->page_view()->page_count, 0);
+  EXPECT_FALSE(form->document().conversion_pending);
   EXPECT_FALSE(form->item("ButtonNext1")->Enabled());
   EXPECT_EQ(form->StatusBar->Panel(2).Text, "Wybierz plik...");
   EXPECT_EQ(form->Caption(), "Vessaro");
@@ -91,7 +91,7 @@ TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSou
   save_png(form->widget(), "cancel_during_page_after.png");
 
   // The next file opens as if nothing had happened.
-  FormStep1->open_file(source_file(sample_pdf));
+  form->step1_page()->open_file(source_file(sample_pdf));
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_EQ(form->loader().page_count(), 2);
   EXPECT_TRUE(form->item("ButtonNext1")->Enabled());

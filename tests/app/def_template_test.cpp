@@ -161,7 +161,7 @@ TEST_F(Template_Dialog, ValidationMarksWhatItRefuses) {
     EXPECT_EQ(mark_of(dialog->EditName), c.name_mark);
     ASSERT_EQ(ui.dialogs.size(), c.columns_message ? 1u : 0u);
     if (c.columns_message) {
-      EXPECT_EQ(ui.dialogs[0].text, cp("Musisz zdefiniować kolumny."));
+      EXPECT_EQ(ui.dialogs[0].text, "Musisz zdefiniować kolumny."_cp);
       EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
       EXPECT_EQ(ui.dialogs[0].flags & kv_mb_icon_mask, unsigned(kv_mb_icon_exclamation));
     }
@@ -266,11 +266,11 @@ TEST_F(Template_Dialog, UserTemplatesComeBackThroughTheSettingsFile) {
 
   dialog->prepare_modify(second);
   set_numbers({{COL_OPIS, "5"}, {COL_JM, "6"}});
-  dialog->EditName->SetText(cp("Drugi zmieniony"));
+  dialog->EditName->SetText("Drugi zmieniony"_cp);
   for (TCheckBox* box : dialog->option_boxes) box->SetChecked(box->Tag == OPT_EXTRACT_BASIS);
   ASSERT_TRUE(dialog->validate());
   EXPECT_EQ(dialog->store(), second);
-  EXPECT_EQ(list.at(second)->name, cp("Drugi zmieniony"));
+  EXPECT_EQ(list.at(second)->name, "Drugi zmieniony"_cp);
 
   // Deleting the first user template as the step-1 page does it: its record goes, the
   // later ones move down a place, and the list is as the next start makes it.
@@ -302,11 +302,11 @@ TEST_F(Template_Dialog, UserTemplatesComeBackThroughTheSettingsFile) {
   columns.set_column_type(grid_column_of(18), COL_JM);
   config->opcje[OPT_SKIP_DUPLICATES] = 1;
   const int saved = dialog->save_from_step2(columns, nullptr);
-  EXPECT_EQ(list.at(saved)->name, cp("Szkoła w Lipnie.pdf"));
+  EXPECT_EQ(list.at(saved)->name, "Szkoła w Lipnie.pdf"_cp);
   EXPECT_EQ(config->current_template, saved);
   config->apply_template(TEMPLATE_RODOS, nullptr);
   const int saved_again = dialog->save_from_step2(columns, nullptr);
-  EXPECT_EQ(list.at(saved_again)->name, cp("Szkoła w Lipnie.pdf 1"));
+  EXPECT_EQ(list.at(saved_again)->name, "Szkoła w Lipnie.pdf 1"_cp);
   const int count = list.count();
   EXPECT_EQ(list.at(saved_again)->column_map[COL_OPIS], 17);
   EXPECT_EQ(list.at(saved_again)->options[OPT_SKIP_DUPLICATES], 1);
@@ -380,26 +380,26 @@ TEST(Template_Dialog_In_The_Window, AddedAndChangedFromTheGroupDropDown) {
     dialog->column_edits[COL_OPIS]->SetText("2");
     dialog->btn_ok_click();
   });
-  typed_name = cp("Mój");
+  typed_name = "Mój"_cp;
   TControl* add = button_in_user_group("Dodaj szablon");
   ASSERT_NE(add, nullptr);
   add->Click();
   const int index = FIRST_USER_TEMPLATE_ID;
   ASSERT_EQ(pdf_templates().count(), index + 1);
-  EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój"));
+  EXPECT_EQ(pdf_templates().at(index)->name, "Mój"_cp);
   EXPECT_EQ(pdf_config()->current_template, index);
   // The step-1 list shows the new template's button.
-  KV_Button* shown = FormStep1->template_button(index);
+  KV_Button* shown = form->step1_page()->template_button(index);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->Visible());
 
-  typed_name = cp("Mój drugi");
+  typed_name = "Mój drugi"_cp;
   TControl* edit = button_in_user_group("Edytuj szablon");
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->Tag, index);
   edit->Click();
-  EXPECT_EQ(pdf_templates().at(index)->name, cp("Mój drugi"));
-  EXPECT_EQ(pdf_config()->szablony.item(0).caption, cp("Mój drugi"));
+  EXPECT_EQ(pdf_templates().at(index)->name, "Mój drugi"_cp);
+  EXPECT_EQ(pdf_config()->szablony.item(0).caption, "Mój drugi"_cp);
 
   bool settings_shown = false;
   TCustomForm::set_modal_hook([&](TCustomForm& shown) {

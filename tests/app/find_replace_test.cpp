@@ -42,7 +42,7 @@ public:
   void show_texts(const std::vector<std::string>& texts, const std::vector<std::string>& podstawa = {}) {
     View_Table* v = view();
     ASSERT_NE(v, nullptr);
-    FormStep2->Grid->set_root(nullptr);  // the grid lets go of the rows before they go
+    form->step2_page()->Grid->set_root(nullptr);  // the grid lets go of the rows before they go
     for (View_Row* r = v->first_root(); r;) r = v->delete_row(r);
     for (size_t i = texts.size(); i-- > 0;) {
       View_Row* r = v->insert_row(nullptr);
@@ -50,13 +50,13 @@ public:
       r->set_text(COL_OPIS, texts[i]);
       if (i < podstawa.size()) r->set_text(COL_PODSTAWA, podstawa[i]);
     }
-    ASSERT_GE(FormStep2->Grid->ColCount(), COL_TYPE_COUNT + 2);
+    ASSERT_GE(form->step2_page()->Grid->ColCount(), COL_TYPE_COUNT + 2);
     for (int t = 0; t < COL_TYPE_COUNT; ++t) {
-      FormStep2->set_column_type(t + 2, t);
-      FormStep2->columns().set_column_hidden(t + 2, false);
+      form->step2_page()->set_column_type(t + 2, t);
+      form->step2_page()->columns().set_column_hidden(t + 2, false);
     }
-    FormStep2->columns_changed();
-    FormStep2->rows_changed();
+    form->step2_page()->columns_changed();
+    form->step2_page()->rows_changed();
     // The row numbers are not searched: "*" and digits stay in the texts under test.
     search_column_states.fill(SEARCH_ON);
     search_column_states[COL_NR] = SEARCH_OFF;
@@ -64,14 +64,14 @@ public:
     Application->ProcessMessages();
     ASSERT_EQ(v->row_count(), int(texts.size()));
     ASSERT_EQ(texts_now(), texts);
-    ASSERT_EQ(FormStep2->Grid->RowCount(), FIRST_ROW + int(texts.size())) << "every row shown";
+    ASSERT_EQ(form->step2_page()->Grid->RowCount(), FIRST_ROW + int(texts.size())) << "every row shown";
   }
   std::vector<std::string> texts_now(int position = COL_OPIS) const {
     std::vector<std::string> out;
     for (View_Row* r = view()->first_root(); r; r = r->next_row()) out.push_back(r->get_text(position));
     return out;
   }
-  TFormFindReplace* page() const { return FormStep2->find_page(); }
+  TFormFindReplace* page() const { return form->step2_page()->find_page(); }
   void open(bool replace, const std::string& find, bool match_case = false, const std::string& replacement = {}) {
     page()->show_page(replace, true);
     Application->ProcessMessages();
@@ -84,7 +84,7 @@ public:
     Application->ProcessMessages();
   }
   int view_row_of_match() const {
-    auto* r = static_cast<View_Row*>(FormStep2->Grid->get_node(page()->current_row()));
+    auto* r = static_cast<View_Row*>(form->step2_page()->Grid->get_node(page()->current_row()));
     return r ? view()->row_index(r) : -1;
   }
   int messages(const char* text) const {
@@ -184,7 +184,7 @@ TEST_F(Find_Replace, ReplaceAllGoesOnAfterEachReplacementAndEnds) {
     click(page()->ButtonReplaceAll);
     EXPECT_EQ(texts_now(), c.after);
     ASSERT_EQ(ui.dialogs.size(), 1u);
-    EXPECT_EQ(ui.dialogs[0].text, cp("Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: ") +
+    EXPECT_EQ(ui.dialogs[0].text, "Przeszukiwanie zostało zakończone.\nLiczba wykonanych zamian: "_cp +
                                       std::to_string(c.count));
     EXPECT_EQ(ui.dialogs[0].title, "Vessaro");
     page()->close_page();
@@ -219,25 +219,25 @@ TEST_F(Find_Replace, ThePageAsTheUserOpensAndWorksIt) {
   show_texts({"Beton B20", "Stal zbrojeniowa", "Beton B25"}, {"KNR 2-02", "KNR 2-02", "KNR 2-03"});
   // Ctrl+R opens the replace page; a second Ctrl+R closes it.
   Application->MainForm = form;  // the page's key hook serves the main window
-  FormStep2->Grid->SetFocus();
-  QTest::keyClick(FormStep2->Grid->widget(), Qt::Key_R, Qt::ControlModifier);
+  form->step2_page()->Grid->SetFocus();
+  QTest::keyClick(form->step2_page()->Grid->widget(), Qt::Key_R, Qt::ControlModifier);
   Application->ProcessMessages();
-  ASSERT_TRUE(FormStep2->PanelBottom->Visible());
+  ASSERT_TRUE(form->step2_page()->PanelBottom->Visible());
   EXPECT_EQ(page()->Pager->ActivePage(), page()->PageReplace);
   EXPECT_TRUE(page()->ButtonReplaceAll->Visible());
   EXPECT_EQ(page()->ComboReplace->Parent(), page()->PageReplace);
   EXPECT_TRUE(form->item_as<TdxBarButton>("ButtonFindReplace")->Down());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
-    FormStep2->PanelBottom->widget()->grab().save(QString(dir) + "/find_replace_page_replace.png");
+    form->step2_page()->PanelBottom->widget()->grab().save(QString(dir) + "/find_replace_page_replace.png");
   ASSERT_TRUE(page()->ComboFind->Focused()) << "the find text is typed at once";
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
-  EXPECT_FALSE(FormStep2->PanelBottom->Visible());
+  EXPECT_FALSE(form->step2_page()->PanelBottom->Visible());
   EXPECT_FALSE(form->item_as<TdxBarButton>("ButtonFindReplace")->Down());
 
   // The ribbon button opens the find page: the tree lists the shown typed columns.
   form->item("ButtonFindReplace")->Click();
   Application->ProcessMessages();
-  ASSERT_TRUE(FormStep2->PanelBottom->Visible());
+  ASSERT_TRUE(form->step2_page()->PanelBottom->Visible());
   EXPECT_EQ(page()->Pager->ActivePage(), page()->PageFind);
   EXPECT_FALSE(page()->ButtonReplace->Visible());
   EXPECT_EQ(page()->PanelTop->Parent(), page()->PageFind);
@@ -291,7 +291,7 @@ TEST_F(Find_Replace, ThePageAsTheUserOpensAndWorksIt) {
   if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
     form->widget()->grab().save(QString(dir) + "/find_replace.png");
   click(page()->ButtonClose);
-  EXPECT_FALSE(FormStep2->PanelBottom->Visible());
+  EXPECT_FALSE(form->step2_page()->PanelBottom->Visible());
 }
 
 // --- text extraction ----------------------------------------------------------------------------
@@ -321,8 +321,8 @@ TEST(Extracted_Text, ReadToTheEndOrTheFirstBlankLetterOrDigit) {
 
 TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   show_texts({"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwykły"_cp});
-  Tfrm_text* dialog = &FormStep2->text_dialog();
-  EXPECT_EQ(dialog->Caption(), cp("Zaawansowane wyodrębnianie tekstu"));
+  Tfrm_text* dialog = &form->step2_page()->text_dialog();
+  EXPECT_EQ(dialog->Caption(), "Zaawansowane wyodrębnianie tekstu"_cp);
   dialog->form_show();
 
   // No source column: a warning, and the dialog stays.
@@ -331,11 +331,11 @@ TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   dialog->combo_src->SetItemIndex(-1);
   dialog->btn_ok_click();
   ASSERT_EQ(ui.dialogs.size(), 1u);
-  EXPECT_EQ(ui.dialogs[0].text, cp("Wybierz kolumnę źródłową."));
+  EXPECT_EQ(ui.dialogs[0].text, "Wybierz kolumnę źródłową."_cp);
   EXPECT_EQ(ui.dialogs[0].flags & kv_mb_icon_mask, unsigned(kv_mb_icon_exclamation));
   EXPECT_EQ(dialog->ModalResult(), mrNone);
 
-  const int columns = FormStep2->Grid->ColCount();
+  const int columns = form->step2_page()->Grid->ColCount();
   dialog->combo_src->SetItemIndex(dialog->combo_src->Items()->IndexOf(col_type_caption(COL_OPIS)));
   dialog->combo_dst->SetItemIndex(0);  // the empty entry: a new column
   dialog->edit_prefix->SetText("klasy\u00A0"_cp);
@@ -346,15 +346,15 @@ TEST_F(Find_Replace, ExtractionIntoANewColumnIsOneUndoStep) {
   EXPECT_EQ(dialog->edit_prefix->Text(), "klasy ") << "no-break spaces become blanks";
   const int added = columns - 2;
   EXPECT_EQ(dialog->target_position(), added);
-  ASSERT_EQ(FormStep2->Grid->ColCount(), columns + 1) << "one new column at the end";
+  ASSERT_EQ(form->step2_page()->Grid->ColCount(), columns + 1) << "one new column at the end";
   EXPECT_EQ(texts_now(added), (std::vector<std::string>{"C20", "", "C30"}));
   EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton  B25", "Stal fi 12", "Beton  zwykły"_cp}));
 
   form->undo_history().UndoStep();
-  EXPECT_EQ(FormStep2->Grid->ColCount(), columns) << "the column goes with its texts";
+  EXPECT_EQ(form->step2_page()->Grid->ColCount(), columns) << "the column goes with its texts";
   EXPECT_EQ(texts_now(), (std::vector<std::string>{"Beton klasy C20 B25", "Stal fi 12", "Beton klasy C30 zwykły"_cp}));
   form->undo_history().RedoStep();
-  EXPECT_EQ(FormStep2->Grid->ColCount(), columns + 1);
+  EXPECT_EQ(form->step2_page()->Grid->ColCount(), columns + 1);
   EXPECT_EQ(texts_now(added), (std::vector<std::string>{"C20", "", "C30"}));
 }
 
@@ -362,7 +362,7 @@ TEST_F(Find_Replace, ExtractionOfOnlyTheCheckedRowsIntoAColumnThatIsThere) {
   show_texts({"Nr 12ab", "Nr 7x", "Nr 9"}, {"P", "Q", "R"});
   ctrl_click_row(FIRST_ROW + 1);
   ASSERT_TRUE(view()->row_at(1)->checked);
-  Tfrm_text* dialog = &FormStep2->text_dialog();
+  Tfrm_text* dialog = &form->step2_page()->text_dialog();
   dialog->form_show();
   dialog->combo_src->SetItemIndex(dialog->combo_src->Items()->IndexOf(col_type_caption(COL_OPIS)));
   dialog->combo_dst->SetItemIndex(dialog->combo_dst->Items()->IndexOf(col_type_caption(COL_PODSTAWA)));
@@ -370,9 +370,9 @@ TEST_F(Find_Replace, ExtractionOfOnlyTheCheckedRowsIntoAColumnThatIsThere) {
   dialog->combo_czytaj_do->SetItemIndex(READ_TO_LETTER);
   dialog->check_include_prefix->SetChecked(true);
   dialog->check_tylko_zaznaczone->SetChecked(true);
-  const int columns = FormStep2->Grid->ColCount();
+  const int columns = form->step2_page()->Grid->ColCount();
   dialog->btn_ok_click();
-  EXPECT_EQ(FormStep2->Grid->ColCount(), columns);
+  EXPECT_EQ(form->step2_page()->Grid->ColCount(), columns);
   EXPECT_EQ(texts_now(COL_PODSTAWA), (std::vector<std::string>{"P", "QNr 7", "R"}));
   EXPECT_EQ(texts_now(), (std::vector<std::string>{"Nr 12ab", "Nr 7x", "Nr 9"})) << "the source kept";
   form->undo_history().UndoStep();
@@ -386,11 +386,12 @@ TEST_F(Find_Replace, AMatchFarDownIsScrolledIntoViewUnderItsEditor) {
   open(false, "cel");
   click(page()->ButtonNext);
   ASSERT_TRUE(page()->found());
-  const TRect cell = FormStep2->Grid->CellRect(COL_OPIS + 2, FIRST_ROW + 70);
-  EXPECT_GT(cell.Height(), 0) << "the row is in view; top " << FormStep2->Grid->TopRow() << " rows "
-                              << FormStep2->Grid->RowCount() << " client " << FormStep2->Grid->ClientHeight()
-                              << " current " << page()->current_row() << " shown " << FormStep2->Grid->Showing();
-  EXPECT_LE(cell.bottom, FormStep2->Grid->ClientHeight());
+  const TRect cell = form->step2_page()->Grid->CellRect(COL_OPIS + 2, FIRST_ROW + 70);
+  EXPECT_GT(cell.Height(), 0) << "the row is in view; top " << form->step2_page()->Grid->TopRow() << " rows "
+                              << form->step2_page()->Grid->RowCount() << " client "
+                              << form->step2_page()->Grid->ClientHeight() << " current " << page()->current_row()
+                              << " shown " << form->step2_page()->Grid->Showing();
+  EXPECT_LE(cell.bottom, form->step2_page()->Grid->ClientHeight());
   EXPECT_EQ(page()->EditText->Top(), cell.top);
   EXPECT_EQ(page()->EditText->Left(), cell.left);
   EXPECT_EQ(page()->EditText->SelText(), "cel");
@@ -403,7 +404,7 @@ TEST_F(Find_Replace, ASmallWindowKeepsRowsInViewUnderTheOpenPage) {
     const TPoint at = c->ClientToScreen({0, 0}), origin = form->ClientToScreen({0, 0});
     return c->Showing() && at.y >= origin.y && at.y + c->Height() <= origin.y + form->ClientHeight();
   };
-  KV_tree_grid* grid = FormStep2->Grid;
+  KV_tree_grid* grid = form->step2_page()->Grid;
   for (const auto& [width, height] : {std::pair{600, 400}, std::pair{1073, 655}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     form->SetBounds(0, 0, width, height);
@@ -429,7 +430,7 @@ TEST_F(Find_Replace, ASmallWindowKeepsRowsInViewUnderTheOpenPage) {
 // history stays where it is, and Ctrl+Z takes back what was typed into the field.
 TEST_F(Find_Replace, UndoKeysInItsFieldsBelongToTheField) {
   show_texts({"Beton B20", "Stal zbrojeniowa"});
-  ASSERT_TRUE(FormStep2->write_cell_text(*view()->first_root(), COL_OPIS, "Beton B30"));
+  ASSERT_TRUE(form->step2_page()->write_cell_text(*view()->first_root(), COL_OPIS, "Beton B30"));
   UndoRedoPdf& history = form->undo_history();
   ASSERT_EQ(history.current(), 0);
   open(true, "");

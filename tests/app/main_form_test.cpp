@@ -57,7 +57,7 @@ public:
 // The program as it starts: settings of its own (none stored yet), the window shown.
 class Main_Window : public Program_Window_Test<Recording_Main_Form> {
 protected:
-  void open(const char* relative = sample_pdf) { FormStep1->open_file(source_file(relative)); }
+  void open(const char* relative = sample_pdf) { main_window()->step1_page()->open_file(source_file(relative)); }
   void click(const char* name) { form->item(name)->Click(); }
   int active_tab() const {
     for (int i = 0; i < 3; ++i)
@@ -218,7 +218,7 @@ TEST_F(Main_Window, RibbonItemsAtStart) {
   EXPECT_EQ(ribbon_tips().size(), 39u);
   EXPECT_EQ(form->bar("BarQuick")->ItemLinks.Count(), 2);
   EXPECT_EQ(form->MenuApplication->ExtraPane.Header, "Ostatnio otwarte dokumenty");
-  EXPECT_EQ(dx_resource_string("dxSBAR_MINIMIZERIBBON"), cp("&Minimalizuj wstążkę"));
+  EXPECT_EQ(dx_resource_string("dxSBAR_MINIMIZERIBBON"), "&Minimalizuj wstążkę"_cp);
   EXPECT_FALSE(form->bar("BarProgress")->Visible);
   EXPECT_FALSE(form->bar("BarMoveToMorvena")->Visible) << "started without parameters";
   EXPECT_EQ(form->Caption(), "Vessaro");
@@ -270,7 +270,7 @@ TEST_F(Main_Window, TabsFollowTheStep) {
     EXPECT_EQ(active_tab(), row.active);
     EXPECT_EQ(form->tab(1)->Visible(), row.tab2);
     EXPECT_EQ(form->tab(2)->Visible(), row.tab3);
-    EXPECT_EQ(form->step, row.step);
+    EXPECT_EQ(form->document().step, row.step);
   }
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
@@ -303,21 +303,21 @@ TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
     open();
     click("ButtonNext1");
     click("ButtonNext2");
-    ASSERT_EQ(form->step, Wizard_Step::estimate);
+    ASSERT_EQ(form->document().step, Wizard_Step::estimate);
     ASSERT_NE(form->data_table(), nullptr);
     form->undo_history().PushUndo(std::make_unique<Nothing>());
     if (by_the_next_file) open("tests/e2e/fixtures/chapters.pdf");
     else click("ButtonClose");
     EXPECT_EQ(form->data_table(), nullptr);
     EXPECT_EQ(form->view_table(), nullptr);
-    EXPECT_EQ(FormStep2->shown_table(), nullptr);
-    EXPECT_EQ(FormStep2->Grid->root(), nullptr);
+    EXPECT_EQ(main_window()->step2_page()->shown_table(), nullptr);
+    EXPECT_EQ(main_window()->step2_page()->Grid->root(), nullptr);
     EXPECT_EQ(form->undo_history().count(), 0);
-    EXPECT_EQ(form->step, Wizard_Step::none);
+    EXPECT_EQ(form->document().step, Wizard_Step::none);
     if (!by_the_next_file) open();
     click("ButtonNext1");
     ASSERT_NE(form->data_table(), nullptr) << "the next conversion as the first";
-    EXPECT_EQ(FormStep2->shown_table(), form->view_table());
+    EXPECT_EQ(main_window()->step2_page()->shown_table(), form->view_table());
     click("ButtonClose");
   }
 }
@@ -326,7 +326,7 @@ TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) 
   open();
   form->posted.clear();
   PostMessage(form, WM_SHOW_PAGE, 1);  // what was queued before
-  FormStep2->filter_active = true;
+  main_window()->step2_page()->filter_active = true;
   PostMessage(form, WM_FILTER_CHANGED);
   PostMessage(form, WM_SHOW_PAGE, 2);
   form->set_page_spin(2, 2);
@@ -334,8 +334,8 @@ TEST_F(Main_Window, PostedMessagesArriveInOrderAndASpinSetFromCodePostsNothing) 
   const std::vector<std::pair<unsigned, intptr_t>> expected = {
       {WM_SHOW_PAGE, 1}, {WM_FILTER_CHANGED, 0}, {WM_SHOW_PAGE, 2}};
   EXPECT_EQ(form->posted, expected);
-  EXPECT_EQ(form->item("ButtonFilter")->Caption(), cp("Usuń filtr"));
-  EXPECT_EQ(FormStep1->count("viewer.show_page 2"), 1);
+  EXPECT_EQ(form->item("ButtonFilter")->Caption(), "Usuń filtr"_cp);
+  EXPECT_EQ(main_window()->step1_page()->count("viewer.show_page 2"), 1);
   // The user's own change does post, clamped to the pages there are.
   form->set_page_spin(1, 2);
   form->posted.clear();
@@ -360,7 +360,7 @@ TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
   open();
   click("ButtonNext1");
   ASSERT_NE(form->data_table(), nullptr);
-  ASSERT_EQ(FormStep2->shown_table(), form->view_table());
+  ASSERT_EQ(main_window()->step2_page()->shown_table(), form->view_table());
   click("ButtonPrev2");
 
   // The page's template drop-down is open while the conversion runs.
@@ -392,20 +392,20 @@ TEST_F(Main_Window, CancelDuringTheTableBuildLeavesNoHalfBuiltTable) {
   // half-built one goes too, and nothing refers to either.
   EXPECT_EQ(form->data_table(), nullptr);
   EXPECT_EQ(form->view_table(), nullptr);
-  EXPECT_EQ(FormStep2->shown_table(), nullptr);
-  EXPECT_EQ(FormStep2->Grid->root(), nullptr);
-  EXPECT_EQ(form->step, Wizard_Step::none);
+  EXPECT_EQ(main_window()->step2_page()->shown_table(), nullptr);
+  EXPECT_EQ(main_window()->step2_page()->Grid->root(), nullptr);
+  EXPECT_EQ(form->document().step, Wizard_Step::none);
   EXPECT_EQ(active_tab(), 0);
   EXPECT_FALSE(form->tab(1)->Visible()) << "no table to go back to";
   EXPECT_FALSE(progress_shown());
-  EXPECT_FALSE(form->busy);
+  EXPECT_FALSE(form->document().busy);
   EXPECT_EQ(pdf_config()->current_template, template_before);
   EXPECT_TRUE(ui.dialogs.empty());
 
   form->on_progress = nullptr;
   click("ButtonNext1");
   ASSERT_NE(form->data_table(), nullptr) << "converted afresh";
-  EXPECT_EQ(FormStep2->shown_table(), form->view_table());
+  EXPECT_EQ(main_window()->step2_page()->shown_table(), form->view_table());
   EXPECT_EQ(active_tab(), 1);
 }
 
@@ -463,13 +463,13 @@ TEST_F(Main_Window, AFailedWriteEndsOnStepOneWithOneMessage) {
     EXPECT_EQ(ui.boxes.size(), row.boxes);
     if (row.boxes) {
       // Why, with the path: a folder stands where the file should be.
-      EXPECT_EQ(ui.boxes[0].text, cp("Nie można zapisać pliku ") + win::utf8_to_cp1250(xml.string()) +
-                                      cp(" (to folder, nie plik)"));
+      EXPECT_EQ(ui.boxes[0].text, "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(xml.string()) +
+                                      " (to folder, nie plik)"_cp);
     }
     EXPECT_EQ(form->data_table(), previous);
     EXPECT_EQ(active_tab(), 0);
     EXPECT_FALSE(progress_shown());
-    EXPECT_FALSE(form->busy);
+    EXPECT_FALSE(form->document().busy);
     fs::remove_all(xml);
   }
 }
@@ -491,22 +491,22 @@ TEST_F(Main_Window, OpeningBadFiles) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ui.dialogs.clear();
-    FormStep1->open_file(row.path);
+    main_window()->step1_page()->open_file(row.path);
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_NE(ui.dialogs[0].text.find(win::utf16_to_cp1250(row.path)), std::string::npos);
-    EXPECT_EQ(pdf_config()->conversion_pending, 0);
+    EXPECT_FALSE(main_window()->document().conversion_pending);
     EXPECT_FALSE(form->item("ButtonNext1")->Enabled()) << "nothing was opened";
     EXPECT_FALSE(progress_shown());
-    EXPECT_FALSE(form->busy);
+    EXPECT_FALSE(form->document().busy);
   }
   // A load stopped by "Anuluj": no message, nothing loaded.
   ui.dialogs.clear();
   form->on_progress = [&](int) { form->ButtonBreakProgressClick(nullptr); };
   open();
   EXPECT_TRUE(ui.dialogs.empty());
-  EXPECT_EQ(pdf_config()->conversion_pending, 0);
+  EXPECT_FALSE(main_window()->document().conversion_pending);
   EXPECT_EQ(form->loader().page_count(), 0);
-  EXPECT_FALSE(form->cancel);
+  EXPECT_FALSE(form->document().cancel);
 }
 
 TEST_F(Main_Window, EdgeCases) {
@@ -664,9 +664,9 @@ TEST_F(Main_Window, EveryCommandIsReachableAtEveryWidth) {
   open();
   click("ButtonNext1");
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
   form->bar("BarMoveToMorvena")->Visible = true;
-  form->item("ButtonType")->SetCaption(cp("Materiały inne (Robocizna)"));  // a kind's long caption
+  form->item("ButtonType")->SetCaption("Materiały inne (Robocizna)"_cp);  // a kind's long caption
   const auto inside = [](const TControl* c, const TControl* window) {
     const TPoint at = c->ClientToScreen({0, 0}), origin = window->ClientToScreen({0, 0});
     return at.x >= origin.x && at.x + c->Width() <= origin.x + window->Width() && at.y >= origin.y &&
@@ -760,22 +760,24 @@ TEST_F(Main_Window, APictureOnlyPrintoutSaysWhyAndSavesNothing) {
   click("ButtonNext1");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, no_rows_message(No_Rows_Reason::no_text));
-  EXPECT_NE(ui.boxes[0].text.find(cp("nie zawierają tekstu")), std::string::npos);
+  EXPECT_NE(ui.boxes[0].text.find("nie zawierają tekstu"_cp), std::string::npos);
   EXPECT_EQ(active_tab(), 1);
-  const TFormStep2::Cell_Look look = FormStep2->cell_look(2, 2 /* the first row under the two header rows */);
-  EXPECT_EQ(look.text, cp("Brak wyników"));
-  const TRect cell = FormStep2->Grid->CellRect(2, 2);
-  EXPECT_GE(cell.right - cell.left, FormStep2->Grid->Canvas()->TextWidth(look.text)) << "the grid clips it to the cell";
+  const TFormStep2::Cell_Look look =
+      main_window()->step2_page()->cell_look(2, 2 /* the first row under the two header rows */);
+  EXPECT_EQ(look.text, "Brak wyników"_cp);
+  const TRect cell = main_window()->step2_page()->Grid->CellRect(2, 2);
+  EXPECT_GE(cell.right - cell.left, main_window()->step2_page()->Grid->Canvas()->TextWidth(look.text))
+      << "the grid clips it to the cell";
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) form->widget()->grab().save(QString(dir) + "/empty-step2.png");
   click("ButtonNext2");
   EXPECT_EQ(active_tab(), 2);
   EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
-  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("pusty")), std::string::npos);
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find("pusty"_cp), std::string::npos);
   EXPECT_FALSE(form->Manager->execute_shortcut(ShortCut('S', ssCtrl)));
   EXPECT_TRUE(desktop.shown.empty()) << "no save dialog";
   // The messages of the other reasons name them.
-  EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find(cp("zakresie")), std::string::npos);
-  EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find(cp("liniami")), std::string::npos);
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_pages).find("zakresie"_cp), std::string::npos);
+  EXPECT_NE(no_rows_message(No_Rows_Reason::no_ruled_table).find("liniami"_cp), std::string::npos);
 }
 
 // An estimate printout under the bill template a fresh program ticks: its rows are there,
@@ -791,23 +793,23 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   const std::string& text = ui.boxes[0].text;
   EXPECT_NE(text.find(pdf_templates().at(0)->name), std::string::npos) << "names the template";
-  EXPECT_NE(text.find(cp("kolumna opisu")), std::string::npos) << "says why the rows went";
-  EXPECT_NE(text.find(cp("Usuń pusty opis")), std::string::npos);
-  EXPECT_NE(text.find(cp("szablon programu, który wydrukował")), std::string::npos);
+  EXPECT_NE(text.find("kolumna opisu"_cp), std::string::npos) << "says why the rows went";
+  EXPECT_NE(text.find("Usuń pusty opis"_cp), std::string::npos);
+  EXPECT_NE(text.find("szablon programu, który wydrukował"_cp), std::string::npos);
   EXPECT_EQ(active_tab(), 1);
 
   // "Brak wyników" whole, in one cell of the row; the Typ column stays blank.
-  KV_tree_grid& grid = *FormStep2->Grid;
+  KV_tree_grid& grid = *main_window()->step2_page()->Grid;
   form->widget()->repaint();
   if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
     grid.widget()->grab().save(QString(dir) + "/no-rows-under-template.png");
   int saying = 0;
   for (int c = 2; c < grid.ColCount(); ++c) {
     if (grid.ColWidths(c) <= 0) continue;
-    const TFormStep2::Cell_Look look = FormStep2->cell_look(c, 2);
+    const TFormStep2::Cell_Look look = main_window()->step2_page()->cell_look(c, 2);
     if (look.text.empty()) continue;
     ++saying;
-    EXPECT_EQ(look.text, cp("Brak wyników")) << "column " << c;
+    EXPECT_EQ(look.text, "Brak wyników"_cp) << "column " << c;
     EXPECT_GE(grid.ColWidths(c), grid.Canvas()->TextWidth(look.text) + 8) << "the grid clips it to the cell";
   }
   EXPECT_EQ(saying, 1);
@@ -816,14 +818,14 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   click("ButtonNext2");
   EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
   EXPECT_EQ(form->tip("TipSaveXml")->Description,
-            cp("Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."));
+            "Kosztorys jest pusty: tabela kroku 2 nie ma żadnego wiersza, więc nie ma czego zapisać."_cp);
 
   // Rows, but a template that types no column of the printout: the tip says that.
   click("ButtonPrev3");
   click("ButtonPrev2");
   const int standard = 19;  // "Standard": no column map
-  FormStep1->scroll_to_template(standard);
-  KV_Button* button = FormStep1->template_button(standard);
+  main_window()->step1_page()->scroll_to_template(standard);
+  KV_Button* button = main_window()->step1_page()->template_button(standard);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
   Application->ProcessMessages();
@@ -836,15 +838,15 @@ TEST_F(Main_Window, APrintoutTheTemplateLeavesNoRowsOfSaysWhy) {
   Import_Choices none;
   none.columns.fill(-1);
   EXPECT_EQ(form->tip("TipSaveXml")->Description, empty_estimate_message(none));
-  EXPECT_NE(form->tip("TipSaveXml")->Description.find(cp("nie nadał typu")), std::string::npos);
+  EXPECT_NE(form->tip("TipSaveXml")->Description.find("nie nadał typu"_cp), std::string::npos);
 }
 
 // A template chosen on step 1 before the conversion, and one chosen there after it, is
 // no correction of the table: opening another file asks nothing.
 TEST_F(Main_Window, ATemplateChosenOnStepOneIsNoCorrection) {
   const auto choose = [](int index) {
-    FormStep1->scroll_to_template(index);
-    KV_Button* button = FormStep1->template_button(index);
+    main_window()->step1_page()->scroll_to_template(index);
+    KV_Button* button = main_window()->step1_page()->template_button(index);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
     Application->ProcessMessages();
@@ -854,12 +856,12 @@ TEST_F(Main_Window, ATemplateChosenOnStepOneIsNoCorrection) {
   choose(12);
   click("ButtonNext1");
   ASSERT_NE(form->view_table()->first_root(), nullptr);
-  EXPECT_EQ(pdf_config()->table_modified, 0);
+  EXPECT_FALSE(main_window()->document().table_modified);
   click("ButtonPrev2");
   choose(19);
   click("ButtonNext1");
   click("ButtonNext2");
-  EXPECT_EQ(pdf_config()->table_modified, 0);
+  EXPECT_FALSE(main_window()->document().table_modified);
   ui.dialogs.clear();
   open("tests/e2e/fixtures/chapters.pdf");
   EXPECT_TRUE(ui.dialogs.empty()) << "no unsaved-corrections question";
@@ -895,7 +897,7 @@ TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(form->may_discard_corrections()) << "nothing corrected yet: no question";
     EXPECT_TRUE(ui.dialogs.empty());
-    pdf_config()->table_modified = 1;  // what every correction of the table marks
+    main_window()->document().table_modified = true;  // what every correction of the table marks
     ui.dialogs.clear();
     ui.dialog_answers = {row.answer};
     bool went_on = false;
@@ -904,17 +906,17 @@ TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
       went_on = win::utf16_to_utf8(pdf_config()->source_file).find("chapters.pdf") != std::string::npos;
     } else if (std::string_view(row.action) == "range") {
       // The new table may take the freed one's address: the conversion counts itself.
-      const long revision = form->step2_revision;
+      const long revision = form->document().step2_revision;
       click("ButtonPrev2");
       form->item_as<TdxBarSpinEdit>("SpinPageTo")->user_changed(1);
       click("ButtonNext1");
-      went_on = form->step2_revision != revision;
+      went_on = form->document().step2_revision != revision;
     } else {
       went_on = form->CloseQuery();
     }
     ASSERT_EQ(ui.dialogs.size(), 1u);
-    EXPECT_NE(ui.dialogs[0].text.find(cp("nie zostały zapisane")), std::string::npos);
-    EXPECT_EQ(ui.dialogs[0].captions, cp("Zapisz jako xml|Odrzuć poprawki|Anuluj"));
+    EXPECT_NE(ui.dialogs[0].text.find("nie zostały zapisane"_cp), std::string::npos);
+    EXPECT_EQ(ui.dialogs[0].captions, "Zapisz jako xml|Odrzuć poprawki|Anuluj"_cp);
     EXPECT_EQ(went_on, row.goes_on);
     EXPECT_EQ(fs::exists(saved), row.save_chosen);
     if (row.save_chosen) {
@@ -922,7 +924,7 @@ TEST_F(Main_Window, UnsavedCorrectionsAreAskedAbout) {
       EXPECT_EQ(desktop.shown[0].filter, "Morvena XML|*.xml");
     }
     fs::remove(saved);
-    pdf_config()->table_modified = 0;
+    main_window()->document().table_modified = false;
     form->ButtonCloseClick(nullptr);
     ui.dialogs.clear();
   }
@@ -937,7 +939,7 @@ TEST_F(Main_Window, HelpOpensBesideTheProgramOrSaysItIsMissing) {
   Application->ExeName = (folder / "vessaro").string();
   EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut(VK_F1, 0)));
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].text.find(cp("Nie znaleziono pomocy")), std::string::npos);
+  EXPECT_NE(ui.boxes[0].text.find("Nie znaleziono pomocy"_cp), std::string::npos);
   EXPECT_TRUE(desktop.opened.empty());
   fs::create_directories(folder / "help");
   fs::copy_file(source_path("app/help/vessaro.html"), folder / "help" / "vessaro.html");
@@ -975,7 +977,7 @@ TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
 // VESSARO_PNG_DIR set: the window with the sample open is written there to look at.
 TEST_F(Main_Window, Picture) {
   const Neutral_Printout printout(sample_pdf);
-  FormStep1->open_file(printout.path);
+  main_window()->step1_page()->open_file(printout.path);
   form->set_page_spin(1, 2);
   Application->ProcessMessages();
   const QImage image = form->widget()->grab().toImage();
@@ -1024,7 +1026,7 @@ TEST_F(Main_Window, TheGridsMenuShowsTheWindowsPictures) {
   EXPECT_EQ(form->ImagesGrid->Width(), 20);
   EXPECT_EQ(form->ImagesGrid->Height(), 20);
   EXPECT_EQ(form->ImagesGrid->Count(), 4) << "one per menu entry";
-  KV_tree_grid* grid = FormStep2->Grid;
+  KV_tree_grid* grid = main_window()->step2_page()->Grid;
   auto hook = TPopupMenu::set_popup_hook([](TPopupMenu&, int, int) { return nullptr; });
   grid->popup_menu();
   TPopupMenu::set_popup_hook(hook);

@@ -135,7 +135,7 @@ void act(QAccessibleInterface* i, const QString& action = QAccessibleActionInter
 
 class Main_Window_Access : public Program_Window_Test<TMainForm> {
 protected:
-  void open() { FormStep1->open_file(source_file(sample_pdf)); }
+  void open() { form->step1_page()->open_file(source_file(sample_pdf)); }
 
   std::vector<Node> tree() const { return tree_of(form->widget()); }
 
@@ -325,7 +325,7 @@ TEST_P(Main_Window_Access_Step, EveryRibbonRowIsNamedAndPresses) {
     };
     act(find(tree(), next, QAccessible::PushButton, "Nawigacja"));
     form->on_progress = nullptr;
-    EXPECT_EQ(form->step, step == 0 ? Wizard_Step::table : Wizard_Step::estimate);
+    EXPECT_EQ(form->document().step, step == 0 ? Wizard_Step::table : Wizard_Step::estimate);
     if (step == 0) {
       EXPECT_EQ(progress_checked, 1);
     }
@@ -383,7 +383,7 @@ TEST_F(Main_Window_Access, TabsMenuAndTemplateButtons) {
     ++template_buttons;
     EXPECT_EQ(n.iface->role(), QAccessible::RadioButton);
     EXPECT_EQ(n.iface->text(QAccessible::Name).toStdString(), win::cp1250_to_utf8(b->Caption()));
-    if (b == FormStep1->template_button(rodos)) rodos_button = n.iface;
+    if (b == form->step1_page()->template_button(rodos)) rodos_button = n.iface;
   }
   ASSERT_NE(rodos_button, nullptr);
   act(rodos_button);
@@ -478,7 +478,7 @@ TEST_F(Main_Window_Access, TheKeyboardReachesEveryRibbonCommand) {
   ASSERT_NE(ribbon.key_focus().view, nullptr);
   QTest::keyClick(ribbon.widget(), Qt::Key_Space);
   vcl::Application->ProcessMessages();
-  EXPECT_EQ(form->step, Wizard_Step::table);
+  EXPECT_EQ(form->document().step, Wizard_Step::table);
   EXPECT_EQ(ribbon.key_focus().tab, form->tab(1));
 
   QTest::keyClick(ribbon.widget(), Qt::Key_Escape);
@@ -497,7 +497,7 @@ TEST_F(Main_Window_Access, TheUndoListNamesItsActions) {
   };
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   int undone = 0;
   form->undo_history().PushUndo(std::make_unique<Counted>(&undone));
   QAccessibleInterface* undo = find(tree(), "Cofnij", QAccessible::ButtonMenu, "Edycja");
@@ -598,7 +598,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
   // The step-1 list: Tab, the arrows, Space and Enter.
   std::vector<KV_Button*> list;
   for (int i = 0; i < pdf_templates().count(); ++i)
-    if (KV_Button* b = FormStep1->template_button(i); b && b->Visible()) list.push_back(b);
+    if (KV_Button* b = form->step1_page()->template_button(i); b && b->Visible()) list.push_back(b);
   std::sort(list.begin(), list.end(), [](KV_Button* a, KV_Button* b) { return a->Top() < b->Top(); });
   ASSERT_GE(list.size(), 3u);
   list[0]->SetFocus();
@@ -613,7 +613,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
   key(Qt::Key_Up);
   EXPECT_TRUE(list[1]->Focused());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
-    FormStep1->PanelRight->widget()->grab().save(QDir(dir).filePath("template_list_keyboard.png"));
+    form->step1_page()->PanelRight->widget()->grab().save(QDir(dir).filePath("template_list_keyboard.png"));
   key(Qt::Key_Return);
   EXPECT_EQ(config->current_template, int(list[1]->Tag));
   EXPECT_TRUE(QAccessible::queryAccessibleInterface(list[1]->widget())->state().focused);
@@ -626,7 +626,7 @@ TEST_F(Main_Window_Access, TheKeyboardPicksTemplatesInTheDropDownsAndTheList) {
 TEST_F(Main_Window_Access, ACollapsedGroupListsItsCommands) {
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   int collapsed = 0, pressed = 0;
   for (const int width : {800, 600}) {
     form->SetClientWidth(width);
@@ -808,7 +808,7 @@ TEST_F(Main_Window_Access, ScreenReadersHearWhatChanges) {
 TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
   open();
   form->item("ButtonNext1")->Click();
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   const auto walk_dialog = [](const char* title, QWidget* top) {
     SCOPED_TRACE(title);
     int pressable = 0, labels = 0;
@@ -850,9 +850,9 @@ TEST_F(Main_Window_Access, TheDialogsNameTheirControls) {
   about.Hide();
   form->item("ButtonFindReplace")->Click();
   vcl::Application->ProcessMessages();
-  ASSERT_NE(FormStep2->find_page(), nullptr);
-  ASSERT_TRUE(FormStep2->find_page()->Showing());
-  walk_dialog("Znajdź / Zamień", FormStep2->find_page()->widget());
+  ASSERT_NE(form->step2_page()->find_page(), nullptr);
+  ASSERT_TRUE(form->step2_page()->find_page()->Showing());
+  walk_dialog("Znajdź / Zamień", form->step2_page()->find_page()->widget());
 
   // A message box: the window is named by its message, its buttons by their captions.
   const std::string text = win::utf8_to_cp1250("Plik nie został zapisany.");

@@ -79,7 +79,7 @@ TEST_F(Settings_Dialog, OnlyTheFolderOfThePdfFilesCanBeChanged) {
   Tfrm_pdf_config dialog(nullptr);
   dialog.Show();
   EXPECT_EQ(dialog.Caption(), "Ustawienia");
-  EXPECT_EQ(dialog.check_remember_szablon->Caption(), cp("Pamiętaj ostanio używany szablon"));
+  EXPECT_EQ(dialog.check_remember_szablon->Caption(), "Pamiętaj ostanio używany szablon"_cp);
   EXPECT_FALSE(dialog.check_remember_szablon->Checked());
   EXPECT_EQ(dialog.label_dane->Caption(), win::utf16_to_cp1250(config->dane_folder));
   EXPECT_EQ(dialog.label_xml->Caption(), win::utf16_to_cp1250(config->xml_folder));

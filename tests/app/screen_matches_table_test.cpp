@@ -39,13 +39,13 @@ public:  // the cases reach the fixture through a reference
     Step2_Window_Test::SetUp();
     ASSERT_NE(view(), nullptr);
     form->SetBounds(0, 0, 1400, 900);
-    FormStep2->ButtonOptionsClick(true);  // the filter, option and template boxes
+    main_window()->step2_page()->ButtonOptionsClick(true);  // the filter, option and template boxes
     if (column_role_table()[COL_TYP] < 0)
-      FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
+      main_window()->step2_page()->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
     // The sample's texts stand in untyped columns: shown, as the user would have them.
-    if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();
+    if (pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();
     Application->ProcessMessages();
-    ASSERT_GT(FormStep2->Grid->ColWidths(DESCRIPTION), 0);
+    ASSERT_GT(main_window()->step2_page()->Grid->ColWidths(DESCRIPTION), 0);
   }
   static void click_box(TControl* box) {
     QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, box->Height() / 2));
@@ -64,8 +64,10 @@ public:  // the cases reach the fixture through a reference
   }
   static TRadioButton* template_radio(int template_index) {
     const int id = pdf_templates().at(template_index)->id;
-    for (int i = 0; i < FormStep2->GroupTemplate->ControlCount(); ++i)
-      if (auto* r = dynamic_cast<TRadioButton*>(FormStep2->GroupTemplate->Controls(i)); r && r->Tag == id) return r;
+    for (int i = 0; i < main_window()->step2_page()->GroupTemplate->ControlCount(); ++i)
+      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i));
+          r && r->Tag == id)
+        return r;
     return nullptr;
   }
   static void save_screen(QWidget* window, const char* name) {
@@ -90,7 +92,7 @@ public:  // the cases reach the fixture through a reference
 TEST_F(Screen_Matches_Table, Step2AfterEveryCommand) {
   using T = Screen_Matches_Table;
   const Command commands[] = {
-      {"click_row", [](T& t) { t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 1); }},
+      {"click_row", [](T& t) { t.click_cell(main_window()->step2_page()->Grid, DESCRIPTION, FIRST_ROW + 1); }},
       {"ribbon_kind_comment", [](T& t) { t.click("ButtonComment"); }},
       {"undo_button", [](T& t) { t.click("ButtonUndo"); }},
       {"redo_button", [](T& t) { t.click("ButtonRedo"); }},
@@ -110,25 +112,25 @@ TEST_F(Screen_Matches_Table, Step2AfterEveryCommand) {
       // A narrow description wraps; written shorter, its row gets lower.
       {"narrow_description",
        [](T&) {
-         FormStep2->Grid->SetColWidths(DESCRIPTION, 90);
+         main_window()->step2_page()->Grid->SetColWidths(DESCRIPTION, 90);
          Application->ProcessMessages();
        }},
       {"shortening_edit",
        [](T& t) {
-         t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 2);
+         t.click_cell(main_window()->step2_page()->Grid, DESCRIPTION, FIRST_ROW + 2);
          key(Qt::Key_Return);
          type("Zasyp");
          key(Qt::Key_Return);
        }},
       {"undo_shortening", [](T& t) { t.click("ButtonUndo"); }},
-      {"filter_positions", [](T&) { T::click_box(FormStep2->filter_boxes[FILTER_POSITIONS]); }},
-      {"filter_off", [](T&) { T::click_box(FormStep2->filter_boxes[FILTER_POSITIONS]); }},
-      {"hide_unticked_columns", [](T&) { T::click_box(FormStep2->CheckHideCols); }},
-      {"hide_unticked_columns_again", [](T&) { T::click_box(FormStep2->CheckHideCols); }},
+      {"filter_positions", [](T&) { T::click_box(main_window()->step2_page()->filter_boxes[FILTER_POSITIONS]); }},
+      {"filter_off", [](T&) { T::click_box(main_window()->step2_page()->filter_boxes[FILTER_POSITIONS]); }},
+      {"hide_unticked_columns", [](T&) { T::click_box(main_window()->step2_page()->CheckHideCols); }},
+      {"hide_unticked_columns_again", [](T&) { T::click_box(main_window()->step2_page()->CheckHideCols); }},
       {"template_switch", [](T&) { T::click_box(T::template_radio(1)); }},
       {"undo_template", [](T& t) { t.click("ButtonUndo"); }},
   };
-  run_and_compare("step2", std::begin(commands), std::end(commands), FormStep2->Grid->widget());
+  run_and_compare("step2", std::begin(commands), std::end(commands), main_window()->step2_page()->Grid->widget());
 }
 
 // An undo or redo that gives a cell more or fewer lines measures its row again: the
@@ -141,12 +143,12 @@ TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
   const Command commands[] = {
       {"narrow_description",
        [](T&) {
-         FormStep2->Grid->SetColWidths(DESCRIPTION, 90);
+         main_window()->step2_page()->Grid->SetColWidths(DESCRIPTION, 90);
          Application->ProcessMessages();
        }},
       {"lengthening_edit",
        [](T& t) {
-         t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 1);
+         t.click_cell(main_window()->step2_page()->Grid, DESCRIPTION, FIRST_ROW + 1);
          key(Qt::Key_Return);
          key(Qt::Key_End, Qt::ControlModifier);
          type(" oraz zasyp wykopu piaskiem z zagęszczeniem warstwami co trzydzieści centymetrów");
@@ -156,7 +158,7 @@ TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
       {"redo_lengthening", [](T& t) { t.click("ButtonRedo"); }},
       {"shortening_edit",
        [](T& t) {
-         t.click_cell(FormStep2->Grid, DESCRIPTION, FIRST_ROW + 1);
+         t.click_cell(main_window()->step2_page()->Grid, DESCRIPTION, FIRST_ROW + 1);
          key(Qt::Key_Return);
          type("Zasyp");
          key(Qt::Key_Return);
@@ -169,7 +171,7 @@ TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
          t.click("ButtonUndo");
        }},
   };
-  KV_tree_grid* grid = FormStep2->Grid;
+  KV_tree_grid* grid = main_window()->step2_page()->Grid;
   int lines_before = 0;
   for (const Command& c : commands) {
     c.run(*this);
@@ -193,14 +195,14 @@ TEST_F(Screen_Matches_Table, Step2UndoRedoOfEditsThatChangeLineCount) {
 // given to two rows, the second undone, the cursor two rows further down.
 TEST_F(Screen_Matches_Table, Step2Picture) {
   for (int row : {FIRST_ROW + 1, FIRST_ROW + 3}) {
-    click_cell(FormStep2->Grid, DESCRIPTION, row);
+    click_cell(main_window()->step2_page()->Grid, DESCRIPTION, row);
     click("ButtonComment");
   }
   click("ButtonUndo");
-  const int row = FormStep2->Grid->Row();
+  const int row = main_window()->step2_page()->Grid->Row();
   key(Qt::Key_Down);
   key(Qt::Key_Down);
-  EXPECT_EQ(FormStep2->Grid->Row(), row + 2);
+  EXPECT_EQ(main_window()->step2_page()->Grid->Row(), row + 2);
   EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step2_picture"));
   save_screen(form->widget(), "step2.png");
 }
@@ -225,18 +227,21 @@ Step2_Table estimate_table() {
 
 TEST_F(Screen_Matches_Table, Step3AfterEveryCommand) {
   const Step2_Table table = estimate_table();
-  FormStep3->fill(table.rows());
-  FormStep3->built_revision = form->step2_revision;  // built from the table step 2 holds
-  form->step = Wizard_Step::estimate;
+  main_window()->step3_page()->fill(table.rows());
+  main_window()->step3_page()->built_revision = form->document().step2_revision;  // built from the table step 2 holds
+  form->document().step = Wizard_Step::estimate;
   form->tab(2)->SetVisible(true);
   form->tab(2)->SetActive(true);
   Application->ProcessMessages();
-  ASSERT_TRUE(FormStep3->Showing());
+  ASSERT_TRUE(main_window()->step3_page()->Showing());
   using T = Screen_Matches_Table;
   const Command commands[] = {
       {"step3_shown", [](T&) {}},
       {"expand_all", [](T& t) { t.click("ButtonExpandAll"); }},
-      {"click_row", [](T& t) { t.click_cell(FormStep3->Grid, 2, FormStep3->Grid->FixedRows() + 1); }},
+      {"click_row",
+       [](T& t) {
+         t.click_cell(main_window()->step3_page()->Grid, 2, main_window()->step3_page()->Grid->FixedRows() + 1);
+       }},
       {"down_down",
        [](T&) {
          key(Qt::Key_Down);
@@ -255,9 +260,9 @@ TEST_F(Screen_Matches_Table, Step3AfterEveryCommand) {
        }},
       {"expand_to_positions", [](T& t) { t.click("ButtonExpandPosition"); }},
   };
-  run_and_compare("step3", std::begin(commands), std::end(commands), FormStep3->Grid->widget());
+  run_and_compare("step3", std::begin(commands), std::end(commands), main_window()->step3_page()->Grid->widget());
   click("ButtonExpandAll");
-  click_cell(FormStep3->Grid, 2, FormStep3->Grid->FixedRows() + 2);
+  click_cell(main_window()->step3_page()->Grid, 2, main_window()->step3_page()->Grid->FixedRows() + 2);
   key(Qt::Key_Down);
   key(Qt::Key_Down);
   EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step3_picture"));

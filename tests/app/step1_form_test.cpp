@@ -46,23 +46,23 @@ protected:
     stop();
     start();
   }
-  void open(const char* relative = sample_pdf) { FormStep1->open_file(source_file(relative)); }
+  void open(const char* relative = sample_pdf) { form->step1_page()->open_file(source_file(relative)); }
   void click(const char* name) { form->item(name)->Click(); }
   bool enabled(const char* name) { return form->item(name)->Enabled(); }
-  TFormViewPdf& viewer() { return *FormStep1->page_view(); }
+  TFormViewPdf& viewer() { return *form->step1_page()->page_view(); }
   // The wheel turned over control near its top left (the offscreen screen is small), as
   // the application's hook receives it.
   bool wheel_over(TControl* control, int delta) {
     const QPoint at = control->widget()->mapToGlobal(QPoint(20, 20));
     TMessage m{WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x(), at.y()), 0};
     bool handled = false;
-    FormStep1->message_hook(m, handled);
+    form->step1_page()->message_hook(m, handled);
     return handled;
   }
   bool key(uint16_t vk) {
     TMessage m{WM_KEYDOWN, vk, 0, 0};
     bool handled = false;
-    FormStep1->message_hook(m, handled);
+    form->step1_page()->message_hook(m, handled);
     return handled;
   }
   int shown_templates() const {
@@ -174,7 +174,7 @@ TEST_F(Step1, MarkersLeftOnThePagesAreTheLinesTheConversionWrites) {
   v.BoxColsMouseDown(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
   v.BoxColsMouseUp(v.BoxCols, TMouseButton::mbLeft, 0, 300, 5);
   click("ButtonNext1");
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   EXPECT_EQ(user_columns(), 2) << "one line on each of the two pages";
 
   click("ButtonPrev2");
@@ -205,7 +205,7 @@ TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ui.dialogs.clear();
-    FormStep1->open_file(row.path);
+    form->step1_page()->open_file(row.path);
     if (!*row.says) {
       EXPECT_TRUE(ui.dialogs.empty());
       EXPECT_EQ(viewer().strip().page_count(), 2);
@@ -230,7 +230,7 @@ TEST_F(Step1, TheOpenDialogKeepsLettersOutsideWindows1250) {
   const fs::path folder = fs::path(win::posix_path(pdf_config()->data_folder()));
   const fs::path file = folder / "kosztorys \xD0\xB6.pdf";
   fs::copy_file(source_path(sample_pdf), file);
-  FormStep1->OpenDialog.InitialDir = win::utf16_to_cp1250(win::utf8_to_utf16(folder.string()));
+  form->step1_page()->OpenDialog.InitialDir = win::utf16_to_cp1250(win::utf8_to_utf16(folder.string()));
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -246,7 +246,7 @@ TEST_F(Step1, TheOpenDialogKeepsLettersOutsideWindows1250) {
 // --- the template list -----------------------------------------------------------------------
 
 TEST_F(Step1, TheListScrollsByWholeButtonsWithinItsLength) {
-  TFormStep1& page = *FormStep1;
+  TFormStep1& page = *form->step1_page();
   const int shown = shown_templates();
   ASSERT_GT(shown, 3);
   EXPECT_EQ(page.list_height(), shown * TFormStep1::button_step);
@@ -283,7 +283,7 @@ TEST_F(Step1, TheListScrollsByWholeButtonsWithinItsLength) {
 }
 
 TEST_F(Step1, ListEdgesHideTheArrowsTheyCannotUse) {
-  TFormStep1& page = *FormStep1;
+  TFormStep1& page = *form->step1_page();
   Template_List& list = pdf_templates();
   struct Row {
     const char* name;
@@ -321,7 +321,7 @@ TEST_F(Step1, ListEdgesHideTheArrowsTheyCannotUse) {
 
 TEST_F(Step1, ChoosingTemplatesAndTheirSamples) {
   restart_with_user_templates({"Moj szablon"});
-  TFormStep1& page = *FormStep1;
+  TFormStep1& page = *form->step1_page();
   const int user = template_index("Moj szablon");
   ASSERT_GE(user, FIRST_USER_TEMPLATE_ID);
   EXPECT_TRUE(form->buttons.buttons[GROUP_USER]->Enabled());
@@ -352,10 +352,10 @@ TEST_F(Step1, ChoosingTemplatesAndTheirSamples) {
   EXPECT_EQ(popup->pictures_loaded, 2) << "shown again once hidden";
 
   // While a conversion runs, a click changes nothing.
-  form->busy = true;
+  form->document().busy = true;
   page.ButtonTemplateMouseUp(page.template_button(0), TMouseButton::mbLeft);
   EXPECT_EQ(pdf_config()->current_template, rodos);
-  form->busy = false;
+  form->document().busy = false;
 }
 
 TEST_F(Step1, DeletingUserTemplatesKeepsTheCurrentOne) {
@@ -376,17 +376,17 @@ TEST_F(Step1, DeletingUserTemplatesKeepsTheCurrentOne) {
     restart_with_user_templates({"Pierwszy", "Drugi"});
     const int count = pdf_templates().count();
     const int deleted = template_index(row.deleted);
-    pdf_config()->apply_template(template_index(row.current), FormStep2);
+    pdf_config()->apply_template(template_index(row.current), form->step2_page());
     TButton sender(form);
     sender.Tag = deleted;
-    FormStep1->ButtonDeleteClick(&sender);
+    form->step1_page()->ButtonDeleteClick(&sender);
     EXPECT_EQ(pdf_templates().count(), count - 1);
     EXPECT_EQ(template_index(row.deleted), -1);
     EXPECT_EQ(pdf_config()->szablony.Count(), 1);
     const int current = pdf_config()->current_template;
     EXPECT_EQ(pdf_templates().at(current)->name, row.current_after);
     EXPECT_EQ(pdf_templates().at(current)->id, current);
-    EXPECT_TRUE(FormStep1->template_button(current)->Checked());
+    EXPECT_TRUE(form->step1_page()->template_button(current)->Checked());
   }
 }
 
@@ -402,7 +402,7 @@ TEST_F(Step1, TheUserGroupsDropDownDeletesByItsFlatButton) {
   for (int i = 0; i < panel->ControlCount(); ++i) {
     auto* b = dynamic_cast<KV_custom_button*>(panel->Controls(i));
     if (!b) continue;
-    if (GetShortHint(b->Hint()) == cp("Usuń szablon")) del = b;
+    if (GetShortHint(b->Hint()) == "Usuń szablon"_cp) del = b;
     if (b->Caption() == "Dodaj szablon") add = b;
   }
   ASSERT_NE(del, nullptr);
@@ -497,12 +497,12 @@ TEST_F(Step1, ThePopUpIsSizedByItsFrame) {
 // VESSARO_PNG_DIR set: step 1 with the sample open, and the sample pop-up.
 TEST_F(Step1, Pictures) {
   const Neutral_Printout printout("samples/kosztorys.pdf");
-  FormStep1->open_file(printout.path);
+  form->step1_page()->open_file(printout.path);
   Application->ProcessMessages();
   const QImage image = form->widget()->grab().toImage();
   EXPECT_EQ(image.width(), form->Width());
   // The list's first button shows its template's picture on its colours.
-  const QPoint button = FormStep1->template_button(0)->widget()->mapTo(form->widget(), QPoint(12, 120));
+  const QPoint button = form->step1_page()->template_button(0)->widget()->mapTo(form->widget(), QPoint(12, 120));
   EXPECT_NE(image.pixelColor(button), QColor(Qt::white));
   keep_png(image, "step1.png");
   TFormViewImg popup;

@@ -35,15 +35,15 @@ class Step2_Commands_Test : public Step2_Window_Test {
 public:  // the cases reach the fixture through a reference
   void click(const char* item) { form->item(item)->Click(); }
   void current(int col, int row = FIRST_ROW) {
-    FormStep2->Grid->SetCol(col);
-    FormStep2->Grid->SetRow(row);
+    main_window()->step2_page()->Grid->SetCol(col);
+    main_window()->step2_page()->Grid->SetRow(row);
   }
   UndoRedoPdf& history() { return form->undo_history(); }
   std::string last_caption() { return history().action(history().current())->caption; }
   // The row-kind column the template did not give.
   void type_kind_column() {
     if (column_role_table()[COL_TYP] < 0)
-      FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
+      main_window()->step2_page()->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
     ASSERT_GE(column_role_table()[COL_TYP], 0);
   }
   // Kinds written by hand into view rows (by their place), unrecorded.
@@ -58,21 +58,21 @@ public:  // the cases reach the fixture through a reference
   void filter_out_rows_0_and_2() {
     type_kind_column();
     for (int i = 0; i < 4; ++i) set_kind(i, i % 2 == 0 ? "P" : "");
-    FormStep2->filter_boxes[FILTER_POSITIONS]->SetCheckedWithoutClick(false);
-    FormStep2->apply_filter();
-    ASSERT_EQ(FormStep2->Grid->get_node(FIRST_ROW), view()->row_at(1));
-    ASSERT_EQ(FormStep2->Grid->get_node(FIRST_ROW + 1), view()->row_at(3));
+    main_window()->step2_page()->filter_boxes[FILTER_POSITIONS]->SetCheckedWithoutClick(false);
+    main_window()->step2_page()->apply_filter();
+    ASSERT_EQ(main_window()->step2_page()->Grid->get_node(FIRST_ROW), view()->row_at(1));
+    ASSERT_EQ(main_window()->step2_page()->Grid->get_node(FIRST_ROW + 1), view()->row_at(3));
   }
   // Every column shown, so that the places of an inserted column follow the rule alone.
   void show_all_columns() {
-    Step2_Columns::State s = FormStep2->columns().state();
+    Step2_Columns::State s = main_window()->step2_page()->columns().state();
     for (auto& c : s.columns) c.hidden = false;
-    FormStep2->columns().restore(s);
-    FormStep2->columns_changed();
+    main_window()->step2_page()->columns().restore(s);
+    main_window()->step2_page()->columns_changed();
   }
   void hide_column(int c) {
-    FormStep2->columns().set_column_hidden(c, true);
-    FormStep2->columns_changed();
+    main_window()->step2_page()->columns().set_column_hidden(c, true);
+    main_window()->step2_page()->columns_changed();
   }
   // The grid column of the longest text in table row 1: the description printed.
   int text_column() const {
@@ -86,8 +86,8 @@ public:  // the cases reach the fixture through a reference
     return best;
   }
   int typ_column() const {
-    for (int c = 2; c < FormStep2->Grid->ColCount(); ++c)
-      if (FormStep2->column_type(c) == COL_TYP) return c;
+    for (int c = 2; c < main_window()->step2_page()->Grid->ColCount(); ++c)
+      if (main_window()->step2_page()->column_type(c) == COL_TYP) return c;
     return -1;
   }
   // A deleted row comes back with the texts its cells showed, each into one fragment:
@@ -100,7 +100,7 @@ public:  // the cases reach the fixture through a reference
   // The grid column that shows data column d.
   int grid_column_of(int d) const { return view()->find_column(d) + 2; }
   QPoint header_point(int col, int dx) const {
-    const TRect r = FormStep2->Grid->CellRect(col, 0);
+    const TRect r = main_window()->step2_page()->Grid->CellRect(col, 0);
     return QPoint(r.left + dx, (r.top + r.bottom) / 2);
   }
 };
@@ -155,9 +155,10 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
       // Its undo and redo refill the grid, which lays the columns out again.
       {"a column emptied",
        [](Step2_Commands_Test& t) {
-         if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // the untyped columns shown
+         if (pdf_config()->cols_hidden)
+           main_window()->step2_page()->toggle_hidden_columns();  // the untyped columns shown
          t.current(t.text_column());
-         ASSERT_EQ(FormStep2->Grid->Col(), t.text_column());
+         ASSERT_EQ(main_window()->step2_page()->Grid->Col(), t.text_column());
        },
        "ButtonDeleteCol", "Usuń kolumnę"_cp},
       {"a column moved right",
@@ -179,7 +180,8 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
          for (int i = 0; i < 3; ++i) t.set_kind(i, "KST");
        },
        "ButtonRecognizeRow", "Rozpoznaj typ wiersza", false, false},
-      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny", false, false},
+      {"the column types recognised", [](Step2_Commands_Test&) {}, "ButtonRecognizeCol", "Rozpoznaj typ kolumny", false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +198,7 @@ TEST_F(Step2_Commands_Test, EachCommandIsOneActionThatUndoesAndRedoes) {
     ASSERT_EQ(history().count(), count + 1) << "one action per command";
     EXPECT_EQ(last_caption(), c.caption);
     if (c.edits) {
-      EXPECT_EQ(pdf_config()->table_modified, 1);
+      EXPECT_TRUE(main_window()->document().table_modified);
     }
 
     click("ButtonUndo");
@@ -245,7 +247,7 @@ TEST_F(Step2_Commands_Test, RowsAreFoundByTheirRowObjectNotByTheirGridRow) {
 
 TEST_F(Step2_Commands_Test, InsertAndDeleteOnTheGridInsertAndDeleteRowsAsTheRibbon) {
   ASSERT_NE(view(), nullptr);
-  KV_tree_grid* grid = FormStep2->Grid;
+  KV_tree_grid* grid = main_window()->step2_page()->Grid;
   current(2, FIRST_ROW + 1);
   View_Row* shown = view()->row_at(1);
   const int rows = view()->row_count();
@@ -289,8 +291,8 @@ TEST_F(Step2_Commands_Test, AnInsertedColumnStandsRightOfColumnsTwoToFour) {
     click("ButtonInsertCol");
     EXPECT_EQ(grid_column_of(fresh), c.expected);
     EXPECT_EQ(grid_column_of(was_there), c.expected + 1);
-    EXPECT_EQ(FormStep2->column_type(c.expected), COL_NONE);
-    EXPECT_EQ(FormStep2->Grid->ColWidths(c.expected), 80);
+    EXPECT_EQ(main_window()->step2_page()->column_type(c.expected), COL_NONE);
+    EXPECT_EQ(main_window()->step2_page()->Grid->ColWidths(c.expected), 80);
     EXPECT_EQ(view()->row_at(0)->get_text(c.expected - 2), "");
     TearDown();
     form = nullptr;
@@ -301,22 +303,22 @@ TEST_F(Step2_Commands_Test, DeletingAColumnEmptiesAndHidesItUntilUndone) {
   ASSERT_NE(view(), nullptr);
   show_all_columns();
   const int col = text_column();
-  const int width = FormStep2->Grid->ColWidths(col);
+  const int width = main_window()->step2_page()->Grid->ColWidths(col);
   const std::string text = view()->row_at(1)->get_text(col - 2);
   ASSERT_FALSE(text.empty());
   current(col);
   click("ButtonDeleteCol");
   EXPECT_EQ(view()->row_at(1)->get_text(col - 2), "");
-  EXPECT_LE(FormStep2->Grid->ColWidths(col), 0) << "not shown";
+  EXPECT_LE(main_window()->step2_page()->Grid->ColWidths(col), 0) << "not shown";
   click("ButtonUndo");
   EXPECT_EQ(view()->row_at(1)->get_text(col - 2), text);
-  EXPECT_EQ(FormStep2->Grid->ColWidths(col), width);
+  EXPECT_EQ(main_window()->step2_page()->Grid->ColWidths(col), width);
 }
 
 TEST_F(Step2_Commands_Test, ARefusedMoveChangesNothingButIsRecorded) {
   ASSERT_NE(view(), nullptr);
   show_all_columns();
-  const int last = FormStep2->Grid->ColCount() - 1;
+  const int last = main_window()->step2_page()->Grid->ColCount() - 1;
   struct Case {
     const char* name;
     int col;
@@ -350,17 +352,17 @@ TEST_F(Step2_Commands_Test, CommandsLackingWhatTheyNeedDoNothing) {
     return [col](Step2_Commands_Test& t) {
       t.show_all_columns();  // "Info" too
       t.current(col);
-      ASSERT_EQ(FormStep2->Grid->Col(), col);
+      ASSERT_EQ(main_window()->step2_page()->Grid->Col(), col);
     };
   };
-  auto no_table = [](Step2_Commands_Test&) { FormStep2->fill_grid(nullptr, true, true); };
+  auto no_table = [](Step2_Commands_Test&) { main_window()->step2_page()->fill_grid(nullptr, true, true); };
   const Case cases[] = {
       {"a column inserted at \"Info\"", at(1), "ButtonInsertCol"},
       {"\"Info\" emptied", at(1), "ButtonDeleteCol"},
       {"row kinds recognised without a row-kind column",
        [](Step2_Commands_Test& t) {
          ASSERT_GE(t.typ_column(), 0);
-         FormStep2->set_column_type(t.typ_column(), COL_NONE);
+         main_window()->step2_page()->set_column_type(t.typ_column(), COL_NONE);
          ASSERT_LT(column_role_table()[COL_TYP], 0);
        },
        "ButtonRecognizeRow"},
@@ -395,7 +397,7 @@ TEST_F(Step2_Commands_Test, DeletingTheLastRowsLeavesAnEmptyTableThatDeletesNoth
     click("ButtonDeleteRow");
     ASSERT_EQ(view()->row_count(), rows - 1);
   }
-  EXPECT_EQ(FormStep2->cell_look(2, FIRST_ROW).text, win::utf8_to_cp1250("Brak wyników"));
+  EXPECT_EQ(main_window()->step2_page()->cell_look(2, FIRST_ROW).text, win::utf8_to_cp1250("Brak wyników"));
   const int count = history().count();
   click("ButtonDeleteRow");
   EXPECT_EQ(history().count(), count);
@@ -408,7 +410,8 @@ TEST_F(Step2_Commands_Test, DeletingTheLastRowsLeavesAnEmptyTableThatDeletesNoth
 
 TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
   ASSERT_NE(view(), nullptr);
-  if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // an unticked column stays in place
+  if (pdf_config()->cols_hidden)
+    main_window()->step2_page()->toggle_hidden_columns();  // an unticked column stays in place
   show_all_columns();
   const int col = 3;
   struct Case {
@@ -426,11 +429,11 @@ TEST_F(Step2_Commands_Test, AColumnCheckBoxAnswersOnlyInsideItsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE("press " + std::to_string(c.press_dx) + " release " + std::to_string(c.release_dx) + " in " +
                  std::to_string(c.release_col));
-    const bool checked = FormStep2->column_checked(col);
+    const bool checked = main_window()->step2_page()->column_checked(col);
     const int count = history().count();
     QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, header_point(col, c.press_dx));
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, header_point(c.release_col, c.release_dx));
-    EXPECT_EQ(FormStep2->column_checked(col), c.flips ? !checked : checked);
+    EXPECT_EQ(main_window()->step2_page()->column_checked(col), c.flips ? !checked : checked);
     EXPECT_EQ(history().count(), count + (c.flips ? 1 : 0));
     if (c.flips) {
       EXPECT_EQ(last_caption(), "Zaznacz/odznacz kolumnę"_cp);
@@ -449,20 +452,20 @@ TEST_F(Step2_Commands_Test, AFillShowsTheHiddenColumnsSettingInItsBox) {
   ASSERT_NE(view(), nullptr);
   for (bool hidden : {true, false, true}) {
     pdf_config()->cols_hidden = hidden;
-    FormStep2->fill_grid(view(), false, true);
-    EXPECT_EQ(FormStep2->CheckHideCols->Checked(), hidden);
+    main_window()->step2_page()->fill_grid(view(), false, true);
+    EXPECT_EQ(main_window()->step2_page()->CheckHideCols->Checked(), hidden);
   }
 }
 
 TEST_F(Step2_Commands_Test, SaveTemplateMakesTheColumnsAUserTemplate) {
   ASSERT_NE(view(), nullptr);
   type_kind_column();
-  FormStep2->set_column_type(grid_column_of(view()->role(ROLE_OPIS)), COL_OPIS);
+  main_window()->step2_page()->set_column_type(grid_column_of(view()->role(ROLE_OPIS)), COL_OPIS);
   const Col_Roles roles = column_role_table();
   const std::string before = page_state();
   const int templates = pdf_templates().count();
   const int count = history().count();
-  FormStep2->btn_save_szablon->Click();
+  main_window()->step2_page()->btn_save_szablon->Click();
   ASSERT_EQ(pdf_templates().count(), templates + 1);
   PdfTemplate* saved = pdf_templates().at(templates);
   EXPECT_EQ(saved->name, "kosztorys.pdf - Sta") << "the file and the template, cut as generated names are";
@@ -499,7 +502,8 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
 
   // A template chosen on step 1 meanwhile changes the table shown, as one action.
   click("ButtonPrev2");
-  FormStep1->ButtonTemplateMouseUp(FormStep1->template_button(TEMPLATE_STANDARD - 1), TMouseButton::mbLeft);
+  main_window()->step1_page()->ButtonTemplateMouseUp(
+      main_window()->step1_page()->template_button(TEMPLATE_STANDARD - 1), TMouseButton::mbLeft);
   EXPECT_EQ(history().count(), done + 2);
   EXPECT_EQ(last_caption(), "Zmień szablon na "_cp + pdf_templates().at(TEMPLATE_STANDARD - 1)->name);
   click("ButtonNext1");
@@ -520,7 +524,7 @@ TEST_F(Step2_Commands_Test, BackToStepOneAndForwardKeepsTheTableAndItsHistory) {
   EXPECT_TRUE(form->tab(1)->Active());
   EXPECT_LT(form->view_table()->row_count(), rows_of_every_page) << "converted again, one page fewer";
   EXPECT_EQ(history().count(), 0);
-  EXPECT_EQ(pdf_config()->conversion_pending, 0);
+  EXPECT_FALSE(main_window()->document().conversion_pending);
   // And once converted, the next way there converts nothing.
   const Data_Table* again = form->data_table();
   click("ButtonPrev2");
@@ -539,7 +543,7 @@ protected:
     make_templates(pdf_templates(), pdf_config()->szablony);
     host.SetBounds(0, 0, 900, 500);
     Application->MainForm = &host;
-    page = new TFormStep2(nullptr);
+    page = new TFormStep2(nullptr, document);
     page->embed(&host, TAlign::alClient, true);
     host.Show();
     Application->ProcessMessages();
@@ -559,6 +563,8 @@ protected:
     view->source = table.get();
     page->show_table(view.get());
   }
+
+  Wizard_Document document;  // the page's, with no window
 
   TForm host{nullptr};
   TFormStep2* page = nullptr;

@@ -45,7 +45,7 @@ public:
     // The sample's texts stand in untyped columns: shown, as the user would have them,
     // in a window that shows the rows the cases click.
     form->SetBounds(0, 0, 1600, 1200);
-    if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();
+    if (pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();
     Application->ProcessMessages();
     ASSERT_GT(grid()->ColWidths(DESCRIPTION), 0);
     const TRect last = grid()->CellRect(DESCRIPTION, FIRST_ROW + 6);
@@ -54,8 +54,8 @@ public:
   // The sample's columns (template "Standard"): the row kinds, the basis, the
   // description, the unit.
   static constexpr int TYP = 2, BASIS = 19, DESCRIPTION = 20, UNIT = 21;
-  static KV_tree_grid* grid() { return FormStep2->Grid; }
-  static Step2_Editing& editing() { return FormStep2->editing(); }
+  static KV_tree_grid* grid() { return main_window()->step2_page()->Grid; }
+  static Step2_Editing& editing() { return main_window()->step2_page()->editing(); }
   UndoRedoPdf& history() const { return form->undo_history(); }
   static View_Row* row(int grid_row) { return static_cast<View_Row*>(grid()->get_node(grid_row)); }
   static std::string text(int col, int grid_row) {
@@ -71,7 +71,8 @@ public:
   // present behaviour, which an undo does not take back, so the state reads them alike.
   std::string table_state() const {
     std::ostringstream out;
-    for (int c = 0; c < FormStep2->columns().count(); ++c) out << FormStep2->column_type(c) << ' ';
+    for (int c = 0; c < main_window()->step2_page()->columns().count(); ++c)
+      out << main_window()->step2_page()->column_type(c) << ' ';
     out << '\n';
     int i = 0;
     for (View_Row* r = view()->first_root(); r; r = r->next_row(), ++i) {
@@ -101,7 +102,8 @@ public:
   static std::string caption_now(UndoRedoPdf& h) { return h.current() >= 0 ? h.action(h.current())->caption : ""; }
   // "Szybka edycja", ticked or unticked as the user does it.
   static void toggle_fast_edit() {
-    QTest::mouseClick(FormStep2->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+    QTest::mouseClick(main_window()->step2_page()->CheckQuickEdit->widget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, 8));
     Application->ProcessMessages();
   }
   // Where the open editor shows the caret boundary before character `position` of its
@@ -136,22 +138,22 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
          t.click(DESCRIPTION, r);
          key(Qt::Key_Return);
          ASSERT_TRUE(editing().EditText->Visible());
-         EXPECT_EQ(editing().EditText->get_text(), cp("Zasypanie wykopów gruntem"));
+         EXPECT_EQ(editing().EditText->get_text(), "Zasypanie wykopów gruntem"_cp);
          type("Zasypka ręczna");
          key(Qt::Key_Return);
          EXPECT_FALSE(editing().EditText->Visible());
          EXPECT_EQ(grid()->Col(), DESCRIPTION) << "Enter goes down the column";
          EXPECT_EQ(grid()->Row(), r + 1);
        },
-       [] { return cp("Edycja: Zasypka ręczna"); },
-       [r](Step2_Editing_Test&) { EXPECT_EQ(text(DESCRIPTION, r), cp("Zasypka ręczna")); }, true},
+       [] { return "Edycja: Zasypka ręczna"_cp; },
+       [r](Step2_Editing_Test&) { EXPECT_EQ(text(DESCRIPTION, r), "Zasypka ręczna"_cp); }, true},
       // The click places the caret where it was (it used to select the whole text, and
       // the case typed "m2" over it).
       {"the fast editor, opened by a click with its caret where the click was",
        [r](Step2_Editing_Test& t) {
          KV_multi_edit* fast = editing().edit_text_fast;
          toggle_fast_edit();
-         ASSERT_TRUE(FormStep2->CheckQuickEdit->Checked());
+         ASSERT_TRUE(main_window()->step2_page()->CheckQuickEdit->Checked());
          t.click(UNIT, r);
          ASSERT_TRUE(fast->Visible());
          EXPECT_EQ(fast->get_text(), "m3");
@@ -170,7 +172,7 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
          toggle_fast_edit();
          EXPECT_FALSE(fast->Visible());
        },
-       [] { return cp("Edycja: m2"); }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(UNIT, r), "m2"); }, true},
+       [] { return "Edycja: m2"_cp; }, [r](Step2_Editing_Test&) { EXPECT_EQ(text(UNIT, r), "m2"); }, true},
       {"the row-kind combo: \"p\" typed in its list",
        [r](Step2_Editing_Test& t) {
          t.click(TYP, r);
@@ -215,8 +217,8 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
        },
        [] { return std::string("Ustaw typ kolumny"); },
        [](Step2_Editing_Test&) {
-         EXPECT_EQ(FormStep2->column_type(UNIT), COL_JM);
-         EXPECT_EQ(FormStep2->cell_look(UNIT, 1).text, col_type_caption(COL_JM));
+         EXPECT_EQ(main_window()->step2_page()->column_type(UNIT), COL_JM);
+         EXPECT_EQ(main_window()->step2_page()->cell_look(UNIT, 1).text, col_type_caption(COL_JM));
        },
        false},
   };
@@ -237,7 +239,7 @@ TEST_F(Step2_Editing_Test, EachEditorsChangeIsOneActionThatUndoesRedoesAndSurviv
     form->item("ButtonRedo")->Click();
     EXPECT_EQ(table_state(), after);
     if (c.kept_by_refill) {
-      FormStep2->fill_grid(false);
+      main_window()->step2_page()->fill_grid(false);
       c.check(*this);
       form->item("ButtonUndo")->Click();
       EXPECT_EQ(table_state(), before) << "undone after the refill";
@@ -268,22 +270,24 @@ TEST_F(Step2_Editing_Test, TheCellWriteRecordsWhatItWritesAndRefusesWhatCannotLa
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     const std::string before = table_state();
-    EXPECT_FALSE(FormStep2->write_cell_text(*c.row, c.position, c.text));
+    EXPECT_FALSE(main_window()->step2_page()->write_cell_text(*c.row, c.position, c.text));
     EXPECT_EQ(h.count(), 0);
     EXPECT_EQ(table_state(), before);
   }
-  EXPECT_TRUE(FormStep2->write_cell_text(r, description, "Nasyp", Cell_Write::replace));
-  EXPECT_EQ(caption_now(h), cp("Zamień: Nasyp"));
-  EXPECT_EQ(pdf_config()->table_modified, 1);
+  EXPECT_TRUE(main_window()->step2_page()->write_cell_text(r, description, "Nasyp", Cell_Write::replace));
+  EXPECT_EQ(caption_now(h), "Zamień: Nasyp"_cp);
+  EXPECT_TRUE(main_window()->document().table_modified);
 
   // A group: its parts written one by one, pushed once; an empty group is dropped.
   const std::string before = table_state();
-  auto group = std::make_unique<UndoReplaceAll>(*FormStep2, "m");
-  for (int g : {FIRST_ROW + 1, FIRST_ROW + 2}) EXPECT_TRUE(FormStep2->write_cell_text(*group, *row(g), UNIT - 2, "mb"));
+  auto group = std::make_unique<UndoReplaceAll>(*main_window()->step2_page(), "m");
+  for (int g : {FIRST_ROW + 1, FIRST_ROW + 2})
+    EXPECT_TRUE(main_window()->step2_page()->write_cell_text(*group, *row(g), UNIT - 2, "mb"));
   EXPECT_EQ(h.count(), 1) << "nothing pushed before the group";
-  EXPECT_TRUE(FormStep2->push_group(std::move(group)));
+  EXPECT_TRUE(main_window()->step2_page()->push_group(std::move(group)));
   EXPECT_EQ(h.count(), 2);
-  EXPECT_FALSE(FormStep2->push_group(std::make_unique<UndoReplaceAll>(*FormStep2, "m")));
+  EXPECT_FALSE(
+      main_window()->step2_page()->push_group(std::make_unique<UndoReplaceAll>(*main_window()->step2_page(), "m")));
   EXPECT_EQ(h.count(), 2);
   form->item("ButtonUndo")->Click();
   EXPECT_EQ(table_state(), before) << "both cells back in one step";
@@ -379,13 +383,13 @@ TEST_F(Step2_Editing_Test, ABlockIsPickedByDragShiftAndCtrlAndDraggedToAnotherCo
   EXPECT_EQ(text(UNIT, top), " " + descriptions[0]) << "an empty target still gets the blank";
   EXPECT_EQ(editing().cell_move.source_column, UNIT) << "the block went with its cells";
   ASSERT_EQ(history().count(), actions + 1) << "one action for the whole block";
-  EXPECT_EQ(caption_now(history()), cp("Przenieś komórki"));
+  EXPECT_EQ(caption_now(history()), "Przenieś komórki"_cp);
   const std::string after = table_state();
   form->item("ButtonUndo")->Click();
   EXPECT_EQ(table_state(), before) << "undone in one step";
   form->item("ButtonRedo")->Click();
   EXPECT_EQ(table_state(), after);
-  FormStep2->fill_grid(false);
+  main_window()->step2_page()->fill_grid(false);
   EXPECT_EQ(table_state(), after) << "the moved texts survive a refill";
 }
 
@@ -497,11 +501,11 @@ TEST_F(Step2_Editing_Test, ALetterPicksTheWholeColumnAndARefillDropsTheBlock) {
   QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, over);
   EXPECT_EQ(editing().cell_move.source_column, UNIT);
   EXPECT_EQ(int(picked().size()), grid()->RowCount() - FIRST_ROW);
-  FormStep2->fill_grid(false);
+  main_window()->step2_page()->fill_grid(false);
   EXPECT_TRUE(picked().empty());
   click(UNIT, FIRST_ROW + 1);
   ASSERT_FALSE(picked().empty());
-  FormStep2->CheckQuickEdit->SetChecked(true);
+  main_window()->step2_page()->CheckQuickEdit->SetChecked(true);
   EXPECT_TRUE(picked().empty());
 }
 
@@ -542,9 +546,9 @@ TEST_F(Step2_Editing_Test, TheLetterUnderTheMouseIsHotOutsideItsCheckBoxAndEdge)
     const TRect r = grid()->CellRect(c.col, 0);
     const int x = c.dx >= 0 ? r.left + c.dx : r.right + c.dx;
     QTest::mouseMove(viewport(), QPoint(x, (r.top + r.bottom) / 2));
-    EXPECT_EQ(FormStep2->cell_look(c.col, 0).cell_state != 0, c.hot >= 0) << "drawn as hot";
+    EXPECT_EQ(main_window()->step2_page()->cell_look(c.col, 0).cell_state != 0, c.hot >= 0) << "drawn as hot";
     QTest::mouseMove(viewport(), centre(UNIT, FIRST_ROW));  // off the letters: nothing is hot
-    EXPECT_EQ(FormStep2->cell_look(c.col, 0).cell_state, 0);
+    EXPECT_EQ(main_window()->step2_page()->cell_look(c.col, 0).cell_state, 0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/program_startup.h"
 #include "app/find_replace_form.h"
 #include "app/step2_form.h"
+#include "app/wizard_document.h"
 #include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_mouse.h"
 #include "platform/win/path.h"
@@ -60,7 +61,7 @@ protected:
     pdf_config()->apply_template(TEMPLATE_RODOS, nullptr);
     host.SetBounds(0, 0, 1100, 640);
     Application->MainForm = &host;  // the message hook serves the main window only
-    page = new TFormStep2(nullptr);
+    page = new TFormStep2(nullptr, document);
     pdf_config()->apply_template(TEMPLATE_RODOS, page);  // as the main window does once the page is made
     page->embed(&host, TAlign::alClient, true);
     host.Show();
@@ -137,6 +138,8 @@ protected:
     return RGB(qRed(c), qGreen(c), qBlue(c));
   }
 
+  Wizard_Document document;  // the page's, with no window
+
   TForm host{nullptr};
   TFormStep2* page = nullptr;
   std::unique_ptr<Data_Table> table;
@@ -154,7 +157,7 @@ TEST_F(Step2_Page, AnEmptyTableShowsBrakWynikowWholeInOneCell) {
   EXPECT_EQ(page->Grid->ColCount(), 3) << "row numbers, Info and one data column";
   EXPECT_EQ(page->Grid->RowCount(), FIRST_ROW + 1);
   const TFormStep2::Cell_Look look = page->cell_look(2, FIRST_ROW);
-  EXPECT_EQ(look.text, cp("Brak wyników"));
+  EXPECT_EQ(look.text, "Brak wyników"_cp);
   EXPECT_EQ(look.text_format & DT_CENTER, DT_CENTER);
   EXPECT_GE(page->Grid->ColWidths(2), page->Grid->Canvas()->TextWidth(look.text) + 8) << "the cell holds it whole";
   EXPECT_EQ(page->row_color(FIRST_ROW), TColor(0xFFDFBF));
@@ -165,7 +168,7 @@ TEST_F(Step2_Page, AnEmptyTableShowsBrakWynikowWholeInOneCell) {
   page->fill_grid(nullptr, true, true);
   EXPECT_EQ(page->shown_table(), nullptr);
   EXPECT_EQ(page->Grid->root(), nullptr);
-  EXPECT_EQ(page->cell_look(2, FIRST_ROW).text, cp("Brak wyników"));
+  EXPECT_EQ(page->cell_look(2, FIRST_ROW).text, "Brak wyników"_cp);
 }
 
 TEST_F(Step2_Page, HeaderRowsShowLettersOfShownColumnsAndTypeCaptions) {
@@ -176,7 +179,7 @@ TEST_F(Step2_Page, HeaderRowsShowLettersOfShownColumnsAndTypeCaptions) {
     return -1;
   }();
   ASSERT_GT(opis, 2);
-  EXPECT_EQ(page->cell_look(opis, 1).text, cp("Opis"));
+  EXPECT_EQ(page->cell_look(opis, 1).text, "Opis"_cp);
   EXPECT_EQ(page->cell_look(1, 1).text, "Info");
   // The letter counts only the columns shown before it.
   int shown_before = 0;

@@ -100,7 +100,7 @@ public:
   void SetUp() override {
     Program_Window_Test::SetUp();
     form->SetBounds(0, 0, 1600, 1000);
-    pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
+    pdf_config()->apply_template(TEMPLATE_STANDARD, main_window()->step2_page());
     Application->ProcessMessages();
   }
   std::vector<QAccessibleInterface*> tree() const { return bus_tree_of(form->widget()); }
@@ -112,7 +112,7 @@ public:
   // The grid's table on the bus, as a walk from the window finds it.
   QAccessibleInterface* grid_table() const {
     for (QAccessibleInterface* n : tree())
-      if (n->role() == QAccessible::Table && n->object() == FormStep2->Grid->widget()) return n;
+      if (n->role() == QAccessible::Table && n->object() == main_window()->step2_page()->Grid->widget()) return n;
     return nullptr;
   }
   static QAccessibleInterface* cell(QAccessibleInterface* table, int row, int col) {
@@ -131,33 +131,35 @@ public:
         Application->ProcessMessages();
       }
     }
-    ASSERT_EQ(form->step, Wizard_Step::table);
-    if (pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();
+    ASSERT_EQ(form->document().step, Wizard_Step::table);
+    if (pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();
     Application->ProcessMessages();
-    ASSERT_GT(FormStep2->Grid->ColWidths(UNIT), 0);
+    ASSERT_GT(main_window()->step2_page()->Grid->ColWidths(UNIT), 0);
   }
   // To step 3 and the file, saved under the road's fixed values.
   std::string save(Desktop_Seams& desktop, bool by_bus, const fs::path& file) {
     if (by_bus) press("Następny krok");
     else form->item("ButtonNext2")->Click();
     Application->ProcessMessages();
-    EXPECT_EQ(form->step, Wizard_Step::estimate);
-    FormStep3->save_values = road_save_values(*FormStep3);
+    EXPECT_EQ(form->document().step, Wizard_Step::estimate);
+    main_window()->step3_page()->save_values = road_save_values(*main_window()->step3_page());
     desktop.answers = {file.string()};
     if (by_bus) press("Zapisz jako xml");
     else form->item("ButtonSaveXml")->Click();
     Application->ProcessMessages();
     return read_whole(file);
   }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
+  QWidget* viewport() const {
+    return static_cast<QAbstractScrollArea*>(main_window()->step2_page()->Grid->widget())->viewport();
+  }
   void click_cell(int col, int row, int dx = 0) {
-    const TRect r = FormStep2->Grid->CellRect(col, row);
+    const TRect r = main_window()->step2_page()->Grid->CellRect(col, row);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(dx ? r.left + dx : (r.left + r.right) / 2, (r.top + r.bottom) / 2));
     Application->ProcessMessages();
   }
   static std::string text(int col, int row) {
-    auto* r = static_cast<View_Row*>(FormStep2->Grid->get_node(row));
+    auto* r = static_cast<View_Row*>(main_window()->step2_page()->Grid->get_node(row));
     return r ? r->get_text(col - 2) : std::string("(no row)");
   }
 };
@@ -170,21 +172,21 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   to_step2(desktop, true);
   QAccessibleInterface* table = grid_table();
   ASSERT_NE(table, nullptr) << "the grid is found walking down from the window";
-  const QString letter = QString::fromStdString(FormStep2->cell_look(UNIT, 0).text);
+  const QString letter = QString::fromStdString(main_window()->step2_page()->cell_look(UNIT, 0).text);
 
   QAccessibleInterface* tick = cell(table, 0, UNIT);
   ASSERT_NE(tick, nullptr);
   EXPECT_EQ(tick->role(), QAccessible::CheckBox);
   EXPECT_EQ(tick->text(QAccessible::Name), "Kolumna " + letter);
   EXPECT_TRUE(tick->state().checkable);
-  const bool ticked = FormStep2->columns().column(UNIT).checked;
+  const bool ticked = main_window()->step2_page()->columns().column(UNIT).checked;
   const int steps = form->undo_history().count();
   EXPECT_EQ(tick->state().checked, ticked);
   act_on(tick, QAccessibleActionInterface::toggleAction());
-  EXPECT_EQ(FormStep2->columns().column(UNIT).checked, !ticked);
+  EXPECT_EQ(main_window()->step2_page()->columns().column(UNIT).checked, !ticked);
   EXPECT_EQ(cell(table, 0, UNIT)->state().checked, !ticked);
   act_on(tick, QAccessibleActionInterface::toggleAction());
-  EXPECT_EQ(FormStep2->columns().column(UNIT).checked, ticked);
+  EXPECT_EQ(main_window()->step2_page()->columns().column(UNIT).checked, ticked);
   EXPECT_EQ(form->undo_history().count(), steps + 2) << "each flip one step, as a click";
 
   QAccessibleInterface* type = cell(table, 1, UNIT);
@@ -193,8 +195,9 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   EXPECT_EQ(type->text(QAccessible::Name), "Typ kolumny " + letter);
   EXPECT_EQ(type->text(QAccessible::Value), "---");
   act_on(type, QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(FormStep2->editing().combo->Visible()) << "the list opens over the header, as a click opens it";
-  FormStep2->Grid->SetFocus();
+  EXPECT_TRUE(main_window()->step2_page()->editing().combo->Visible())
+      << "the list opens over the header, as a click opens it";
+  main_window()->step2_page()->Grid->SetFocus();
   Application->ProcessMessages();
 
   QAccessibleInterface* kind = cell(table, KIND_ROW, TYP);
@@ -202,8 +205,9 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   EXPECT_EQ(kind->role(), QAccessible::ComboBox);
   EXPECT_EQ(kind->text(QAccessible::Name), QString("Typ wiersza %1").arg(KIND_ROW - 1));
   act_on(kind, QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(FormStep2->editing().combo_typ->Visible()) << "the kind list opens on the cell, as F2 opens it";
-  EXPECT_EQ(FormStep2->Grid->Row(), KIND_ROW);
+  EXPECT_TRUE(main_window()->step2_page()->editing().combo_typ->Visible())
+      << "the kind list opens on the cell, as F2 opens it";
+  EXPECT_EQ(main_window()->step2_page()->Grid->Row(), KIND_ROW);
   key(Qt::Key_Escape);
 
   // The corner button opens the grid's menu.
@@ -246,14 +250,14 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     QAccessibleEditableTextInterface* editable = description->editableTextInterface();
     ASSERT_NE(editable, nullptr);
     // After each write through the bus the screen shows the table as it now is.
-    QWidget* grid = FormStep2->Grid->widget();
+    QWidget* grid = form->step2_page()->Grid->widget();
     editable->replaceText(0, description->textInterface()->characterCount(), QString::fromUtf8(NEW_DESCRIPTION));
     Application->ProcessMessages();
     EXPECT_EQ(text(DESCRIPTION, EDITED_ROW), cp(NEW_DESCRIPTION));
     EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_cell_text"));
     // grab() paints with the heights the grid holds: the rows in view have the heights
     // the new text gives them.
-    KV_tree_grid* g = FormStep2->Grid;
+    KV_tree_grid* g = form->step2_page()->Grid;
     for (int r = g->TopRow(); r <= std::min(g->RowCount() - 1, g->TopRow() + g->VisibleRowCount()); ++r)
       EXPECT_EQ(g->RowHeights(r), g->check_row_height(r, false, true)) << "grid row " << r;
     cell(table, KIND_ROW, TYP)->setText(QAccessible::Value, QString::fromUtf8("P - Pozycja szczegółowa"));
@@ -262,12 +266,13 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_row_kind"));
     // The description's column ticked and typed, so that the estimate takes the
     // position's name from it.
-    if (!FormStep2->columns().column(DESCRIPTION).checked) act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
-    ASSERT_TRUE(FormStep2->columns().column(DESCRIPTION).checked);
+    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked)
+      act_on(cell(table, 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(main_window()->step2_page()->columns().column(DESCRIPTION).checked);
     EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_column_tick"));
     cell(table, 1, DESCRIPTION)->setText(QAccessible::Value, vcl::to_qstring(col_type_caption(COL_OPIS)));
     Application->ProcessMessages();
-    EXPECT_EQ(FormStep2->column_type(DESCRIPTION), COL_OPIS);
+    EXPECT_EQ(main_window()->step2_page()->column_type(DESCRIPTION), COL_OPIS);
     EXPECT_TRUE(screen_shows_fresh_render(grid, "bus_column_type"));
     EXPECT_EQ(cell(table, 1, DESCRIPTION)->text(QAccessible::Value), vcl::to_qstring(col_type_caption(COL_OPIS)));
     EXPECT_EQ(form->undo_history().count(), steps + 4) << "each correction one step of the history";
@@ -281,20 +286,22 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
     const int steps = form->undo_history().count();
     click_cell(DESCRIPTION, EDITED_ROW);
     key(Qt::Key_Return);
-    ASSERT_TRUE(FormStep2->editing().EditText->Visible()) << "col " << FormStep2->Grid->Col() << " row " << FormStep2->Grid->Row();
+    ASSERT_TRUE(main_window()->step2_page()->editing().EditText->Visible())
+        << "col " << main_window()->step2_page()->Grid->Col() << " row " << main_window()->step2_page()->Grid->Row();
     key(Qt::Key_A, Qt::ControlModifier);
     type(NEW_DESCRIPTION);
     key(Qt::Key_Return);
     click_cell(TYP, KIND_ROW);
     key(Qt::Key_Return);
-    ASSERT_TRUE(FormStep2->editing().combo_typ->Visible());
+    ASSERT_TRUE(main_window()->step2_page()->editing().combo_typ->Visible());
     type("p");
     key(Qt::Key_Return);
     EXPECT_EQ(text(TYP, KIND_ROW), "P");
-    if (!FormStep2->columns().column(DESCRIPTION).checked) click_cell(DESCRIPTION, 0, 8);  // on its tick box
-    ASSERT_TRUE(FormStep2->columns().column(DESCRIPTION).checked);
+    if (!main_window()->step2_page()->columns().column(DESCRIPTION).checked)
+      click_cell(DESCRIPTION, 0, 8);  // on its tick box
+    ASSERT_TRUE(main_window()->step2_page()->columns().column(DESCRIPTION).checked);
     click_cell(DESCRIPTION, 1);
-    KV_combo* combo = FormStep2->editing().combo;
+    KV_combo* combo = main_window()->step2_page()->editing().combo;
     ASSERT_TRUE(combo->Visible());
     combo->SetItemIndex(COL_OPIS + 1);
     combo->SetDroppedDown(false);

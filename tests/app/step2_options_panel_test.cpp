@@ -62,10 +62,10 @@ public:
   bool shown_whole(const TControl* c) const {
     const TPoint at = c->ClientToScreen({0, 0});
     const TPoint window = form->ClientToScreen({0, 0});
-    const TPoint box = FormStep2->ScrollOptions->ClientToScreen({0, 0});
+    const TPoint box = form->step2_page()->ScrollOptions->ClientToScreen({0, 0});
     const int bottom = at.y + c->Height();
     return c->Showing() && at.y >= window.y && bottom <= window.y + form->ClientHeight() && at.y >= box.y &&
-           bottom <= box.y + FormStep2->ScrollOptions->ClientHeight();
+           bottom <= box.y + form->step2_page()->ScrollOptions->ClientHeight();
   }
   static void wheel(TControl* over, int notches) {
     QWidget* w = over->widget();
@@ -81,7 +81,7 @@ public:
     if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
       form_widget()->grab().save(QString(dir) + "/" + name);
   }
-  static QWidget* form_widget() { return MainForm->widget(); }
+  static QWidget* form_widget() { return main_window()->widget(); }
 };
 
 }  // namespace
@@ -89,7 +89,7 @@ public:
 TEST_F(Step2_Options, EveryOptionIsReachableByTheWheelAndReadsWhole) {
   form->item("ButtonOptions")->Click();
   Application->ProcessMessages();
-  TScrollBox* box = FormStep2->ScrollOptions;
+  TScrollBox* box = form->step2_page()->ScrollOptions;
   ASSERT_TRUE(box->Showing());
   const TPoint window = form->ClientToScreen({0, 0});
   EXPECT_LE(box->ClientToScreen({0, 0}).y + box->Height(), window.y + form->ClientHeight())
@@ -98,7 +98,7 @@ TEST_F(Step2_Options, EveryOptionIsReachableByTheWheelAndReadsWhole) {
 
   // No caption is cut: every box and template is as wide as its caption asks.
   std::vector<TControl*> controls;
-  std::vector<TWinControl*> parents{FormStep2->PanelOptions};
+  std::vector<TWinControl*> parents{form->step2_page()->PanelOptions};
   while (!parents.empty()) {
     TWinControl* p = parents.back();
     parents.pop_back();
@@ -121,7 +121,7 @@ TEST_F(Step2_Options, EveryOptionIsReachableByTheWheelAndReadsWhole) {
   EXPECT_GT(captions, 20);
 
   // The wheel over a template moves the panel down to its last controls, and back up.
-  TControl* over = FormStep2->CheckHideCols;
+  TControl* over = form->step2_page()->CheckHideCols;
   for (TControl* c : controls)
     if (dynamic_cast<TRadioButton*>(c) && c->Visible()) {
       over = c;
@@ -130,11 +130,12 @@ TEST_F(Step2_Options, EveryOptionIsReachableByTheWheelAndReadsWhole) {
   const int start = box->VertScrollBar.Position();
   wheel(over, -30);
   EXPECT_GT(box->VertScrollBar.Position(), start) << "the wheel moved the panel";
-  for (TControl* last : {static_cast<TControl*>(FormStep2->btn_save_szablon), static_cast<TControl*>(FormStep2->CheckHideCols),
-                         static_cast<TControl*>(FormStep2->CheckKeepBase)})
+  for (TControl* last : {static_cast<TControl*>(form->step2_page()->btn_save_szablon),
+                         static_cast<TControl*>(form->step2_page()->CheckHideCols),
+                         static_cast<TControl*>(form->step2_page()->CheckKeepBase)})
     EXPECT_TRUE(shown_whole(last)) << win::cp1250_to_utf8(last->Caption());
   save_picture("options_bottom.png");
-  wheel(FormStep2->CheckQuickEdit, 30);
+  wheel(form->step2_page()->CheckQuickEdit, 30);
   EXPECT_EQ(box->VertScrollBar.Position(), 0);
 }
 

@@ -32,7 +32,7 @@ namespace {
 class Step2_In_Main_Window : public Step2_Window_Test {
 protected:
   std::string kind_of(int grid_row) const {
-    auto* r = static_cast<View_Row*>(FormStep2->Grid->get_node(grid_row));
+    auto* r = static_cast<View_Row*>(form->step2_page()->Grid->get_node(grid_row));
     return r ? r->get_cell_text(column_role_table()[COL_TYP]) : "(no row)";
   }
 };
@@ -42,10 +42,10 @@ protected:
 TEST_F(Step2_In_Main_Window, TheConvertedTableIsShownOnTheSecondTab) {
   ASSERT_NE(view(), nullptr);
   EXPECT_TRUE(form->tab(1)->Active());
-  EXPECT_TRUE(FormStep2->Showing());
-  EXPECT_EQ(FormStep2->shown_table(), view());
-  EXPECT_EQ(FormStep2->Grid->root(), view()->first_root());
-  EXPECT_GT(FormStep2->Grid->RowCount(), FIRST_ROW + 1);
+  EXPECT_TRUE(form->step2_page()->Showing());
+  EXPECT_EQ(form->step2_page()->shown_table(), view());
+  EXPECT_EQ(form->step2_page()->Grid->root(), view()->first_root());
+  EXPECT_GT(form->step2_page()->Grid->RowCount(), FIRST_ROW + 1);
   EXPECT_TRUE(form->item("ButtonFindReplace")->Enabled()) << "enabled while the page is shown";
   form->tab(0)->SetActive(true);
   EXPECT_FALSE(form->item("ButtonFindReplace")->Enabled());
@@ -59,7 +59,7 @@ TEST_F(Step2_In_Main_Window, RowKindButtonsWriteTheCheckedRowsOrTheCurrentOne) {
     const std::string before = kind_of(FIRST_ROW);
     form->item("ButtonGroup")->Click();
     EXPECT_EQ(kind_of(FIRST_ROW), before);
-    FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
+    form->step2_page()->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
   }
   ASSERT_GE(column_role_table()[COL_TYP], 0);
 
@@ -71,11 +71,11 @@ TEST_F(Step2_In_Main_Window, RowKindButtonsWriteTheCheckedRowsOrTheCurrentOne) {
   EXPECT_NE(kind_of(FIRST_ROW + 2), "G") << "an unchecked row keeps its kind";
   EXPECT_EQ(form->item("ButtonType")->Caption(), "Grupa") << "\"Ustaw typ\" repeats the last kind";
   EXPECT_EQ(form->item("ButtonType")->Tag, 2);
-  EXPECT_EQ(pdf_config()->table_modified, 1);
+  EXPECT_TRUE(form->document().table_modified);
 
   // With no row checked, the current row takes the kind.
-  FormStep2->apply_filter();
-  FormStep2->Grid->SetRow(FIRST_ROW + 2);
+  form->step2_page()->apply_filter();
+  form->step2_page()->Grid->SetRow(FIRST_ROW + 2);
   form->item("ButtonChapter")->Click();
   EXPECT_EQ(kind_of(FIRST_ROW + 2), "R");
   EXPECT_EQ(kind_of(FIRST_ROW), "G");
@@ -88,9 +88,9 @@ TEST_F(Step2_In_Main_Window, RowKindButtonsWriteTheCheckedRowsOrTheCurrentOne) {
 // in groups, over the header rows and the data rows alike; a right press on a data cell
 // makes it current first.
 TEST_F(Step2_In_Main_Window, TheGridsContextMenuIsTheRibbonsInGroups) {
-  KV_tree_grid* grid = FormStep2->Grid;
-  ASSERT_NE(FormStep2->PopupMenu, nullptr);
-  const TdxBarItemLinks& links = FormStep2->PopupMenu->ItemLinks;
+  KV_tree_grid* grid = form->step2_page()->Grid;
+  ASSERT_NE(form->step2_page()->PopupMenu, nullptr);
+  const TdxBarItemLinks& links = form->step2_page()->PopupMenu->ItemLinks;
   struct Entry {
     const char* item;
     bool begins_group;
@@ -106,7 +106,7 @@ TEST_F(Step2_In_Main_Window, TheGridsContextMenuIsTheRibbonsInGroups) {
   }
   auto* menu = dynamic_cast<TdxPopup*>(grid->PopupMenu());
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->ribbon_menu(), FormStep2->PopupMenu);
+  EXPECT_EQ(menu->ribbon_menu(), form->step2_page()->PopupMenu);
   EXPECT_EQ(grid->PopupMenuHead(), menu) << "the header rows have it too";
   int opened = 0;
   menu->OnPopup = [&](TObject*) { ++opened; };

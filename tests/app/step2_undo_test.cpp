@@ -39,7 +39,7 @@ class Step2_Undo : public Step2_Window_Test {
 public:  // the cases reach the fixture through a reference
   void SetUp() override {
     Step2_Window_Test::SetUp();
-    FormStep2->ButtonOptionsClick(true);
+    main_window()->step2_page()->ButtonOptionsClick(true);
     Application->ProcessMessages();
   }
   static void click_box(TControl* box) {
@@ -47,14 +47,16 @@ public:  // the cases reach the fixture through a reference
   }
   static TRadioButton* radio_of(int template_index) {
     const int id = pdf_templates().at(template_index)->id;
-    for (int i = 0; i < FormStep2->GroupTemplate->ControlCount(); ++i)
-      if (auto* r = dynamic_cast<TRadioButton*>(FormStep2->GroupTemplate->Controls(i)); r && r->Tag == id) return r;
+    for (int i = 0; i < main_window()->step2_page()->GroupTemplate->ControlCount(); ++i)
+      if (auto* r = dynamic_cast<TRadioButton*>(main_window()->step2_page()->GroupTemplate->Controls(i));
+          r && r->Tag == id)
+        return r;
     return nullptr;
   }
   // The rows get a row-kind column when the template gave none.
   void type_kind_column() {
     if (column_role_table()[COL_TYP] < 0)
-      FormStep2->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
+      main_window()->step2_page()->set_column_type(view()->find_column(view()->role(ROLE_TYP)) + 2, COL_TYP);
     ASSERT_GE(column_role_table()[COL_TYP], 0);
   }
 };
@@ -72,20 +74,20 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
   const Case cases[] = {
       {"a template radio button", none, [](Step2_Undo&) { click_box(radio_of(TEMPLATE_OTHER)); },
        [] { return "Zmień szablon na "_cp + pdf_templates().at(TEMPLATE_OTHER)->name; }},
-      {"an option box", none, [](Step2_Undo&) { click_box(FormStep2->option_boxes.at(0)); },
-       [] { return "Zmień opcje "_cp + FormStep2->option_boxes.at(0)->Caption(); }},
+      {"an option box", none, [](Step2_Undo&) { click_box(main_window()->step2_page()->option_boxes.at(0)); },
+       [] { return "Zmień opcje "_cp + main_window()->step2_page()->option_boxes.at(0)->Caption(); }},
       // The filter clears the row marks; its undo puts them back.
       {"a filter box over marked rows", [](Step2_Undo& t) { t.ctrl_click_row(FIRST_ROW + 1); },
-       [](Step2_Undo&) { click_box(FormStep2->filter_boxes[FILTER_POSITIONS]); },
-       [] { return "Zmień filtr: "_cp + FormStep2->filter_boxes[FILTER_POSITIONS]->Caption(); }},
-      {"\"Ukryj odznaczone kolumny\"", none, [](Step2_Undo&) { click_box(FormStep2->CheckHideCols); },
-       [] { return "Zmień opcje "_cp + FormStep2->CheckHideCols->Caption(); }},
+       [](Step2_Undo&) { click_box(main_window()->step2_page()->filter_boxes[FILTER_POSITIONS]); },
+       [] { return "Zmień filtr: "_cp + main_window()->step2_page()->filter_boxes[FILTER_POSITIONS]->Caption(); }},
+      {"\"Ukryj odznaczone kolumny\"", none, [](Step2_Undo&) { click_box(main_window()->step2_page()->CheckHideCols); },
+       [] { return "Zmień opcje "_cp + main_window()->step2_page()->CheckHideCols->Caption(); }},
       {"a column's check box",
        [](Step2_Undo&) {
-         if (!pdf_config()->cols_hidden) FormStep2->toggle_hidden_columns();  // unticking also hides
+         if (!pdf_config()->cols_hidden) main_window()->step2_page()->toggle_hidden_columns();  // unticking also hides
        },
        [](Step2_Undo& t) {
-         const TRect r = FormStep2->Grid->CellRect(2, 0);
+         const TRect r = main_window()->step2_page()->Grid->CellRect(2, 0);
          QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left + 10, (r.top + r.bottom) / 2));
        },
        [] { return std::string("Zaznacz/odznacz kolumnę"_cp); }},
@@ -98,7 +100,7 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
       {"a row kind into the current row",
        [](Step2_Undo& t) {
          t.type_kind_column();
-         FormStep2->Grid->SetRow(FIRST_ROW + 1);
+         main_window()->step2_page()->Grid->SetRow(FIRST_ROW + 1);
        },
        [](Step2_Undo& t) { t.form->item("ButtonChapter")->Click(); }, [] { return std::string("Edycja: R"); }},
   };
@@ -133,8 +135,8 @@ TEST_F(Step2_Undo, EachChangeThroughItsControlIsOneActionThatUndoesAndRedoes) {
 }
 
 TEST_F(Step2_Undo, TheHistoryListsShowTheUndoAndRedoPictures) {
-  click_box(FormStep2->option_boxes.at(0));
-  click_box(FormStep2->option_boxes.at(1));
+  click_box(main_window()->step2_page()->option_boxes.at(0));
+  click_box(main_window()->step2_page()->option_boxes.at(1));
   form->item("ButtonUndo")->Click();
   UndoRedoPdf& history = form->undo_history();
   ASSERT_EQ(history.count(), 2);
@@ -159,14 +161,15 @@ public:
   void SetUp() override {
     Step2_Undo::SetUp();
     const int rodos = 12;  // its columns are the sample's, shown and typed
-    static_cast<Step2_Undo_Target*>(FormStep2)->apply_template(rodos);
+    static_cast<Step2_Undo_Target*>(main_window()->step2_page())->apply_template(rodos);
     Application->ProcessMessages();
     // Descriptions: a text editor of their own.
-    for (int c = 2; c < FormStep2->Grid->ColCount(); ++c)
-      if (FormStep2->column_type(c) == COL_OPIS) position = c - 2;
-    ASSERT_GT(FormStep2->Grid->ColWidths(position + 2), 0);
-    for (int r = FIRST_ROW; r < FormStep2->Grid->RowCount() && rows.size() < 3; ++r)
-      if (auto* row = static_cast<View_Row*>(FormStep2->Grid->get_node(r)); row && !row->get_text(position).empty())
+    for (int c = 2; c < main_window()->step2_page()->Grid->ColCount(); ++c)
+      if (main_window()->step2_page()->column_type(c) == COL_OPIS) position = c - 2;
+    ASSERT_GT(main_window()->step2_page()->Grid->ColWidths(position + 2), 0);
+    for (int r = FIRST_ROW; r < main_window()->step2_page()->Grid->RowCount() && rows.size() < 3; ++r)
+      if (auto* row = static_cast<View_Row*>(main_window()->step2_page()->Grid->get_node(r));
+          row && !row->get_text(position).empty())
         rows.push_back(r);
     ASSERT_EQ(rows.size(), 3u);
     for (int r : rows) before.push_back(text(r));
@@ -179,12 +182,12 @@ public:
     ASSERT_EQ(form->undo_history().count(), 2);
   }
   std::string text(int grid_row) const {
-    return static_cast<View_Row*>(FormStep2->Grid->get_node(grid_row))->get_text(position);
+    return static_cast<View_Row*>(main_window()->step2_page()->Grid->get_node(grid_row))->get_text(position);
   }
-  static bool editor_open() { return FormStep2->editing().EditText->Visible(); }
+  static bool editor_open() { return main_window()->step2_page()->editing().EditText->Visible(); }
   // A click on the cell, Enter opens its editor, the text typed over the whole of it.
   void edit(int grid_row, const char* typed) {
-    const TRect r = FormStep2->Grid->CellRect(position + 2, grid_row);
+    const TRect r = main_window()->step2_page()->Grid->CellRect(position + 2, grid_row);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     Application->ProcessMessages();
     key(Qt::Key_Return);
@@ -200,7 +203,7 @@ public:
     b->Click();
     Application->ProcessMessages();
   }
-  static UndoRedoPdf& form_history() { return MainForm->undo_history(); }
+  static UndoRedoPdf& form_history() { return main_window()->undo_history(); }
   int position = 0;  // of the edited cells
   std::vector<int> rows;
   std::vector<std::string> before;
@@ -218,20 +221,20 @@ TEST_F(Step2_Open_Edit, EveryRoadIntoTheHistoryKeepsTheOpenEditFirst) {
     int current;  // the history's current action afterwards
   };
   const Road roads[] = {
-      {"\"Cofnij\"", [](Step2_Open_Edit&) { MainForm->item("ButtonUndo")->Click(); }, 1},
+      {"\"Cofnij\"", [](Step2_Open_Edit&) { main_window()->item("ButtonUndo")->Click(); }, 1},
       {"Ctrl+Z in the editor", [](Step2_Open_Edit&) { key(Qt::Key_Z, Qt::ControlModifier); }, 1},
       // The list opened shows the open edit on top; its second entry takes back two.
       {"the undo list",
        [](Step2_Open_Edit&) {
-         MainForm->menu("MenuUndo")->OnPopup(nullptr);
+         main_window()->menu("MenuUndo")->OnPopup(nullptr);
          ASSERT_EQ(form_history().count(), 3) << "the list holds the open edit";
          click_list_button(1);
        },
        0},
       {"the redo list's drop-down",
        [](Step2_Open_Edit&) {
-         MainForm->menu("MenuRedo")->OnPopup(nullptr);
-         MainForm->item("ButtonUndo")->Click();
+         main_window()->menu("MenuRedo")->OnPopup(nullptr);
+         main_window()->item("ButtonUndo")->Click();
        },
        1},
   };
@@ -244,7 +247,7 @@ TEST_F(Step2_Open_Edit, EveryRoadIntoTheHistoryKeepsTheOpenEditFirst) {
     ASSERT_EQ(history.count(), 3) << "the open edit became a step";
     EXPECT_EQ(history.current(), road.current);
     EXPECT_EQ(text(rows[2]), before[2]) << "taken back";
-    EXPECT_EQ(text(rows[1]), road.current >= 1 ? win::cp("druga") : before[1]);
+    EXPECT_EQ(text(rows[1]), road.current >= 1 ? "druga"_cp : before[1]);
     // Enter now keeps nothing, and every step taken back comes again.
     key(Qt::Key_Return);
     key(Qt::Key_Escape);

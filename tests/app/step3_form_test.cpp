@@ -84,14 +84,14 @@ protected:
   }
   // The page shown in the window, as "Następny krok" of step 2 leaves it.
   void show_step3(const Step2_Rows& rows) {
-    FormStep3->fill(rows);
-    FormStep3->built_revision = form->step2_revision;  // built from the table step 2 holds
-    form->step = Wizard_Step::estimate;
+    form->step3_page()->fill(rows);
+    form->step3_page()->built_revision = form->document().step2_revision;  // built from the table step 2 holds
+    form->document().step = Wizard_Step::estimate;
     form->tab(2)->SetVisible(true);
     form->tab(2)->SetActive(true);
     Application->ProcessMessages();
   }
-  KV_tree_grid& grid() { return *FormStep3->Grid; }
+  KV_tree_grid& grid() { return *form->step3_page()->Grid; }
   std::vector<Base_Node*> shown_nodes() {
     std::vector<Base_Node*> nodes;
     for (int r = grid().FixedRows(); r < grid().RowCount(); ++r)
@@ -99,7 +99,7 @@ protected:
     return nodes;
   }
   Base_Node* find(const char* name) {
-    for (Smp_Node* n = FormStep3->estimate(); n; n = n->next_in_tree())
+    for (Smp_Node* n = form->step3_page()->estimate(); n; n = n->next_in_tree())
       if (std::string(static_cast<Base_Node*>(n)->nazwa.c_str()) == name) return static_cast<Base_Node*>(n);
     return nullptr;
   }
@@ -130,7 +130,7 @@ TEST_F(Step3, ColumnsShowWhatStep2Carried) {
     SCOPED_TRACE(r.name);
     // A layout the user left with every column shown, before the estimate is built.
     for (int c = 0; c < S3_COLUMN_COUNT; ++c) grid().setColHidden(c, false);
-    FormStep3->fill(table.rows(r.missing));
+    form->step3_page()->fill(table.rows(r.missing));
     std::vector<int> hidden;
     for (int c = 0; c < S3_COLUMN_COUNT; ++c)
       if (grid().getColHidden(c)) hidden.push_back(c);
@@ -171,13 +171,16 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
        "Piasek", true},
       // The catalogue basis in its long form, as the core gives it.
       {"detailed position basis", detailed_node, S3_PODSTAWA, false, "KNR\u00A0201/101/1"_cp, true},
-      {"estimate has no code", FormStep3->estimate(), S3_TYP, false, "", false},
+      {"estimate has no code", form->step3_page()->estimate(), S3_TYP, false, "", false},
       {"simplified position Typ", simplified_node, S3_TYP, false, "U", true},
-      {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM", false},
-      {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false, " Robocizna ", true},
-      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false, cp(" Materiały "), true},
-      {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA), S3_OPIS, false,
-       " Razem z narzutami (bez VAT) ", true},
+      {"a material's code is not drawn", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_TYP, false, "NM",
+       false},
+      {"simplified labour caption", resource_of(simplified_node, NK_ROBOCIZNA, ST_NAKLAD_GRUPA), S3_OPIS, false,
+       " Robocizna ", true},
+      {"simplified materials caption", resource_of(simplified_node, NK_MATERIAL, ST_NAKLAD_GRUPA), S3_OPIS, false,
+       " Materiały "_cp, true},
+      {"simplified equipment reads the fourth caption", resource_of(simplified_node, NK_SPRZET, ST_NAKLAD_GRUPA),
+       S3_OPIS, false, " Razem z narzutami (bez VAT) ", true},
       {"resources have no number", resource_of(detailed_node, NK_MATERIAL, ST_NAKLAD), S3_NR, false, "", true},
       {"position number", simplified_node, S3_NR, false, "2", true},
       {"indicators 1 show nothing", simplified_node, S3_RMS, false, "", true},
@@ -190,7 +193,7 @@ TEST_F(Step3, CellsOfEachKindOfNode) {
     TRect rect{};
     long state = cs_editable, type = 0, format = DT_SINGLELINE, flags = df_all;
     std::string text;
-    FormStep3->GridSetData(&grid(), r.col, 1, rect, state, type, text, format, flags, false, r.node);
+    form->step3_page()->GridSetData(&grid(), r.col, 1, rect, state, type, text, format, flags, false, r.node);
     EXPECT_EQ(text, r.text);
     EXPECT_EQ((flags & df_text) != 0, r.text_drawn);
     EXPECT_EQ(state & cs_editable, 0) << "read-only";
@@ -209,12 +212,12 @@ TEST_F(Step3, AZChapterReadsRozdzialZ) {
   show_step3(table.rows());
   Z_Chapter marked;
   Rozdz_Node plain;
-  for (auto [node, expected] : {std::pair<Base_Node*, std::string>{&marked, cp("Rozdział Z.")},
-                                {&plain, cp("Rozdział")}}) {
+  for (auto [node, expected] : {std::pair<Base_Node*, std::string>{&marked, "Rozdział Z."_cp},
+                                {&plain, "Rozdział"_cp}}) {
     TRect rect{};
     long state = 0, type = 0, format = 0, flags = df_all;
     std::string text;
-    FormStep3->GridSetData(&grid(), S3_PODSTAWA, 1, rect, state, type, text, format, flags, false, node);
+    form->step3_page()->GridSetData(&grid(), S3_PODSTAWA, 1, rect, state, type, text, format, flags, false, node);
     EXPECT_EQ(text, expected);
     EXPECT_EQ(type, long(gct_chapter_name));
   }
@@ -227,14 +230,15 @@ TEST_F(Step3, HeaderAndCurrentRowWords) {
   TRect rect{};
   long state = 0, type = 0, format = DT_SINGLELINE, flags = df_all;
   std::string text = "Nr";
-  FormStep3->GridSetData(&grid(), S3_NR, 0, rect, state, type, text, format, flags, false, nullptr);
+  form->step3_page()->GridSetData(&grid(), S3_NR, 0, rect, state, type, text, format, flags, false, nullptr);
   EXPECT_EQ(format, long(DT_VCENTER));
   EXPECT_EQ(text, "Nr");
   grid().SetRow(2);
   for (int row : {1, 2}) {
     SCOPED_TRACE(row);
     state = 0;
-    FormStep3->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false, grid().get_node(row));
+    form->step3_page()->GridSetData(&grid(), S3_OPIS, row, rect, state, type, text, format, flags, false,
+                                    grid().get_node(row));
     EXPECT_EQ((state & cs_highlighted) != 0, row == 2);
     EXPECT_EQ(state & cs_selected, 0) << "the grid has no row marks";
   }
@@ -278,7 +282,7 @@ TEST_F(Step3, IndicatorsInTheLocalesSeparator) {
     TRect rect{};
     long state = 0, type = 0, format = 0, flags = df_all;
     std::string text;
-    FormStep3->GridSetData(&grid(), S3_RMS, 1, rect, state, type, text, format, flags, false, position);
+    form->step3_page()->GridSetData(&grid(), S3_RMS, 1, rect, state, type, text, format, flags, false, position);
     EXPECT_EQ(text, r.text);
   }
   kv_set_decimal_separator(',');
@@ -300,7 +304,7 @@ TEST_F(Step3, ExpansionByTheRibbon) {
     const char* item;
     const char* shown;
   };
-  const std::string root = FormStep3->estimate()->display_name();
+  const std::string root = form->step3_page()->estimate()->display_name();
   const Row rows[] = {
       {"Zwiń wszystkie", "ButtonExpand", ""},
       {"Rozwiń do rozdziałów", "ButtonExpandChapter", "|Roboty ziemne|Roboty murowe"},
@@ -323,7 +327,7 @@ TEST_F(Step3, ExpansionByTheRibbon) {
 
   // The spin edit: a level past the deepest one comes back to it; below 1 it is 1.
   auto* spin = form->item_as<TdxBarSpinEdit>("SpinExpand");
-  const int deepest = FormStep3->expand_to_depth(100);
+  const int deepest = form->step3_page()->expand_to_depth(100);
   struct Spin_Row {
     const char* name;
     int value;
@@ -364,7 +368,7 @@ TEST_F(Step3, SaveOffersTheSourceNameAndForcesXml) {
     answers = {r.typed};
     form->item("ButtonSaveXml")->Click();
     ASSERT_EQ(shown.size(), i + 1);
-    EXPECT_EQ(shown[i].file_name, cp("Kosztorys szkoły.xml"));
+    EXPECT_EQ(shown[i].file_name, "Kosztorys szkoły.xml"_cp);
     EXPECT_EQ(shown[i].filter, "Morvena XML|*.xml");
     EXPECT_EQ(shown[i].filter_index, 1);
     // The xml folder the first time in a run, then the folder of the last save.
@@ -397,7 +401,7 @@ TEST_F(Step3, TheChosenNameKeepsLettersOutsideWindows1250) {
     dialog->selectFile(QString::fromStdString((folder / "wynik").string()));
     static_cast<QDialog*>(dialog)->accept();
   });
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   set_file_dialog_hook(hook);
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_TRUE(fs::is_regular_file(folder / "wynik.xml"));
@@ -412,16 +416,16 @@ TEST_F(Step3, SaveEnabledExactlyWhileThePageIsShown) {
   Step2_Table table(estimate_rows);
   EXPECT_FALSE(form->item("ButtonSaveXml")->Enabled());
   show_step3(table.rows());
-  EXPECT_TRUE(FormStep3->Visible());
+  EXPECT_TRUE(form->step3_page()->Visible());
   EXPECT_TRUE(form->item("ButtonSaveXml")->Enabled());
   answers = {std::nullopt};
   EXPECT_TRUE(form->Manager->execute_shortcut(ShortCut('S', ssCtrl)));
   EXPECT_EQ(shown.size(), 1u) << "Ctrl+S opened the save dialog";
-  ASSERT_NE(FormStep3->PopupMenu, nullptr);
+  ASSERT_NE(form->step3_page()->PopupMenu, nullptr);
   EXPECT_EQ(grid().PopupMenu() != nullptr, true);
   std::vector<TdxBarItem*> links;
-  for (int i = 0; i < FormStep3->PopupMenu->ItemLinks.Count(); ++i)
-    links.push_back(FormStep3->PopupMenu->ItemLinks[i]->Item());
+  for (int i = 0; i < form->step3_page()->PopupMenu->ItemLinks.Count(); ++i)
+    links.push_back(form->step3_page()->PopupMenu->ItemLinks[i]->Item());
   EXPECT_EQ(links, (std::vector<TdxBarItem*>{form->item("ButtonPrev3"), form->item("ButtonSaveXml")}));
   form->tab(1)->SetVisible(true);
   form->tab(1)->SetActive(true);
@@ -444,7 +448,7 @@ TEST_F(Step3, AnUnwritableTargetIsReportedAndKeepsTheOldFile) {
   answers = {(folder / "wynik").string()};
   box_answers = {true};
   const std::string problem = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
-    FormStep3->save(nullptr);
+    form->step3_page()->save(nullptr);
     std::ostringstream out;
     if (ui.boxes.size() != 1) out << "boxes: " << ui.boxes.size() << "; ";
     else if (ui.boxes[0].text != "Nie można utworzyć pliku "_cp + target + " (brak uprawnień do zapisu w folderze "_cp +
@@ -468,9 +472,9 @@ TEST_F(Step3, TheOpenAfterwardsBoxAcrossSavesAndARestart) {
   ASSERT_TRUE(pdf_config()->auto_open_file);
   answers = {dir.file("a")};
   box_answers = {false};
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   answers = {dir.file("b")};
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   EXPECT_EQ(box_shown, (std::vector<bool>{true, false}));
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(pdf_config()->auto_open_file);
@@ -480,11 +484,11 @@ TEST_F(Step3, TheOpenAfterwardsBoxAcrossSavesAndARestart) {
   show_step3(table.rows());
   answers = {dir.file("c")};
   box_answers = {true};
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   EXPECT_EQ(box_shown, (std::vector<bool>{true, false, false})) << "the choice survived the restart";
   EXPECT_EQ(opened, std::vector<std::string>{dir.file("c.xml")});
   answers = {dir.file("d")};
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   EXPECT_EQ(box_shown.back(), true);
   EXPECT_EQ(opened.size(), 2u);
 }
@@ -496,7 +500,7 @@ TEST_F(Step3, AnEstimateWithoutRowsIsSaved) {
   show_step3(table.rows());
   answers = {dir.file("pusty")};
   box_answers = {false};
-  FormStep3->save(nullptr);
+  form->step3_page()->save(nullptr);
   const std::string xml = read_file(dir.file("pusty.xml"));
   EXPECT_NE(xml.find("<?xml"), std::string::npos);
   EXPECT_TRUE(ui.boxes.empty());
@@ -509,15 +513,15 @@ TEST_F(Step3, ARevisedStep2TableIsBuiltAgainOnEntry) {
   form->tab(1)->SetVisible(true);
   form->tab(2)->SetVisible(true);
   form->tab(2)->SetActive(true);
-  const int built = FormStep3->count("fill");
+  const int built = form->step3_page()->count("fill");
   form->tab(1)->SetActive(true);
   form->tab(2)->SetActive(true);
-  EXPECT_EQ(FormStep3->count("fill"), built) << "nothing changed: the estimate stays";
+  EXPECT_EQ(form->step3_page()->count("fill"), built) << "nothing changed: the estimate stays";
   form->tab(1)->SetActive(true);
-  ++form->step2_revision;  // an edit of the step-2 table
+  ++form->document().step2_revision;  // an edit of the step-2 table
   form->tab(2)->SetActive(true);
-  EXPECT_EQ(FormStep3->count("fill"), built + 1);
-  EXPECT_EQ(FormStep3->built_revision, form->step2_revision);
+  EXPECT_EQ(form->step3_page()->count("fill"), built + 1);
+  EXPECT_EQ(form->step3_page()->built_revision, form->document().step2_revision);
 
   // An edit pushed into the history counts as a change of the table.
   struct Nothing_Done : UndoItem {
@@ -527,7 +531,7 @@ TEST_F(Step3, ARevisedStep2TableIsBuiltAgainOnEntry) {
   form->tab(1)->SetActive(true);
   form->undo_history().PushUndo(std::make_unique<Nothing_Done>());
   form->tab(2)->SetActive(true);
-  EXPECT_EQ(FormStep3->count("fill"), built + 2);
+  EXPECT_EQ(form->step3_page()->count("fill"), built + 2);
 }
 
 // With no edits, the page saves what the windowless road writes for the same PDF and
@@ -566,13 +570,13 @@ TEST_F(Step3, UneditedSaveEqualsTheWindowlessRoad) {
     ASSERT_TRUE(step2.fill(data, template_index, road.recognize_columns));
     show_step3({&step2.view, step2.columns.type_positions(), false});
 
-    FormStep3->save_values = road_save_values(*FormStep3);
+    form->step3_page()->save_values = road_save_values(*form->step3_page());
     answers = {dir.file(std::string(name) + "-okno")};
     box_answers = {false};
-    FormStep3->save(nullptr);
+    form->step3_page()->save(nullptr);
     EXPECT_EQ(read_file(dir.file(std::string(name) + "-okno.xml")), read_file(expected_path));
-    FormStep3->save_values = nullptr;
-    FormStep3->fill(Step2_Rows{});  // the page lets go of the step-2 view before it goes
+    form->step3_page()->save_values = nullptr;
+    form->step3_page()->fill(Step2_Rows{});  // the page lets go of the step-2 view before it goes
   }
 }
 

@@ -50,9 +50,9 @@ public:
       option_boxes.back()->Tag = o;
       option_boxes.back()->SetCaption("Opcja " + std::to_string(o));
     }
-    hide_box.SetCaption(cp("Ukryj odznaczone kolumny"));
+    hide_box.SetCaption("Ukryj odznaczone kolumny"_cp);
     hide_box.SetCheckedWithoutClick(true);
-    filter_box.SetCaption(cp("Pozycje"));
+    filter_box.SetCaption("Pozycje"_cp);
     filter_box.SetCheckedWithoutClick(true);
     apply_template(template_index);
   }

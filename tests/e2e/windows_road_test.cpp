@@ -120,7 +120,7 @@ protected:
     Application->ProcessMessages();
   }
   void TearDown() override {
-    if (form && FormStep3) FormStep3->save_values = nullptr;
+    if (form && main_window()->step3_page()) main_window()->step3_page()->save_values = nullptr;
     Program_Window_Test::TearDown();
   }
 
@@ -138,8 +138,8 @@ protected:
   void open(const std::string& name) { open_file(tests_folder("e2e") / "fixtures" / (name + ".pdf")); }
   // A left click on the template's button in the step-1 list, scrolled into view.
   void choose_template(int index) {
-    FormStep1->scroll_to_template(index);
-    KV_Button* button = FormStep1->template_button(index);
+    main_window()->step1_page()->scroll_to_template(index);
+    KV_Button* button = main_window()->step1_page()->template_button(index);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->Visible()) << "the template is in the list";
     QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->Width() / 2, button->Height() / 2));
@@ -154,11 +154,11 @@ protected:
     ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16((tests_folder("e2e") / "fixtures" / (name + ".pdf")).string()));
     choose_template(t.index);
     click("ButtonNext1");
-    ASSERT_EQ(form->step, Wizard_Step::table);
+    ASSERT_EQ(form->document().step, Wizard_Step::table);
     if (t.recognize_columns) click("ButtonRecognizeCol");
   }
   // --- step 1: column markers -------------------------------------------------------------
-  static TFormViewPdf& viewer() { return *FormStep1->page_view(); }
+  static TFormViewPdf& viewer() { return *main_window()->step1_page()->page_view(); }
   // "Ustaw kolumny" (with "Pomiń kolumny z pliku" where the printout's own vertical rules
   // are to be hidden), the page zoomed in and scrolled to the last page in a window too
   // narrow for it, then a left click on the column ruler at each x (page units), the page moved
@@ -217,7 +217,7 @@ protected:
   // the grid shows the view's rows, each once and in order, and the view as text.
   std::string page_rows() {
     View_Table* view = form->view_table();
-    if (!view || FormStep2->shown_table() != view) return "(no table shown)";
+    if (!view || main_window()->step2_page()->shown_table() != view) return "(no table shown)";
     View_Row* r = view->first_root();
     for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g, r = r ? r->next_row() : nullptr)
       EXPECT_EQ(grid2().get_node(g), r) << "grid row " << g;
@@ -230,7 +230,7 @@ protected:
     const int c = column_of(COL_TYP);
     EXPECT_GE(c, 2) << "a Typ column";
     for (int g = grid2().FixedRows(); g < grid2().RowCount() && c >= 2; ++g)
-      kinds.push_back(FormStep2->cell_look(c, g).text);
+      kinds.push_back(main_window()->step2_page()->cell_look(c, g).text);
     return kinds;
   }
 
@@ -242,12 +242,12 @@ protected:
   }
 
   // --- the step-2 grid -------------------------------------------------------------------
-  static KV_tree_grid& grid2() { return *FormStep2->Grid; }
+  static KV_tree_grid& grid2() { return *main_window()->step2_page()->Grid; }
   static QWidget* viewport(KV_tree_grid& g) { return static_cast<QAbstractScrollArea*>(g.widget())->viewport(); }
-  static QWidget* step3_grid_viewport() { return viewport(*FormStep3->Grid); }
+  static QWidget* step3_grid_viewport() { return viewport(*main_window()->step3_page()->Grid); }
   static int column_of(int type) {
     for (int c = 0; c < grid2().ColCount(); ++c)
-      if (FormStep2->column_type(c) == type) return c;
+      if (main_window()->step2_page()->column_type(c) == type) return c;
     return -1;
   }
   // The grid row whose description starts with the text (Windows-1250).
@@ -271,22 +271,23 @@ protected:
     QTest::mouseClick(viewport(grid2()), Qt::LeftButton, {}, centre(grid2().CellRect(c, row)));
     Application->ProcessMessages();
     key(Qt::Key_Return);
-    ASSERT_TRUE(FormStep2->editing().EditText->Visible()) << "the editor opened";
+    ASSERT_TRUE(main_window()->step2_page()->editing().EditText->Visible()) << "the editor opened";
     type(utf8);
     key(Qt::Key_Return);
-    ASSERT_FALSE(FormStep2->editing().EditText->Visible());
+    ASSERT_FALSE(main_window()->step2_page()->editing().EditText->Visible());
   }
 
   // --- step 3 ------------------------------------------------------------------------------
   // The text the step-3 grid shows in a column for the first node named so.
   std::string shown(const char* name_utf8, int column) {
-    for (Smp_Node* n = FormStep3->estimate(); n; n = n->next_in_tree()) {
+    for (Smp_Node* n = main_window()->step3_page()->estimate(); n; n = n->next_in_tree()) {
       auto* b = static_cast<Base_Node*>(n);
       if (std::string(b->nazwa.c_str()) != cp(name_utf8)) continue;
       TRect rect{};
       long state = 0, type = 0, format = 0, flags = df_all;
       std::string text;
-      FormStep3->GridSetData(FormStep3->Grid, column, 1, rect, state, type, text, format, flags, false, b);
+      main_window()->step3_page()->GridSetData(main_window()->step3_page()->Grid, column, 1, rect, state, type, text,
+                                               format, flags, false, b);
       return text;
     }
     return "(no node)";
@@ -326,12 +327,12 @@ TEST_F(Windows_Road, AnEditedPrintoutIsSavedAsItsGoldenFile) {
   EXPECT_EQ(cell(COL_ILOSC, walls), "92,6");
 
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
-  ASSERT_TRUE(FormStep3->Visible());
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
+  ASSERT_TRUE(main_window()->step3_page()->Visible());
   EXPECT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_ILOSC), "92,600");
   EXPECT_EQ(shown("Wykopy jamiste koparką", S3_OPIS), "Wykopy jamiste koparką"_cp);
 
-  FormStep3->save_values = road_save_values(*FormStep3);
+  main_window()->step3_page()->save_values = road_save_values(*main_window()->step3_page());
   save_with_ctrl_s(dir.file("garaz"));
   EXPECT_EQ(dialog_kinds(), (std::vector<File_Dialog_Kind>{File_Dialog_Kind::open, File_Dialog_Kind::save}));
   ASSERT_TRUE(fs::is_regular_file(dir.file("garaz.xml")));
@@ -383,16 +384,16 @@ TEST_F(Windows_Road, TheSampleOfMakeRunConvertsUnderTheTemplateAFreshProgramTick
   for (int i = 0; i < 20 && pdf_config()->source_file.empty(); ++i) Application->ProcessMessages();
   ASSERT_EQ(pdf_config()->source_file, win::utf8_to_utf16(pdf.string())) << "opened once the window showed";
   const int ticked = pdf_config()->current_template;
-  ASSERT_TRUE(FormStep1->template_button(ticked)->Checked());
+  ASSERT_TRUE(main_window()->step1_page()->template_button(ticked)->Checked());
 
   click("ButtonNext1");
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   EXPECT_TRUE(ui.boxes.empty()) << "rows came out: nothing to explain";
   ASSERT_NE(form->view_table()->first_root(), nullptr);
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
   ASSERT_TRUE(form->item("ButtonSaveXml")->Enabled());
-  FormStep3->save_values = road_save_values(*FormStep3);
+  main_window()->step3_page()->save_values = road_save_values(*main_window()->step3_page());
   save_with_ctrl_s(dir.file("pierwszy"));
   const std::string saved = read_file(dir.file("pierwszy.xml"));
   ASSERT_FALSE(saved.empty());
@@ -418,8 +419,8 @@ TEST_P(Windows_Road_Unedited, PrintoutIsSavedAsVessaroBatchWritesIt) {
   const std::string name = GetParam();
   to_step2(name);
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
-  FormStep3->save_values = road_save_values(*FormStep3);
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
+  main_window()->step3_page()->save_values = road_save_values(*main_window()->step3_page());
   save_with_ctrl_s(dir.file(name + "-okno"));
   const std::string batch = dir.file(name + "-batch.xml");
   const fs::path pdf = tests_folder("e2e") / "fixtures" / (name + ".pdf");
@@ -439,10 +440,10 @@ TEST_F(Windows_Road, AnEditAfterAStepBackReachesTheViewAndTheFileByTheTab) {
   Temp_Dir dir;
   to_step2("chapters");
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
   ASSERT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_JM), "m2");
   click("ButtonPrev3");
-  ASSERT_TRUE(FormStep2->Visible());
+  ASSERT_TRUE(main_window()->step2_page()->Visible());
   ASSERT_TRUE(form->tab(2)->Visible()) << "the tab of step 3 stays";
 
   const int walls = row_of("Ściany z bloczków"_cp);
@@ -453,7 +454,7 @@ TEST_F(Windows_Road, AnEditAfterAStepBackReachesTheViewAndTheFileByTheTab) {
   QTest::mouseClick(form->Ribbon->widget(), Qt::LeftButton, {}, centre(tab));
   Application->ProcessMessages();
   ASSERT_TRUE(form->tab(2)->Active());
-  ASSERT_TRUE(FormStep3->Visible());
+  ASSERT_TRUE(main_window()->step3_page()->Visible());
   EXPECT_EQ(shown("Ściany z bloczków gr. 24 cm", S3_JM), "m3");
 
   save_with_ctrl_s(dir.file("po-zmianie"));
@@ -571,10 +572,10 @@ TEST_P(Windows_Road_Printout, GivesOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBa
   choose_template(c.template_index);
   if (!c.markers.empty()) place_markers(c.markers, c.hide_printed_rules);
   click("ButtonNext1");
-  ASSERT_EQ(form->step, Wizard_Step::table);
+  ASSERT_EQ(form->document().step, Wizard_Step::table);
   if (c.recognize_columns) click("ButtonRecognizeCol");
   // Seen before the banner's timer may take it away.
-  EXPECT_EQ(FormStep2->PanelError->Visible(), c.error_banner);
+  EXPECT_EQ(main_window()->step2_page()->PanelError->Visible(), c.error_banner);
 
   // What vessaro-batch reads: the printout, or with markers the layout file the
   // conversion left in the data folder.
@@ -603,13 +604,13 @@ TEST_P(Windows_Road_Printout, GivesOnStep2TheRowsAndOnSaveTheEstimateOfVessaroBa
   for (int g = grid2().FixedRows(); g < grid2().RowCount(); ++g)
     if (auto* r = static_cast<View_Row*>(grid2().get_node(g)); r && r->flags.rozne_wartosci) {
       ++marked;
-      EXPECT_EQ(FormStep2->row_color(g), TColor(0x0000FF)) << "the marked row is shown red";
+      EXPECT_EQ(main_window()->step2_page()->row_color(g), TColor(0x0000FF)) << "the marked row is shown red";
     }
   EXPECT_EQ(marked, c.differing_rows);
 
   click("ButtonNext2");
-  ASSERT_EQ(form->step, Wizard_Step::estimate);
-  FormStep3->save_values = road_save_values(*FormStep3);
+  ASSERT_EQ(form->document().step, Wizard_Step::estimate);
+  main_window()->step3_page()->save_values = road_save_values(*main_window()->step3_page());
   save_with_ctrl_s(dir.file("okno"));
   const std::string saved = read_file(dir.file("okno.xml"));
   ASSERT_TRUE(batch({"--reproducible"}, dir.file("batch.xml")));

@@ -64,13 +64,18 @@ public:  // case tables reach the fixture through a reference
   void start() {
     ASSERT_TRUE(program_startup_windows());
     form = new Form(nullptr);
+    shown_ = form;
     form->Show();
     vcl::Application->ProcessMessages();
   }
   void stop() {
     delete form;
     form = nullptr;
+    shown_ = nullptr;
   }
+  // The window of the running case, for the fixtures' static helpers and the case
+  // tables' lambdas, which have no fixture at hand.
+  static Form* main_window() { return shown_; }
 
   // Keys as the user presses them, to the control that has the focus.
   static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -96,4 +101,7 @@ public:  // case tables reach the fixture through a reference
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope ui_scope{ui};
   Form* form = nullptr;
+
+private:
+  static inline Form* shown_ = nullptr;
 };

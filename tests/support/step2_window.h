@@ -27,15 +27,17 @@ public:
 
   void SetUp() override {
     Program_Window_Test::SetUp();
-    pdf_config()->apply_template(TEMPLATE_STANDARD, FormStep2);
-    FormStep1->open_file(source_file("samples/kosztorys.pdf"));
+    pdf_config()->apply_template(TEMPLATE_STANDARD, form->step2_page());
+    form->step1_page()->open_file(source_file("samples/kosztorys.pdf"));
     form->item("ButtonNext1")->Click();
     vcl::Application->ProcessMessages();
   }
   View_Table* view() const { return form->view_table(); }
-  QWidget* viewport() const { return static_cast<QAbstractScrollArea*>(FormStep2->Grid->widget())->viewport(); }
+  QWidget* viewport() const {
+    return static_cast<QAbstractScrollArea*>(form->step2_page()->Grid->widget())->viewport();
+  }
   void ctrl_click_row(int grid_row) {
-    const vcl::TRect r = FormStep2->Grid->CellRect(0, grid_row);
+    const vcl::TRect r = form->step2_page()->Grid->CellRect(0, grid_row);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier,
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
@@ -48,20 +50,20 @@ public:
     out << "template " << config->current_template << " options";
     for (auto b : config->opcje) out << ' ' << int(b);
     out << "\nboxes";
-    for (vcl::TCheckBox* b : FormStep2->option_boxes) out << ' ' << b->Checked();
+    for (vcl::TCheckBox* b : form->step2_page()->option_boxes) out << ' ' << b->Checked();
     out << "\nfilter";
-    for (vcl::TCheckBox* b : FormStep2->filter_boxes) out << ' ' << b->Checked();
-    out << " active " << FormStep2->filter_active << "\nhide " << FormStep2->CheckHideCols->Checked() << ' '
-        << config->cols_hidden << '\n';
-    Step2_Columns& columns = FormStep2->columns();
+    for (vcl::TCheckBox* b : form->step2_page()->filter_boxes) out << ' ' << b->Checked();
+    out << " active " << form->step2_page()->filter_active << "\nhide " << form->step2_page()->CheckHideCols->Checked()
+        << ' ' << config->cols_hidden << '\n';
+    Step2_Columns& columns = form->step2_page()->columns();
     for (int c = 0; c < columns.count(); ++c)
       out << "col " << c << " type " << columns.column_type(c) << " checked " << columns.column(c).checked
-          << " width " << FormStep2->Grid->ColWidths(c) << '\n';
+          << " width " << form->step2_page()->Grid->ColWidths(c) << '\n';
     View_Table* v = view();
     if (!v) return out.str();
     out << "order";
     for (int p = 0; p < v->col_count(); ++p) out << ' ' << v->map_column(p);
-    out << "\ngrid rows " << FormStep2->Grid->RowCount() << '\n';
+    out << "\ngrid rows " << form->step2_page()->Grid->RowCount() << '\n';
     int i = 0;
     for (View_Row* r = v->first_root(); r; r = r->next_row(), ++i) {
       out << "row " << i << " [" << int(r->checked) << "]";
