@@ -20,6 +20,7 @@
 #include "app/step2_editing.h"
 #include "app/step2_form.h"
 #include "app/step3_form.h"
+#include "app/undo_history.h"
 #include "app/wizard_pages.h"
 #include "cmpt/kv_combo.h"
 #include "cmpt/kv_multi_edit.h"
