@@ -12,8 +12,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -48,20 +49,26 @@ public:
       : process_home_(std::move(process_home)), temp_follows_home_(temp_follows_home) {}
 
   void OnTestStart(const ::testing::TestInfo&) override {
-    home_.emplace();
-    point_home_at(home_->path(), temp_follows_home_);
+    std::string folder = (std::filesystem::temp_directory_path() / "vessaro-test-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+    home_ = folder;
+    point_home_at(home_, temp_follows_home_);
     for (const Home_Hook& hook : home_hooks()) hook.start();
   }
+  // Removed here and not when the listener goes: a death test's forked child that exits
+  // destroys the listener too, and must leave the test's HOME to the test.
   void OnTestEnd(const ::testing::TestInfo&) override {
     point_home_at(process_home_, temp_follows_home_);
     for (auto hook = home_hooks().rbegin(); hook != home_hooks().rend(); ++hook) hook->end();
-    home_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+    home_.clear();
   }
 
 private:
   std::filesystem::path process_home_;
   bool temp_follows_home_;
-  std::optional<Temp_Dir> home_;
+  std::filesystem::path home_;
 };
 
 }  // namespace
