@@ -51,8 +51,11 @@ option(VESSARO_TEST_EACH_ALONE "One ctest entry and process per test, not per su
 set(VESSARO_TEST_TIMEOUT 300)
 set(VESSARO_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/test-suites.py)
 
-# vessaro_add_tests(<folder under tests/> [QTEST] LIBS <targets...>)
+# vessaro_add_tests(<folder under tests/> [QTEST] [TEST_COST <n>] LIBS <targets...>)
 # QTEST: the program drives widgets with Qt's test keys and mouse (Qt6::Test).
+# TEST_COST: about what one of its tests takes against a plain library's (1, the
+# default), so that a first ctest run, with no times of its own yet, starts the long
+# suites first and none is left running alone at the end.
 # All <name>_test.cpp files of the folder make one test program, tests/<folder>_tests
 # (slashes as underscores). ctest has one entry per suite, and a suite's tests share one
 # process: under the sanitizers a process's start and exit cost more than most tests.
@@ -61,7 +64,10 @@ set(VESSARO_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/test-suites.py)
 # are run again, each alone, so that one crash hides no other test's result
 # (cmake/test-suites.py). VESSARO_TEST_EACH_ALONE gives one entry per test instead.
 function(vessaro_add_tests folder)
-  cmake_parse_arguments(ARG "QTEST" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QTEST" "TEST_COST" "LIBS" ${ARGN})
+  if(NOT ARG_TEST_COST)
+    set(ARG_TEST_COST 1)
+  endif()
   foreach(lib ${ARG_LIBS})
     if(NOT TARGET ${lib})
       message(FATAL_ERROR "tests/${folder}: its library ${lib} is not a target (a renamed or missing folder?)")
@@ -100,18 +106,18 @@ function(vessaro_add_tests folder)
       # A parameterised test's cases carry names of their own: ctest lists them as they are.
       NO_PRETTY_VALUES)
   else()
-    vessaro_discover_suites(${exe} ${working_dir} ${environment})
+    vessaro_discover_suites(${exe} ${working_dir} ${environment} ${ARG_TEST_COST})
   endif()
 endfunction()
 
-# vessaro_discover_suites(<test program> <working dir> <environment>)
+# vessaro_discover_suites(<test program> <working dir> <environment> <cost of a test>)
 # After each link the program's suites are listed and written as ctest entries, as
 # gtest_discover_tests does for single tests.
-function(vessaro_discover_suites exe working_dir environment)
+function(vessaro_discover_suites exe working_dir environment test_cost)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${exe})
   add_custom_command(TARGET ${exe} POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${VESSARO_TEST_SUITES} discover $<TARGET_FILE:${exe}> ${working_dir}
-            ${VESSARO_TEST_TIMEOUT} ${environment} ${base}_suites.json ${base}_suites.cmake
+            ${VESSARO_TEST_TIMEOUT} ${environment} ${test_cost} ${base}_suites.json ${base}_suites.cmake
     BYPRODUCTS ${base}_suites.json ${base}_suites.cmake
     VERBATIM)
   file(WRITE ${base}_include.cmake

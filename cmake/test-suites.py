@@ -9,7 +9,8 @@ signal, a sanitizer's abort, an exit code gtest would not give, a test with no r
 the tests without a result are run again, each in a process of its own, and the suite's
 entry names the tests that failed.
 
-  test-suites.py discover <program> <working dir> <per-test timeout> <environment> <out.json> <out.cmake>
+  test-suites.py discover <program> <working dir> <per-test timeout> <environment> <cost of a test>
+                          <out.json> <out.cmake>
       lists the program's suites (at build time) and writes the ctest entries
   test-suites.py run <suites.json> <suite>
       runs one suite as above (ctest's command for an entry)
@@ -58,7 +59,7 @@ def cmake_text(text):
     return "[==[" + text + "]==]"
 
 
-def discover(program, working_dir, timeout, environment, out_json, out_cmake):
+def discover(program, working_dir, timeout, environment, test_cost, out_json, out_cmake):
     suites = list_tests(program, working_dir)
     # The interpreter itself, not a launcher in front of it (pyenv's shim costs a second
     # of processor time a start).
@@ -76,7 +77,7 @@ def discover(program, working_dir, timeout, environment, out_json, out_cmake):
                      f"{cmake_text(out_json)} {cmake_text(suite)})")
         lines.append(f"set_tests_properties({cmake_text(suite)} PROPERTIES WORKING_DIRECTORY "
                      f"{cmake_text(working_dir)} ENVIRONMENT {cmake_text(environment)} TIMEOUT {entry_timeout} SKIP_RETURN_CODE {SKIP_RETURN_CODE} "
-                     f"COST {len(tests)})")
+                     f"COST {len(tests) * float(test_cost):g})")
     tmp = out_cmake + ".new"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -244,7 +245,7 @@ def summary(last_test_log, slowest=5):
                 skipped.append(line.split("]", 1)[1].split(" (")[0].strip())
     if not entries:
         return 0
-    print(f"Tests inside the {entries} suite entries: {totals[0]}, {totals[1]} passed, "
+    print(f"{totals[0]} tests in the {entries} suites' entries: {totals[1]} passed, "
           f"{totals[2]} skipped, {totals[3]} failed")
     for name in sorted(set(skipped)):
         print(f"  skipped: {name}")
@@ -255,7 +256,7 @@ def summary(last_test_log, slowest=5):
 
 
 def main(argv):
-    if len(argv) == 8 and argv[1] == "discover":
+    if len(argv) == 9 and argv[1] == "discover":
         discover(*argv[2:])
         return 0
     if len(argv) == 4 and argv[1] == "run":

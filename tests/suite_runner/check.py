@@ -37,7 +37,7 @@ def main(script, probe):
     problems = []
     with tempfile.TemporaryDirectory() as folder:
         suites_json = os.path.join(folder, "probe_suites.json")
-        subprocess.run([sys.executable, script, "discover", probe, folder, "3", "PROBE=1", suites_json,
+        subprocess.run([sys.executable, script, "discover", probe, folder, "3", "PROBE=1", "1", suites_json,
                         os.path.join(folder, "probe_suites.cmake")], check=True)
         with open(suites_json, encoding="utf-8") as f:
             listed = json.load(f)["suites"]
