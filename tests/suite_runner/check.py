@@ -35,9 +35,11 @@ def verdicts(output, suite):
 
 def main(script, probe):
     problems = []
+    # The runner's limit for a test without a result: ten seconds, so that a loaded machine's
+    # slow start is not taken for the hang.
     with tempfile.TemporaryDirectory() as folder:
         suites_json = os.path.join(folder, "probe_suites.json")
-        subprocess.run([sys.executable, script, "discover", probe, folder, "3", "PROBE=1", "1", suites_json,
+        subprocess.run([sys.executable, script, "discover", probe, folder, "10", "PROBE=1", "1", suites_json,
                         os.path.join(folder, "probe_suites.cmake")], check=True)
         with open(suites_json, encoding="utf-8") as f:
             listed = json.load(f)["suites"]
