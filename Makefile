@@ -28,10 +28,12 @@ EXTRA_TARGETS ?=
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(if $(EXTRA_TARGETS),--target all $(EXTRA_TARGETS))
 
+# ctest counts its entries, one a suite; the last lines count the tests inside them.
 test: build
-	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	@cd $(BUILD) && status=0; ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	  ctest --output-on-failure -j $(JOBS) --timeout 300 || status=$$?; \
+	  python3 $(CURDIR)/cmake/test-suites.py summary Testing/Temporary/LastTest.log; exit $$status
 
 # With a display the program starts on the sample; without one the sample goes the
 # windowless road instead (there is nothing to show a window on). Only the program and

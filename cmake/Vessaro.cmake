@@ -46,13 +46,28 @@ function(vessaro_add_library target)
   endif()
 endfunction()
 
-# vessaro_add_tests(<folder under tests/> [QTEST] LIBS <targets...>)
+option(VESSARO_TEST_EACH_ALONE "One ctest entry and process per test, not per suite" OFF)
+# What one test may take; a suite's run stops a test that goes past it.
+set(VESSARO_TEST_TIMEOUT 300)
+set(VESSARO_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/test-suites.py)
+
+# vessaro_add_tests(<folder under tests/> [QTEST] [TEST_COST <n>] LIBS <targets...>)
 # QTEST: the program drives widgets with Qt's test keys and mouse (Qt6::Test).
+# TEST_COST: about what one of its tests takes against a plain library's (1, the
+# default), so that a first ctest run, with no times of its own yet, starts the long
+# suites first and none is left running alone at the end.
 # All <name>_test.cpp files of the folder make one test program, tests/<folder>_tests
-# (slashes as underscores). ctest still runs every test in a process of its own (one
-# entry per test), so one test's crash does not hide another's result.
+# (slashes as underscores). ctest has one entry per suite, and a suite's tests share one
+# process: under the sanitizers a process's start and exit cost more than most tests.
+# Each test still gets a HOME of its own (test_main.cpp), and when the suite's process
+# ends without every test's result (a crash, a sanitizer's abort), the tests without one
+# are run again, each alone, so that one crash hides no other test's result
+# (cmake/test-suites.py). VESSARO_TEST_EACH_ALONE gives one entry per test instead.
 function(vessaro_add_tests folder)
-  cmake_parse_arguments(ARG "QTEST" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QTEST" "TEST_COST" "LIBS" ${ARGN})
+  if(NOT ARG_TEST_COST)
+    set(ARG_TEST_COST 1)
+  endif()
   foreach(lib ${ARG_LIBS})
     if(NOT TARGET ${lib})
       message(FATAL_ERROR "tests/${folder}: its library ${lib} is not a target (a renamed or missing folder?)")
@@ -73,18 +88,43 @@ function(vessaro_add_tests folder)
   # Line tables are enough to read a failing test's stack; the libraries keep full
   # debug information.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-  # Every test starts a process of its own: a position-dependent program is not relocated
-  # at each start (under the sanitizers well over a million relocations, a fifth of a small
-  # test's processor time).
+  # A test program starts many times (a process a suite, and one a test where tests run
+  # alone): a position-dependent program is not relocated at each start (under the
+  # sanitizers well over a million relocations, a fifth of a small test's processor time).
   target_link_options(${exe} PRIVATE -no-pie)
   vessaro_unity(${exe})
   if(NOT folder MATCHES "^platform/")
     target_link_libraries(${exe} PRIVATE vessaro_test_log_folder)
   endif()
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder}
-    PROPERTIES ENVIRONMENT "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60
-    # A parameterised test's cases carry names of their own: ctest lists them as they are.
-    NO_PRETTY_VALUES)
+  set(working_dir ${CMAKE_SOURCE_DIR}/tests/${folder})
+  set(environment "VESSARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(VESSARO_TEST_EACH_ALONE)
+    gtest_discover_tests(${exe}
+      WORKING_DIRECTORY ${working_dir}
+      PROPERTIES ENVIRONMENT ${environment} TIMEOUT ${VESSARO_TEST_TIMEOUT}
+      DISCOVERY_TIMEOUT 60
+      # A parameterised test's cases carry names of their own: ctest lists them as they are.
+      NO_PRETTY_VALUES)
+  else()
+    vessaro_discover_suites(${exe} ${working_dir} ${environment} ${ARG_TEST_COST})
+  endif()
+endfunction()
+
+# vessaro_discover_suites(<test program> <working dir> <environment> <cost of a test>)
+# After each link the program's suites are listed and written as ctest entries, as
+# gtest_discover_tests does for single tests.
+function(vessaro_discover_suites exe working_dir environment test_cost)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${exe})
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${VESSARO_TEST_SUITES} discover $<TARGET_FILE:${exe}> ${working_dir}
+            ${VESSARO_TEST_TIMEOUT} ${environment} ${test_cost} ${base}_suites.json ${base}_suites.cmake
+    BYPRODUCTS ${base}_suites.json ${base}_suites.cmake
+    VERBATIM)
+  file(WRITE ${base}_include.cmake
+    "if(EXISTS \"${base}_suites.cmake\")\n"
+    "  include(\"${base}_suites.cmake\")\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()

@@ -7,6 +7,7 @@
 
 #include "kv/kvtxlib/kv_log.h"
 #include "platform/win/codepage.h"
+#include "support/test_home.h"
 
 namespace test_support {
 
@@ -25,7 +26,8 @@ void reset_test_log() {
 
 namespace {
 
-// Runs once the test main has pinned HOME, before the first test.
+// Runs once the test main has pinned HOME, before the first test: what starts the
+// program (a window test's application) logs there.
 class Log_Folder_Environment : public ::testing::Environment {
 public:
   void SetUp() override { reset_test_log(); }
@@ -34,6 +36,9 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const log_folder_environment =
     ::testing::AddGlobalTestEnvironment(new Log_Folder_Environment);
+
+// Each test starts a log of its own under its own HOME, as a program of its own would.
+[[maybe_unused]] const bool log_per_test = (on_each_test_home(reset_test_log, reset_test_log), true);
 
 }  // namespace
 
