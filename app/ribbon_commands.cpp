@@ -19,9 +19,6 @@ using F = Ribbon_Facts;
 
 // --- handlers ------------------------------------------------------------------------------
 void step(W& w, TObject* s) { w.ButtonPrevNextClick(s); }
-void open(W& w, TObject* s) {
-  if (TFormStep1* p = w.step1_page()) p->ButtonOpenClick(s);
-}
 template <void (TFormStep1::*click)(TObject*)>
 void on_step1(W& w, TObject* s) {
   if (TFormStep1* p = w.step1_page()) (p->*click)(s);
@@ -100,7 +97,7 @@ using VI = Viewer_Item;
 
 const Ribbon_Command commands[] = {
     // Krok 1
-    {ri::ButtonOpen, open, nullptr},
+    {ri::ButtonOpen, on_step1<&S1::ButtonOpenClick>, nullptr},
     {ri::ButtonNext1, step, file_open},
     {ri::LabelPage, nullptr, pdf_loaded},
     {ri::ButtonFirstPage, on_step1<&S1::ButtonFirstPageClick>, viewer_allows<VI::first_page>},

@@ -28,15 +28,8 @@ struct Wizard_Document {
   Wizard_Document() = default;
   Wizard_Document(const Wizard_Document&) = delete;
   Wizard_Document& operator=(const Wizard_Document&) = delete;
-  // The view reads its source table, and the estimate's grid lets go first (the page
-  // does): the view goes before the table.
-  ~Wizard_Document() {
-    estimate = nullptr;
-    estimate_tree.reset();
-    view_table.reset();
-    data_table.reset();
-  }
-
+  // Members go in the reverse of their order here: the estimate before the view, the view,
+  // which reads its source table, before the table.
   std::unique_ptr<Data_Table> data_table;  // the last complete conversion
   std::unique_ptr<View_Table> view_table;  // its view, shown by step 2
   // The estimate of step 3, built anew from step 2's rows at every entry.

@@ -216,7 +216,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   auto table = std::make_unique<Data_Table>();
   if (auto st = table->build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
   stages.end(Road_Stage::table_build);
-  const std::string why_no_rows = why_no_table_rows_text(*tree);  // asked for only when nothing is recognised
+  // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
+  const std::string why_no_rows = why_no_table_rows_text(*tree);
   tree.reset();
 
   stages.begin(Road_Stage::recognition);

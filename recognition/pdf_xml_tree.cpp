@@ -533,6 +533,9 @@ No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree) {
     const auto& lines = static_cast<const Table_Node*>(node)->lines;
     if (std::any_of(lines.begin(), lines.end(), [](const Table_Node::Line& l) { return l.is_vertical(); }))
       ++ruled_tables;
+    // Asked before every recognition (the tree goes before it): a page, a text and a ruled
+    // table seen, no reason can follow.
+    if (pages && texts && ruled_tables) return No_Rows_Reason::unknown;
   }
   if (pages == 0) return No_Rows_Reason::no_pages;
   if (texts == 0) return No_Rows_Reason::no_text;
