@@ -33,20 +33,14 @@ void rect_union(Pdf_Box& r, const Pdf_Box& b) {
     return;
   }
   if (b.width == 0 || b.height == 0) return;
-  double right = std::trunc(static_cast<double>(r.x + r.width));
-  double bottom = std::trunc(static_cast<double>(r.y + r.height));
-  if (r.x > b.x) {
-    r.width += r.x - b.x;
-    r.x = b.x;
-  }
-  if (r.y > b.y) {
-    r.height += r.y - b.y;
-    r.y = b.y;
-  }
-  double d = std::trunc(static_cast<double>(b.y + b.height) - bottom);
-  if (d > 0) r.height += static_cast<float>(d);
-  d = std::trunc(static_cast<double>(b.x + b.width) - right);
-  if (d > 0) r.width += static_cast<float>(d);
+  // The box ends where its last glyph ends: grown any further, it would eat the gap a
+  // producer drew between two words, and the run builder would join them.
+  const double right = std::max(static_cast<double>(r.x) + r.width, static_cast<double>(b.x) + b.width);
+  const double bottom = std::max(static_cast<double>(r.y) + r.height, static_cast<double>(b.y) + b.height);
+  r.x = std::min(r.x, b.x);
+  r.y = std::min(r.y, b.y);
+  r.width = static_cast<float>(right - r.x);
+  r.height = static_cast<float>(bottom - r.y);
 }
 
 std::string pdf_face_name(const std::string& pdf_font_name) {

@@ -61,8 +61,8 @@ private:
   std::size_t page_words_ = 0;        // words the page was given, also those not kept
 };
 
-// Bounding box of r and b as a word grows: an empty r takes b; otherwise r grows to
-// the left and up exactly, and to the right and downwards in whole units.
+// Bounding box of r and b as a word grows: an empty r takes b, an empty b changes
+// nothing; otherwise r becomes the exact box of both.
 void rect_union(Pdf_Box& r, const Pdf_Box& b);
 
 // The face name of a PDF font name: no subset prefix, nothing after ",", and the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include <GfxFont.h>
@@ -42,6 +43,9 @@ int truncate_int(double v) {
 bool is_unmapped_code(const GfxFont* font, CharCode code, const Unicode* u, int u_len) {
   if (font->isCIDFont() || font->hasToUnicodeCMap()) return false;
   if (u_len != 1 || !u || u[0] != code || code > 255) return false;
+  // Bitmap Type 3 fonts (TeX's) name their glyphs by number (/a49, /g192): where the
+  // code is a plain letter or digit it is the text, as pdftotext takes it too.
+  if (font->getType() == fontType3 && code < 128 && std::isalnum(static_cast<int>(code))) return false;
   const char* name = static_cast<const Gfx8BitFont*>(font)->getCharName(static_cast<int>(code));
   if (!name || std::strcmp(name, ".notdef") == 0) return false;
   return globalParams && globalParams->mapNameToUnicodeText(name) == 0;
@@ -94,6 +98,41 @@ bool overlap(const Pdf_Box& a, const Pdf_Box& b, double& area) {
   return true;
 }
 
+// Share of a space width up to which a gap still joins two strings.
+constexpr double JOIN_SHARE = 0.21;
+// A font that gives no width at " " nor at "A" (a subset on codes 1..N): pdftotext
+// parts words at gaps above a tenth of the font size, and so do we.
+constexpr double WORD_BREAK_EM = 0.1;
+
+// A box seen along its text's own direction: where it starts and how long it is along
+// the text, where its top is and how thick it is across it. Upright text keeps x and
+// y, so that the join test reads as on an upright page whatever the turn.
+struct Frame {
+  double along, length, across, thickness;
+};
+
+Frame frame_of(double x, double y, double w, double h, Text_Direction dir) {
+  switch (dir) {
+    case Text_Direction::down: return {y, h, -(x + w), w};
+    case Text_Direction::left: return {-(x + w), w, -(y + h), h};
+    case Text_Direction::up: return {-(y + h), h, x, w};
+    case Text_Direction::right: break;
+  }
+  return {x, w, y, h};
+}
+
+std::string without_blanks(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Words of a page a new word is checked against as a copy drawn again (fake bold);
+// the copy follows its original closely, so a bounded look back is enough.
+constexpr size_t DUPLICATE_LOOK_BACK = 512;
+
 }  // namespace
 
 ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
@@ -145,6 +184,8 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   colour_ = 0;
   font_name_.clear();
   drop_word();
+  page_words_.clear();
+  last_direction_ = Text_Direction::right;
   builder_->start_page(page_width_, page_height_);
 }
 
@@ -172,8 +213,9 @@ void ReadOutputDev::updateFont(GfxState* state) {
 }
 
 void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::string& text, double& width,
-                                 double& height) {
+                                 double& height, double& advance, double& text_height, int& unmapped) {
   text.clear();
+  unmapped = 0;
   const GfxFont* font = state->getFont().get();
   const char* p = s->c_str();
   int len = s->getLength();
@@ -186,9 +228,11 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     double dx = 0, dy = 0, ox = 0, oy = 0;
     int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
-    if (u && !is_unmapped_code(font, code, u, u_len)) {
+    if (u && u_len > 0 && !is_unmapped_code(font, code, u, u_len)) {
       for (int i = 0; i < u_len; ++i)
         if (u[i] <= 0x10FFFF) win::append_utf8(text, static_cast<char32_t>(u[i]));
+    } else {
+      ++unmapped;
     }
     sum_dx += dx;
     sum_dy += dy;
@@ -212,6 +256,20 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   state->transformDelta(tx, ty, &dx, &dy);
   width = dx;
   height = -dy;
+  advance = w;
+  text_height = h;
+}
+
+bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box) const {
+  const double area = static_cast<double>(box.width) * box.height;
+  if (!(area > 0) || text.empty()) return false;
+  for (auto it = page_words_.rbegin(); it != page_words_.rend(); ++it) {
+    const Pdf_Box& b = it->box;
+    const double w = std::min<double>(box.x + box.width, b.x + b.width) - std::max(box.x, b.x);
+    const double h = std::min<double>(box.y + box.height, b.y + b.height) - std::max(box.y, b.y);
+    if (w > 0 && h > 0 && w * h > 0.5 * area && it->text.find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool ReadOutputDev::same_as_word(const std::string& text) const {
@@ -246,8 +304,14 @@ void ReadOutputDev::append_to_word(const std::string& text, const Pdf_Box& box, 
 }
 
 void ReadOutputDev::flush_word() {
-  if (word_pending_) builder_->add_word(word_text_, word_box_);
+  if (!word_pending_) return;
   word_pending_ = false;
+  std::string bare = without_blanks(word_text_);
+  if (drawn_before(bare, word_box_)) return;  // the second copy of a text drawn twice
+  builder_->add_word(word_text_, word_box_);
+  if (bare.empty()) return;
+  if (page_words_.size() == DUPLICATE_LOOK_BACK) page_words_.erase(page_words_.begin());
+  page_words_.push_back({std::move(bare), word_box_});
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
@@ -257,8 +321,17 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   if (!font_ptr || !s) return;
   const GfxFont* font = font_ptr.get();
   std::string text;
-  double w = 0, h = 0;
-  convert_text(state, s, text, w, h);
+  double w = 0, h = 0, advance = 0, text_height = 0;
+  int unmapped = 0;
+  convert_text(state, s, text, w, h, advance, text_height, unmapped);
+
+  // The way the text advances on the page: a turned string is measured along it.
+  double ax, ay, ux, uy;
+  state->textTransformDelta(1, 0, &ux, &uy);
+  state->transformDelta(ux, uy, &ax, &ay);
+  const Text_Direction direction = std::fabs(ax) >= std::fabs(ay)
+                                       ? (ax >= 0 ? Text_Direction::right : Text_Direction::left)
+                                       : (ay >= 0 ? Text_Direction::down : Text_Direction::up);
 
   double fs = state->getFontSize();
   double sw = 0;
@@ -272,11 +345,13 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
       font->getNextChar("A", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
       adv /= 2;
     }
+    if (adv == 0) adv = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
     double swp = (adv * fs + state->getCharSpace() + state->getWordSpace()) * state->getHorizScaling();
     double tx, ty, dx, dy;
     state->textTransformDelta(swp, adv_dy, &tx, &ty);
     state->transformDelta(tx, ty, &dx, &dy);
-    sw = dx;
+    // Along the text, whichever way it is turned (upright, this is the x component).
+    sw = direction == Text_Direction::right && dy == 0 ? dx : std::hypot(dx, dy);
   }
 
   double hx, hy;
@@ -289,6 +364,22 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   if (slanted != oblique_) {
     oblique_ = slanted;
     font_changed_ = true;
+  }
+  // A turned or mirrored string: its box is where its glyphs are drawn, the box of the
+  // four corners of its advance by its height, as pdftotext places it.
+  if (!(w > 0 && h > 0)) {
+    double ex, ey, fx, fy, px, py;
+    state->textTransformDelta(advance, 0, &px, &py);
+    state->transformDelta(px, py, &ex, &ey);
+    state->textTransformDelta(0, -text_height, &px, &py);
+    state->transformDelta(px, py, &fx, &fy);
+    const double xs[] = {x0, x0 + ex, x0 + fx, x0 + ex + fx};
+    const double ys[] = {y0, y0 + ey, y0 + fy, y0 + ey + fy};
+    const double left = *std::min_element(xs, xs + 4), top = *std::min_element(ys, ys + 4);
+    w = *std::max_element(xs, xs + 4) - left;
+    h = *std::max_element(ys, ys + 4) - top;
+    x0 = left;
+    y0 = top;
   }
 
   double tx, ty, dx, dy;
@@ -312,10 +403,14 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   double area = 0;
   if (overlap(box, last_box_, area) && area > 0.5 * w * h) dup = same_as_word(text);
 
-  double gap = std::fabs(x0 - (last_x_ + last_width_));
-  bool same_line = (y0 <= last_y_ + last_height_ && last_y_ + last_height_ <= y0 + h) ||
-                   (last_y_ <= y0 + h && y0 + h <= last_y_ + last_height_);
-  bool join = (y0 == last_y_ || same_line) && -sw < gap && gap < 0.21 * sw;
+  // Gap and line are measured along the text's own direction.
+  const Frame now = frame_of(x0, y0, w, h, direction);
+  const Frame last = frame_of(last_x_, last_y_, last_width_, last_height_, last_direction_);
+  double gap = std::fabs(now.along - (last.along + last.length));
+  bool same_line = (now.across <= last.across + last.thickness && last.across + last.thickness <= now.across + now.thickness) ||
+                   (last.across <= now.across + now.thickness && now.across + now.thickness <= last.across + last.thickness);
+  bool join = direction == last_direction_ && (now.across == last.across || same_line) && -sw < gap &&
+              gap < JOIN_SHARE * sw;
   if (!join) {
     if (dup)
       drop_word();  // the earlier copy of an overprinted text goes
@@ -328,7 +423,9 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
     builder_->set_font(font_name_, font_size_, colour_, bold_, oblique_);
   }
 
-  if (!text.empty()) {
+  // Glyphs without text get tokens the user can replace; blanks between them stay.
+  const bool only_blanks = text.find_first_not_of(' ') == std::string::npos;
+  if (!text.empty() && !(only_blanks && unmapped > 0)) {
     append_to_word(text, box, false);
   } else {
     std::string tokens;
@@ -338,21 +435,26 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
     int object = font->getID()->num;
     for (; len >= step; p += step, len -= step) {
       CharCode code = 0;
-      const Unicode* u;
-      int u_len;
+      const Unicode* u = nullptr;
+      int u_len = 0;
       double adx, ady, ox, oy;
       font->getNextChar(p, step, &code, &u, &u_len, &adx, &ady, &ox, &oy);
+      if (u && u_len == 1 && u[0] == ' ' && !is_unmapped_code(font, code, u, u_len)) {
+        tokens += ' ';
+        continue;
+      }
       char token[64];
       std::snprintf(token, sizeof token, "FONT:%dZNAK:%u", object, static_cast<unsigned>(code));
       tokens += token;
     }
-    if (!tokens.empty()) append_to_word(tokens, box, false);
+    if (tokens.find_first_not_of(' ') != std::string::npos) append_to_word(tokens, box, false);
   }
 
   last_x_ = x0;
   last_y_ = y0;
   last_width_ = w;
   last_height_ = h;
+  last_direction_ = direction;
   last_box_ = box;
 }
 

@@ -43,6 +43,9 @@ struct Drawn_Picture {
   std::optional<Picture_Signature> signature;
 };
 
+// The way a string's text advances on the page.
+enum class Text_Direction { right, down, left, up };
+
 class ReadOutputDev : public OutputDev {
 public:
   // builder, document and meter are not owned; picture_folder ends with a separator.
@@ -87,9 +90,14 @@ public:
   int picture_counter() const { return picture_counter_; }
 
 private:
-  // Text of the string (UTF-8) and its box size in device units.
-  void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height);
+  // Text of the string (UTF-8) and its box size in device units; advance and height
+  // are the same size in text space, unmapped counts the characters without text.
+  void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height,
+                    double& advance, double& text_height, int& unmapped);
   bool same_as_word(const std::string& text) const;
+  // An earlier word of the page lies under more than half of the box and holds the
+  // same characters: the box is a copy drawn again, however it was cut into strings.
+  bool drawn_before(const std::string& text, const Pdf_Box& box) const;
   void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
@@ -129,11 +137,17 @@ private:
   std::uint32_t colour_ = 0;            // COLORREF of the current text
   bool font_changed_ = true;            // the builder's font must be set before the next word
   double last_x_ = -1000, last_y_ = -1000, last_width_ = -1000, last_height_ = -1000;  // last string's box
+  Text_Direction last_direction_ = Text_Direction::right;
   double page_width_ = 0, page_height_ = 0;
   Pdf_Box last_box_{};                  // the same box as floats
   std::string word_text_;               // UTF-8 text of the pending word
   Pdf_Box word_box_{};
   bool word_pending_ = false;
+  struct Read_Word {
+    std::string text;  // without blanks
+    Pdf_Box box;
+  };
+  std::vector<Read_Word> page_words_;  // the page's words so far, the last DUPLICATE_LOOK_BACK
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;

@@ -491,6 +491,152 @@ class Open_Last_Row(Drawing):
         return next_lines is not None
 
 
+
+def _kerned_tj(words):
+    """TJ operands of words (bytes each): the letters kerned in pairs (in, then out
+    again), the words set apart by a displacement of a blank's width."""
+    parts = []
+    for n, data in enumerate(words):
+        if n:
+            parts.append(b"-600")
+        for i in range(0, len(data), 2):
+            parts.append(mp.pdf_string(data[i:i + 2]))
+            if i + 2 < len(data):
+                parts.append(b"25" if i % 4 == 0 else b"-25")
+    return parts
+
+
+def _tj(p, x, top, font, size, parts):
+    p.raw(b"BT /%s %s Tf %s %s Td [%s] TJ ET" % (font.encode(), fmt(size).encode(), fmt(x).encode(),
+                                                  fmt(p.y(top)).encode(), b" ".join(parts)))
+
+
+class Subset_True_Type(Coded_Font):
+    """A TrueType subset as office suites write it: codes 1..N in the order the glyphs
+    come (the blank among them), no glyph at code 32 nor 65, every text one TJ array
+    kerned in pairs. Only the ToUnicode map tells the text."""
+
+    name = "F9"
+
+    def code_of(self, ch):
+        if ch not in self.codes:
+            code = 1 + len(self.codes)
+            code += (code >= 32) + (code + (code >= 32) >= 65)
+            self.codes[ch] = code
+        return self.codes[ch]
+
+    def encode(self, text):
+        return bytes(self.code_of(ch) for ch in text)
+
+    def draw_words(self, p, x, top, text, font, size):
+        if font != "F1":
+            return p.text(x, top, text, font=font, size=size)
+        if text:
+            _tj(p, x, top, self.name, size, _kerned_tj([self.encode(text)]))
+
+    def build(self, doc):
+        pairs = sorted(((code, ch) for ch, code in self.codes.items()))
+        last = max((c for c, _ in pairs), default=1)
+        widths = ["600" if c in self.codes.values() else "0" for c in range(1, last + 1)]
+        tu = doc._stream("", _to_unicode_cmap("Vessaro-Subset", pairs, 1))
+        d = doc._obj(b"<< /Type /FontDescriptor /FontName /BAAAAA+LiberationMono /Flags 4 /FontBBox [-200 -300 1200 1000] "
+                     b"/ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 729 /StemV 80 >>")
+        return doc._obj(("<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+LiberationMono /FirstChar 1 /LastChar %d "
+                         "/Widths [%s] /FontDescriptor %d 0 R /ToUnicode %d 0 R >>"
+                         % (last, " ".join(widths), d, tu)).encode())
+
+
+class Subset_Identity(Coded_Font):
+    """A two-byte Identity-H subset as cairo writes it: codes 1..N in the order the glyphs
+    come, none at 32 nor 65, widths only for the codes used (DW dw_cid0 for the rest),
+    every text one TJ array kerned in pairs, the words set apart by a displacement of
+    word_gap thousandths."""
+
+    name = "F10"
+    dw = 0
+    word_gap = 600
+
+    def code_of(self, ch):
+        if ch not in self.codes:
+            code = 1 + len(self.codes)
+            code += (code >= 32) + (code + (code >= 32) >= 65)
+            self.codes[ch] = code
+        return self.codes[ch]
+
+    def draw_words(self, p, x, top, text, font, size):
+        if font != "F1":
+            return p.text(x, top, text, font=font, size=size)
+        parts = []
+        words = words_of(text)
+        for n, (at, w) in enumerate(words):
+            if n:
+                parts.append(b"-%d" % self.word_gap)
+            elif at:
+                parts.append(b"%d" % (-600 * at))
+            data = b"".join(struct.pack(">H", self.code_of(ch)) for ch in w)
+            for i in range(0, len(data), 4):
+                parts.append(mp.pdf_string(data[i:i + 4]))
+                if i + 4 < len(data):
+                    parts.append(b"25" if i % 8 == 0 else b"-25")
+        if words:
+            _tj(p, x, top, self.name, size, parts)
+
+    def build(self, doc):
+        pairs = sorted(((code, ch) for ch, code in self.codes.items()))
+        tu = doc._stream("", _to_unicode_cmap("Vessaro-Subset-CID", pairs, 2))
+        widths = " ".join("%d [600]" % c for c, _ in pairs)
+        d = doc._obj(b"<< /Type /FontDescriptor /FontName /CAAAAA+DejaVuSansMono /Flags 32 "
+                     b"/FontBBox [-558 -375 718 1042] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "
+                     b"/StemV 80 >>")
+        cid = doc._obj(("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /CAAAAA+DejaVuSansMono /CIDSystemInfo "
+                        "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor %d 0 R "
+                        "/DW %d /W [%s] /CIDToGIDMap /Identity >>" % (d, self.dw, widths)).encode())
+        return doc._obj(("<< /Type /Font /Subtype /Type0 /BaseFont /CAAAAA+DejaVuSansMono /Encoding /Identity-H "
+                         "/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>" % (cid, tu)).encode())
+
+
+class Wide_Cid0_Kerned(Subset_Identity):
+    """A Type0 font whose CID 0 is 1,000 units wide (the default width), its words kerned
+    runs set apart by a proportional font's blank (0.25 em), closer than the plain
+    drawing's blank: the gap between two words is all that parts them."""
+
+    name = "F11"
+    dw = 1000
+    word_gap = 250
+
+
+class Bold_Twice(Drawing):
+    """Bold text (the title, the headers) and the total lines drawn twice as kerned TJ
+    runs, the second copy 0.3 pt to the right, as drivers fake a bold face."""
+
+    def draw_words(self, p, x, top, text, font, size):
+        if font != "F2" and not text.startswith(TOTAL_WORDS):
+            return p.text(x, top, text, font=font, size=size)
+        words = [mp.cp(w) for _, w in words_of(text)]
+        at = words_of(text)[0][0] if words else 0
+        for dx in (0, 0.3):
+            parts = ([b"%d" % (-600 * at)] if at else []) + _kerned_tj(words)
+            if words:
+                _tj(p, x + dx, top, font, size, parts)
+
+
+class Turned_Header(Drawing):
+    """The header row's headings turned 90 degrees (reading upwards) and drawn glyph by
+    glyph, each glyph by its own text matrix, blanks too; each heading in its cell, made
+    small enough to fit it, the headings' tops on one line."""
+
+    def draw_words(self, p, x, top, text, font, size):
+        if font != "F2" or size != 7:
+            return p.text(x, top, text, font=font, size=size)
+        data = mp.cp(text)
+        s = min(size, 15.0 / (0.6 * max(len(data), 1)))
+        base_x, base_y = x + s, p.y(top - 10 + 0.6 * s * len(data))
+        for i, b in enumerate(data):
+            p.raw(b"BT /%s %s Tf 0 1 -1 0 %s %s Tm %s Tj ET" % (
+                font.encode(), fmt(s).encode(), fmt(base_x).encode(), fmt(base_y + i * 0.6 * s).encode(),
+                mp.pdf_string(bytes([b]))))
+
+
 DRAWINGS = {
     "plain": lay.Plain_Drawing,
     "words-apart": Words_Apart,
@@ -514,6 +660,11 @@ DRAWINGS = {
     "boxed-legend-beside": lambda: Legend_Beside(boxed=True),
     "totals-without-rule": Open_Totals,
     "last-row-without-rule": Open_Last_Row,
+    "subset-truetype-kerned": Subset_True_Type,
+    "subset-identity-h-kerned": Subset_Identity,
+    "type0-wide-cid0-kerned": Wide_Cid0_Kerned,
+    "bold-twice-tj": Bold_Twice,
+    "turned-header-glyphs": Turned_Header,
 }
 
 # family -> (layout, how its template reads it)

@@ -55,6 +55,11 @@ const char* const drawings[] = {
     "boxed-legend-beside",
     "totals-without-rule",
     "last-row-without-rule",
+    "subset-truetype-kerned",
+    "subset-identity-h-kerned",
+    "type0-wide-cid0-kerned",
+    "bold-twice-tj",
+    "turned-header-glyphs",
 };
 
 // Drawings known to give other rows or another estimate than the plain drawing, with

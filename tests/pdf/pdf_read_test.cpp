@@ -47,7 +47,7 @@ TEST(PdfRead, WordTextsInWindows1250) {
   }
 }
 
-TEST(PdfRead, BoxesGrowRightAndDownInWholeUnits) {
+TEST(PdfRead, BoxesGrowToTheExactBoxOfBoth) {
   struct Row {
     const char* name;
     Pdf_Box r, b, expected;
@@ -55,9 +55,12 @@ TEST(PdfRead, BoxesGrowRightAndDownInWholeUnits) {
   const Row rows[] = {
       {"empty box takes the new one", {0, 0, 0, 0}, {5, 6, 7, 8}, {5, 6, 7, 8}},
       {"empty new box changes nothing", {5, 6, 7, 8}, {1, 1, 0, 3}, {5, 6, 7, 8}},
-      {"to the right by whole units", {10, 10, 10.5f, 5}, {20.5f, 10, 10.7f, 5}, {10, 10, 21.5f, 5}},
+      {"to the right where the last glyph ends", {10, 10, 10.5f, 5}, {20.5f, 10, 10.7f, 5}, {10, 10, 21.2f, 5}},
+      // A word's box past its last glyph would eat the gap before the next word.
+      {"a fraction past the box", {10, 10, 10.5f, 5}, {18, 10, 3.156f, 5}, {10, 10, 11.156f, 5}},
       {"to the left exactly", {10, 10, 10, 5}, {8.25f, 10, 2, 5}, {8.25f, 10, 11.75f, 5}},
-      {"downwards by whole units", {0, 10, 5, 5}, {0, 12, 5, 4.9f}, {0, 10, 5, 6}},
+      {"downwards exactly", {0, 10, 5, 5}, {0, 12, 5, 4.9f}, {0, 10, 5, 6.9f}},
+      {"inside changes nothing", {0, 10, 5, 5}, {1, 11, 2, 2}, {0, 10, 5, 5}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -12,9 +12,9 @@
 //   comparison converts pdftotext's text the same way;
 // - vertical boxes: pdftotext measures from the font's ascent, we from one font size
 //   above the descent line, so only the bottom edge (baseline - descent) is compared;
-// - rotated text (a page with /Rotate 90): our box is the string's advance and size
-//   taken through the matrices as they stand, so it comes out with a negative height,
-//   where pdftotext turns its box upright;
+// - turned text (a page with /Rotate 90): both box it where it is drawn, but across the
+//   text ours is one font size wide, pdftotext's from the descent to the ascent, so a
+//   turned word's right edge is not compared;
 // - text outside the page: both read the page as its crop box shows it (pdftotext with
 //   -cropbox) and leave out what lies wholly outside; a word across the edge we keep,
 //   pdftotext may leave out (extra words are not misses).
@@ -79,7 +79,8 @@ bool found(const Word& theirs, Pdf_Tree& doc) {
     double left = ours->get_x(), right = ours->get_x() + ours->get_width();
     double bottom = ours->get_y() + ours->get_height();
     if (std::fabs(bottom - theirs.bottom) > 0.5) continue;
-    if (theirs.left < left - 0.5 || theirs.right > right + 0.5) continue;
+    const bool turned = ours->get_height() > ours->get_width() && theirs.text.size() > 1;
+    if (theirs.left < left - 0.5 || (!turned && theirs.right > right + 0.5)) continue;
     std::vector<std::string> pieces;
     std::string piece;
     for (char c : without_controls(ours->get_text()) + " ") {
@@ -93,7 +94,7 @@ bool found(const Word& theirs, Pdf_Tree& doc) {
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (pieces[i] != theirs.text) continue;
       if (i == 0 && std::fabs(theirs.left - left) > 0.5) continue;
-      if (i + 1 == pieces.size() && std::fabs(theirs.right - right) > 0.5) continue;
+      if (!turned && i + 1 == pieces.size() && std::fabs(theirs.right - right) > 0.5) continue;
       return true;
     }
   }
@@ -103,7 +104,6 @@ bool found(const Word& theirs, Pdf_Tree& doc) {
 // A miss that one of the differences above explains.
 bool explained(const Word& theirs, Pdf_Tree& doc) {
   for (Pdf_String* ours : objects<Pdf_String>(doc, theirs.page, pdf_kind_string)) {
-    if (ours->get_text() == theirs.text && (ours->get_height() < 0 || ours->get_width() < 0)) return true;
     if (std::fabs(ours->get_y() + ours->get_height() - theirs.bottom) > 0.5) continue;
     if (theirs.left < ours->get_x() - 0.5 || theirs.left > ours->get_x() + ours->get_width() + 0.5) continue;
     const std::string& text = ours->get_text();
