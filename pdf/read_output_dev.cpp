@@ -267,7 +267,11 @@ bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box) co
     const Pdf_Box& b = it->box;
     const double w = std::min<double>(box.x + box.width, b.x + b.width) - std::max(box.x, b.x);
     const double h = std::min<double>(box.y + box.height, b.y + b.height) - std::max(box.y, b.y);
-    if (w > 0 && h > 0 && w * h > 0.5 * area && it->text.find(text) != std::string::npos) return true;
+    // Over half of either box: a copy lies where its original lies, while a word set
+    // inside another one's trailing blanks (the next column of a table) does not.
+    if (w > 0 && h > 0 && w * h > 0.5 * area && w * h > 0.5 * static_cast<double>(b.width) * b.height &&
+        it->text.find(text) != std::string::npos)
+      return true;
   }
   return false;
 }

@@ -95,8 +95,8 @@ private:
   void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height,
                     double& advance, double& text_height, int& unmapped);
   bool same_as_word(const std::string& text) const;
-  // An earlier word of the page lies under more than half of the box and holds the
-  // same characters: the box is a copy drawn again, however it was cut into strings.
+  // An earlier word of the page and the box overlap by more than half of each, and it
+  // holds the same characters: a copy drawn again, however it was cut into strings.
   bool drawn_before(const std::string& text, const Pdf_Box& box) const;
   void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
