@@ -430,6 +430,8 @@ private:
         if (in_band && run_end - LAYOUT_TOLERANCE < l.x1 && l.x1 < x + LAYOUT_TOLERANCE) return false;
       }
     }
+    // A copy drawn over the run (fake bold), however the producer cut it, is read once.
+    if (std::min(run_end, x + width) - x > 0.5 * width && width > 0 && holds_copy(r->text, text)) return true;
     const double gap = x - run_end;
     if (gap >= 0.2 * height) {
       while (!r->text.empty() && static_cast<unsigned char>(r->text.back()) <= ' ') r->text.pop_back();
@@ -438,6 +440,17 @@ private:
     r->text += text;
     r->width = x + width - r->x;
     return true;
+  }
+
+  static bool holds_copy(const std::string& run, const std::string& word) {
+    auto bare = [](const std::string& t) {
+      std::string out;
+      for (char c : t)
+        if (static_cast<unsigned char>(c) > ' ') out += c;
+      return out;
+    };
+    const std::string w = bare(word);
+    return !w.empty() && bare(run).find(w) != std::string::npos;
   }
 
   Pdf_Xml_Tree& tree_;

@@ -276,6 +276,25 @@ TEST(PdfXmlTree, AStrokedBoxLeftOfTheTableIsNoPartOfIt) {
   EXPECT_EQ(tables[0]->lines.size(), 7u);
 }
 
+TEST(PdfXmlTree, AWordDrawnAgainOverItsRunIsReadOnce) {
+  auto text = [](int id, const char* x, const char* width, const char* str) {
+    return std::string("   <text id=\"") + std::to_string(id) + "\" x=\"" + x + "\" y=\"105.0000\" width=\"" + width +
+           "\" height=\"10.0000\" str=\"" + str + "\"/>\n";
+  };
+  // Fake bold: the copy 0.3 pt to the right, cut into other words than the original;
+  // a word after the run is no copy, even of the same letters.
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\n<pdf2xml pages=\"1\">\n<page width=\"595\" "
+                          "height=\"842\">\n" +
+                          text(1, "55.0000", "60.0000", "Podsumowanie") + text(2, "120.0000", "50.0000", "kosztorysu") +
+                          text(3, "55.3000", "60.0000", "Podsumowanie") + text(4, "120.3000", "50.0000", "kosztorysu") +
+                          text(5, "175.0000", "50.0000", "kosztorysu") + "</page>\n</pdf2xml>\n";
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  Pdf_Xml_Tree tree;
+  ASSERT_TRUE(tree.load_buffer(xml.data(), xml.size(), "buffer").ok());
+  EXPECT_EQ(texts_of(tree), (std::vector<std::string>{"Podsumowanie  kosztorysu  kosztorysu"}));
+}
+
 TEST(PdfXmlTree, OrdersWordsOnOneLineWithinHalfTheSmallerHeight) {
   Loaded l;
   load(l, "line_order.xml");
