@@ -511,6 +511,16 @@ def _tj(p, x, top, font, size, parts):
                                                   fmt(p.y(top)).encode(), b" ".join(parts)))
 
 
+def _subset_code(codes, ch):
+    """The code of a character in a subset numbered 1..N as the glyphs come, 32 and 65
+    left out."""
+    if ch not in codes:
+        code = 1 + len(codes)
+        code += (code >= 32) + (code + (code >= 32) >= 65)
+        codes[ch] = code
+    return codes[ch]
+
+
 class Subset_True_Type(Coded_Font):
     """A TrueType subset as office suites write it: codes 1..N in the order the glyphs
     come (the blank among them), no glyph at code 32 nor 65, every text one TJ array
@@ -519,11 +529,7 @@ class Subset_True_Type(Coded_Font):
     name = "F9"
 
     def code_of(self, ch):
-        if ch not in self.codes:
-            code = 1 + len(self.codes)
-            code += (code >= 32) + (code + (code >= 32) >= 65)
-            self.codes[ch] = code
-        return self.codes[ch]
+        return _subset_code(self.codes, ch)
 
     def encode(self, text):
         return bytes(self.code_of(ch) for ch in text)
@@ -557,11 +563,7 @@ class Subset_Identity(Coded_Font):
     word_gap = 600
 
     def code_of(self, ch):
-        if ch not in self.codes:
-            code = 1 + len(self.codes)
-            code += (code >= 32) + (code + (code >= 32) >= 65)
-            self.codes[ch] = code
-        return self.codes[ch]
+        return _subset_code(self.codes, ch)
 
     def draw_words(self, p, x, top, text, font, size):
         if font != "F1":
