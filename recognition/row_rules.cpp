@@ -471,18 +471,17 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
     t = piece->text;
   }
 
+  // The norm and the price as printed, thousands groups included ("* 3 950,00").
+  constexpr std::string_view number_chars = "0123456789.,";
   size_t k = 0;
-  while (k < t.size() && (is_digit_char(t[k]) || t[k] == '.' || t[k] == ',')) ++k;
-  const std::string norm = t.substr(0, k);
+  const std::string norm = scan_number(t, k, t.size(), number_chars);
   const size_t star = t.find('*', k);
   const std::string unit_part = t.substr(k, star == std::string::npos ? std::string::npos : star - k);
   std::string price;
   if (star != std::string::npos) {
     size_t c = star;
     while (c < t.size() && !is_digit_char(t[c])) ++c;
-    size_t e = c;
-    while (e < t.size() && (is_digit_char(t[e]) || t[e] == '.' || t[e] == ',')) ++e;
-    price = t.substr(c, e - c);
+    price = scan_number(t, c, t.size(), number_chars);
   }
   row.flags.stala_ilosc = unit_part.find('/') == std::string::npos && unit_part.find('%') == std::string::npos ? 1 : 0;
 

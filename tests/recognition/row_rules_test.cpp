@@ -1,6 +1,7 @@
 // The row-kind rules, each on the smallest table that shows it.
 #include <gtest/gtest.h>
 
+#include "recognition/extract.h"
 #include "recognition/layout_routes.h"
 #include "recognition/recognize.h"
 #include "recognition/row_rules.h"
@@ -145,15 +146,40 @@ TEST(DeriveNorms, LeavesResourcesOfAZeroQuantityAlone) {
   EXPECT_EQ(t.text(1, ROLE_NORMA), "10");
 }
 
+// The norm and the price are read as printed, thousands groups included, as the measured
+// quantity is ("obmiar = 1 250,50 m2").
 TEST(ParseNormCalculation, SplitsNormUnitAndPrice) {
-  Rows t({{1000, {{0, "NR"}, {18, "Robotnicy 2*1,5=3,00 r-g/m3 * 25,00"}, {19, "r-g"}}}});
+  struct Row {
+    const char* name;
+    const char* kind;
+    const char* opis;
+    const char* unit;
+    double norm;
+    double price;
+    const char* rest;
+  };
+  // Without an "=" the blank before the calculation stays with the description.
+  const Row rows[] = {
+      {"calculation, norm and price", "NR", "Robotnicy 2*1,5=3,00 r-g/m3 * 25,00", "r-g", 3, 25, "Robotnicy"},
+      {"price with a thousands blank", "NM", "Cement 0,350 t/m3 * 3 950,00", "t", 0.35, 3950, "Cement "},
+      {"price with a no-break space", "NM", "Cement 0,350 t/m3 * 3\u00A0950,00", "t", 0.35, 3950, "Cement "},
+      {"price with a narrow no-break space", "NM", "Cement 0,350 t/m3 * 3\u202F950,00", "t", 0.35, 3950,
+       "Cement "},
+      {"millions", "NS", "Dźwig 0,010 m-g/m3 * 1 234 567,89", "m-g", 0.01, 1234567.89, "Dźwig "},
+      {"norm with a thousands blank", "NM", "Stal 1 020,000 kg/t * 4,50", "kg", 1020, 4.5, "Stal "},
+      {"a group of four is no thousands group", "NM", "Cement 0,350 t/m3 * 3 9500", "t", 0.35, 3, "Cement "},
+  };
   Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
   ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
-  parse_norm_calculation(t.at(0), t.view, ctx);
-  EXPECT_EQ(t.text(0, ROLE_NORMA), "3,00");
-  EXPECT_EQ(t.text(0, ROLE_CENA), "25,00");
-  EXPECT_EQ(t.text(0, ROLE_OPIS), "Robotnicy");
-  EXPECT_EQ(t.at(0).flags.stala_ilosc, 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, {{0, r.kind}, {18, r.opis}, {19, r.unit}}}});
+    parse_norm_calculation(t.at(0), t.view, ctx);
+    EXPECT_DOUBLE_EQ(parse_number(cp(t.text(0, ROLE_NORMA)), -1), r.norm);
+    EXPECT_DOUBLE_EQ(parse_number(cp(t.text(0, ROLE_CENA)), -1), r.price);
+    EXPECT_EQ(t.text(0, ROLE_OPIS), r.rest);
+    EXPECT_EQ(t.at(0).flags.stala_ilosc, 0);
+  }
 }
 
 TEST(ParseNormCalculation, AUnitAtTheVeryStartReadsNothingBeforeIt) {
