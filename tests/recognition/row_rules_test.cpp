@@ -111,6 +111,33 @@ TEST(ClassifyResource, TotalWithOverheadsMakesTheItemSimplified) {
   EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"U", "NRN"}));
 }
 
+// After a detailed position's resources the total prices no position: the resource above
+// it stays a resource, however it was typed (its resource flag, or only its kind as a
+// resource heading gives it), by either rule that reads the total.
+TEST(ClassifyResource, TotalWithOverheadsAfterResourcesLeavesTheResource) {
+  struct Row {
+    const char* name;
+    bool flagged;
+    bool heading_rule;
+  };
+  const Row rows[] = {
+      {"flagged resource, resource rule", true, false},
+      {"typed resource, resource rule", false, false},
+      {"flagged resource, heading rule", true, true},
+      {"typed resource, heading rule", false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, {{0, "P"}, {18, "Wykopy"}, {19, "m3"}, {20, "1"}}},
+            {2000, {{0, "NM"}, {18, "Woda"}, {19, "m3"}, {21, "0,012"}, {22, "8,50"}}},
+            {3000, {{18, "Razem pozycja (z narzutami)"}, {22, "1 212,40"}}}});
+    t.at(1).resource = r.flagged ? 1 : 0;
+    if (r.heading_rule) classify_resource_heading(t.at(2), t.view, Recognition_Context());
+    else classify_resource(t.at(2), t.view, Recognition_Context());
+    EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"P", "NM", "NRN"}));
+  }
+}
+
 TEST(ClassifyResource, ARowWithoutNormOutsideTheResourceListStaysUntyped) {
   Rows t({{1000, {{18, "Cement"}, {19, "kg"}}}});
   classify_resource(t.at(0), t.view, Recognition_Context());
