@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 
 #include "platform/win/codepage.h"
@@ -54,6 +55,13 @@ inline Xml_Dump dump_xml(const std::string& path) {
 inline std::u32string cp1250_unicode(const std::string& cp1250) {
   std::u32string out;
   for (const char c : cp1250) out.push_back(win::cp1250_to_unicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// UTF-8 of a Unicode text, for messages.
+inline std::string utf8_of(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) win::append_utf8(out, c);
   return out;
 }
 
