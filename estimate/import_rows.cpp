@@ -539,6 +539,9 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
     }
     return next_previous;
   }
+  // The position's total with overheads is no resource: a detailed position prices
+  // itself from its resources, so the printed total is left out.
+  if (row.typ_wiersza == ROW_NRN) return next_previous;
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
   Import_Line line = line_of(row, -1);
   add_resource_node(context, pos, line);

@@ -4,34 +4,19 @@
 #include <charconv>
 #include <cmath>
 
+#include "kv/kvtxlib/xml_encoding.h"
+
 namespace {
 
-// The six symbols that share their bytes with the ISO-8859-2 codes of Polish letters,
-// written as references to their Unicode characters.
-const char* symbol_reference(unsigned char byte) {
-  switch (byte) {
-    case 0xA1: return "&#711;";  // caron
-    case 0xA6: return "&#166;";  // broken bar
-    case 0xAC: return "&#172;";  // not sign
-    case 0xB1: return "&#177;";  // plus-minus
-    case 0xB6: return "&#182;";  // pilcrow
-    case 0xBC: return "&#317;";  // L with caron
-    default: return nullptr;
-  }
+// A Windows-1250 character that ISO-8859-2 lacks, as its character reference; empty for
+// the others.
+std::string_view symbol_reference(unsigned char byte) {
+  const std::string_view form = xml_iso2_form(byte);
+  return form.size() > 1 ? form : std::string_view();
 }
 
-// Windows-1250 letters to their ISO-8859-2 codes where the two differ.
-unsigned char iso_letter(unsigned char byte) {
-  switch (byte) {
-    case 0xA5: return 0xA1;
-    case 0x8C: return 0xA6;
-    case 0x8F: return 0xAC;
-    case 0xB9: return 0xB1;
-    case 0x9C: return 0xB6;
-    case 0x9F: return 0xBC;
-    default: return byte;
-  }
-}
+// A Windows-1250 character that ISO-8859-2 has, as its ISO-8859-2 byte.
+unsigned char iso_letter(unsigned char byte) { return static_cast<unsigned char>(xml_iso2_form(byte)[0]); }
 
 const char* entity(unsigned char byte) {
   switch (byte) {
@@ -88,7 +73,7 @@ std::string xml_escape(std::string_view cp1250_text) {
     auto byte = static_cast<unsigned char>(ch);
     if (const char* e = entity(byte)) {
       out += e;
-    } else if (const char* ref = symbol_reference(byte)) {
+    } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
       out += ref;
     } else if ((byte >= 9 && byte <= 13) || byte >= 32) {
       out += static_cast<char>(iso_letter(byte));
@@ -105,10 +90,10 @@ std::string xml_escape_picture_text(std::string_view cp1250_text) {
     auto byte = static_cast<unsigned char>(ch);
     if (const char* e = entity(byte)) {
       out += e;
-    } else if (const char* ref = symbol_reference(byte)) {
+    } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
       out += ref;
     } else {
-      out += ch;
+      out += static_cast<char>(iso_letter(byte));
     }
   }
   return out;

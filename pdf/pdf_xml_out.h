@@ -1,6 +1,6 @@
 #pragma once
 // The text-layout XML "pdf2xml" as bytes: CR LF line ends, numbers with four decimals
-// and "." whatever the locale, ids counted from 1, ISO-8859-2 letters.
+// and "." whatever the locale, ids counted from 1, text in ISO-8859-2.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,12 +45,11 @@ private:
 };
 
 // Escaping of words and the title: the five entities, control bytes other than 9..13
-// as "?", the six Polish letters in their ISO-8859-2 codes. The six Windows-1250
-// symbols whose bytes are those ISO codes (caron, broken bar, not sign, plus-minus,
-// pilcrow, L with caron) go as character references, so that reading the file back
-// gives every Windows-1250 character unchanged.
+// as "?", every other character as the declared iso-8859-2 holds it: the ISO-8859-2
+// byte of the same character, or a character reference for one that ISO-8859-2 lacks
+// („ ” – … € ± © ...), so that any reader gets every Windows-1250 character unchanged.
 std::string xml_escape(std::string_view cp1250_text);
-// Picture texts: the five entities and the same six symbols; nothing else changes.
+// Picture texts: the five entities and the same code page; nothing else changes.
 std::string xml_escape_picture_text(std::string_view cp1250_text);
 
 // Offers the segment (xa, ya)-(xb, yb): shorter than 5.0 it is left out, otherwise it

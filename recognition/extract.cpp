@@ -519,7 +519,6 @@ std::string scan_set(std::string_view text, size_t& i, std::string_view set, boo
 }
 
 constexpr std::string_view digit_set = "0123456789";
-constexpr std::string_view number_set = "0123456789.,-";
 
 bool is_digit_at(std::string_view text, size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; }
 
@@ -541,12 +540,12 @@ size_t thousands_separator_at(std::string_view text, size_t i, size_t start) {
   return three ? d - i : 0;
 }
 
-// A number from text[i] (the set "0-9.,-", up to width bytes) whose digit groups may be
-// parted by thousands separators: "1 250,50", "12 345 678,9".
-std::string scan_number(std::string_view text, size_t& i, size_t width) {
+}  // namespace
+
+std::string scan_number(std::string_view text, size_t& i, size_t width, std::string_view set) {
   const size_t start = i;
   while (i < text.size() && i - start < width) {
-    if (number_set.find(text[i]) != std::string_view::npos) {
+    if (set.find(text[i]) != std::string_view::npos) {
       ++i;
     } else if (const size_t gap = thousands_separator_at(text, i, start); gap > 0 && i + gap + 3 - start <= width) {
       i += gap + 3;
@@ -556,8 +555,6 @@ std::string scan_number(std::string_view text, size_t& i, size_t width) {
   }
   return std::string(text.substr(start, i - start));
 }
-
-}  // namespace
 
 void extract_quantity(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
   if (!ctx.sub.is_norma) return;

@@ -32,6 +32,11 @@ bool FindCatalogueSymbol(std::string_view text, int* index, int* position);
 // "." is a thousands separator and "," the decimal point. def when nothing is read.
 double parse_number(std::string_view text, double def);
 
+// The number at text[i] (bytes of set, up to width bytes), its digit groups parted by
+// thousands separators included: "1 250,50", "12 345 678,9", the groups parted by a blank
+// or a no-break space (a narrow no-break space reaches our text as one). i moves past it.
+std::string scan_number(std::string_view text, size_t& i, size_t width, std::string_view set = "0123456789.,-");
+
 // The number in the general format with '.' (up to 15 significant digits).
 std::string float_to_text(double value);
 

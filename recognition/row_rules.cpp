@@ -33,6 +33,15 @@ void set_kind_of(View_Row* row, const View_Table& view, int kind) {
   if (rc.has({ROLE_TYP})) set_kind(rc, kind);
 }
 
+// The position's total with overheads: its position, printed right above it, is a
+// simplified one; after a detailed position's resources it prices nothing, and the
+// resource above stays a resource.
+void mark_total_with_overheads(View_Row& row, const Role_Cells& rc, const View_Table& view) {
+  View_Row* p = row.prev_row();
+  if (p == nullptr || !(p->resource || p->is_resource())) set_kind_of(p, view, ROW_U);
+  set_kind(rc, ROW_NRN);
+}
+
 const Data_Cell* data_cell(const Data_Row& d, int col) { return col < 0 ? nullptr : d.cell(col); }
 
 struct Auxiliary_Kind {
@@ -176,9 +185,7 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
 
   static const std::string total_with_overheads = "Razem pozycja (z";
   if (rc.contains(ROLE_OPIS, total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
-    set_kind(rc, ROW_NRN);
-    // The position's total after its resources prices no simplified position.
-    if (p == nullptr || !p->resource) set_kind_of(p, view, ROW_U);
+    mark_total_with_overheads(row, rc, view);
     blank_number();
     row.resource = 1;
     return;
@@ -264,8 +271,7 @@ bool classify_resource_heading(View_Row& row, const View_Table& view, const Reco
   static const std::string equipment = "Sprzęt"_cp;
 
   if (rc.equals(ROLE_OPIS, "Razem pozycja (z narzutami)")) {
-    set_kind_of(row.prev_row(), view, ROW_U);
-    set_kind(rc, ROW_NRN);
+    mark_total_with_overheads(row, rc, view);
   } else if (rc.equals(ROLE_OPIS, "Praca rusztowania")) {
     set_kind(rc, ROW_NS);
   } else if (rc.equals(ROLE_OPIS, "Robocizna razem")) {
@@ -471,18 +477,17 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
     t = piece->text;
   }
 
+  // The norm and the price as printed, thousands groups included ("* 3 950,00").
+  constexpr std::string_view number_chars = "0123456789.,";
   size_t k = 0;
-  while (k < t.size() && (is_digit_char(t[k]) || t[k] == '.' || t[k] == ',')) ++k;
-  const std::string norm = t.substr(0, k);
+  const std::string norm = scan_number(t, k, t.size(), number_chars);
   const size_t star = t.find('*', k);
   const std::string unit_part = t.substr(k, star == std::string::npos ? std::string::npos : star - k);
   std::string price;
   if (star != std::string::npos) {
     size_t c = star;
     while (c < t.size() && !is_digit_char(t[c])) ++c;
-    size_t e = c;
-    while (e < t.size() && (is_digit_char(t[e]) || t[e] == '.' || t[e] == ',')) ++e;
-    price = t.substr(c, e - c);
+    price = scan_number(t, c, t.size(), number_chars);
   }
   row.flags.stala_ilosc = unit_part.find('/') == std::string::npos && unit_part.find('%') == std::string::npos ? 1 : 0;
 

@@ -1,5 +1,8 @@
 #include "kv/kvtxlib/xml_encoding.h"
 
+#include <array>
+#include <string>
+
 #include "kv/kvtxlib/kv_cstr.h"
 #include "platform/win/codepage.h"
 
@@ -7,23 +10,40 @@ namespace {
 
 Xml_Encoding current_mode = Xml_Encoding::utf_8;
 
-// The six letters that Windows-1250 and ISO-8859-2 place differently, as the writers
-// and readers of this program exchange them: {Windows-1250, ISO-8859-2}.
-constexpr unsigned char swapped_letters[6][2] = {
-    {0xA5, 0xA1},  // A ogonek
-    {0x8C, 0xA6},  // S acute
-    {0x8F, 0xAC},  // Z acute
-    {0xB9, 0xB1},  // a ogonek
-    {0x9C, 0xB6},  // s acute
-    {0x9F, 0xBC},  // z acute
-};
-constexpr unsigned char middle_dot = 0xB7;
+// Every byte of ISO-8859-2 as Windows-1250. Every character of ISO-8859-2 is in
+// Windows-1250, at the same byte or another; its C1 control bytes 0x80-0x9F, which no
+// text holds, stay as they are, so a file that put Windows-1250 bytes there still reads
+// as it was meant.
+const std::array<unsigned char, 256>& iso2_to_cp1250_table() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      const int cp = c < 0xA0 ? c : win::unicode_to_cp1250(win::iso8859_2_to_unicode(static_cast<unsigned char>(c)));
+      t[static_cast<size_t>(c)] = static_cast<unsigned char>(cp >= 0 ? cp : c);
+    }
+    return t;
+  }();
+  return table;
+}
 
-unsigned char iso2_byte_to_cp1250(unsigned char c) {
-  for (const auto& pair : swapped_letters) {
-    if (c == pair[1]) return pair[0];
-  }
-  return c;
+unsigned char iso2_byte_to_cp1250(unsigned char c) { return iso2_to_cp1250_table()[c]; }
+
+// Every Windows-1250 byte from 0x80 on as an iso-8859-2 document holds it: the byte of
+// the same character in ISO-8859-2, or, for a character that ISO-8859-2 lacks
+// („ ” – — … € ± © µ ...), a character reference, which every reader resolves.
+const std::array<std::string, 128>& cp1250_to_iso2_table() {
+  static const std::array<std::string, 128> table = [] {
+    std::array<std::string, 128> t;
+    for (int b = 0x80; b < 0x100; ++b) {
+      const char16_t code = win::cp1250_to_unicode(static_cast<unsigned char>(b));
+      const int iso = win::unicode_to_iso8859_2(code);
+      std::string& out = t[static_cast<size_t>(b - 0x80)];
+      if (iso >= 0) out.push_back(static_cast<char>(iso));
+      else out = "&#" + std::to_string(static_cast<unsigned>(code)) + ";";
+    }
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -104,23 +124,23 @@ std::string xml_convert_input(std::string_view text) {
   return std::string(text);
 }
 
+std::string_view xml_iso2_form(unsigned char byte) {
+  static const std::array<char, 128> ascii = [] {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
+    return t;
+  }();
+  if (byte < 0x80) return {&ascii[byte], 1};
+  return cp1250_to_iso2_table()[byte - 0x80];
+}
+
 void xml_append_output_byte(std::string& out, unsigned char byte, Xml_Encoding mode) {
   switch (mode) {
     case Xml_Encoding::none:
       out.push_back(static_cast<char>(byte));
       return;
     case Xml_Encoding::iso_8859_2:
-      if (byte == middle_dot) {
-        out.push_back(' ');
-        return;
-      }
-      for (const auto& pair : swapped_letters) {
-        if (byte == pair[0]) {
-          out.push_back(static_cast<char>(pair[1]));
-          return;
-        }
-      }
-      out.push_back(static_cast<char>(byte));
+      out += xml_iso2_form(byte);
       return;
     case Xml_Encoding::utf_8:
       win::append_utf8(out, win::cp1250_to_unicode(byte));

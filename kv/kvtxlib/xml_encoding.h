@@ -8,7 +8,7 @@
 
 enum class Xml_Encoding : unsigned char {
   none = 0,        // Windows-1250 bytes as they are
-  iso_8859_2 = 1,  // Windows-1250 with the six letters A5 8C 8F B9 9C 9F in their ISO codes
+  iso_8859_2 = 1,  // ISO-8859-2, with references for what it lacks (xml_iso2_form)
   utf_8 = 2,
 };
 
@@ -25,9 +25,9 @@ bool xml_encoding_from_name(std::string_view name, Xml_Encoding* mode);
 // iso-8859-2 goes through iso2_to_cp1250, utf-8 through xml_utf8_to_cp1250.
 std::string xml_convert_input(std::string_view text);
 
-// In place: the six ISO-8859-2 codes A1 A6 AC B1 B6 BC back to the Windows-1250 letters
-// A5 8C 8F B9 9C 9F (A, S, Z with ogonek/acute); every other byte stays. This is the
-// exact inverse of what the writers do under "iso-8859-2".
+// In place: ISO-8859-2 text into Windows-1250, every character to its own byte (Ą A1 to
+// A5, Š A9 to 8A, ľ B5 to BE ...). The C1 bytes 0x80-0x9F stay. The exact inverse of
+// what the writers do under "iso-8859-2".
 void iso2_to_cp1250(char* text);
 void iso2_to_cp1250(std::string& text);
 
@@ -37,8 +37,13 @@ void iso2_to_cp1250(std::string& text);
 // as it is, so Windows-1250 text in a file that declares nothing survives.
 std::string xml_utf8_to_cp1250(std::string_view text);
 
+// One Windows-1250 byte as an iso-8859-2 document holds it: the ISO-8859-2 byte of the
+// same character (Ą 0xA5 as 0xA1, Š 0x8A as 0xA9, ...), or, for a character that
+// ISO-8859-2 lacks („ ” – — … € ± © µ · ...), its decimal character reference "&#8222;".
+// The bytes 0x81, 0x83, 0x88, 0x90 and 0x98, which Windows-1250 leaves undefined, stay.
+std::string_view xml_iso2_form(unsigned char byte);
+
 // One Windows-1250 byte as the writer puts it into a document of the given mode:
-// appended to out. Under iso-8859-2 the six letters take their ISO codes and the middle
-// dot (absent from ISO-8859-2) becomes a blank; under utf-8 the byte's UTF-8 form; under
-// none the byte itself.
+// appended to out. Under iso-8859-2 its xml_iso2_form; under utf-8 the byte's UTF-8
+// form; under none the byte itself.
 void xml_append_output_byte(std::string& out, unsigned char byte, Xml_Encoding mode);

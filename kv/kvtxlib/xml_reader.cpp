@@ -81,6 +81,12 @@ public:
   void add_code_point(char32_t code) {
     converted_ += xml_convert_input(raw_);
     raw_.clear();
+    // A character of the code page is that character (what the writers put as a reference
+    // for a character the declared encoding lacks); any other gets its best fit.
+    if (const int byte = win::unicode_to_cp1250(code); byte >= 0) {
+      converted_.push_back(static_cast<char>(byte));
+      return;
+    }
     std::string utf8;
     win::append_utf8(utf8, code);
     converted_ += xml_utf8_to_cp1250(utf8);

@@ -3,6 +3,7 @@
 // VESSARO_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "e2e/reproducible_road.h"
 #include "e2e/wte_check.h"
 #include "support/temp_dir.h"
+#include "support/xml_dump.h"
 #include "convert/conversion_road.h"
 #include "platform/win/codepage.h"
 
@@ -58,6 +60,8 @@ TEST(Conversion_Road, FixturesMatchTheirGoldenFilesAndPassTheCheck) {
       {"resources-quantities", "<Naklad_RMS Idx=\"0\""},
       {"comments-bill", "<Komentarz "},
       {"chapters", "<Rozdzial "},
+      {"typography", "Zasypanie &#8222;gruntem&#8221; &#177;5 cm"},
+      {"total-after-resources", "Wykopy &#8222;jamiste&#8221; kopark\xB1"},
   };
   const bool update = std::getenv("VESSARO_UPDATE_GOLDEN") != nullptr;
   for (const Case& c : cases) {
@@ -120,6 +124,37 @@ TEST(Conversion_Road, ChaptersSimplifiedPositionsAndTransportSurviveTheRoad) {
   EXPECT_NE(xml.find("<Kosztorys Nazwa=\"Budowa garażu w Krakowie\""_cp), std::string::npos);
   EXPECT_NE(xml.find("<Wartosc Razem=\"18.2\"/>"), std::string::npos);
   EXPECT_NE(xml.find("Ilosc=\"1\" Odleglosc=\"15.00\""), std::string::npos);
+}
+
+// What the descriptions print besides letters reaches an outside reader of the file as
+// printed; a norm calculation's price in thousands is the resource's price; the total with
+// overheads after a detailed position's resources adds no resource, and the resource
+// above it stays one.
+TEST(Conversion_Road, TypographyCalculationPricesAndTotalsAfterResourcesSurviveTheRoad) {
+  Temp_Dir dir;
+  const std::string typography = convert("typography", dir);
+  EXPECT_NE(typography.find("Jedn=\"t\" Cena_Bez_Kz=\"3950.00\""), std::string::npos);
+  const test_support::Xml_Dump dump = test_support::dump_xml(dir.file("typography.xml"));
+  ASSERT_EQ(dump.exit_code, 0) << dump.complaint;
+  std::vector<std::u32string> names;
+  for (const auto& [key, value] : dump.values)
+    if (key.ends_with(":Nazwa")) names.push_back(value);
+  // The description's printed lines meet at a no-break space.
+  for (const char32_t* printed : {U"Roboty ziemne – wykopy i zasypki",
+                                  U"Zasypanie „gruntem” ±5 cm\u00A0warstwami — co 20 cm… (Š/Ž © µ € ‰)",
+                                  U"Ławy fundamentowe „B”"})
+    EXPECT_NE(std::find(names.begin(), names.end(), std::u32string(printed)), names.end())
+        << test_support::utf8_of(printed);
+
+  const std::string totals = convert("total-after-resources", dir);
+  // Two resources in the summary and in the first position; the second position is
+  // priced by its own total.
+  EXPECT_NE(totals.find("<Naklad_RMS Idx=\"1\""), std::string::npos);
+  EXPECT_EQ(totals.find("<Naklad_RMS Idx=\"2\""), std::string::npos);
+  EXPECT_NE(totals.find("Nazwa=\"Woda\""), std::string::npos);
+  EXPECT_EQ(totals.find("<Nazwa>Woda</Nazwa>"), std::string::npos);
+  EXPECT_NE(totals.find("<Wartosc Razem=\"18.2\"/>"), std::string::npos);
+  EXPECT_EQ(totals.find("1212.4"), std::string::npos);
 }
 
 // A template without a column map types none of the printout's columns: nothing reaches

@@ -138,6 +138,56 @@ def crop_box_hidden_row():
     return doc, template
 
 
+def typography():
+    """The Norma estimate of "resources" (template 9, the columns recognised) with what its
+    descriptions print besides letters: typographic quotes, dashes, the plus-minus sign and
+    others that ISO-8859-2 lacks; a resource whose description holds its norm calculation
+    with a price in thousands ("* 3 950,00"); and the position's total with overheads
+    after a detailed position's resources."""
+    edges = [30, 52, 130, 300, 340, 400, 490, 560]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Norma", "Cena / Wart. jedn.", "Wartość"]
+
+    def row(*cells):
+        return list(cells) + [""] * (7 - len(cells))
+
+    block = [
+        ([], [row("", "", "Roboty ziemne – wykopy i zasypki")]),
+        ([], [row("1", "KNR 2-01 0230-02", "Zasypanie „gruntem” ±5 cm", "m3"),
+              row("", "", "warstwami — co 20 cm… (Š/Ž © µ € ‰)"),
+              row("", "", "obmiar = 1 250,50 m3")]),
+        ([], [row("", "", "-- R --")]),
+        ([], [row("", "", "Robotnicy gr. II", "r-g", "0,2500", "25,00", "7 815,63")]),
+        ([], [row("", "", "-- M --")]),
+        ([], [row("", "", "Cement 0,350 t/m3 * 3 950,00", "t", "0,3500", "3 950,00", "1 728 816,25")]),
+        ([], [row("", "", "Razem pozycja (z narzutami)", "", "", "1 450,00", "1 813 225,00")]),
+        ([], [row("2", "KNR 2-02 0203-01", "Ławy fundamentowe „B”", "m3"),
+              row("", "", "obmiar = 12,80 m3")]),
+        ([], [row("", "", "-- R --")]),
+        ([], [row("", "", "Robotnicy gr. III", "r-g", "4,1000", "26,00", "1 364,48")]),
+    ]
+    doc, _ = lay.ruled_printout("Kosztorys ofertowy", edges, heads, block, per_page=12, right={4, 5, 6})
+    return doc, "9 recognize-columns"
+
+
+def total_after_resources():
+    """The MORVENA11 estimate layout (template 4) where a detailed position's resources end
+    with the position's total with overheads, and a simplified position priced by its own
+    total; the descriptions with typographic quotes and dashes."""
+    edges = [30, 52, 140, 330, 360, 420, 480, 560]
+    heads = ["Nr", "Podst.", "Opis", "Jm", "Ilość", "Norma", "Cena"]
+    block = [
+        ([], [line("", "Element", "Roboty ziemne – wykopy")]),
+        ([], [line("1", "KNR 2-01 0101-01", "Wykopy „jamiste” koparką", "m3", "120,50")]),
+        ([], [line("", "", "Robocizna"), line("", "", "Robotnicy gr. II", "r-g", "", "0,0250", "25,00")]),
+        ([], [line("", "", "Materiały"), line("", "", "Woda", "m3", "", "0,0120", "8,50")]),
+        ([], [line("", "", "Razem pozycja (z narzutami)", "", "", "", "1 212,40")]),
+        ([], [line("2", "kalk. własna", "Wywóz ziemi — 5 km", "m3", "120,50")]),
+        ([], [line("", "", "Razem pozycja (z narzutami)", "", "", "", "18,20")]),
+    ]
+    doc, _ = lay.ruled_printout("Kosztorys", edges, heads, block, per_page=12, right={4, 5, 6})
+    return doc, 4
+
+
 LAYOUTS = {
     "flat-sample": lambda: (mp.estimate_pages(mp.Doc(title=mp.cp("Kosztorys - budowa garażu")),
                                               mp.SAMPLE_POSITIONS), 12),
@@ -161,6 +211,8 @@ LAYOUTS = {
     "morvena-estimate-full-words-apart": lambda: drawn_apart("morvena_estimate_full"),
     "norma-estimate-full-words-apart": lambda: (drawn_apart("norma_estimate_full")[0], "9 recognize-columns"),
     "winbud-estimate-full-crop-box": crop_box_hidden_row,
+    "typography": typography,
+    "total-after-resources": total_after_resources,
 }
 
 

@@ -431,7 +431,7 @@ TEST_P(Windows_Road_Unedited, PrintoutIsSavedAsVessaroBatchWritesIt) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, Windows_Road_Unedited,
                          ::testing::Values("flat-sample", "groups-bill", "resources", "resources-quantities",
                                            "comments-bill", "chapters", "winbud-estimate-full-words-apart",
-                                           "winbud-estimate-full-crop-box"),
+                                           "winbud-estimate-full-crop-box", "typography", "total-after-resources"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return test_name(info.param); });
 
 // Back on step 2 from step 3, a cell edited and the tab "Krok 3" clicked: the estimate is

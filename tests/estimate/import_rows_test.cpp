@@ -283,6 +283,28 @@ TEST(Import_Resources, SimplifiedPositionTakesPricesOnly) {
   EXPECT_EQ(b.root->zestawienie->count(), 0u);
 }
 
+// The total with overheads closing a detailed position's resources is no resource: the
+// position keeps its resources and prices, and the summary gets no entry for it.
+TEST(Import_Resources, TotalAfterADetailedPositionsResourcesAddsNothing) {
+  Build b;
+  b.add(ROW_E, "E");
+  auto* pos = static_cast<Elpz_Node*>(b.add(Row_Spec{ROW_P, "Poz", "m3", "", 2, 0, 0}));
+  b.add(Row_Spec{ROW_NR, "Robotnicy", "r-g", "", 0, 30, 1});
+  b.add(Row_Spec{ROW_NM, "Cement", "t", "", 0, 10, 1.5});
+  const double prices[4] = {pos->katalog.ceny[0], pos->katalog.ceny[1], pos->katalog.ceny[2], pos->katalog.ceny[3]};
+  EXPECT_EQ(b.add(Row_Spec{ROW_NRN, "Razem pozycja (z narzutami)", "", "", 0, 85.5, 0}), pos);
+  EXPECT_EQ(pos->podtyp, ST_POZ_SZCZEGOLOWA);
+  EXPECT_EQ(b.root->zestawienie->count(), 2u);
+  Naklad_Node* labour = pos->group_of_kind(NK_ROBOCIZNA);
+  ASSERT_NE(labour, nullptr);
+  ASSERT_NE(labour->first_child(), nullptr);
+  EXPECT_EQ(labour->first_child(), labour->last_child());
+  for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(pos->katalog.ceny[k], prices[k]) << k;
+  // The rows after it still reach the position.
+  b.add(Row_Spec{ROW_NS, "Koparka", "m-g", "", 0, 200, 0.1});
+  EXPECT_NE(pos->group_of_kind(NK_SPRZET)->first_child(), nullptr);
+}
+
 // A total line that prints its amount in the value column, not as a unit price, keeps
 // the simplified position's printed price.
 TEST(Import_Resources, ALineWithoutAPriceKeepsTheSimplifiedPrice) {

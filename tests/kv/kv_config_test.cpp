@@ -508,6 +508,19 @@ TEST(KvConfig, LongAnsiStringsAndTheComponentNameRoundTrip) {
   EXPECT_EQ(back.component_name(), "Ustawienia");
 }
 
+// The settings file declares "none": text strings keep every Windows-1250 byte as it is,
+// and read back the same.
+TEST(KvConfig, EveryWindows1250CharacterOfATextRoundTrips) {
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("all.cfg");
+  All_Kinds s(wide_posix_path(path));
+  for (int b = 0x21; b <= 0xFF; ++b) s.caption.push_back(static_cast<char>(b));
+  ASSERT_TRUE(s.save().ok());
+  All_Kinds back(wide_posix_path(path));
+  ASSERT_TRUE(back.load().ok());
+  EXPECT_EQ(back.caption, s.caption);
+}
+
 TEST(KvConfig, FloatTextsAreThoseOfThePlatform) {
   struct Row { double value; const char* text; };
   const Row rows[] = {{1.5, "1.5"},         {0, "0"},           {-2, "-2"},           {0.1, "0.1"},

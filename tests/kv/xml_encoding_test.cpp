@@ -6,7 +6,9 @@
 
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_writer.h"
+#include "platform/win/codepage.h"
 #include "support/temp_dir.h"
+#include "support/xml_dump.h"
 
 namespace {
 
@@ -71,13 +73,16 @@ TEST(XmlEncodingRoundTrip, BytesOnDiskFollowTheDeclaration) {
   EXPECT_NE(round_trip(Xml_Encoding::utf_8, kPolish).file.find(utf8), std::string::npos);
 }
 
-TEST(XmlEncodingRoundTrip, EveryTextByteSurvivesNoneAndUtf8) {
+TEST(XmlEncodingRoundTrip, EveryWindows1250CharacterSurvivesEveryDeclaration) {
   // Every byte above the blank (leading blanks of a text are dropped). Under utf-8 the
   // reader turns the no-break space, the en dash and the right double quotation mark into
   // their plain forms.
   std::string all;
   for (int b = 0x21; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
   EXPECT_EQ(round_trip(Xml_Encoding::none, all).text, all);
+  Round_Trip iso = round_trip(Xml_Encoding::iso_8859_2, all);
+  EXPECT_EQ(iso.text, all);
+  EXPECT_EQ(iso.value, all);
   std::string plain = all;
   for (char& c : plain) {
     if (c == '\xA0') c = ' ';
@@ -87,6 +92,51 @@ TEST(XmlEncodingRoundTrip, EveryTextByteSurvivesNoneAndUtf8) {
   Round_Trip rt = round_trip(Xml_Encoding::utf_8, all);
   EXPECT_EQ(rt.text, plain);
   EXPECT_EQ(rt.value, plain);
+}
+
+// An outside reader (python's XML parser) gets from a file in either declared encoding
+// the very characters the program wrote: under iso-8859-2 those it lacks arrive as
+// character references.
+TEST(XmlEncodingRoundTrip, AStandardParserReadsEveryWindows1250Character) {
+  std::string all;
+  for (int b = 0x21; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+  for (Xml_Encoding mode : {Xml_Encoding::iso_8859_2, Xml_Encoding::utf_8}) {
+    SCOPED_TRACE(xml_encoding_name(mode));
+    test_support::Temp_Dir dir;
+    const std::string path = dir.file("outside.xml");
+    xml_set_encoding(mode);
+    ASSERT_TRUE(xml_open_file(path, kEncodingNames, 3));
+    xml_open_tag_attrs(ID_DOC, ID_VALUE, all.c_str(), -1);
+    xml_text_element(ID_TEXT, all.c_str());
+    xml_close_tag(ID_DOC);
+    ASSERT_TRUE(xml_close_output().ok());
+    const test_support::Xml_Dump dump = test_support::dump_xml(path);
+    ASSERT_EQ(dump.exit_code, 0) << dump.complaint;
+    const std::u32string expected = test_support::cp1250_unicode(all);
+    EXPECT_TRUE(dump["0:Doc@Value"] == expected);
+    EXPECT_TRUE(dump["1:Text"] == expected);
+  }
+}
+
+TEST(XmlEncodingOutput, WhatIso88592LacksIsWrittenAsAReference) {
+  struct Row { const char* name; std::string cp1250; std::string iso; };
+  const Row rows[] = {
+      {"quotes and plus-minus", "Zasypanie „gruntem” ±5 cm"_cp, "Zasypanie &#8222;gruntem&#8221; &#177;5 cm"},
+      {"dashes, ellipsis, euro, per mille", "– — … € ‰"_cp, "&#8211; &#8212; &#8230; &#8364; &#8240;"},
+      {"symbols", "© ® µ ¶ · « » ¦ ¬ • ™ ‹ ›"_cp,
+       "&#169; &#174; &#181; &#182; &#183; &#171; &#187; &#166; &#172; &#8226; &#8482; &#8249; &#8250;"},
+      // Letters both code pages hold, at another byte in ISO-8859-2.
+      {"letters with caron", "Š š Ž ž Ť ť Ľ ľ ˇ"_cp, "\xA9 \xB9 \xAE \xBE \xAB \xBB \xA5 \xB5 \xB7"},
+      {"Polish letters", "Ą ą Ś ś Ź ź"_cp, "\xA1 \xB1 \xA6 \xB6 \xAC \xBC"},
+      {"letters at the same byte", "ćęłńóżĆĘŁŃÓŻ"_cp, "ćęłńóżĆĘŁŃÓŻ"_cp},
+      {"no-break space stays", "1\xA0" "250", "1\xA0" "250"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string out;
+    for (char c : r.cp1250) xml_append_output_byte(out, static_cast<unsigned char>(c), Xml_Encoding::iso_8859_2);
+    EXPECT_EQ(out, r.iso);
+  }
 }
 
 TEST(XmlEncodingInput, Utf8ToWindows1250) {
@@ -114,18 +164,27 @@ TEST(XmlEncodingInput, Utf8ToWindows1250) {
   }
 }
 
-TEST(XmlEncodingInput, IsoToWindows1250MovesOnlyTheSixLetters) {
+// Every ISO-8859-2 character is read as the Windows-1250 byte of the same character; the
+// C1 bytes, which ISO-8859-2 leaves to controls, stay as they are.
+TEST(XmlEncodingInput, IsoToWindows1250KeepsEveryCharacter) {
   std::string all;
   for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
-  std::string expected = all;
-  const char* const pairs[][2] = {{"\xA1", "\xA5"}, {"\xA6", "\x8C"}, {"\xAC", "\x8F"},
-                                  {"\xB1", "\xB9"}, {"\xB6", "\x9C"}, {"\xBC", "\x9F"}};
-  for (const auto& p : pairs) expected[static_cast<unsigned char>(p[0][0]) - 1] = p[1][0];
   std::string converted = all;
   iso2_to_cp1250(converted);
-  EXPECT_EQ(converted, expected);
+  ASSERT_EQ(converted.size(), all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto iso = static_cast<unsigned char>(all[i]);
+    const auto cp = static_cast<unsigned char>(converted[i]);
+    if (iso < 0xA0) {
+      EXPECT_EQ(cp, iso);
+    } else {
+      EXPECT_EQ(win::cp1250_to_unicode(cp), win::iso8859_2_to_unicode(iso)) << "byte " << int(iso);
+    }
+  }
+  EXPECT_EQ(converted.substr(0xA1 - 1, 1), "\xA5");  // A ogonek
+  EXPECT_EQ(converted.substr(0xA9 - 1, 1), "\x8A");  // S caron
   iso2_to_cp1250(all.data());
-  EXPECT_EQ(all, expected);
+  EXPECT_EQ(all, converted);
 }
 
 TEST(XmlEncodingDeclaration, ReadingSetsTheMode) {

@@ -162,13 +162,13 @@ TEST(XmlWriterEscaping, BytesOfValuesAndTexts) {
   }
 }
 
-TEST(XmlWriterEscaping, IsoDeclarationMovesTheSixLettersAndTheMiddleDot) {
+TEST(XmlWriterEscaping, IsoDeclarationMovesTheSixLettersAndRefersToTheMiddleDot) {
   // A5 8C 8F B9 9C 9F (A ogonek, S acute, Z acute, a ogonek, s acute, z acute), the middle
-  // dot, and letters that both code pages place alike.
+  // dot (which ISO-8859-2 lacks), and letters that both code pages place alike.
   const std::string bytes = write_document(Xml_Encoding::iso_8859_2, [] {
     xml_write_escaped("ĄŚŹąśź|·|ŁłŻżÓóĘęĆćŃń"_cp);
   });
-  EXPECT_EQ(bytes, kDeclIso + "\xA1\xA6\xAC\xB1\xB6\xBC| |\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
+  EXPECT_EQ(bytes, kDeclIso + "\xA1\xA6\xAC\xB1\xB6\xBC|&#183;|\xA3\xB3\xAF\xBF\xD3\xF3\xCA\xEA\xC6\xE6\xD1\xF1");
 }
 
 TEST(XmlWriterEscaping, UtfDeclarationWritesUtf8) {

@@ -12,6 +12,7 @@
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "support/tiny_pdf.h"
+#include "support/xml_dump.h"
 
 using namespace pdf_test;
 
@@ -194,32 +195,45 @@ TEST(Pdf2Xml, EscapingOfWordsAndTitles) {
       {"tab, line feed and CR stay", "a\tb\nc\rd", "a\tb\nc\rd"},
       {"ISO letters", win::utf8_to_cp1250("ąśźĄŚŹ"), "\xB1\xB6\xBC\xA1\xA6\xAC"},
       {"letters both code pages share", win::utf8_to_cp1250("ćęłńóż"), "ćęłńóż"_cp},
-      {"symbols that collide with ISO letters", win::utf8_to_cp1250("ˇ¦¬±¶Ľ"), "&#711;&#166;&#172;&#177;&#182;&#317;"},
+      {"letters ISO-8859-2 places elsewhere", win::utf8_to_cp1250("ŠšŽžŤťĽľˇ"), "\xA9\xB9\xAE\xBE\xAB\xBB\xA5\xB5\xB7"},
+      {"symbols ISO-8859-2 lacks", win::utf8_to_cp1250("¦¬±¶„”–€"),
+       "&#166;&#172;&#177;&#182;&#8222;&#8221;&#8211;&#8364;"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(xml_escape(r.in), r.out);
   }
-  // Picture texts keep their letters as typed; only the entities and the symbols change.
-  EXPECT_EQ(xml_escape_picture_text(win::utf8_to_cp1250("ą<±")), "ą&lt;&#177;"_cp);
+  // Picture texts keep every byte but the entities, in the same code page.
+  EXPECT_EQ(xml_escape_picture_text(win::utf8_to_cp1250("ą<±")), "\xB1&lt;&#177;");
 }
 
-TEST(Pdf2Xml, EveryWindows1250CharacterSurvivesOurReader) {
+TEST(Pdf2Xml, EveryWindows1250CharacterSurvivesOurReaderAndAStandardOne) {
   std::string all;
   for (int b = 32; b < 256; ++b) all += static_cast<char>(b);
   std::string doc = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\r\n<pdf2xml><text str=\"" + xml_escape(all) +
-                    "\"/></pdf2xml>";
+                    "\"/><text str=\"" + xml_escape_picture_text(all) + "\"/></pdf2xml>";
+  {
+    test_support::Temp_Dir dir;
+    const std::string path = dir.file("layout.xml");
+    ASSERT_TRUE(win::write_file_atomically_posix(path, doc, win::Link_Policy::follow).ok());
+    const test_support::Xml_Dump dump = test_support::dump_xml(path);
+    ASSERT_EQ(dump.exit_code, 0) << dump.complaint;
+    EXPECT_TRUE(dump["1:text@str"] == test_support::cp1250_unicode(all));
+    EXPECT_TRUE(dump["2:text@str"] == test_support::cp1250_unicode(all));
+  }
   static const char* const names[] = {"pdf2xml", "text", "str"};
   Xml_Tree tree(names, 3);
   ASSERT_TRUE(xml_parse_buffer(&tree, doc.data(), doc.size()));
   ASSERT_NE(tree.root(), nullptr);
-  auto* text = static_cast<Xml_Tree_Node*>(tree.root()->first_child());
-  ASSERT_NE(text, nullptr);
-  ASSERT_NE(text->attr_by_name("str"), nullptr);
-  std::string back = text->attr_by_name("str");
-  ASSERT_EQ(back.size(), all.size());
-  for (size_t i = 0; i < all.size(); ++i)
-    EXPECT_EQ(static_cast<unsigned char>(back[i]), static_cast<unsigned char>(all[i])) << "byte " << i + 32;
+  int texts = 0;
+  for (auto* text = static_cast<Xml_Tree_Node*>(tree.root()->first_child()); text; text = text->next(), ++texts) {
+    ASSERT_NE(text->attr_by_name("str"), nullptr);
+    std::string back = text->attr_by_name("str");
+    ASSERT_EQ(back.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+      EXPECT_EQ(static_cast<unsigned char>(back[i]), static_cast<unsigned char>(all[i])) << "byte " << i + 32;
+  }
+  EXPECT_EQ(texts, 2);
 }
 
 TEST(Pdf2Xml, LineElementIsABoundingBoxOfAtLeastFivePoints) {

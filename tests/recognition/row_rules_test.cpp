@@ -1,6 +1,7 @@
 // The row-kind rules, each on the smallest table that shows it.
 #include <gtest/gtest.h>
 
+#include "recognition/extract.h"
 #include "recognition/layout_routes.h"
 #include "recognition/recognize.h"
 #include "recognition/row_rules.h"
@@ -110,6 +111,33 @@ TEST(ClassifyResource, TotalWithOverheadsMakesTheItemSimplified) {
   EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"U", "NRN"}));
 }
 
+// After a detailed position's resources the total prices no position: the resource above
+// it stays a resource, however it was typed (its resource flag, or only its kind as a
+// resource heading gives it), by either rule that reads the total.
+TEST(ClassifyResource, TotalWithOverheadsAfterResourcesLeavesTheResource) {
+  struct Row {
+    const char* name;
+    bool flagged;
+    bool heading_rule;
+  };
+  const Row rows[] = {
+      {"flagged resource, resource rule", true, false},
+      {"typed resource, resource rule", false, false},
+      {"flagged resource, heading rule", true, true},
+      {"typed resource, heading rule", false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, {{0, "P"}, {18, "Wykopy"}, {19, "m3"}, {20, "1"}}},
+            {2000, {{0, "NM"}, {18, "Woda"}, {19, "m3"}, {21, "0,012"}, {22, "8,50"}}},
+            {3000, {{18, "Razem pozycja (z narzutami)"}, {22, "1 212,40"}}}});
+    t.at(1).resource = r.flagged ? 1 : 0;
+    if (r.heading_rule) classify_resource_heading(t.at(2), t.view, Recognition_Context());
+    else classify_resource(t.at(2), t.view, Recognition_Context());
+    EXPECT_EQ(kinds(t.view), (std::vector<std::string>{"P", "NM", "NRN"}));
+  }
+}
+
 TEST(ClassifyResource, ARowWithoutNormOutsideTheResourceListStaysUntyped) {
   Rows t({{1000, {{18, "Cement"}, {19, "kg"}}}});
   classify_resource(t.at(0), t.view, Recognition_Context());
@@ -145,15 +173,40 @@ TEST(DeriveNorms, LeavesResourcesOfAZeroQuantityAlone) {
   EXPECT_EQ(t.text(1, ROLE_NORMA), "10");
 }
 
+// The norm and the price are read as printed, thousands groups included, as the measured
+// quantity is ("obmiar = 1 250,50 m2").
 TEST(ParseNormCalculation, SplitsNormUnitAndPrice) {
-  Rows t({{1000, {{0, "NR"}, {18, "Robotnicy 2*1,5=3,00 r-g/m3 * 25,00"}, {19, "r-g"}}}});
+  struct Row {
+    const char* name;
+    const char* kind;
+    const char* opis;
+    const char* unit;
+    double norm;
+    double price;
+    const char* rest;
+  };
+  // Without an "=" the blank before the calculation stays with the description.
+  const Row rows[] = {
+      {"calculation, norm and price", "NR", "Robotnicy 2*1,5=3,00 r-g/m3 * 25,00", "r-g", 3, 25, "Robotnicy"},
+      {"price with a thousands blank", "NM", "Cement 0,350 t/m3 * 3 950,00", "t", 0.35, 3950, "Cement "},
+      {"price with a no-break space", "NM", "Cement 0,350 t/m3 * 3\u00A0950,00", "t", 0.35, 3950, "Cement "},
+      {"price with a narrow no-break space", "NM", "Cement 0,350 t/m3 * 3\u202F950,00", "t", 0.35, 3950,
+       "Cement "},
+      {"millions", "NS", "Dźwig 0,010 m-g/m3 * 1 234 567,89", "m-g", 0.01, 1234567.89, "Dźwig "},
+      {"norm with a thousands blank", "NM", "Stal 1 020,000 kg/t * 4,50", "kg", 1020, 4.5, "Stal "},
+      {"a group of four is no thousands group", "NM", "Cement 0,350 t/m3 * 3 9500", "t", 0.35, 3, "Cement "},
+  };
   Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
   ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
-  parse_norm_calculation(t.at(0), t.view, ctx);
-  EXPECT_EQ(t.text(0, ROLE_NORMA), "3,00");
-  EXPECT_EQ(t.text(0, ROLE_CENA), "25,00");
-  EXPECT_EQ(t.text(0, ROLE_OPIS), "Robotnicy");
-  EXPECT_EQ(t.at(0).flags.stala_ilosc, 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, {{0, r.kind}, {18, r.opis}, {19, r.unit}}}});
+    parse_norm_calculation(t.at(0), t.view, ctx);
+    EXPECT_DOUBLE_EQ(parse_number(cp(t.text(0, ROLE_NORMA)), -1), r.norm);
+    EXPECT_DOUBLE_EQ(parse_number(cp(t.text(0, ROLE_CENA)), -1), r.price);
+    EXPECT_EQ(t.text(0, ROLE_OPIS), r.rest);
+    EXPECT_EQ(t.at(0).flags.stala_ilosc, 0);
+  }
 }
 
 TEST(ParseNormCalculation, AUnitAtTheVeryStartReadsNothingBeforeIt) {
