@@ -87,3 +87,14 @@ bool opens_total_line(std::string_view text) {
     if (phrase_prefix_length(text, s) > 0) return true;
   return false;
 }
+
+bool closes_measurement(std::string_view text) {
+  text = trim_gaps(text);
+  size_t n = phrase_prefix_length(text, "Razem");
+  if (n == 0) n = phrase_prefix_length(text, "RAZEM");
+  if (n == 0) return false;
+  text.remove_prefix(n);
+  if (!text.empty() && text.front() == ':') text.remove_prefix(1);
+  text = trim_gaps(text);
+  return text.empty() || (text.front() >= '0' && text.front() <= '9') || text.front() == '-' || text.front() == '=';
+}
