@@ -102,9 +102,13 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_TYP, ROLE_OPIS})) return;
   // A table's header, kept as a row when "Pomiń nagłówek" is off, names the columns: it is
-  // no heading of the rows under it.
-  auto printed_header = [](const View_Row* r) {
-    return !r->rows.empty() && std::all_of(r->rows.begin(), r->rows.end(), [](const auto* d) { return d->header != 0; });
+  // no heading of the rows under it. (A page's table that starts without a header has a
+  // numbered heading or position as its first row: that one still is.)
+  auto printed_header = [&view](const View_Row* r) {
+    if (r->rows.empty() || !std::all_of(r->rows.begin(), r->rows.end(), [](const auto* d) { return d->header != 0; }))
+      return false;
+    const std::string nr(trim_gaps(Role_Cells(const_cast<View_Row&>(*r), view).text(ROLE_NR)));
+    return nr.empty() || !is_digit_char(nr.front());
   };
   View_Row* p = row.prev_row();
   if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources && !printed_header(p))
