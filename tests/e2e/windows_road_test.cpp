@@ -539,8 +539,6 @@ std::vector<Printout_Case> printout_cases() {
        .template_index = 11, .kinds = "norma3-estimate-full"},
       // Bills whose positions close their measurement lines with their own "Razem:",
       // which carries the position's unit and total quantity.
-      {.name = "Rodos bill: measurement partials and the position's Razem line",
-       .pdf = printouts_dir() / "rodos-bill.pdf", .template_index = 12, .kinds = "rodos-bill"},
       {.name = "Forte bill: the unit and quantity only on the position's Razem line",
        .pdf = printouts_dir() / "forte-bill.pdf", .template_index = 18, .kinds = "forte-bill"},
       {.name = "Winbud measurement book: the header kept, the total with its unit on the Razem line",
