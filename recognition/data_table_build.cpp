@@ -125,8 +125,11 @@ void Data_Table::add_table(const Table_Node& t) {
     } else if (trunc_int(w.y) > previous_y + 2) {  // a lower text line inside the ruled row
       // A total or overheads line is a row of its own, as under a rule of its own, even
       // when the printout draws no rule above it: it takes the key such a rule would give.
-      // (A header's lower line, e.g. "Razem" under "Wartość", stays in the header.)
-      if (!header_phase && opens_total_line(w.text)) top = split_top = std::max(trunc_int(w.y), top + 1);
+      // (A header's lower line, e.g. "Razem" under "Wartość", stays in the header; so
+      // does a position's own "Razem:" that closes its measurement lines, with the
+      // position's unit and quantity: the ruled row is the position.)
+      if (!header_phase && opens_total_line(w.text) && !closes_measurement(w.text))
+        top = split_top = std::max(trunc_int(w.y), top + 1);
       new_row(header_phase, top, false);
     }
 

@@ -1,8 +1,12 @@
 #include "recognition/printout_words.h"
 
+#include <algorithm>
+
 #include "platform/win/codepage.h"
 
 namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t skip_gaps(std::string_view s, size_t i) {
   while (i < s.size() && is_word_gap(s[i])) ++i;
@@ -86,4 +90,31 @@ bool opens_total_line(std::string_view text) {
   for (const char* s : starts)
     if (phrase_prefix_length(text, s) > 0) return true;
   return false;
+}
+
+bool closes_measurement(std::string_view text) {
+  text = trim_gaps(text);
+  size_t n = phrase_prefix_length(text, "Razem");
+  if (n == 0) n = phrase_prefix_length(text, "RAZEM");
+  if (n == 0) return false;
+  text.remove_prefix(n);
+  text = trim_gaps(text);
+  if (!text.empty() && (text.front() == ':' || text.front() == '=')) text = trim_gaps(text.substr(1));
+  if (text.empty()) return true;
+  if (!(is_digit(text.front()) || text.front() == '-')) return false;
+  // The total and at most its unit: "12,36 m3", "10*1,2 = 12,36 m3"; not "1.1 Roboty ziemne".
+  auto has_letter = [](std::string_view word) {
+    return std::any_of(word.begin(), word.end(), [](char c) { return !is_digit(c) && c != '.' && c != ',' &&
+                                                                      c != '-' && c != '+' && c != '*' && c != '/' &&
+                                                                      c != '=' && c != '(' && c != ')'; });
+  };
+  bool unit_seen = false;
+  while (!text.empty()) {
+    size_t end = 0;
+    while (end < text.size() && !is_text_gap(text[end])) ++end;
+    if (unit_seen) return false;  // a word after the unit: a name
+    unit_seen = has_letter(text.substr(0, end));
+    text = trim_gaps(text.substr(end));
+  }
+  return true;
 }

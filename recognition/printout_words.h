@@ -39,3 +39,9 @@ std::string single_blanks(std::string_view text);
 // Whether a printed line opens with the words of a position's overheads, profit or
 // total ("Koszty pośrednie", "Razem", ...), blanks before them aside.
 bool opens_total_line(std::string_view text);
+
+// Whether a printed line is the bare "Razem:" / "RAZEM" that closes a position's
+// measurement lines, with nothing after it but the total itself ("Razem: 12,36 m3"):
+// it sums the lines above it in the same ruled row. "Razem pozycja", "Razem dział 1",
+// "Razem z narzutami:" name what they total and stand as rows of their own.
+bool closes_measurement(std::string_view text);

@@ -110,8 +110,18 @@ bool classify_item(View_Row& row, const View_Table& view, const Recognition_Cont
 void classify_structure(View_Row& row, const View_Table& view, const Recognition_Context& /*ctx*/, bool no_scan) {
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_TYP, ROLE_OPIS})) return;
+  // A table's header, kept as a row when "Pomiń nagłówek" is off, names the columns: it is
+  // no heading of the rows under it. (A page's table that starts without a header has a
+  // numbered heading or position as its first row: that one still is.)
+  auto printed_header = [&view](const View_Row* r) {
+    if (r->rows.empty() || !std::all_of(r->rows.begin(), r->rows.end(), [](const auto* d) { return d->header != 0; }))
+      return false;
+    const std::string nr(trim_gaps(Role_Cells(const_cast<View_Row&>(*r), view).text(ROLE_NR)));
+    return nr.empty() || !is_digit_char(nr.front());
+  };
   View_Row* p = row.prev_row();
-  if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources) set_kind_of(p, view, ROW_E);
+  if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources && !printed_header(p))
+    set_kind_of(p, view, ROW_E);
 
   if (const View_Cell* opis = rc.get(ROLE_OPIS); opis && opis->fragment_count() > 0) {
     static const std::string chapter = "Rozdział"_cp;
@@ -130,7 +140,9 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   View_Row* p1 = row.prev_row();
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
   View_Row* p3 = p2 ? p2->prev_row() : nullptr;
-  auto untyped_or = [](const View_Row* r, int k) { return r->has_kind(ROW_NONE) || r->has_kind(k); };
+  auto untyped_or = [&](const View_Row* r, int k) {
+    return !printed_header(r) && (r->has_kind(ROW_NONE) || r->has_kind(k));
+  };
   if (p1 && row.has_kind(ROW_E) && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
   if (p2) {
     if (p1->has_kind(ROW_E)) {

@@ -3,9 +3,10 @@
 
   make-printout-drawings.py DIR
 
-For every family FAMILY (a layout of make-printout-layouts.py) and every drawing DRAWING
-it writes DIR/FAMILY--DRAWING.pdf, and DIR/FAMILY.template (the template index, then
-"recognize-columns" when that button is pressed, as the e2e fixtures have it). The
+For every family FAMILY (make-printout-layouts.py's FAMILIES) and every drawing DRAWING it
+writes DIR/FAMILY--DRAWING.pdf, DIR/FAMILY.template (the template index, then
+"recognize-columns" when that button is pressed, as the e2e fixtures have it, or
+"rows-only"), and DIR/families, the families one a line. The
 drawing "plain" is the layout as make-printout-layouts.py writes it, byte for byte; every
 other drawing prints the same table, so it must give the same rows and the same estimate.
 
@@ -669,18 +670,6 @@ DRAWINGS = {
     "turned-header-glyphs": Turned_Header,
 }
 
-# family -> (layout, how its template reads it)
-FAMILIES = {
-    "norma": (lay.norma_estimate_full, "9 recognize-columns"),
-    "norma3": (lay.norma3_estimate_full, "11"),
-    "norma-bill": (lay.norma_bill, "6"),
-    "morvena": (lay.morvena_estimate_full, "3"),
-    "morvena-bill": (lay.morvena_bill, "0"),
-    "morvena-upzp": (lay.morvena_upzp_estimate_full, "5"),
-    "morvena11": (lay.morvena11_estimate_full, "4"),
-    "winbud": (lay.winbud_estimate_full, "16"),
-    "rodos": (lay.rodos_estimate, "13"),
-}
 
 
 def main(argv):
@@ -689,11 +678,14 @@ def main(argv):
         return 2
     out = argv[1]
     os.makedirs(out, exist_ok=True)
-    for family, (layout, template) in FAMILIES.items():
+    # The families are those of make-printout-layouts.py; the test reads their list here.
+    with open(os.path.join(out, "families"), "w") as f:
+        f.write("".join(family + "\n" for family in lay.FAMILIES))
+    for family, (layout, reading) in lay.FAMILIES.items():
         with open(os.path.join(out, family + ".template"), "w") as f:
-            f.write(template + "\n")
+            f.write(reading + "\n")
         for name, drawing in DRAWINGS.items():
-            doc = layout(drawing=drawing())[0]
+            doc = lay.LAYOUTS[layout](drawing=drawing())[0]
             doc.write(os.path.join(out, "%s--%s.pdf" % (family, name)))
     return 0
 

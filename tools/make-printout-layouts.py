@@ -169,7 +169,7 @@ def norma_estimate(price_head="Cena", edges=(30, 52, 130, 330, 370, 430, 490, 56
 
 
 # --- The standard printout of the sample ------------------------------------------------------
-def standard():
+def standard(drawing=PLAIN):
     edges = [40, 70, 160, 330, 370, 430, 490, 555]
     heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Ilość", "Cena", "Wartość"]
     rows = []
@@ -180,7 +180,8 @@ def standard():
         _, lp, basis, desc, unit, qty, price, value = pos
         lines = [[lp, basis, desc[0], unit, qty, price, value]] + [["", "", d, "", "", "", ""] for d in desc[1:]]
         rows.append((["P"], lines))
-    doc, kinds = ruled_printout("Kosztorys - budowa garażu", edges, heads, rows, per_page=6, right={4, 5, 6})
+    doc, kinds = ruled_printout("Kosztorys - budowa garażu", edges, heads, rows, per_page=6, right={4, 5, 6},
+                                drawing=drawing)
     return doc, kinds, 19
 
 
@@ -603,6 +604,226 @@ def norma3_estimate_full(drawing=PLAIN):
     return doc, kinds, 11
 
 
+# --- Bills of quantities whose positions close their measurement lines with "Razem:" ---------
+# A position is one ruled row: its description, its measurement lines and the "Razem:" line
+# that carries its unit and total quantity. Structure totals ("Razem dział 1") stand in
+# ruled rows of their own; the header repeats on every page.
+def _cells(n):
+    return lambda *cells: list(cells) + [""] * (n - len(cells))
+
+
+def rodos_bill(drawing=PLAIN):
+    """Rodos przedmiar: Lp., Podstawa, Opis, j.m., Ilość; each measurement line prints its
+    partial with its unit, the "Razem:" line the total ("Tylko ostatnia wartość" keeps it)."""
+    edges = [30, 52, 130, 380, 420, 480]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Ilość"]
+    line = _cells(5)
+    rows = [
+        (["E"], [line("1", "", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3"),
+                 line("", "", "z odkładem urobku"),
+                 line("", "", "10*1,20", "m3", "12,00"),
+                 line("", "", "0,36", "m3", "0,36"),
+                 line("", "", "Razem:", "m3", "12,36")]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "45,00")]),
+        ([], [line("", "", "Razem dział 1")]),
+        # The page ends here: the next element starts under the repeated header.
+        (["E"], [line("2", "", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3"),
+                 line("", "", "2*6,40", "m3", "12,80"),
+                 line("", "", "Razem:", "m3", "12,80")]),
+        (["P"], [line("4", "KNR 2-02 0290-02", "Zbrojenie ław", "t"),
+                 line("", "", "1,150", "t", "1,150"),
+                 line("", "", "Razem:", "t", "1,150")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=4, right={4}, drawing=drawing)
+    return doc, kinds, 12
+
+
+def forte_bill(drawing=PLAIN):
+    """Forte przedmiar: Lp., Opis (the basis first), j.m., Ilość; the codes and the
+    calculations are lines of the description, the unit and quantity stand only on the
+    "Razem:" line ("Tylko ostatnia wartość" is off)."""
+    edges = [30, 52, 400, 440, 500]
+    heads = ["Lp.", "Opis", "j.m.", "Ilość"]
+    line = _cells(4)
+    rows = [
+        (["E"], [line("1", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01 Wykopy jamiste koparką"),
+                 line("", "z odkładem urobku"),
+                 line("", "Nr ST: B-01.02"),
+                 line("", "Kody CPV: 45111200-0"),
+                 line("", "10*1,20 = 12,00"),
+                 line("", "Razem:", "m3", "12,36")]),
+        (["P"], [line("2", "KNR 2-01 0218-02 Zasypanie wykopów"),
+                 line("", "Razem:", "m3", "45,00")]),
+        ([], [line("", "Razem element 1")]),
+        (["E"], [line("2", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01 Ławy fundamentowe"),
+                 line("", "2*6,40 = 12,80"),
+                 line("", "Razem:", "m3", "12,80")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=4, right={3}, drawing=drawing)
+    return doc, kinds, 18
+
+
+def winbud_book(drawing=PLAIN):
+    """Winbud książka przedmiarowa: Lp., Opis (the basis first), Obmiar (the total with its
+    unit, on the "Razem:" line), and the partials of the measurement lines beside it. The
+    header is not left out ("Pomiń nagłówek" is off)."""
+    edges = [30, 52, 380, 450, 520]
+    heads = ["Lp.", "Opis", "Obmiar", "Wyliczenie"]
+    line = _cells(4)
+    rows = [
+        (["-", "E"], [line("1", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01 Wykopy jamiste koparką"),
+                 line("", "z odkładem urobku"),
+                 line("", "10*1,20", "", "12,00"),
+                 line("", "0,36", "", "0,36"),
+                 line("", "Razem:", "12,36 m3")]),
+        (["P"], [line("2", "KNR 2-01 0218-02 Zasypanie wykopów"),
+                 line("", "Razem:", "45,00 m3")]),
+        # The page ends after the element: its header is a row of the view.
+        (["-", "E"], [line("2", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01 Ławy fundamentowe"),
+                 line("", "2*6,40", "", "12,80"),
+                 line("", "Razem:", "12,80 m3")]),
+    ]
+    # Each page starts with an element, after the header's row ("-").
+    doc, kinds = ruled_printout("Książka przedmiarowa", edges, heads, rows, per_page=3, right={2, 3}, drawing=drawing)
+    return doc, kinds, 15
+
+
+def seko_bill(drawing=PLAIN):
+    """Seko przedmiar: Lp., Podstawa, Opis, j.m., Poszcz., Razem; a position's measurement
+    lines print their partials, its "RAZEM" line the total. The plain route gives one row a
+    ruled row and no kinds."""
+    edges = [30, 52, 130, 360, 400, 460, 530]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Poszcz.", "Razem"]
+    line = _cells(6)
+    rows = [
+        (["-"], [line("1", "", "Roboty ziemne")]),
+        (["-"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3"),
+                 line("", "", "10*1,20", "m3", "12,00"),
+                 line("", "", "0,36", "m3", "0,36"),
+                 line("", "", "RAZEM", "m3", "", "12,36")]),
+        (["-"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "", "45,00")]),
+        (["-"], [line("", "", "Razem dział 1")]),
+        (["-"], [line("2", "", "Fundamenty")]),
+        (["-"], [line("3", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3"),
+                 line("", "", "2*6,40", "m3", "12,80"),
+                 line("", "", "RAZEM", "m3", "", "12,80")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=4, right={4, 5}, drawing=drawing)
+    return doc, kinds, 20
+
+
+# --- Bills whose quantity stands on the position's first line ---------------------------------
+def morvena_upzp_bill(drawing=PLAIN):
+    """Przedmiar UPZP (Morvena 9, 10): Nr, Podstawa, Opis, j.m., Ilość, Krotność; the ST and
+    CPV codes are lines of the description."""
+    edges = [30, 55, 135, 380, 420, 480, 530]
+    heads = ["Nr", "Podstawa", "Opis", "j.m.", "Ilość", "Krotność"]
+    line = _cells(6)
+    rows = [
+        (["E"], [line("1", "", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "12,36"),
+                 line("", "", "z odkładem urobku"),
+                 line("", "", "Nr ST: B-01.02"),
+                 line("", "", "Kody CPV: 45111200-0")]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "45,00")]),
+        (["E"], [line("2", "", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "12,80"),
+                 line("", "", "Nr ST: B-02.01")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=3, right={4, 5}, drawing=drawing)
+    return doc, kinds, 2
+
+
+def _norma_bill_rows(line, nr, basis, opis, jm, poszcz, razem):
+    """Norma's bill rows in a layout whose columns are given by index: the quantity on the
+    position's first line, the measurement lines' partials beside their texts."""
+    def cells(**at):
+        out = line()
+        for column, text in at.items():
+            out[{"nr": nr, "basis": basis, "opis": opis, "jm": jm, "poszcz": poszcz, "razem": razem}[column]] = text
+        return out
+
+    return [
+        (["E"], [cells(nr="1", opis="Roboty ziemne")]),
+        (["P"], [cells(nr="1 d.1", basis="KNR 2-01 0101-01", opis="Wykopy jamiste koparką", jm="m3", razem="12,36"),
+                 cells(opis="z odkładem urobku"),
+                 cells(opis="10*1,20", poszcz="12,00"),
+                 cells(opis="0,36", poszcz="0,36")]),
+        (["P"], [cells(nr="2 d.1", basis="KNR 2-01 0218-02", opis="Zasypanie wykopów", jm="m3", razem="45,00")]),
+        # The page ends here.
+        (["E"], [cells(nr="2", opis="Fundamenty")]),
+        (["P"], [cells(nr="3 d.2", basis="KNR 2-02 0203-01", opis="Ławy fundamentowe", jm="m3", razem="12,80"),
+                 cells(opis="2*6,40", poszcz="12,80")]),
+    ]
+
+
+def norma_bill_2(drawing=PLAIN):
+    """Norma przedmiar 2: Lp., Podstawa, Opis, two columns of no role, j.m., Poszcz., Razem."""
+    edges = [30, 60, 135, 340, 380, 410, 440, 490, 550]
+    heads = ["Lp.", "Podstawa", "Opis", "Wymiar", "Szt.", "j.m.", "Poszcz.", "Razem"]
+    rows = _norma_bill_rows(_cells(8), nr=0, basis=1, opis=2, jm=5, poszcz=6, razem=7)
+    rows[1][1][0][4] = "1"
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=3, right={6, 7}, drawing=drawing)
+    return doc, kinds, 7
+
+
+def norma_bill_3(drawing=PLAIN):
+    """Norma przedmiar 3: Lp., Nr ST, Podstawa, Opis, j.m., Poszcz., Razem."""
+    edges = [30, 60, 110, 185, 400, 440, 490, 550]
+    heads = ["Lp.", "Nr ST", "Podstawa", "Opis", "j.m.", "Poszcz.", "Razem"]
+    rows = _norma_bill_rows(_cells(7), nr=0, basis=2, opis=3, jm=4, poszcz=5, razem=6)
+    rows[1][1][0][1] = "B-01.02"
+    rows[4][1][0][1] = "B-02.01"
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=3, right={5, 6}, drawing=drawing)
+    return doc, kinds, 8
+
+
+def winbud_official_bill(drawing=PLAIN):
+    """Winbud przedmiar urzędowy: Lp., Podstawa, Opis, j.m., Ilość, the column numbers
+    under the header; texts outside the table are not left out ("Usuń spoza tabel" is off)."""
+    edges = [30, 55, 135, 400, 440, 500]
+    heads = ["Lp.", "Podstawa", "Opis", "j.m.", "Ilość"]
+    line = _cells(5)
+    rows = [
+        ([], [line("1", "2", "3", "4", "5")]),
+        (["E"], [line("1", "", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "m3", "12,36"),
+                 line("", "", "z odkładem urobku")]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "m3", "45,00")]),
+        ([], [line("1", "2", "3", "4", "5")]),
+        (["E"], [line("2", "", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01", "Ławy fundamentowe", "m3", "12,80")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=4, right={4}, drawing=drawing)
+    return doc, kinds, 14
+
+
+def edbud_bill(drawing=PLAIN):
+    """Edbud przedmiar: Lp., Podstawa, Opis, Ilość, j.m.; a position's calculation is a ruled
+    row of its own with no number, which joins it ("Dołącz do wiersza nr")."""
+    edges = [30, 55, 135, 400, 460, 500]
+    heads = ["Lp.", "Podstawa", "Opis", "Ilość", "j.m."]
+    line = _cells(5)
+    rows = [
+        (["E"], [line("1", "", "Roboty ziemne")]),
+        (["P"], [line("1", "KNR 2-01 0101-01", "Wykopy jamiste koparką", "12,36", "m3"),
+                 line("", "", "z odkładem urobku")]),
+        ([], [line("", "", "10*1,20+0,36 = 12,36")]),
+        (["P"], [line("2", "KNR 2-01 0218-02", "Zasypanie wykopów", "45,00", "m3")]),
+        # The page ends here.
+        (["E"], [line("2", "", "Fundamenty")]),
+        (["P"], [line("3", "KNR 2-02 0203-01", "Ławy fundamentowe", "12,80", "m3")]),
+    ]
+    doc, kinds = ruled_printout("Przedmiar robót", edges, heads, rows, per_page=4, right={3}, drawing=drawing)
+    return doc, kinds, 17
+
+
 # --- The sample `make run` opens: a bill in the layout of the template a fresh program ticks ---
 def sample_bill():
     edges = [30, 330, 400, 450, 500]
@@ -641,9 +862,48 @@ LAYOUTS = {
     "morvena-estimate-full": morvena_estimate_full,
     "winbud-estimate-full": winbud_estimate_full,
     "morvena11-estimate-full": morvena11_estimate_full,
-    "norma2-estimate-full": lambda: norma_estimate_full(totals=True),
+    "norma2-estimate-full": lambda drawing=PLAIN: norma_estimate_full(totals=True, drawing=drawing),
     "morvena-upzp-estimate-full": morvena_upzp_estimate_full,
     "norma3-estimate-full": norma3_estimate_full,
+    "rodos-bill": rodos_bill,
+    "forte-bill": forte_bill,
+    "winbud-book": winbud_book,
+    "seko-bill": seko_bill,
+    "morvena-upzp-bill": morvena_upzp_bill,
+    "norma-bill-2": norma_bill_2,
+    "norma-bill-3": norma_bill_3,
+    "winbud-official-bill": winbud_official_bill,
+    "edbud-bill": edbud_bill,
+}
+
+
+# The template families: one printout (a layout above) of each, with how its template
+# reads it: the template id, then "recognize-columns" when step 2's button is pressed, or
+# "rows-only" for a route that types no rows (so no estimate is written). Every built-in
+# template reads one of them. make-printout-drawings.py draws each family's printout in
+# every drawing; the recognition fixtures and the estimate corpus hold the plain drawing.
+FAMILIES = {
+    "morvena-bill": ("morvena-bill", "0"),
+    "morvena11-tagged": ("morvena11-tagged", "1"),
+    "morvena-upzp-bill": ("morvena-upzp-bill", "2"),
+    "morvena": ("morvena-estimate-full", "3"),
+    "morvena11": ("morvena11-estimate-full", "4"),
+    "morvena-upzp": ("morvena-upzp-estimate-full", "5"),
+    "norma-bill": ("norma-bill", "6"),
+    "norma-bill-2": ("norma-bill-2", "7"),
+    "norma-bill-3": ("norma-bill-3", "8"),
+    "norma": ("norma-estimate-full", "9 recognize-columns"),
+    "norma2": ("norma2-estimate-full", "10"),
+    "norma3": ("norma3-estimate-full", "11"),
+    "rodos-bill": ("rodos-bill", "12"),
+    "rodos": ("rodos-estimate", "13"),
+    "winbud-official-bill": ("winbud-official-bill", "14"),
+    "winbud-book": ("winbud-book", "15"),
+    "winbud": ("winbud-estimate-full", "16"),
+    "edbud-bill": ("edbud-bill", "17"),
+    "forte-bill": ("forte-bill", "18"),
+    "standard": ("standard", "19 recognize-columns"),
+    "seko-bill": ("seko-bill", "20 rows-only"),
 }
 
 
@@ -660,12 +920,13 @@ def main(argv):
     out = argv[1]
     batch = argv[2] if len(argv) > 2 else None
     os.makedirs(out, exist_ok=True)
+    readings = {layout: reading for layout, reading in FAMILIES.values()}
     for name, make in LAYOUTS.items():
         doc, kinds, template = make()
         pdf = os.path.join(out, name + ".pdf")
         doc.write(pdf)
         with open(os.path.join(out, name + ".kinds"), "w", encoding="utf-8") as f:
-            f.write("template %d\n" % template)
+            f.write("template %s\n" % readings.get(name, str(template)).replace(" rows-only", ""))
             for k in kinds:
                 f.write((k or "-") + "\n")
         if batch:

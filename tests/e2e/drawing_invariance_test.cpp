@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +31,18 @@ using test_support::Temp_Dir;
 
 const std::filesystem::path drawings_folder{VESSARO_DRAWINGS_DIR};
 
-// The families of tools/make-printout-drawings.py (FAMILIES) and its drawings (DRAWINGS),
-// "plain" left out: it is what the others are compared with.
-const char* const families[] = {"norma",        "norma3",    "norma-bill", "morvena", "morvena-bill",
-                                "morvena-upzp", "morvena11", "winbud",     "rodos"};
+// The template families, as tools/make-printout-layouts.py (FAMILIES) lists them and the
+// drawing script writes them out, one a line.
+std::vector<std::string> families() {
+  std::vector<std::string> out;
+  std::istringstream in(read_file(drawings_folder / "families"));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// The drawings of tools/make-printout-drawings.py (DRAWINGS), "plain" left out: it is
+// what the others are compared with.
 const char* const drawings[] = {
     "words-apart",
     "glyph-by-glyph",
@@ -80,6 +90,7 @@ const Known_Fault* known_fault(const std::string& family, const std::string& dra
 }
 
 struct Drawing_Reading {
+  std::string road;               // what the road said when it wrote no file, else ""
   std::vector<std::string> wte;   // the exchange file's lines, node ids masked
   std::vector<std::string> rows;  // the recognised rows: kind code, then the shown cells
 };
@@ -127,7 +138,7 @@ std::string blanks_as_one(const std::string& row) {
 Drawing_Reading read_drawing(const std::string& family, const std::string& drawing) {
   std::istringstream how(read_file(drawings_folder / (family + ".template")));
   int template_index = -1;
-  std::string press;
+  std::string press;  // "recognize-columns", or "rows-only" for a route that types no rows
   how >> template_index >> press;
   EXPECT_GE(template_index, 0) << "no " << family << ".template in " << drawings_folder;
   const std::filesystem::path pdf = drawings_folder / (family + "--" + drawing + ".pdf");
@@ -138,9 +149,15 @@ Drawing_Reading read_drawing(const std::string& family, const std::string& drawi
   o.recognize_columns = press == "recognize-columns";
   Drawing_Reading r;
   const Road_Result road = convert_pdf_to_wte(pdf.string(), dir.file("out.xml"), o);
-  EXPECT_TRUE(road.ok()) << drawing << ": " << win::cp1250_to_utf8(road.message);
+  if (press == "rows-only") {
+    EXPECT_FALSE(road.ok()) << drawing << ": a route that types no rows wrote an estimate";
+    r.road = win::cp1250_to_utf8(road.message);
+  } else {
+    EXPECT_TRUE(road.ok()) << drawing << ": " << win::cp1250_to_utf8(road.message);
+  }
   static const std::regex id(R"( Id="[0-9A-F]+")");
-  r.wte = text_lines(std::regex_replace(from_iso8859_2(read_file(dir.file("out.xml"))), id, " Id=\"*\""));
+  if (road.ok())
+    r.wte = text_lines(std::regex_replace(from_iso8859_2(read_file(dir.file("out.xml"))), id, " Id=\"*\""));
 
   // The rows as step 2 shows them, from the layout the road left in the data folder.
   Pdf_Xml_Tree tree;
@@ -193,7 +210,10 @@ void PrintTo(const Drawing_Case& c, std::ostream* os) { *os << c.family << " dra
 
 TEST_P(Drawing_Invariance, GivesThePlainDrawingsRowsAndEstimate) {
   const Drawing_Case& c = GetParam();
-  const Drawing_Reading plain = read_drawing(c.family, "plain");
+  // The plain drawing of a family is read once for all its drawings.
+  static std::map<std::string, Drawing_Reading> plain_readings;
+  if (!plain_readings.count(c.family)) plain_readings[c.family] = read_drawing(c.family, "plain");
+  const Drawing_Reading& plain = plain_readings[c.family];
   ASSERT_GT(plain.rows.size(), 1u) << "the plain drawing gives no rows";
   const Drawing_Reading drawn = read_drawing(c.family, c.drawing);
   if (const Known_Fault* known = known_fault(c.family, c.drawing)) {
@@ -205,13 +225,30 @@ TEST_P(Drawing_Invariance, GivesThePlainDrawingsRowsAndEstimate) {
                                         << line_differences(plain.rows, drawn.rows);
   EXPECT_TRUE(drawn.wte == plain.wte) << "estimate differs from the plain drawing's:\n"
                                       << line_differences(plain.wte, drawn.wte);
+  EXPECT_EQ(drawn.road, plain.road);
 }
 
 std::vector<Drawing_Case> all_cases() {
   std::vector<Drawing_Case> out;
-  for (const char* f : families)
+  for (const std::string& f : families())
     for (const char* d : drawings) out.push_back({f, d});
   return out;
+}
+
+// Every built-in template reads the printout of some family, so every template's layout
+// is drawn in every drawing.
+TEST(Drawing_Families, EveryTemplateReadsAFamily) {
+  std::set<int> read;
+  for (const std::string& f : families()) {
+    std::istringstream how(read_file(drawings_folder / (f + ".template")));
+    int template_index = -1;
+    how >> template_index;
+    read.insert(template_index);
+  }
+  std::string missing;
+  for (int t = 0; t <= 20; ++t)
+    if (!read.count(t)) missing += " " + std::to_string(t);
+  EXPECT_EQ(missing, "") << "templates whose layout no family holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, Drawing_Invariance, ::testing::ValuesIn(all_cases()),

@@ -537,6 +537,12 @@ std::vector<Printout_Case> printout_cases() {
        .error_banner = true, .kinds = "norma2-estimate-full"},
       {.name = "Norma 3: the quantity in its column and as obmiar", .pdf = printouts_dir() / "norma3-estimate-full.pdf",
        .template_index = 11, .kinds = "norma3-estimate-full"},
+      // Bills whose positions close their measurement lines with their own "Razem:",
+      // which carries the position's unit and total quantity.
+      {.name = "Forte bill: the unit and quantity only on the position's Razem line",
+       .pdf = printouts_dir() / "forte-bill.pdf", .template_index = 18, .kinds = "forte-bill"},
+      {.name = "Winbud measurement book: the header kept, the total with its unit on the Razem line",
+       .pdf = printouts_dir() / "winbud-book.pdf", .template_index = 15, .kinds = "winbud-book"},
       {.name = "a result line contradicting the quantity", .pdf = fixtures / "differing-quantities.pdf",
        .template_index = 4, .error_banner = true, .differing_rows = 1},
       {.name = "printed rules hidden, markers at every boundary", .pdf = fixtures / "flat-sample.pdf",

@@ -74,11 +74,12 @@ TEST(DataTableBuild, PrintoutColumnsStartAtSixteenAndRowsFollowTextLines) {
 
 // A total or overheads line starts a row of its own, as under a rule of its own, though
 // no rule is drawn above it; the lines under it go with it, and the header keeps its lines.
+// A bare "Razem:" closing the measurement lines of its ruled row stays in that row.
 TEST(DataTableBuild, TotalLineWithoutARuleAboveItIsARowOfItsOwn) {
   Built b;
   build(b, "totals_without_rule.xml");
   const auto rows = rows_of(b.table);
-  ASSERT_EQ(rows.size(), 8u);
+  ASSERT_EQ(rows.size(), 10u);
   struct Row { const char* name; const char* opis; int header; Row_Key key; };
   const Row expected[] = {
       {"header", "Opis", 1, make_row_key(0, 100)},
@@ -89,6 +90,8 @@ TEST(DataTableBuild, TotalLineWithoutARuleAboveItIsARowOfItsOwn) {
       {"the next total line", "Zysk", 0, make_row_key(0, 174)},
       {"a line under a total goes with it", "od kosztu", 0, make_row_key(0, 174)},
       {"the next ruled row", "Piasek", 0, make_row_key(0, 200)},
+      {"its own total closes its lines", "Razem:  12,36", 0, make_row_key(0, 200)},
+      {"a structure's total under no rule", "Razem dział 1"_cp, 0, make_row_key(0, 230)},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(expected[i].name);

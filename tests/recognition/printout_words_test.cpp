@@ -88,4 +88,36 @@ TEST(PrintoutWords, TextsForTheEstimateLoseTheirBlankRunsAndEnds) {
   for (const Row& r : rows) EXPECT_EQ(single_blanks(r.text), r.written) << '"' << r.text << '"';
 }
 
+// The line that closes a position's measurement lines (in the position's ruled row) and
+// the totals that name what they total (rows of their own, drawn with or without a rule).
+TEST(PrintoutWords, ABareTotalClosesMeasurementLinesANamedTotalDoesNot) {
+  struct Row {
+    const char* text;
+    bool opens_total;
+    bool closes_measurement;
+  };
+  const Row rows[] = {
+      {"Razem:", true, true},
+      {"RAZEM", true, true},
+      {" RAZEM:\xA0", true, true},
+      {"Razem:  12,36", true, true},
+      {"Razem: 12,36 m3", true, true},
+      {"RAZEM = 10*1,20+0,36 = 12,36 m3", true, true},
+      {"Razem pozycja", true, false},
+      {"Razem pozycja (z narzutami)", true, false},
+      {"Razem dzia\xB3 1", true, false},
+      {"Razem element 1", true, false},
+      {"Razem z narzutami:", true, false},
+      {"Razem (z narzutami):", true, false},
+      {"Razem 1.1 Roboty ziemne", true, false},
+      {"Koszty po\x9Crednie [Kp] 70% od (R+S)", true, false},
+      {"Zysk", true, false},
+      {"Wykopy razem z odwozem", false, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(opens_total_line(r.text), r.opens_total) << '"' << r.text << '"';
+    EXPECT_EQ(closes_measurement(r.text), r.closes_measurement) << '"' << r.text << '"';
+  }
+}
+
 }  // namespace
