@@ -411,8 +411,12 @@ TEST(Vessaro_Batch, LoaderFaultsEndInOneLineOrARightFile) {
     EXPECT_EQ(run.exit_code, r.exit_code) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), r.says.empty() ? 0 : 1) << run.err;
     for (const char* part : r.says) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
-    if (r.layout_holds) EXPECT_NE(read_file(dir.file("out.xml")).find(r.layout_holds), std::string::npos);
-    if (r.exit_code != 0) EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+    if (r.layout_holds) {
+      EXPECT_NE(read_file(dir.file("out.xml")).find(r.layout_holds), std::string::npos);
+    }
+    if (r.exit_code != 0) {
+      EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+    }
   }
 }
 
