@@ -78,14 +78,13 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
   } else if (codec.isName("JBIG2Decode")) {
     // The bitmaps of its segments and of the segments it shares (a globals stream is
     // measured once: its own parameters may name it again).
-    static thread_local bool in_globals = false;
     samples = jbig2_bitmap_bytes(encoded);
-    if (!in_globals) {
-      in_globals = true;
+    if (!measuring_globals_) {
+      measuring_globals_ = true;  // the document's streams are all made by this one
       Object own = parameters.isArray() ? parameters.arrayGet(codec_at) : parameters.copy();
       Object globals = own.isDict() ? own.dictLookup("JBIG2Globals") : Object(objNull);
       if (globals.isStream()) samples = std::max(samples, jbig2_bitmap_bytes(globals.getStream()));
-      in_globals = false;
+      measuring_globals_ = false;
     }
   } else {
     samples = jpeg_decoder_size(encoded).samples;
