@@ -71,4 +71,15 @@ BENCHMARK_CAPTURE(BM_HostilePdf, jpx_100_says_30000, "jpx-100-says-30000.pdf")->
 BENCHMARK_CAPTURE(BM_HostilePdf, jpx_flate_100_says_30000, "jpx-flate-100-says-30000.pdf")
     ->Unit(benchmark::kMillisecond);
 
+// What the loader once lost, wrote wrongly or read without a bound.
+BENCHMARK_CAPTURE(BM_HostilePdf, inline_left_out_3500, "inline-left-out-3500.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, annotations_100000, "annotations-100000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, pictures_100000_1x1, "pictures-100000-1x1.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, content_image_jpeg_30000, "content-image-jpeg-30000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, content_image_jbig2_120000, "content-image-jbig2-120000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, glyph_jpeg_30000, "glyph-jpeg-30000.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, pattern_jpeg_30000, "pattern-jpeg-30000.pdf")->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

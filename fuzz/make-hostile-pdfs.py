@@ -28,6 +28,20 @@ Each of the following has an honest first page and a hostile second one:
   content-jpx-30000.pdf,      a page whose content stream is that JPEG 2000 codestream or
   content-jpeg-30000.pdf      that JPEG (the parser reads it through the picture decoder)
   small-*.pdf                 small copies of the hostile pages above, as test fixtures
+What the loader once lost, wrote wrongly or left unsaid:
+  inline-left-out-3500.pdf    a 3500 x 3500 colour inline picture past the load's budget
+                              whose data holds "EI (", then the page's text and rules
+  control-bytes.pdf           words holding form feed and vertical tab
+  page-named-twice.pdf        a page tree whose kids name one page twice
+  annotations-100000.pdf      a first page of 100,000 annotations (Poppler makes no page of
+                              it; of more than 10,000 neither) and an honest second one
+  page-40000-wide.pdf         a page 40,000 points wide
+  text-size-1e38.pdf          a word 1e38 points high
+  pictures-100000-1x1.pdf     100,000 distinct 1 x 1 pictures on one page
+  jpeg-corrupt.pdf            a grey and a colour JPEG picture whose data ends too early
+  content-image-jpeg-30000.pdf, content-image-jbig2-120000.pdf, glyph-jpeg-30000.pdf,
+  pattern-jpeg-30000.pdf      a page's content, a Type 3 glyph or a tiling pattern that is
+                              that JPEG or JBIG2 stream and says it is a picture
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
                               (needs qpdf)
@@ -255,6 +269,168 @@ def codec_content(data, filters):
     ])
 
 
+def deflate_with_literal(literal, zeros):
+    """A zlib stream of literal (kept as it is, in a stored block) then zeros zero bytes."""
+    stored = b"\x00" + struct.pack("<HH", len(literal), len(literal) ^ 0xFFFF) + literal
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    rest = packer.compress(bytes(zeros)) + packer.flush()
+    checksum = zlib.adler32(bytes(zeros), zlib.adler32(literal))
+    return b"\x78\x01" + stored + rest + struct.pack(">I", checksum)
+
+
+def inline_left_out(side, space=b"/G", components=1):
+    """An inline picture side x side whose data starts with "x EI (x" (which a parser that
+    looks for "EI" in its undecoded bytes takes for its end and a string), then text."""
+    literal = b"x EI (x"
+    data = deflate_with_literal(literal, side * side * components - len(literal))
+    picture = (b"q 200 0 0 200 40 400 cm\nBI /W %d /H %d /CS %s /BPC 8 /F /Fl ID\n" % (side, side, space)
+               + data + b"\nEI\nQ\n")
+    return one_page(b"BT /F1 12 Tf 72 800 Td (Przed obrazkiem) Tj ET\n" + picture
+                    + b"BT /F1 12 Tf 72 300 Td (Po obrazku) Tj ET\n0 0 m 500 0 l S\n72 280 m 500 280 l S\n")
+
+
+def control_bytes():
+    """Words whose codes map to form feed, vertical tab and other control characters."""
+    cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Controls def "
+            b"1 begincodespacerange <00> <FF> endcodespacerange "
+            b"4 beginbfchar <0B> <000B> <0C> <000C> <01> <0001> <1F> <001F> endbfchar "
+            b"1 beginbfrange <20> <7E> <0020> endbfrange endcmap end end")
+    font = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        font,
+        stream(b"BT /F1 12 Tf 72 800 Td (Strona\fpierwsza\vtekst) Tj ET\n"
+               b"BT /F1 12 Tf 72 780 Td (Dalej\001\037bez) Tj ET\n"),
+        stream(cmap),
+    ])
+
+
+def page_named_twice():
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Jedna strona) Tj ET\n"),
+    ])
+
+
+def many_annotations(count, annotation=b"<< /Type /Annot /Subtype /Square /Rect [10 10 20 20] >>", first=True):
+    """Two pages; the first or the second holds count annotations."""
+    def page(content, annotations):
+        return (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+                b"/Contents %d 0 R" % content + (b" /Annots [" + b" ".join([annotation] * count) + b"]" if annotations
+                                                  else b"") + b" >>")
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        page(5, first),
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Pierwsza strona) Tj ET\n"),
+        page(7, not first),
+        stream(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n"),
+    ])
+
+
+def page_wide(width):
+    return pdf([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d 842] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>" % width,
+        FONT,
+        stream(b"BT /F1 12 Tf 72 800 Td (Szeroka strona) Tj ET\n"),
+    ])
+
+
+def text_huge():
+    return one_page(b"BT /F1 12 Tf 72 800 Td (Zwykle) Tj ET\n"
+                    b"BT /F1 100000000000000000000000000000000000000.0 Tf 72 700 Td (Ogromne) Tj ET\n")
+
+
+def jpeg_baseline_short(components):
+    """A 64 x 64 baseline JPEG of flat blocks whose data ends after its first blocks
+    (libjpeg: "Corrupt JPEG data: premature end of data segment")."""
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    quant = segment(0xDB, b"\x00" + b"\x01" * 64)
+    ids = b"".join(bytes([k + 1, 0x11, 0]) for k in range(components))
+    frame = segment(0xC0, struct.pack(">BHHB", 8, 64, 64, components) + ids)
+    # DC: one code of one bit for category 0; AC: one code of one bit for the end of block.
+    dc = b"\x00" + b"\x01" + b"\x00" * 15 + b"\x00"
+    ac = b"\x10" + b"\x01" + b"\x00" * 15 + b"\x00"
+    huffman = segment(0xC4, dc + ac)
+    scan = segment(0xDA, bytes([components]) + b"".join(bytes([k + 1, 0x00]) for k in range(components))
+                   + b"\x00\x3f\x00")
+    return b"\xff\xd8" + quant + frame + huffman + scan + b"\x00" + b"\xff\xd9"
+
+
+def jpeg_corrupt():
+    def image(components, space):
+        return stream(jpeg_baseline_short(components),
+                      b"/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /%s "
+                      b"/BitsPerComponent 8 /Filter /DCTDecode " % space)
+    return one_page(b"q 100 0 0 100 50 500 cm /G Do Q q 100 0 0 100 200 500 cm /C Do Q\n"
+                    b"BT /F1 12 Tf 72 800 Td (Obrazki JPEG) Tj ET\n",
+                    b"<< /Font << /F1 4 0 R >> /XObject << /G 6 0 R /C 7 0 R >> >>",
+                    [image(1, b"DeviceGray"), image(3, b"DeviceRGB")])
+
+
+def codec_content_picture(data, filters):
+    """A page 2 whose content stream is encoded by a picture codec and says it is a picture."""
+    return codec_content(data, filters + b" /Type /XObject /Subtype /Image /Width 100 /Height 100 "
+                                          b"/ColorSpace /DeviceGray /BitsPerComponent 8")
+
+
+def jbig2_page(width, height):
+    page_info = struct.pack(">IIIIBH", width, height, 0, 0, 0, 0)
+    return jbig2_segment(0, 48, page_info) + jbig2_segment(1, 49, b"")
+
+
+def codec_glyph(data, filters):
+    """A Type 3 font whose one glyph is a picture codec's stream that says it is a picture."""
+    glyph = stream(data, b"/Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                         b"/Filter " + filters + b" ")
+    font = (b"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+            b"/CharProcs << /a 9 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+            b"/FirstChar 97 /LastChar 97 /Widths [1000] >>")
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\nBT /T3 12 Tf 72 700 Td (a) Tj ET\n",
+                     b"/Font << /F1 5 0 R /T3 8 0 R >>", [font, glyph])
+
+
+def codec_pattern(data, filters):
+    """A tiling pattern whose cell is a picture codec's stream that says it is a picture."""
+    pattern = stream(data, b"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 100] "
+                           b"/XStep 100 /YStep 100 /Resources << >> /Subtype /Image /Width 100 /Height 100 "
+                           b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter " + filters + b" ")
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n/Pattern cs /P scn 0 0 100 100 re f\n",
+                     b"/Pattern << /P 8 0 R >>", [pattern])
+
+
+# Each is timed by the hostile benchmark; small ones are test fixtures too.
+LOADER_FAULTS = {
+    "inline-left-out-3500.pdf": lambda: inline_left_out(3500, b"/RGB", 3),
+    "control-bytes.pdf": control_bytes,
+    "page-named-twice.pdf": page_named_twice,
+    "annotations-100000.pdf": lambda: many_annotations(100000),
+    "page-40000-wide.pdf": lambda: page_wide(40000),
+    "text-size-1e38.pdf": text_huge,
+    "pictures-100000-1x1.pdf": lambda: pictures_distinct(100000, 1, 1, 1),
+    "jpeg-corrupt.pdf": jpeg_corrupt,
+    "content-image-jpeg-30000.pdf": lambda: codec_content_picture(jpeg_progressive(30000, 30000), b"/DCTDecode"),
+    "content-image-jbig2-120000.pdf": lambda: codec_content_picture(jbig2_page(120000, 120000), b"/JBIG2Decode"),
+    "glyph-jpeg-30000.pdf": lambda: codec_glyph(jpeg_progressive(30000, 30000), b"/DCTDecode"),
+    "pattern-jpeg-30000.pdf": lambda: codec_pattern(jpeg_progressive(30000, 30000), b"/DCTDecode"),
+    "small-inline-left-out-16.pdf": lambda: inline_left_out(16),
+    "small-annotations-10001.pdf": lambda: many_annotations(10001, b"0", first=False),
+    "small-annotations-10001-first.pdf": lambda: many_annotations(10001, b"0"),
+}
+
+
 HOSTILE_PAGES = {
     "forms-twice-20.pdf": lambda: forms_twice(20),
     "forms-twice-40.pdf": lambda: forms_twice(40),
@@ -291,6 +467,7 @@ def main():
         "page-tree-loop.pdf": page_tree_loop,
         "count-2147483647.pdf": huge_count,
         **HOSTILE_PAGES,
+        **LOADER_FAULTS,
     }
     for name, make in files.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -1,6 +1,10 @@
 #include "pdf/pdf_core.h"
 
+#include <cstdio>
 #include <memory>
+
+#include <dlfcn.h>
+#include <jpeglib.h>
 
 #include <Error.h>
 #include <GlobalParams.h>
@@ -32,7 +36,27 @@ void log_core_error(ErrorCategory category, Goffset pos, const char* msg) {
   if (current_log) current_log->heard(category_name(category), static_cast<long long>(pos), msg);
 }
 
+// libjpeg's warnings ("Corrupt JPEG data: ...").
+void log_jpeg_message(j_common_ptr cinfo) {
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  if (current_log) current_log->heard("JPEG", -1, text);
+  else log_printf("JPEG: %s\n", text);
+}
+
 }  // namespace
+
+// libjpeg writes its warnings to standard error through the error manager each of its
+// users makes with jpeg_std_error, and Poppler's JPEG stream sets no writer of its own:
+// the program's jpeg_std_error (which the dynamic linker finds before libjpeg's) makes
+// libjpeg's manager and sends them to the load's log, beside Poppler's own messages.
+extern "C" struct jpeg_error_mgr* jpeg_std_error(struct jpeg_error_mgr* err) {
+  using Std_Error = struct jpeg_error_mgr* (*)(struct jpeg_error_mgr*);
+  static const auto library_std_error = reinterpret_cast<Std_Error>(dlsym(RTLD_NEXT, "jpeg_std_error"));
+  library_std_error(err);
+  err->output_message = log_jpeg_message;
+  return err;
+}
 
 Pdf_Core_Error_Log::Pdf_Core_Error_Log(Page_Work_Meter* meter) : meter_(meter), previous_(current_log) {
   current_log = this;

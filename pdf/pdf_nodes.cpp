@@ -7,8 +7,8 @@
 Pdf_Page::Pdf_Page(int width, int height)
     : Pdf_Node(pdf_kind_page),
       scale_(width > 0 ? 785.0 / width : 1.0),
-      width_(static_cast<std::int16_t>(width)),
-      height_(static_cast<std::int16_t>(height)) {}
+      width_(clamp16(width)),
+      height_(clamp16(height)) {}
 
 void Pdf_Page::write_xml(Pdf_Xml_Out& out) const {
   out.append("<page width=\"");

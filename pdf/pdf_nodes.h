@@ -2,6 +2,7 @@
 // The page objects of a loaded PDF: pages, words, stroked paths, fills, pictures and
 // the user's marker lines, hung on Smp_Tree (pages are the roots). Coordinates are
 // PDF points at 72 dpi in device space: x to the right, y downwards, origin top-left.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,10 @@
 #include "pdf/show_img.h"
 
 class Pdf_Xml_Out;
+
+// A page size kept in 16 bits: one larger is kept as the largest they hold, never
+// wrapped to a negative size.
+inline std::int16_t clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
 // Page-object kinds, as the text-layout reader and the glyph dialog know them.
 enum Pdf_Kind : std::int8_t {

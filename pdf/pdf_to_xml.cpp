@@ -50,8 +50,11 @@ bool PdfToXml::load() {
 
 std::string PdfToXml::over_budget_message() const {
   const int page = document_ ? document_->over_budget_page() : 0;
-  std::string text = "Strona " + std::to_string(page) +
-                     " wymaga zbyt wiele pracy (za dużo rysunków lub błędów w pliku): jej odczyt przerwano.";
+  std::string text = document_ && document_->page_not_made()
+                         ? "Strony " + std::to_string(page) +
+                               " nie można odczytać (jej opis w pliku jest uszkodzony lub ma za dużo elementów)."
+                         : "Strona " + std::to_string(page) +
+                               " wymaga zbyt wiele pracy (za dużo rysunków lub błędów w pliku): jej odczyt przerwano.";
   if (page == 2) text += " Strona 1 jest odczytana, dalsze pominięto.";
   if (page > 2) text += " Strony 1-" + std::to_string(page - 1) + " są odczytane, dalsze pominięto.";
   return win::utf8_to_cp1250(text);

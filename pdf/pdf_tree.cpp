@@ -20,12 +20,6 @@
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 
-namespace {
-
-std::int16_t clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
-
-}  // namespace
-
 Pdf_Tree::Pdf_Tree(KV::PdfToXml* owner) : owner_(owner), picture_texts_(std::make_unique<Tfrm_show_img>()) {
   pdf_library().current_document = this;
   pdf_library().drawing_zoom = 1.0;
@@ -91,6 +85,7 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
 
   cancel_ = false;
   over_budget_page_ = 0;
+  page_not_made_ = false;
   loading_ = true;
   {
     Pdf_Read builder(this);
@@ -116,6 +111,14 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
         break;
       }
       if (cancel_) break;
+      if (loaded_pages() == before) {
+        // Poppler made nothing of the page (one it refuses, such as a page of 100,000
+        // annotations, or a page the tree names twice): said, and the load ends there
+        // as at a page past the budget, instead of going on without it unsaid.
+        over_budget_page_ = page;
+        page_not_made_ = true;
+        break;
+      }
     }
   }
   loading_ = false;

@@ -75,6 +75,8 @@ public:
   bool cancelled() const { return cancel_; }
   // The file's page (1-based) at which the last load stopped, its work past the budget; 0: none.
   int over_budget_page() const { return over_budget_page_; }
+  // That page was not made by Poppler at all (rather than read past the budget).
+  bool page_not_made() const { return page_not_made_; }
   const std::string& title() const { return title_; }  // raw bytes of the Info "Title"
   int max_points() const { return max_points_; }
   // Pictures that were drawn but could not be saved (too large, undecodable, no disk).
@@ -110,4 +112,5 @@ private:
   int left_out_pictures_ = 0;
   int overfull_page_ = 0;  // of the last xml_bytes(); 0 when none
   int over_budget_page_ = 0;
+  bool page_not_made_ = false;
 };

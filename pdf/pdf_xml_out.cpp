@@ -34,6 +34,7 @@ const char* entity(unsigned char byte) {
 void Pdf_Xml_Out::number(double v) {
   char buf[64];
   if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
+  v = std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
   if (res.ec != std::errc()) {
     bytes_ += "0.0000";
@@ -75,7 +76,9 @@ std::string xml_escape(std::string_view cp1250_text) {
       out += e;
     } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
       out += ref;
-    } else if ((byte >= 9 && byte <= 13) || byte >= 32) {
+    } else if (byte == '\v' || byte == '\f') {
+      out += ' ';  // no XML 1.0 character: a standard parser would refuse the file
+    } else if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32) {
       out += static_cast<char>(iso_letter(byte));
     } else {
       out += '?';
@@ -92,6 +95,8 @@ std::string xml_escape_picture_text(std::string_view cp1250_text) {
       out += e;
     } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
       out += ref;
+    } else if (byte < 32 && byte != '\t' && byte != '\n' && byte != '\r') {
+      out += ' ';  // no XML 1.0 character: a standard parser would refuse the file
     } else {
       out += static_cast<char>(iso_letter(byte));
     }

@@ -15,6 +15,10 @@ class Tfrm_show_img;
 // beyond it, so that no file the reader must refuse is ever written.
 constexpr std::size_t pdf2xml_max_page_elements = 50000;
 
+// Largest size or coordinate written: the reader takes a larger one for no PDF point and
+// refuses the file, so a broken PDF's sizes (text 1e38 high) are written as this.
+constexpr double pdf2xml_max_number = 1.0e7;
+
 class Pdf_Xml_Out {
 public:
   // pictures answers which pictures have a known text; not owned, may be nullptr
@@ -28,7 +32,7 @@ public:
 
   void append(std::string_view text) { bytes_ += text; }
   void end_line() { bytes_ += "\r\n"; }
-  void number(double v);  // "%.4lf"
+  void number(double v);  // "%.4lf", within plus or minus pdf2xml_max_number
   void integer(long long v);
   // A text element: indent blanks, the next id, the box, and str already escaped.
   void text_element(int indent, const Pdf_Box& box, std::string_view escaped_str);
@@ -44,12 +48,14 @@ private:
   Tfrm_show_img* pictures_;    // not owned
 };
 
-// Escaping of words and the title: the five entities, control bytes other than 9..13
-// as "?", every other character as the declared iso-8859-2 holds it: the ISO-8859-2
-// byte of the same character, or a character reference for one that ISO-8859-2 lacks
-// („ ” – … € ± © ...), so that any reader gets every Windows-1250 character unchanged.
+// Escaping of words and the title: the five entities, vertical tab and form feed (which
+// XML 1.0 forbids) as blanks, the other control bytes but tab, LF and CR as "?", every
+// other character as the declared iso-8859-2 holds it: the ISO-8859-2 byte of the same
+// character, or a character reference for one that ISO-8859-2 lacks („ ” – … € ± © ...),
+// so that any reader gets every Windows-1250 character unchanged.
 std::string xml_escape(std::string_view cp1250_text);
-// Picture texts: the five entities and the same code page; nothing else changes.
+// Picture texts: the five entities and the same code page, the control bytes XML 1.0
+// forbids as blanks; nothing else changes.
 std::string xml_escape_picture_text(std::string_view cp1250_text);
 
 // Offers the segment (xa, ya)-(xb, yb): shorter than 5.0 it is left out, otherwise it

@@ -211,8 +211,8 @@ Kv_Status save_png(const std::string& utf8_path, int width, int height, std::siz
     return Kv_Status::failure(Kv_Status_Kind::internal_error, "PNG encoding failed");
   if (bytes_written) *bytes_written = bytes.size();
   // The picture folder is the program's own: a link planted at a picture's name is
-  // refused, not written through.
-  return win::write_file_atomically_posix(utf8_path, bytes, win::Link_Policy::refuse);
+  // refused, not written through. Its pictures are made again at every load.
+  return win::write_file_atomically_posix(utf8_path, bytes, win::Link_Policy::refuse, win::Durability::scratch);
 }
 
 bool read_picture(const std::string& utf8_path, Rgb_Picture& out) {

@@ -18,6 +18,11 @@ struct Picture_Budget {
   std::uint64_t page_pixels = 25'000'000;       // decoded per page: two A4 scans at 300 dpi
   std::uint64_t document_pixels = 100'000'000;  // decoded per load
   std::uint64_t document_bytes = std::uint64_t{128} << 20;  // picture files written per load
+  // Picture files written per page and per load, whatever their size: each is a durable
+  // write of its own (a printout has its logos and the odd scan; a page of 100,000
+  // distinct dots is no printout).
+  std::uint64_t page_files = 400;
+  std::uint64_t document_files = 1000;
   // Decoded stream bytes read per load only to tell identical inline pictures apart.
   std::uint64_t document_read_bytes = std::uint64_t{32} << 20;
 };

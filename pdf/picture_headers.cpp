@@ -48,6 +48,49 @@ bool is_progressive_frame(std::uint32_t marker) { return (marker & 0x03) == 0x02
 
 constexpr Decoder_Size unknown{UINT64_MAX, UINT64_MAX};
 
+// Bytes read at most to find the sizes in a JBIG2 stream's segment headers.
+constexpr std::uint64_t max_jbig2_header_walk = std::uint64_t{16} << 20;
+
+// Big-endian numbers from a stream, counting what was read.
+struct Stream_Reader {
+  Stream* str;
+  std::uint64_t read = 0;
+
+  bool number(int bytes, std::uint32_t& v) {
+    v = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const int c = str->getChar();
+      if (c == EOF) return false;
+      v = v << 8 | static_cast<std::uint32_t>(c);
+      ++read;
+    }
+    return true;
+  }
+  bool skip(std::uint64_t n) {
+    while (n > 0) {
+      const int step = static_cast<int>(std::min<std::uint64_t>(n, 1 << 20));
+      const Goffset got = str->discardChars(static_cast<unsigned>(step));
+      if (got < step) return false;
+      read += static_cast<std::uint64_t>(step);
+      n -= static_cast<std::uint64_t>(step);
+    }
+    return true;
+  }
+};
+
+std::uint64_t bitmap_bytes(std::uint64_t width, std::uint64_t height) { return (width + 7) / 8 * height; }
+
+bool is_jbig2_region(std::uint32_t type) {
+  switch (type) {
+    case 4: case 6: case 7:     // text regions
+    case 20: case 22: case 23:  // halftone regions
+    case 36: case 38: case 39:  // generic regions
+    case 40: case 42: case 43:  // generic refinement regions
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Decoder_Size jpeg_decoder_size(Stream* encoded) {
@@ -144,4 +187,61 @@ Decoder_Size jpx_decoder_size(Stream* encoded) {
   }
   encoded->close();
   return size;
+}
+
+std::uint64_t jbig2_bitmap_bytes(Stream* str) {
+  Stream_Reader in{str};
+  std::uint64_t largest = 0, page_width = 0;
+  bool striped = false;
+  str->reset();
+  for (;;) {
+    std::uint32_t number = 0, flags = 0, referred = 0, length = 0;
+    if (!in.number(4, number)) break;  // the end of the segments
+    if (!in.number(1, flags) || !in.number(1, referred)) break;
+    const std::uint32_t type = flags & 0x3F;
+    std::uint64_t referred_count = referred >> 5;
+    if (referred_count == 7) {
+      std::uint32_t rest = 0;
+      if (!in.number(3, rest)) break;
+      referred_count = (static_cast<std::uint64_t>(referred & 0x1F) << 24) | rest;
+      if (!in.skip((referred_count + 8) / 8)) break;
+    } else if (referred_count > 4) {
+      break;  // the decoder refuses such a header as well
+    }
+    const std::uint64_t reference_size = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+    if (!in.skip(referred_count * reference_size) || !in.skip(flags & 0x40 ? 4 : 1)) break;
+    if (!in.number(4, length)) break;
+    std::uint64_t data_read = 0;
+    if (type == 48) {  // page information
+      std::uint32_t width = 0, height = 0;
+      if (!in.number(4, width) || !in.number(4, height)) break;
+      data_read = 8;
+      page_width = width;
+      striped = height == 0xFFFFFFFF;
+      largest = std::max(largest, bitmap_bytes(width, striped ? 0 : height));
+    } else if (is_jbig2_region(type)) {
+      std::uint32_t width = 0, height = 0, x = 0, y = 0;
+      if (!in.number(4, width) || !in.number(4, height) || !in.number(4, x) || !in.number(4, y)) break;
+      data_read = 16;
+      largest = std::max(largest, bitmap_bytes(width, height));
+      if (striped) largest = std::max(largest, bitmap_bytes(page_width, std::uint64_t{y} + height));
+    } else if (type == 50) {  // end of stripe: the page grows to its row
+      std::uint32_t row = 0;
+      if (!in.number(4, row)) break;
+      data_read = 4;
+      if (striped) largest = std::max(largest, bitmap_bytes(page_width, std::uint64_t{row} + 1));
+    }
+    // A length the header leaves open is searched for by the decoder; what was seen counts.
+    if (length == 0xFFFFFFFF || type == 51) break;
+    if (data_read > length) break;
+    // A segment that would carry the walk past its bound is not read through: behind a
+    // filter, skipping it means decoding it.
+    if (in.read + (length - data_read) > max_jbig2_header_walk) {
+      largest = UINT64_MAX;
+      break;
+    }
+    if (!in.skip(length - data_read)) break;
+  }
+  str->close();
+  return largest;
 }

@@ -24,3 +24,8 @@ Decoder_Size jpeg_decoder_size(Stream* encoded);
 // the bound.
 Decoder_Size jpx_decoder_size(Stream* encoded);
 
+// A JBIG2 stream's (its segments, read from their start): the largest bitmap the decoder
+// allocates, the page its page information gives (grown by stripes and regions when
+// striped) and each region, in bytes. UINT64_MAX when the headers cannot be walked
+// within the bound.
+std::uint64_t jbig2_bitmap_bytes(Stream* segments);

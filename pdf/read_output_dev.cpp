@@ -174,6 +174,7 @@ bool ReadOutputDev::charge_path(GfxState* state) {
 void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   state_ = state;
   page_pixels_ = 0;
+  page_files_ = 0;
   page_width_ = state ? state->getPageWidth() : 0;
   page_height_ = state ? state->getPageHeight() : 0;
   last_x_ = last_y_ = last_width_ = last_height_ = -1000.0;

@@ -111,6 +111,10 @@ private:
                     GfxImageColorMap* colour_map, bool inline_image, bool is_mask);
   std::string make_picture_name(int number, const std::string& extension) const;
   bool copy_jpeg(Stream* str, const std::string& path);
+  // Poppler looks for an inline picture's "EI" in the content stream's bytes after what
+  // was read of its data: the data of one not read is read past, as the core's own
+  // devices do, or its undecoded bytes would be parsed as the page's operators.
+  void read_past_inline(Stream* str, int width, int height, GfxImageColorMap* colour_map, bool is_mask);
   bool save_one_bit(std::vector<std::uint8_t> buffer, int width, int height, int first, int flip,
                     const std::string& path, std::optional<Picture_Signature>& signature);
   bool save_rgb(const std::vector<std::uint8_t>& raw, int width, int height, GfxImageColorMap* colour_map,
@@ -123,6 +127,9 @@ private:
   // Budget: may a picture of so many pixels still be decoded on this page?
   bool pixels_fit(std::uint64_t pixels) const;
   void charge_pixels(std::uint64_t pixels);
+  // May another picture file be written on this page and in this load?
+  bool files_fit() const;
+  void count_file();
   void add_picture(int x, int y, int width, int height, const std::string& file_name, std::int32_t object_number,
                    const std::optional<Picture_Signature>& signature = std::nullopt);
 
@@ -161,5 +168,8 @@ private:
   std::uint64_t page_pixels_ = 0;       // decoded on the current page
   std::uint64_t document_pixels_ = 0;   // decoded during this load
   std::uint64_t document_bytes_ = 0;    // picture files written during this load
+  std::uint64_t page_files_ = 0;        // picture files written on the current page
+  std::uint64_t document_files_ = 0;    // and during this load
   std::uint64_t document_read_bytes_ = 0;  // stream bytes read to tell inline pictures apart
+  bool inline_data_read_ = false;       // the inline picture being drawn was read
 };

@@ -36,109 +36,6 @@ int truncate_int(double v) {
 // The encoded bytes of a stream can be as large as the file; a picture file is not.
 constexpr std::size_t max_jpeg_bytes = picture_max_bytes;
 
-// Bytes read at most to find the sizes in a JBIG2 stream's segment headers.
-constexpr std::uint64_t max_jbig2_header_walk = std::uint64_t{16} << 20;
-
-// Big-endian numbers from a stream, counting what was read.
-struct Stream_Reader {
-  Stream* str;
-  std::uint64_t read = 0;
-
-  bool number(int bytes, std::uint32_t& v) {
-    v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      const int c = str->getChar();
-      if (c == EOF) return false;
-      v = v << 8 | static_cast<std::uint32_t>(c);
-      ++read;
-    }
-    return true;
-  }
-  bool skip(std::uint64_t n) {
-    while (n > 0) {
-      const int step = static_cast<int>(std::min<std::uint64_t>(n, 1 << 20));
-      const Goffset got = str->discardChars(static_cast<unsigned>(step));
-      if (got < step) return false;
-      read += static_cast<std::uint64_t>(step);
-      n -= static_cast<std::uint64_t>(step);
-    }
-    return true;
-  }
-};
-
-std::uint64_t bitmap_bytes(std::uint64_t width, std::uint64_t height) { return (width + 7) / 8 * height; }
-
-bool is_jbig2_region(std::uint32_t type) {
-  switch (type) {
-    case 4: case 6: case 7:     // text regions
-    case 20: case 22: case 23:  // halftone regions
-    case 36: case 38: case 39:  // generic regions
-    case 40: case 42: case 43:  // generic refinement regions
-      return true;
-  }
-  return false;
-}
-
-// The largest bitmap the JBIG2 decoder allocates for the segments of str: the page its
-// page information gives (grown by stripes and regions when striped) and each region.
-// UINT64_MAX when the headers cannot be walked within the bound.
-std::uint64_t jbig2_bitmap_bytes(Stream* str) {
-  Stream_Reader in{str};
-  std::uint64_t largest = 0, page_width = 0;
-  bool striped = false;
-  str->reset();
-  for (;;) {
-    std::uint32_t number = 0, flags = 0, referred = 0, length = 0;
-    if (!in.number(4, number)) break;  // the end of the segments
-    if (!in.number(1, flags) || !in.number(1, referred)) break;
-    const std::uint32_t type = flags & 0x3F;
-    std::uint64_t referred_count = referred >> 5;
-    if (referred_count == 7) {
-      std::uint32_t rest = 0;
-      if (!in.number(3, rest)) break;
-      referred_count = (static_cast<std::uint64_t>(referred & 0x1F) << 24) | rest;
-      if (!in.skip((referred_count + 8) / 8)) break;
-    } else if (referred_count > 4) {
-      break;  // the decoder refuses such a header as well
-    }
-    const std::uint64_t reference_size = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
-    if (!in.skip(referred_count * reference_size) || !in.skip(flags & 0x40 ? 4 : 1)) break;
-    if (!in.number(4, length)) break;
-    std::uint64_t data_read = 0;
-    if (type == 48) {  // page information
-      std::uint32_t width = 0, height = 0;
-      if (!in.number(4, width) || !in.number(4, height)) break;
-      data_read = 8;
-      page_width = width;
-      striped = height == 0xFFFFFFFF;
-      largest = std::max(largest, bitmap_bytes(width, striped ? 0 : height));
-    } else if (is_jbig2_region(type)) {
-      std::uint32_t width = 0, height = 0, x = 0, y = 0;
-      if (!in.number(4, width) || !in.number(4, height) || !in.number(4, x) || !in.number(4, y)) break;
-      data_read = 16;
-      largest = std::max(largest, bitmap_bytes(width, height));
-      if (striped) largest = std::max(largest, bitmap_bytes(page_width, std::uint64_t{y} + height));
-    } else if (type == 50) {  // end of stripe: the page grows to its row
-      std::uint32_t row = 0;
-      if (!in.number(4, row)) break;
-      data_read = 4;
-      if (striped) largest = std::max(largest, bitmap_bytes(page_width, std::uint64_t{row} + 1));
-    }
-    // A length the header leaves open is searched for by the decoder; what was seen counts.
-    if (length == 0xFFFFFFFF || type == 51) break;
-    if (data_read > length) break;
-    // A segment that would carry the walk past its bound is not read through: behind a
-    // filter, skipping it means decoding it.
-    if (in.read + (length - data_read) > max_jbig2_header_walk) {
-      largest = UINT64_MAX;
-      break;
-    }
-    if (!in.skip(length - data_read)) break;
-  }
-  str->close();
-  return largest;
-}
-
 }  // namespace
 
 Decoder_Size ReadOutputDev::decoder_size(Stream* str, std::int32_t object_number) {
@@ -190,12 +87,41 @@ Decoder_Size ReadOutputDev::decoder_size(Stream* str, std::int32_t object_number
 
 void ReadOutputDev::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool,
                                   bool, bool inline_image) {
+  inline_data_read_ = false;
   save_picture(state, ref, str, width, height, nullptr, inline_image, true);
+  if (inline_image && !inline_data_read_) read_past_inline(str, width, height, nullptr, true);
 }
 
 void ReadOutputDev::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                               GfxImageColorMap* colour_map, bool, const int*, bool inline_image) {
+  inline_data_read_ = false;
   save_picture(state, ref, str, width, height, colour_map, inline_image, false);
+  if (inline_image && !inline_data_read_) read_past_inline(str, width, height, colour_map, false);
+}
+
+void ReadOutputDev::read_past_inline(Stream* str, int width, int height, GfxImageColorMap* colour_map,
+                                     bool is_mask) {
+  if (width <= 0 || height <= 0) return;
+  std::uint64_t row_bits = static_cast<std::uint64_t>(width);
+  if (!is_mask) {
+    if (!colour_map || !colour_map->isOk()) return;
+    const int components = colour_map->getNumPixelComps(), bits = colour_map->getBits();
+    if (components <= 0 || components > 32 || bits <= 0 || bits > 16) return;
+    row_bits *= static_cast<std::uint64_t>(components * bits);
+  }
+  std::uint64_t left = (row_bits + 7) / 8 * static_cast<std::uint64_t>(height);
+  // A picture of more data than it holds is read past as far as the page's work lasts.
+  constexpr std::uint64_t bytes_per_operation = 64;
+  std::uint8_t chunk[1 << 14];
+  str->reset();
+  while (left > 0 && !meter_->stopped()) {
+    const int want = static_cast<int>(std::min<std::uint64_t>(left, sizeof chunk));
+    const int n = str->doGetChars(want, chunk);
+    if (n <= 0) break;
+    left -= static_cast<std::uint64_t>(n);
+    meter_->charge_operations(static_cast<std::uint64_t>(n) / bytes_per_operation);
+  }
+  str->close();
 }
 
 std::string ReadOutputDev::make_picture_name(int number, const std::string& extension) const {
@@ -263,7 +189,16 @@ std::uint64_t picture_key(const std::vector<std::uint8_t>& raw, int width, int h
 
 bool ReadOutputDev::pixels_fit(std::uint64_t pixels) const {
   return page_pixels_ + pixels <= budget_.page_pixels && document_pixels_ + pixels <= budget_.document_pixels &&
-         document_bytes_ < budget_.document_bytes;
+         document_bytes_ < budget_.document_bytes && files_fit();
+}
+
+bool ReadOutputDev::files_fit() const {
+  return page_files_ < budget_.page_files && document_files_ < budget_.document_files;
+}
+
+void ReadOutputDev::count_file() {
+  ++page_files_;
+  ++document_files_;
 }
 
 void ReadOutputDev::charge_pixels(std::uint64_t pixels) {
@@ -316,7 +251,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
   std::optional<Picture_Signature> signature;
   bool saved = false;
   if (jpeg) {
-    if (document_bytes_ >= budget_.document_bytes) return leave_out();
+    if (document_bytes_ >= budget_.document_bytes || !files_fit()) return leave_out();
     file_name = make_picture_name(++picture_counter_, extension);
     saved = copy_jpeg(str, file_name);
   } else if (pixels == 0) {
@@ -350,6 +285,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     if (object_number == 0 && document_read_bytes_ + raw_bytes > budget_.document_read_bytes) return leave_out();
     std::vector<std::uint8_t> raw;
     const bool complete = read_decoded(str, static_cast<std::size_t>(raw_bytes), one_bit, raw);
+    inline_data_read_ = true;
     std::uint64_t key = 0;
     if (object_number == 0) {
       document_read_bytes_ += raw_bytes;
@@ -399,8 +335,10 @@ bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
   }
   raw->close();
   if (bytes.empty()) return false;
-  if (!win::write_file_atomically_posix(path, bytes, win::Link_Policy::refuse).ok()) return false;  // own folder
+  if (!win::write_file_atomically_posix(path, bytes, win::Link_Policy::refuse, win::Durability::scratch).ok())
+    return false;  // own folder, made again at every load
   document_bytes_ += bytes.size();
+  count_file();
   return true;
 }
 
@@ -441,6 +379,7 @@ bool ReadOutputDev::save_one_bit(std::vector<std::uint8_t> raw, int width, int h
   std::size_t written = 0;
   if (!save_png(path, width, height, row_bytes, buffer.data(), 1, 3, palette, 2, &written).ok()) return false;
   document_bytes_ += written;
+  count_file();
   signature = picture_signature(width, height, [&](int x, int y) {
     const std::uint8_t byte = buffer[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x) / 8];
     return ((byte >> (7 - x % 8)) & 1u) == black_bit;
@@ -491,6 +430,7 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   std::size_t written = 0;
   if (!save_png(path, width, height, row_bytes, buffer.data(), 24, 2, nullptr, 0, &written).ok()) return false;
   document_bytes_ += written;
+  count_file();
   signature = picture_signature(width, height, buffer.data());
   return true;
 }

@@ -1,5 +1,7 @@
 #include "pdf/stoppable_file_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,12 +34,12 @@ bool is_picture_codec(const Object& filter) {
 }  // namespace
 
 // The picture decoders allocate by their own stream's headers as soon as their first byte
-// is asked for. The device measures a JPEG or JBIG2 picture before it reads it; what it
-// cannot measure is given no bytes, so that the decoder finds nothing to decode:
-// - a JPEG 2000 picture, which the core decodes whole when it asks for its colours,
-//   before any of ours sees it: measured here, withheld past what a picture may hold;
-// - a picture decoder on a stream that is no picture (a page's content, a form), read by
-//   the core's parser, and a decoder behind or before another: no honest file has them.
+// is asked for, and the core's parser asks for them too when a page's content, a form, a
+// pattern or a glyph is such a stream: the headers are measured here, before anything
+// reads the stream, and what no picture may hold is given no bytes, so that the decoder
+// finds nothing to decode. The device measures a picture again against the load's budget.
+// A picture decoder on a stream that says it is no picture (a page's content, a form), and
+// a decoder behind or before another, get no bytes either: no honest file has them.
 bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset length, Dict* dict) {
   Object filters = dict->lookup("Filter");
   if (filters.isNull()) filters = dict->lookup("F");
@@ -52,16 +54,15 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
     }
   if (codecs == 0) return false;
   if (codecs > 1 || !dict->lookup("Subtype").isName("Image")) return true;
-  const bool last = codec_at + 1 == static_cast<int>(chain.size());
-  if (!chain[size_t(codec_at)].isName("JPXDecode")) return !last;  // the device measures it, as the last filter
+  if (codec_at + 1 != static_cast<int>(chain.size())) return true;  // a picture decoder is the last filter
+  Object parameters = dict->lookup("DecodeParms");
+  if (parameters.isNull()) parameters = dict->lookup("DP");
   Stream* encoded = new Stoppable_File_Stream(file_, start, limited, length, Object(objNull), stop_);
   if (codec_at > 0) {
     // The filters before it, the core's own (each takes the stream before it).
     Object before(new Array(static_cast<XRef*>(nullptr)));
     for (int i = 0; i < codec_at; ++i) before.arrayAdd(chain[size_t(i)].copy());
     Object before_parameters(new Array(static_cast<XRef*>(nullptr)));
-    Object parameters = dict->lookup("DecodeParms");
-    if (parameters.isNull()) parameters = dict->lookup("DP");
     for (int i = 0; i < codec_at; ++i)
       before_parameters.arrayAdd(parameters.isArray() && i < parameters.arrayGetLength() ? parameters.arrayGet(i)
                                                                                          : Object(objNull));
@@ -70,9 +71,26 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
     filtered.dictAdd("DecodeParms", std::move(before_parameters));
     encoded = encoded->addFilters(filtered.getDict());
   }
-  const Decoder_Size size = jpx_decoder_size(encoded);
+  std::uint64_t samples = 0;
+  const Object& codec = chain[size_t(codec_at)];
+  if (codec.isName("JPXDecode")) {
+    samples = jpx_decoder_size(encoded).samples;
+  } else if (codec.isName("JBIG2Decode")) {
+    // The bitmaps of its segments and of the segments it shares (a globals stream is
+    // measured once: its own parameters may name it again).
+    samples = jbig2_bitmap_bytes(encoded);
+    if (!measuring_globals_) {
+      measuring_globals_ = true;  // the document's streams are all made by this one
+      Object own = parameters.isArray() ? parameters.arrayGet(codec_at) : parameters.copy();
+      Object globals = own.isDict() ? own.dictLookup("JBIG2Globals") : Object(objNull);
+      if (globals.isStream()) samples = std::max(samples, jbig2_bitmap_bytes(globals.getStream()));
+      measuring_globals_ = false;
+    }
+  } else {
+    samples = jpeg_decoder_size(encoded).samples;
+  }
   delete encoded;
-  return size.samples > picture_max_bytes;
+  return samples > picture_max_bytes;
 }
 
 int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {

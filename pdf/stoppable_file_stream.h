@@ -30,6 +30,7 @@ private:
 
   GooFile* file_;
   const bool* stop_;
+  bool measuring_globals_ = false;  // withholds() is reading a JBIG2 globals stream
 };
 
 // The file opened for a Stoppable_File_Stream; the file outlives the document read from it.

@@ -157,31 +157,41 @@ std::string one_line(std::string cp1250_message) {
   return cp1250_message;
 }
 
-// What the road shows (the reader's failures, warnings) goes to standard error as one
-// line of ours each; a failure the road already showed is not printed again on exit.
+// What the road shows (the reader's failures, warnings) is held until the road ends: a
+// run that ends well prints each as one line of ours on standard error; a failure is
+// one line, the held messages joined to it (a failure the road showed is not repeated).
 class Batch_Ui : public Kv_Headless_Ui {
 public:
   int show_message_dialog(const Kv_Message_Request& request, bool* dont_show) override {
-    print(request.text);
+    hold(request.text);
     if (dont_show) *dont_show = false;
     return kv_default_dialog_answer(request);
   }
   int message_box(Kv_Box_Kind, std::string_view text) override {
-    print(std::string(text));
+    hold(std::string(text));
     return kv_id_ok;
   }
-  void print(const std::string& cp1250_message) {
+  void hold(const std::string& cp1250_message) {
     std::string line = one_line(cp1250_message);
-    if (line.empty()) return;
-    std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(line) << "\n";
-    shown_.push_back(std::move(line));
+    if (!line.empty()) held_.push_back(std::move(line));
   }
-  bool shown(const std::string& cp1250_message) const {
-    return std::find(shown_.begin(), shown_.end(), one_line(cp1250_message)) != shown_.end();
+  void print_held() {
+    for (const std::string& line : held_) print_line(line);
+    held_.clear();
+  }
+  void print_failure(const std::string& cp1250_message) {
+    std::string line = one_line(cp1250_message);
+    for (const std::string& held : held_)
+      if (held != line) line += (line.empty() ? "" : "; ") + held;
+    held_.clear();
+    if (!line.empty()) print_line(line);
   }
 
 private:
-  std::vector<std::string> shown_;
+  static void print_line(const std::string& cp1250_line) {
+    std::cerr << "vessaro-batch: " << win::cp1250_to_utf8(cp1250_line) << "\n";
+  }
+  std::vector<std::string> held_;
 };
 
 Batch_Ui& batch_ui() {
@@ -191,7 +201,7 @@ Batch_Ui& batch_ui() {
 
 // One line of our own on standard error, whatever line breaks the message holds.
 int fail(int code, std::string cp1250_message) {
-  if (!batch_ui().shown(cp1250_message)) batch_ui().print(cp1250_message);
+  batch_ui().print_failure(cp1250_message);
   return code;
 }
 
@@ -221,6 +231,7 @@ int convert(const Options& opt, const std::string& data) {
   Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
   switch (r.failure) {
     case Road_Failure::none:
+      batch_ui().print_held();
       if (opt.stop != Road_End::wte) return exit_ok;
       for (const std::string& w : r.warnings) std::cerr << "vessaro-batch: uwaga: " << win::cp1250_to_utf8(w) << "\n";
       std::cout << "vessaro-batch: " << opt.input << " (" << r.page_count << " pages) -> " << opt.output << "\n";

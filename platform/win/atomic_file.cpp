@@ -261,13 +261,14 @@ Kv_Status Atomic_File::write(const void* data, size_t size) {
   return status_;
 }
 
-Kv_Status Atomic_File::commit() {
+Kv_Status Atomic_File::commit(Durability durability) {
   if (!status_.ok()) return status_;
   if (fd_ < 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: commit without open");
+  const bool durable = durability == Durability::durable;
   // The data must be on disk before the rename makes it the file: otherwise a crash
   // could leave an empty file under the old name.
   if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(EIO));
-  if (::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
+  if (durable && ::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0)  // fail() removes the temporary file
@@ -279,6 +280,7 @@ Kv_Status Atomic_File::commit() {
     rename_error = errno;
   if (rename_error != 0) return fail(Kv_Status_Kind::io_error, kCannotReplace, system_reason(rename_error));
   temp_.clear();
+  if (!durable) return status_;
   // Best effort: make the rename itself durable.
   const std::string folder = folder_of(target_);
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -338,11 +340,12 @@ Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view 
   return write_file_atomically_posix(posix_path(wide_path), bytes);
 }
 
-Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes, Link_Policy links) {
+Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes, Link_Policy links,
+                                      Durability durability) {
   Atomic_File out;
   if (auto st = out.open_posix(utf8_path, links); !st) return st;
   if (auto st = out.write(bytes); !st) return st;
-  return out.commit();
+  return out.commit(durability);
 }
 
 Atomic_Fault_Scope::Atomic_Fault_Scope(Atomic_Fault_Kind kind, int nth) {

@@ -29,6 +29,11 @@ namespace win {
 // the program writes on its own, where a planted link would make it overwrite another).
 enum class Link_Policy { follow, refuse };
 
+// Whether a committed file must survive a crash of the machine (flushed to disk, and its
+// rename too) or is scratch the program makes again whenever it needs it (the pictures of
+// a loaded PDF): a flush costs milliseconds, and a load may write hundreds of pictures.
+enum class Durability { durable, scratch };
+
 class Atomic_File {
 public:
   Atomic_File() = default;
@@ -50,9 +55,9 @@ public:
   [[nodiscard]] Kv_Status write(const void* data, size_t size);
   [[nodiscard]] Kv_Status write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
-  // Flushes to disk, closes and renames over the target. The file is closed afterwards
-  // whatever the outcome; on failure nothing of it remains.
-  [[nodiscard]] Kv_Status commit();
+  // Flushes to disk (not scratch), closes and renames over the target. The file is closed
+  // afterwards whatever the outcome; on failure nothing of it remains.
+  [[nodiscard]] Kv_Status commit(Durability durability = Durability::durable);
   // Drops the temporary file; the target is left alone.
   void discard();
 
@@ -87,7 +92,8 @@ std::string system_error_text(int error_number);
 [[nodiscard]] Kv_Status write_file_atomically(std::string_view cp1250_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically(std::u16string_view wide_path, std::string_view bytes);
 [[nodiscard]] Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_view bytes,
-                                                    Link_Policy links = Link_Policy::follow);
+                                                    Link_Policy links = Link_Policy::follow,
+                                                    Durability durability = Durability::durable);
 
 // Removes from folder (POSIX form) the temporary files that writes here left behind when
 // the program was killed mid-write: only names of that form (".<name>.<8 letters or

@@ -372,6 +372,54 @@ TEST(Vessaro_Batch, HostileFilesEndInOneLineNamingTheCause) {
   }
 }
 
+// Files the loader once read wrongly or without a word: each ends in one line of the
+// program's own (none from the libraries beside it) or a right layout file.
+TEST(Vessaro_Batch, LoaderFaultsEndInOneLineOrARightFile) {
+  struct Row {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> options;
+    int exit_code;
+    std::vector<const char*> says;  // in the one line; none: no line at all
+    const char* layout_holds;       // with --stop pdf2xml
+  };
+  const char* left_out = "Pominięto obrazki (1): dokument ma ich za dużo lub są za duże.";
+  const Row rows[] = {
+      {"an inline picture left out, then text", "hostile-inline-left-out-3500", {"--stop", "pdf2xml"}, 0,
+       {left_out}, "str=\"Po obrazku\""},
+      {"the picture warning, then nothing recognised", "hostile-inline-left-out-3500", {}, 3,
+       {"vessaro-batch: no table rows found (", left_out}, nullptr},
+      {"a page Poppler does not make, alone", "hostile-small-annotations-10001-first", {}, 1,
+       {"vessaro-batch: Strony 1 nie można odczytać"}, nullptr},
+      {"a page Poppler does not make, after one it makes", "hostile-small-annotations-10001",
+       {"--stop", "pdf2xml"}, 0, {"vessaro-batch: Strony 2 nie można odczytać"}, "<pdf2xml pages=\"1\">"},
+      {"a word 1e38 high", "hostile-text-size-1e38", {"--stop", "rows"}, 3,
+       {"vessaro-batch: no table rows found (no ruled table)"}, nullptr},
+      {"a page 40000 points wide", "hostile-page-40000-wide", {"--stop", "pdf2xml"}, 0, {},
+       "<page width=\"32767\""},
+      {"JPEG pictures whose data ends early", "hostile-jpeg-corrupt", {"--stop", "pdf2xml"}, 0, {},
+       "str=\"Obrazki JPEG\""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    std::vector<std::string> args = r.options;
+    for (const std::string& a : {std::string("--data"), dir.file("data"), pdf_fixture(r.fixture).string(),
+                                 dir.file("out.xml")})
+      args.push_back(a);
+    const Batch_Run run = run_batch(args, dir);
+    EXPECT_EQ(run.exit_code, r.exit_code) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), r.says.empty() ? 0 : 1) << run.err;
+    for (const char* part : r.says) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    if (r.layout_holds) {
+      EXPECT_NE(read_file(dir.file("out.xml")).find(r.layout_holds), std::string::npos);
+    }
+    if (r.exit_code != 0) {
+      EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+    }
+  }
+}
+
 TEST(Vessaro_Batch, TheUsageTextNamesTheExitCodes) {
   Temp_Dir dir;
   const Batch_Run run = run_batch({"--no-such-option"}, dir);

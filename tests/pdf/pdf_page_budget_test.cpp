@@ -182,3 +182,118 @@ TEST(PdfPageBudget, CancelDuringAPageStopsThatPage) {
   EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
   EXPECT_TRUE(ui.boxes.empty());
 }
+
+// An inline picture left out for the load's picture budget is read past, as Poppler's own
+// devices read it: its data holds "EI (", which the parser, looking for the picture's end
+// in its undecoded bytes, took for that end and a string that swallowed the rest of the
+// page. The text and the rules after it are there.
+TEST(PdfPageBudget, AnInlinePictureLeftOutIsReadPastAndThePageAfterItIsReadWhole) {
+  for (bool left_out : {true, false}) {
+    SCOPED_TRACE(left_out ? "left out" : "saved");
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    test_support::Temp_Dir dir;
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    if (left_out) loader.picture_budget.document_read_bytes = 100;  // the picture's 256 bytes are past it
+    ASSERT_TRUE(loader.open(fixture("hostile-small-inline-left-out-16.pdf")));
+    Pdf_Tree& doc = *loader.document();
+    EXPECT_EQ(doc.left_out_pictures(), left_out ? 1 : 0);
+    EXPECT_TRUE(page_says(doc, 1, "Przed"));
+    EXPECT_TRUE(page_says(doc, 1, "obrazku"));
+    EXPECT_EQ(objects<Pdf_Path>(doc, 1, pdf_kind_path).size(), 2u);
+    EXPECT_EQ(objects<Pdf_Image>(doc, 1, pdf_kind_image).size(), 1u);
+  }
+}
+
+// A page Poppler does not make (more annotations than it takes) was left out unsaid: it
+// is named, and the load ends there as at a page past the budget, so that the page
+// count and the pages written agree. Alone, it fails the open with that reason.
+TEST(PdfPageBudget, APageNotMadeIsNamedAndEndsTheLoadThere) {
+  const std::string not_made = "Strony 2 nie można odczytać (jej opis w pliku jest uszkodzony lub ma za dużo "
+                               "elementów). Strona 1 jest odczytana, dalsze pominięto.";
+  {
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    test_support::Temp_Dir dir;
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    ASSERT_TRUE(loader.open(fixture("hostile-small-annotations-10001.pdf")));
+    Pdf_Tree& doc = *loader.document();
+    EXPECT_EQ(doc.over_budget_page(), 2);
+    EXPECT_TRUE(doc.page_not_made());
+    EXPECT_EQ(doc.loaded_pages(), 1);
+    EXPECT_EQ(doc.page_count(), 1);
+    EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, win::utf8_to_cp1250(not_made));
+    std::string xml;
+    ASSERT_TRUE(loader.save_xml(dir.file("out.xml"), &xml).ok());
+    EXPECT_NE(xml.find("<pdf2xml pages=\"1\">"), std::string::npos);
+    EXPECT_EQ(xml.find("<page ", xml.find("<page ") + 1), std::string::npos);
+  }
+  Kv_Scripted_Ui ui;
+  Kv_Ui_Scope scope(ui);
+  test_support::Temp_Dir dir;
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  EXPECT_FALSE(loader.open(fixture("hostile-small-annotations-10001-first.pdf")));
+  EXPECT_EQ(loader.over_budget_page(), 1);
+  EXPECT_EQ(loader.open_status().message(),
+            win::utf8_to_cp1250("Strony 1 nie można odczytać (jej opis w pliku jest uszkodzony lub ma za dużo "
+                                "elementów)."));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A page's content, a tiling pattern's cell or a Type 3 glyph that is a JPEG or JBIG2
+// stream and says it is a picture reached the decoder through the parser, before any
+// call of the device (a JPEG frame or a JBIG2 page of 30000 or 120000 a side: minutes
+// and gigabytes). Its headers are measured when the stream is made: it reads as empty,
+// and both pages stay.
+TEST(PdfPageBudget, APictureStreamReadAsContentIsMeasuredBeforeItIsRead) {
+  const char* files[] = {
+      "hostile-content-image-jpeg-30000.pdf",
+      "hostile-content-image-jbig2-120000.pdf",
+      "hostile-pattern-jpeg-30000.pdf",
+      "hostile-glyph-jpeg-30000.pdf",
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    pdf_test::Loaded f(name);
+    ASSERT_TRUE(f.ok);
+    Pdf_Tree& doc = f.doc();
+    EXPECT_EQ(doc.over_budget_page(), 0);
+    EXPECT_EQ(doc.loaded_pages(), 2);
+    EXPECT_TRUE(page_says(doc, 1, "Pierwsza"));
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+}
+
+// Past so many picture files on a page or in a load no more are written (each is a
+// durable write): the pictures beyond stay page objects without a file, once said, and
+// the text is read.
+TEST(PdfPageBudget, PictureFilesPastTheirCountAreLeftOut) {
+  struct Row {
+    std::uint64_t page_files, document_files;
+    int left_out;  // of the page's two distinct pictures
+  };
+  const Row rows[] = {{2, 2, 0}, {1, 2, 1}, {2, 1, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.page_files << " a page, " << r.document_files << " a load");
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    test_support::Temp_Dir dir;
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    loader.picture_budget.page_files = r.page_files;
+    loader.picture_budget.document_files = r.document_files;
+    ASSERT_TRUE(loader.open(fixture("hostile-jpeg-corrupt.pdf")));
+    Pdf_Tree& doc = *loader.document();
+    EXPECT_EQ(doc.left_out_pictures(), r.left_out);
+    EXPECT_EQ(objects<Pdf_Image>(doc, 1, pdf_kind_image).size(), 2u);
+    EXPECT_TRUE(page_says(doc, 1, "JPEG"));
+    EXPECT_EQ(ui.boxes.size(), r.left_out ? 1u : 0u);
+  }
+}

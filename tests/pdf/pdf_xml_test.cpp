@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
@@ -193,6 +194,7 @@ TEST(Pdf2Xml, EscapingOfWordsAndTitles) {
       {"five entities", "A&B <C>\"'", "A&amp;B &lt;C&gt;&quot;&apos;"},
       {"control byte", "a\x07" "b", "a?b"},
       {"tab, line feed and CR stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+      {"vertical tab and form feed, which XML forbids, are blanks", "a\vb\fc", "a b c"},
       {"ISO letters", win::utf8_to_cp1250("ąśźĄŚŹ"), "\xB1\xB6\xBC\xA1\xA6\xAC"},
       {"letters both code pages share", win::utf8_to_cp1250("ćęłńóż"), "ćęłńóż"_cp},
       {"letters ISO-8859-2 places elsewhere", win::utf8_to_cp1250("ŠšŽžŤťĽľˇ"), "\xA9\xB9\xAE\xBE\xAB\xBB\xA5\xB5\xB7"},
@@ -205,6 +207,32 @@ TEST(Pdf2Xml, EscapingOfWordsAndTitles) {
   }
   // Picture texts keep every byte but the entities, in the same code page.
   EXPECT_EQ(xml_escape_picture_text(win::utf8_to_cp1250("ą<±")), "\xB1&lt;&#177;");
+  EXPECT_EQ(xml_escape_picture_text("a\x01\v\f\x1F\tb"), "a    \tb");
+}
+
+// Words whose font maps codes to form feed, vertical tab and other control characters:
+// the file stays well-formed, and a standard parser (python3's) reads the words our
+// reader reads.
+TEST(Pdf2Xml, ControlCharactersLeaveAFileAStandardParserReads) {
+  Loaded f("hostile-control-bytes.pdf");
+  ASSERT_TRUE(f.ok);
+  const std::string xml = xml_of(f);
+  static const char* const names[] = {"pdf2xml", "title", "page", "text", "str"};
+  Xml_Tree tree(names, 5);
+  ASSERT_TRUE(xml_parse_buffer(&tree, xml.data(), xml.size()));
+  std::string ours;
+  for (auto* page = tree.root()->first_child(); page; page = page->next())
+    for (auto* text = page->first_child(); text; text = text->next())
+      ours += std::string(static_cast<Xml_Tree_Node*>(text)->attr_by_name("str")) + "\n";
+  EXPECT_EQ(ours, "Strona pierwsza tekst\nDalej??bez\n");
+  const std::string script = f.dir.file("read.py");
+  test_support::write_file(script,
+                           "import sys, xml.etree.ElementTree as E\n"
+                           "for t in E.parse(sys.argv[1]).iter('text'): print(t.get('str'))\n");
+  const std::string out = f.dir.file("python.txt");
+  const std::string command = "python3 '" + script + "' '" + f.dir.file("out.xml") + "' > '" + out + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << test_support::read_file(out);
+  EXPECT_EQ(test_support::read_file(out), ours);
 }
 
 TEST(Pdf2Xml, EveryWindows1250CharacterSurvivesOurReaderAndAStandardOne) {
@@ -257,7 +285,7 @@ TEST(Pdf2Xml, LineElementIsABoundingBoxOfAtLeastFivePoints) {
 }
 
 TEST(Pdf2Xml, NumbersAreThoseOfPrintfInTheCLocale) {
-  const double values[] = {0.0, 123.456, -3.25, -0.00001, 10.00005, 1e9 + 0.123456, 0.99995, 841.88999};
+  const double values[] = {0.0, 123.456, -3.25, -0.00001, 10.00005, 1e7 - 0.123456, 0.99995, 841.88999};
   for (double v : values) {
     SCOPED_TRACE(v);
     char expected[64];
@@ -266,6 +294,32 @@ TEST(Pdf2Xml, NumbersAreThoseOfPrintfInTheCLocale) {
     out.number(v);
     EXPECT_EQ(out.bytes(), expected);
   }
+}
+
+// What a broken PDF makes larger than the reader takes (a word 1e38 high, a page wider
+// than 16 bits) is written as the largest the reader takes, never wrapped or refused.
+TEST(Pdf2Xml, SizesPastTheReadersRangeAreWrittenAsItsLimit) {
+  const struct {
+    double v;
+    const char* out;
+  } numbers[] = {{1e38, "10000000.0000"}, {-1e38, "-10000000.0000"}, {1e7, "10000000.0000"}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.v);
+    Pdf_Xml_Out out(nullptr);
+    out.number(n.v);
+    EXPECT_EQ(out.bytes(), n.out);
+  }
+  for (const char* name : {"hostile-page-40000-wide.pdf", "hostile-text-size-1e38.pdf"}) {
+    SCOPED_TRACE(name);
+    Loaded f(name);
+    ASSERT_TRUE(f.ok);
+    const std::string xml = xml_of(f);
+    EXPECT_EQ(xml.find("00000000."), std::string::npos) << xml;  // nothing of 1e8 or more
+    EXPECT_EQ(xml.find("=\"-3"), std::string::npos) << xml;     // no wrapped page size
+  }
+  Loaded wide("hostile-page-40000-wide.pdf");
+  ASSERT_TRUE(wide.ok);
+  EXPECT_NE(xml_of(wide).find("<page width=\"32767\" height=\"842\">"), std::string::npos);
 }
 
 TEST(Pdf2Xml, RuleColours) {
