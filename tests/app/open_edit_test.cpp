@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,6 +27,7 @@
 #include "recognition/col_type.h"
 #include "recognition/row_type.h"
 #include "support/desktop_seams.h"
+#include "support/png_output.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
 #include "support/screen_match.h"
@@ -80,7 +82,9 @@ public:
     key(Qt::Key_A, Qt::ControlModifier);
     type(typed);
   }
-  // Every cell of the table, by data column: a moved column keeps its cells.
+  // Every cell of the table, by data column: a moved column keeps its cells. The blank
+  // that joins a cell's fragments reads as a space (a row put back by an undo has one
+  // fragment a cell).
   std::string cells() const {
     std::ostringstream out;
     View_Table* v = view();
@@ -90,7 +94,9 @@ public:
       for (int d = 0; d < v->col_count(); ++d) out << " |" << r->get_text(v->find_column(d));
       out << '\n';
     }
-    return out.str();
+    std::string text = out.str();
+    std::replace(text.begin(), text.end(), '\xA0', ' ');
+    return text;
   }
   // On to step 3 from wherever the command left the window, and the file saved there.
   std::string saved_file(Desktop_Seams& desktop, const fs::path& file) {
@@ -142,11 +148,14 @@ std::vector<std::string> step2_commands() {
 // file have it (unless the command takes it away), and once the command's own steps are
 // taken back the table is the table with that one correction.
 TEST_F(Open_Edit, EveryCommandKeepsTheOpenEditFirstInItsCell) {
+  UndoRedoPdf& history = form->undo_history();
   const std::string unedited = cells();
   edit(rows[0], TYPED);
   page()->close_cell_editor();
   const std::string edited = cells();
   ASSERT_NE(edited, unedited);
+  history.UndoStep();
+  ASSERT_EQ(cells(), unedited);
   // The row kinds of "Ustaw typ" are one command with sixteen kinds: one window for them.
   std::vector<std::string> commands, kinds;
   for (const std::string& c : step2_commands()) (menu_of(c) == "MenuType" ? kinds : commands).push_back(c);
@@ -163,12 +172,9 @@ TEST_F(Open_Edit, EveryCommandKeepsTheOpenEditFirstInItsCell) {
   const std::set<std::string> disabled = {"ButtonRedo", "ButtonSaveXls", "ButtonUpdate"};
   // What takes the typed text away again: the row, the column, the edit itself.
   const std::set<std::string> taking_it = {"ButtonDeleteRow", "ButtonDeleteCol", "ButtonUndo"};
+  // One window: each command starts from the table as converted, its history taken back.
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
-    stop();
-    rows.clear();
-    before.clear();
-    SetUp();
     Desktop_Seams desktop;
     // The edited cell is the current one: a column command acts on its column.
     edit(rows[0], TYPED);
@@ -186,7 +192,7 @@ TEST_F(Open_Edit, EveryCommandKeepsTheOpenEditFirstInItsCell) {
     }
     EXPECT_FALSE(editor_open());
     EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "open_edit_" + command));
-    UndoRedoPdf& history = form->undo_history();
+    save_png(form->widget(), ("open_edit_" + command + ".png").c_str());
     ASSERT_GE(history.count(), 1);
     EXPECT_EQ(history.action(0)->caption, std::string("Edycja: ") + TYPED) << "the edit is the first step";
     const std::string file = saved_file(desktop, dir.path() / (command + ".xml"));
@@ -197,21 +203,18 @@ TEST_F(Open_Edit, EveryCommandKeepsTheOpenEditFirstInItsCell) {
     ASSERT_TRUE(form->tab(1)->Active());
     while (history.current() > 0) history.UndoStep();
     EXPECT_EQ(cells(), command == "ButtonUndo" ? unedited : edited);
+    while (history.current() >= 0) history.UndoStep();
+    ASSERT_EQ(cells(), unedited);
   }
   TCustomForm::set_modal_hook(std::move(previous));
 
   // The kinds, each with a new text open in the row's description.
-  stop();
-  rows.clear();
-  before.clear();
-  SetUp();
   for (const std::string& command : kinds) {
     SCOPED_TRACE(command);
     const std::string typed = std::string(TYPED) + " " + command;
     edit(rows[0], typed.c_str());
     press(command.c_str());
     EXPECT_FALSE(editor_open());
-    UndoRedoPdf& history = form->undo_history();
     const std::string code = row_type_code(int(form->item(command)->Tag));
     ASSERT_GE(history.count(), 2);
     EXPECT_EQ(history.action(history.count() - 2)->caption, "Edycja: " + typed);
