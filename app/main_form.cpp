@@ -512,7 +512,13 @@ bool TMainForm::CloseQuery() {
   return TSizeForm::CloseQuery();
 }
 
+void TMainForm::commit_open_edit() {
+  // Never inside the nested loop of a conversion: its table may be half replaced.
+  if (step2_ && !document_.busy) step2_->close_cell_editor();
+}
+
 bool TMainForm::may_discard_corrections() {
+  commit_open_edit();  // what the editor holds is a correction too
   PdfConfig* config = pdf_config();
   if (!config || !document_.table_modified || !document_.data_table || !step3_) return true;
   Kv_Message_Request request;
@@ -592,6 +598,7 @@ Step_Result TMainForm::go_to_step2() {
   if (!may_discard_corrections()) return Step_Result::cancelled;
   // The actions keep places in the table that this conversion replaces.
   undo_->ClearAll();
+  document_.cancel = false;  // an "Anuluj" of an earlier load or conversion is not this one's
   release_estimate();
   show_progress(true);
   bind_loader();
@@ -797,6 +804,8 @@ void TMainForm::bind_commands() {
   for (const Ribbon_Command& c : ribbon_commands()) {
     if (!c.run) continue;
     auto run = [this, command = c.run](TObject* sender) {
+      // The buttons take no focus: a cell editor is still open when one is pressed.
+      commit_open_edit();
       command(*this, sender);
       refresh_ribbon();
     };
@@ -813,6 +822,7 @@ void TMainForm::refresh_ribbon() {
   facts.pdf = facts.file && loader_->loaded;
   facts.marker_lines = item_as<TdxBarButton>(ribbon_item::ButtonSetupCols)->Down();
   facts.user_templates = config->szablony.Count() > 0;
+  facts.open_edit = step2_ && step2_->open_edit_changes();
   for (const Ribbon_Command& c : ribbon_commands())
     if (c.enabled) item(c.item)->SetEnabled(c.enabled(document_, facts));
   const bool file = facts.file, pdf = facts.pdf;
@@ -880,6 +890,7 @@ void TMainForm::dock_page(int index) {
 }
 
 void TMainForm::RibbonTabChanging(TObject*, TdxRibbonTab* new_tab, bool&) {
+  commit_open_edit();  // the estimate and the table the user comes back to hold it
   // A tab "Krok 3" left visible after a step back must not show (and save) an estimate
   // of a table that has changed since.
   if (new_tab == tab(2) && document_.step == Wizard_Step::estimate &&

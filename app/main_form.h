@@ -73,6 +73,10 @@ public:
   void ButtonCloseClick(vcl::TObject* sender);
   // Closes the file with its table; false when the user kept it (see below) or busy.
   bool close_document();
+  // A text still open in a step-2 cell editor is written into the cell it was opened on,
+  // as a step of the history, before a command, the close question or a step change
+  // acts on the table.
+  void commit_open_edit();
   // Step-2 corrections not saved to a file go only after the user said so: saved as
   // XML, or discarded. False: the user chose to keep them (or gave the save up).
   bool may_discard_corrections();

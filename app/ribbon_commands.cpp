@@ -87,8 +87,8 @@ bool table_shown(const D& d, const F&) { return d.table_shown; }
 bool estimate_to_save(const D& d, const F&) {
   return d.estimate_shown && d.estimate && d.estimate->first_child_node() != nullptr;
 }
-bool can_undo(const D& d, const F&) { return d.undo && d.undo->current() >= 0; }
-bool can_redo(const D& d, const F&) { return d.undo && d.undo->current() + 1 < d.undo->count(); }
+bool can_undo(const D& d, const F& f) { return d.undo && (f.open_edit || d.undo->current() >= 0); }
+bool can_redo(const D& d, const F& f) { return d.undo && !f.open_edit && d.undo->current() + 1 < d.undo->count(); }
 
 namespace ri = ribbon_item;
 using S1 = TFormStep1;

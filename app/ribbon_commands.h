@@ -17,6 +17,9 @@ struct Ribbon_Facts {
   bool pdf = false;           // and its pages are loaded
   bool marker_lines = false;  // "Ustaw kolumny" is down
   bool user_templates = false;  // the user has templates of his own
+  // A step-2 cell editor holds a text its cell does not have: a change the history gets
+  // first thing when anything acts (it can be undone, and cuts what could be redone).
+  bool open_edit = false;
 };
 
 struct Ribbon_Command {

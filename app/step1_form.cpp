@@ -260,6 +260,8 @@ void TFormStep1::open_file(const std::u16string& path) {
   if (!main || !config || document_.busy) return;
   if (!main->close_document()) return;  // the user keeps the corrected table
   document_.busy = true;
+  // An "Anuluj" of an earlier conversion is not this load's: it starts uncancelled.
+  document_.cancel = false;
   config->source_file = path;
   record("open_file");
   const std::string shown = win::utf16_to_cp1250(path);

@@ -217,7 +217,10 @@ Step2_Editing::~Step2_Editing() {
     c->OnEnter = c->OnExit = c->OnCloseUp = nullptr;
     c->OnKeyPress = nullptr;
   }
-  for (KV_multi_edit* e : {EditText, edit_text_fast}) e->OnExit = nullptr;
+  for (KV_multi_edit* e : {EditText, edit_text_fast}) {
+    e->OnExit = nullptr;
+    e->OnChange = nullptr;
+  }
 }
 
 void Step2_Editing::make_editors() {
@@ -250,12 +253,14 @@ void Step2_Editing::make_editors() {
   EditText->SetParent(&grid_);
   EditText->Hide();
   EditText->OnExit = [this](TObject*, bool&) { EditTextExit(*EditText); };
+  EditText->OnChange = [this](TObject*) { editor_text_changed(); };
 
   edit_text_fast = new KV_multi_edit(&page_);
   edit_text_fast->Name = "edit_text_fast";
   edit_text_fast->SetParent(&grid_);
   edit_text_fast->Hide();
   edit_text_fast->OnExit = [this](TObject*, bool&) { EditTextExit(*edit_text_fast); };
+  edit_text_fast->OnChange = [this](TObject*) { editor_text_changed(); };
 
   grid_.OnSelectNextCell = [this](TObject*, int oc, int orow, int& nc, int& nr, std::uint16_t key) {
     GridSelectNextCell(oc, orow, nc, nr, key);
@@ -312,22 +317,45 @@ void Step2_Editing::edit_started(View_Row* row, int col) {
   if (col == typ_column()) combo_typ->SetItemIndex(-1);
 }
 
-void Step2_Editing::EditTextExit(KV_multi_edit& editor) {
-  View_Row* row = edit_row_;
-  const int col = edit_col_;
-  if (!row || col < STEP2_FIRST_DATA_COLUMN) return;
-  View_Table* view = page_.view_;
+bool Step2_Editing::pending_text(const KV_multi_edit& editor, View_Row* row, int col, std::string& text) const {
+  if (!row || col < STEP2_FIRST_DATA_COLUMN) return false;
+  const View_Table* view = page_.view_;
   // The row may have gone with a refill while the editor was open.
-  if (!view || view->row_index(row) >= view->row_count()) return;
+  if (!view || view->row_index(row) >= view->row_count()) return false;
   // The editor shows the blank between a cell's fragments as a space: a text that
   // differs from the cell only there is no change, and records nothing.
   auto plain = [](std::string t) {
     std::replace(t.begin(), t.end(), '\xA0', ' ');
     return t;
   };
-  const std::string text = editor.get_text();
-  if (plain(text) == plain(row->get_text(col - STEP2_FIRST_DATA_COLUMN))) return;
-  page_.write_cell_text(*row, col - STEP2_FIRST_DATA_COLUMN, text);
+  text = editor.get_text();
+  return plain(text) != plain(row->get_text(col - STEP2_FIRST_DATA_COLUMN));
+}
+
+void Step2_Editing::EditTextExit(KV_multi_edit& editor) {
+  std::string text;
+  if (pending_text(editor, edit_row_, edit_col_, text))
+    page_.write_cell_text(*edit_row_, edit_col_ - STEP2_FIRST_DATA_COLUMN, text);
+  editor_text_changed();  // no text open any more
+}
+
+bool Step2_Editing::open_edit_changes() const {
+  // The cell being edited is the current one (the cursor moves only once the editor is
+  // left); asked as the editor opens too, before the cell has been painted as edited.
+  if (!grid_.is_editing()) return false;
+  std::string text;
+  for (const KV_multi_edit* editor : {EditText, edit_text_fast})
+    if (grid_.get_editor(grid_.Col()) == editor && pending_text(*editor, page_.row_at(grid_.Row()), grid_.Col(), text))
+      return true;
+  return false;
+}
+
+void Step2_Editing::editor_text_changed() {
+  // The ribbon's rules count the open change: refreshed when it comes or goes.
+  const bool changes = open_edit_changes();
+  if (changes == reported_open_change_) return;
+  reported_open_change_ = changes;
+  page_.open_edit_changed();
 }
 
 void Step2_Editing::combo_typ_enter() {

@@ -123,8 +123,14 @@ public:
   // grid has the focus.
   void open_fast_editor_on_current();
 
+  // Whether an open text editor holds a text its cell does not have: a change the
+  // history gets when the editor closes, which the ribbon's rules count already.
+  bool open_edit_changes() const;
+
   // --- the editors' events ----------------------------------------------------------------
   void EditTextExit(KV_multi_edit& editor);
+  // The text of an editor changed (typed, or set as the editor opened or closed).
+  void editor_text_changed();
   void combo_typ_enter();
   void combo_typ_key_press(char& key);
   void combo_typ_exit();
@@ -144,6 +150,9 @@ private:
   void access_action(int col, int row, KV::Access_Action action);
   bool access_set_text(int col, int row, const std::string& text);
   void make_editors();
+  // The editor's text, when it would change the cell of row at grid column col (a row
+  // of the shown table); false when it would write nothing there.
+  bool pending_text(const KV_multi_edit& editor, View_Row* row, int col, std::string& text) const;
   void move_block_to_target();
   void show_fast_editor(int col, int row);
   // The block's rows as the mouse moves from the previous row to row while selecting.
@@ -157,6 +166,7 @@ private:
   KV_tree_grid& grid_; // not owned: the page's
   View_Row* edit_row_ = nullptr;  // not owned: the row of the cell being edited
   int edit_col_ = -1;             // its grid column, taken when editing started
+  bool reported_open_change_ = false;  // what the page last heard of open_edit_changes()
   int mouse_row_ = -1;            // the row under the mouse while selecting
   int editor_taken_col_ = -1;     // the column whose editor the mouse took away for the moment
   vcl::TWinControl* taken_editor_ = nullptr;  // not owned: that editor

@@ -41,7 +41,7 @@ const char* const template_group_names[TEMPLATE_GROUP_COUNT] = {"MORVENA", "Norm
 class Radio_Control : public Template_Control {
 public:
   explicit Radio_Control(TRadioButton* radio) : radio_(radio) {}
-  void set_checked(bool checked) override { radio_->SetChecked(checked); }
+  void set_checked(bool checked) override { radio_->SetCheckedWithoutClick(checked); }
   TRadioButton* radio() const { return radio_; }
 
 private:
@@ -216,7 +216,8 @@ void TFormStep2::make_option_panel() {
     } else {
       column = 1;
     }
-    box->OnMouseUp = [this](TObject* s, TMouseButton, TShiftState, int, int) { check_mouse_up(s); };
+    // A change of the tick by the mouse, Space or a screen reader; never one made by code.
+    box->OnClick = [this](TObject* s) { check_mouse_up(s); };
     option_boxes.push_back(box);
   }
   const int rows = row + column;
@@ -238,7 +239,7 @@ void TFormStep2::make_option_panel() {
   Template_List& list = pdf_templates();
   for (int i = 0; i < list.count(); ++i) {
     TRadioButton* radio = template_radio(i);
-    radio->SetChecked(config && list.at(i)->id == config->current_template);
+    radio->SetCheckedWithoutClick(config && list.at(i)->id == config->current_template);
   }
 
   GroupEdit = new TGroupBox(PanelOptions);
@@ -296,7 +297,8 @@ TRadioButton* TFormStep2::template_radio(int index) {
   radio->SetCaption(t->name);
   radio->Tag = t->id;
   radio->SetTabStop(false);
-  radio->OnMouseUp = [this](TObject* s, TMouseButton, TShiftState, int, int) { rbtn_mouse_up(s); };
+  // Checked by the mouse, Space or a screen reader; the settings check it without a click.
+  radio->OnClick = [this](TObject* s) { rbtn_mouse_up(s); };
   t->controls[TEMPLATE_STEP2_RADIO] = std::make_unique<Radio_Control>(radio);
   if (index >= int(radios_.size())) radios_.resize(size_t(index) + 1, nullptr);
   radios_[size_t(index)] = radio;
@@ -758,6 +760,12 @@ void TFormStep2::close_cell_editor() {
   if (editing_) editing_->close_cell_editor();
 }
 
+bool TFormStep2::open_edit_changes() const { return editing_ && editing_->open_edit_changes(); }
+
+void TFormStep2::open_edit_changed() {
+  if (document_.window) document_.window->refresh_ribbon();
+}
+
 // --- filter ---------------------------------------------------------------------------------
 bool TFormStep2::row_shown(const View_Row& row) const {
   auto ticked = [this](Step2_Filter f) { return filter_boxes[size_t(f)]->Checked(); };
@@ -920,7 +928,7 @@ int TFormStep2::template_index() const {
 
 void TFormStep2::apply_template(int index) {
   if (index < 0 || index >= int(radios_.size()) || !radios_[size_t(index)]) return;
-  radios_[size_t(index)]->SetChecked(true);
+  radios_[size_t(index)]->SetCheckedWithoutClick(true);
   apply_template(false);
 }
 

@@ -86,6 +86,9 @@ public:
   // The row filter evaluated again (row marks cleared, rows recounted).
   void apply_filter() override;
   void close_cell_editor() override;
+  // An open cell editor holds a text its cell does not have yet (the ribbon's rules
+  // count it as a change).
+  bool open_edit_changes() const;
 
   // --- writing cells: the one road for every text a command puts into a cell ----------
   // Writes text into row's cell at display position `position` through the edit rule
@@ -232,6 +235,8 @@ private:
   void push_undo(std::unique_ptr<UndoItem> action);
   // A correction of the table the user has not saved to a file yet.
   void mark_modified();
+  // open_edit_changes() turned: the window's ribbon follows.
+  void open_edit_changed();
   void set_mouse_control(vcl::TControl* control);
   void make_option_panel();
   void make_filter_panel();

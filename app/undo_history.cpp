@@ -55,9 +55,10 @@ UndoRedoPdf::~UndoRedoPdf() {
 bool UndoRedoPdf::page_shown() const { return page_ && page_->is_page_visible(); }
 
 void UndoRedoPdf::update_buttons() {
-  if (changed) changed();
   if (undo_button_) undo_button_->SetEnabled(current_ >= 0);
   if (redo_button_) redo_button_->SetEnabled(current_ + 1 < count());
+  // Last: the window's rules, which know more than the history (an edit still open), win.
+  if (changed) changed();
 }
 
 void UndoRedoPdf::PushUndo(std::unique_ptr<UndoItem> action) {

@@ -277,16 +277,18 @@ QLineEdit* line_edit_of(QWidget* focus) {
 // claims before Qt's own shortcuts, which is what it asks for in a shortcut override),
 // its undo and redo keys, and a spin edit's stepping keys. A grid's cell editor leaves
 // the undo and redo keys to the window: they close the editor and undo in the table.
+bool is_cell_editor(QWidget* focus) {
+  auto* control = dynamic_cast<vcl::TWinControl*>(vcl::TDropDownWindow::control_of(focus));
+  return control && control->CellEditor;
+}
+
 bool focused_field_takes(QWidget* focus, const QKeyEvent& k) {
   auto* spin = qobject_cast<QAbstractSpinBox*>(focus);
   for (QWidget* w = focus; w && !spin; w = w->parentWidget()) spin = qobject_cast<QAbstractSpinBox*>(w);
   QLineEdit* line = line_edit_of(spin ? static_cast<QWidget*>(spin) : focus);
   const bool text_field = spin || line || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus);
   if (!text_field) return false;
-  if (is_undo_key(k)) {
-    auto* control = dynamic_cast<vcl::TWinControl*>(vcl::TDropDownWindow::control_of(focus));
-    return !(control && control->CellEditor);
-  }
+  if (is_undo_key(k)) return !is_cell_editor(focus);
   if (spin && k.modifiers() == Qt::NoModifier)
     switch (k.key()) {
       case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
@@ -336,7 +338,12 @@ protected:
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != w->window()) focus = w;
     if (focused_field_takes(focus, *k)) return is_undo_key(*k) && redo_in_field(focus, *k);
-    return manager_.execute_shortcut(ShortCut(key, shift_from_qt(k->modifiers())));
+    const int shortcut = ShortCut(key, shift_from_qt(k->modifiers()));
+    if (manager_.execute_shortcut(shortcut)) return true;
+    // A cell editor's undo keys are the window's even while its item may not act: Ctrl+Z
+    // and Ctrl+Y take the same road, never one into the editor's typing and the other
+    // into the table's history.
+    return is_undo_key(*k) && is_cell_editor(focus) && manager_.holds_shortcut(shortcut);
   }
 
 private:
@@ -377,6 +384,13 @@ bool TdxBarManager::execute_shortcut(int shortcut) {
     item->Click();
     return true;
   }
+  return false;
+}
+
+bool TdxBarManager::holds_shortcut(int shortcut) const {
+  if ((shortcut & 0xFF) == 0) return false;
+  for (const TdxBarItem* item : items_)
+    if (item->ShortCut() == shortcut && item->Visible() && (!shortcut_scope || shortcut_scope(*item))) return true;
   return false;
 }
 

@@ -328,6 +328,8 @@ public:
   // key, while the item is enabled, visible and reachable (decided by the ribbon).
   // True when an item took the key.
   bool execute_shortcut(int shortcut);
+  // Whether a visible, reachable item has the shortcut, enabled or not.
+  bool holds_shortcut(int shortcut) const;
   std::function<bool(const TdxBarItem& item)> shortcut_scope;  // empty: every item
   // Watches the keys of the window that holds widget (the ribbon's form).
   void watch_shortcuts_of(QWidget* window);

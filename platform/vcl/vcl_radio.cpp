@@ -43,7 +43,13 @@ void TRadioButton::SetChecked(bool checked) {
     for (int i = 0; i < parent->ControlCount(); ++i)
       if (auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i)); other && other != this)
         other->SetChecked(false);
-  Click();
+  if (!updating_) Click();
+}
+
+void TRadioButton::SetCheckedWithoutClick(bool checked) {
+  updating_ = true;
+  SetChecked(checked);
+  updating_ = false;
 }
 
 void TRadioButton::caption_changed() {

@@ -13,7 +13,11 @@ class TRadioButton : public TWinControl {
 public:
   explicit TRadioButton(TComponent* owner);
   bool Checked() const { return checked_; }
+  // Checking the button fires OnClick, as a click would (the mouse, Space, a screen
+  // reader's press).
   void SetChecked(bool checked);
+  // Changes the state and runs no OnClick: a choice made elsewhere shown here.
+  void SetCheckedWithoutClick(bool checked);
   // The width follows the caption and the font: the round check, its gap and the text.
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool auto_size);
@@ -29,6 +33,7 @@ private:
   void fit_width();
   bool checked_ = false;
   bool auto_size_ = false;
+  bool updating_ = false;  // SetCheckedWithoutClick runs
 };
 
 }  // namespace vcl

@@ -97,3 +97,32 @@ TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSou
   EXPECT_TRUE(form->item("ButtonNext1")->Enabled());
   EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_during_page_next_file"));
 }
+
+// "Anuluj" stops that conversion only: a damaged file opened next is said to be
+// unreadable the first time it is opened.
+TEST_F(Cancel_During_Page, AStoppedConversionLeavesNoCancelForTheNextFile) {
+  test_support::Temp_Dir dir;
+  test_support::write_file(dir.path() / "uszkodzony.pdf", "%PDF-1.4 nothing");
+  form->step1_page()->open_file(source_file(sample_pdf));
+  ASSERT_EQ(form->loader().page_count(), 2);
+  bool pressed = false;
+  form->on_progress = [&](int) {
+    if (pressed) return;
+    pressed = true;
+    form->item("ButtonBreakProgress")->Click();
+  };
+  form->item("ButtonNext1")->Click();
+  form->on_progress = nullptr;
+  Application->ProcessMessages();
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(form->tab(0)->Active()) << "the stopped conversion stays on step 1";
+  EXPECT_EQ(form->view_table(), nullptr);
+
+  ui.dialogs.clear();
+  form->step1_page()->open_file(win::utf8_to_utf16(dir.file("uszkodzony.pdf")));
+  ASSERT_EQ(ui.dialogs.size(), 1u) << "said at the first opening";
+  EXPECT_NE(ui.dialogs[0].text.find("uszkodzony.pdf"), std::string::npos);
+  EXPECT_FALSE(form->document().cancel);
+  EXPECT_FALSE(form->document().busy);
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_then_damaged_file"));
+}

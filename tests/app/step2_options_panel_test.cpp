@@ -4,8 +4,10 @@
 // "Typ" column does, on "Ustaw typ" after a kind is chosen and on its screen tip.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <map>
@@ -14,6 +16,7 @@
 #include "app/main_form.h"
 #include "app/ribbon_icons.h"
 #include "app/step2_form.h"
+#include "app/undo_history.h"
 #include "cmpt/kv_custom_button.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_items.h"
@@ -23,6 +26,7 @@
 #include "platform/win/codepage.h"
 #include "recognition/row_type.h"
 #include "support/qt_app.h"
+#include "support/screen_match.h"
 #include "support/step2_window.h"
 
 using namespace vcl;
@@ -180,4 +184,86 @@ TEST_F(Step2_Options, TheRowKindPicturesShowTheirCodeOnTheirColour) {
       form->Manager->close_popups();
     }
   }
+}
+
+namespace {
+
+// A change of an option box or a template radio by one road, the history's steps after it.
+enum class Road { mouse, space, bus };
+
+void change_by(TControl* control, Road road) {
+  QWidget* w = control->widget();
+  switch (road) {
+    case Road::mouse: QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2)); break;
+    case Road::space:
+      w->setFocus();
+      QTest::keyClick(w, Qt::Key_Space);
+      break;
+    case Road::bus: {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(node, nullptr);
+      ASSERT_NE(node->actionInterface(), nullptr);
+      // A box is ticked, a radio chosen, as a screen reader offers them.
+      const QStringList actions = node->actionInterface()->actionNames();
+      const QString action = actions.contains(QAccessibleActionInterface::toggleAction())
+                                 ? QAccessibleActionInterface::toggleAction()
+                                 : QAccessibleActionInterface::pressAction();
+      ASSERT_TRUE(actions.contains(action));
+      node->actionInterface()->doAction(action);
+      break;
+    }
+  }
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
+// Space on a focused option box or template radio, or a screen reader's action on it,
+// is the change the mouse makes: the table refilled under the new setting, one step of
+// the history, and "Cofnij" gives the page back as it was.
+TEST_F(Step2_Options, ABoxOrRadioChangedByKeyOrBusIsTheMousesChange) {
+  TFormStep2* page = form->step2_page();
+  page->ButtonOptionsClick(true);
+  Application->ProcessMessages();
+  UndoRedoPdf& history = form->undo_history();
+  // An option whose change changes the rows, and a template other than the current one.
+  TCheckBox* box = nullptr;
+  const int rows = page->Grid->RowCount();
+  for (TCheckBox* b : page->option_boxes) {
+    if (box || !b->Visible()) continue;
+    change_by(b, Road::mouse);
+    if (page->Grid->RowCount() != rows) box = b;
+    form->item("ButtonUndo")->Click();
+    Application->ProcessMessages();
+  }
+  ASSERT_NE(box, nullptr);
+  TRadioButton* radio = nullptr;
+  for (int i = 0; i < page->GroupTemplate->ControlCount() && !radio; ++i)
+    if (auto* r = dynamic_cast<TRadioButton*>(page->GroupTemplate->Controls(i));
+        r && r->Visible() && r->Tag != pdf_config()->current_template)
+      radio = r;
+  ASSERT_NE(radio, nullptr);
+
+  for (TControl* control : {static_cast<TControl*>(box), static_cast<TControl*>(radio)}) {
+    SCOPED_TRACE(win::cp1250_to_utf8(control->Caption()));
+    const std::string start = page_state();
+    const int done = history.current() + 1;  // the steps before the change
+    std::string by_mouse;
+    for (Road road : {Road::mouse, Road::space, Road::bus}) {
+      SCOPED_TRACE(int(road));
+      change_by(control, road);
+      const std::string after = page_state();
+      EXPECT_NE(after, start) << "the table follows the tick";
+      if (road == Road::mouse) by_mouse = after;
+      EXPECT_EQ(after, by_mouse);
+      EXPECT_EQ(history.current(), done) << "one step";
+      EXPECT_EQ(history.count(), done + 1);
+      EXPECT_TRUE(screen_shows_fresh_render(form_widget(), "options_road"));
+      form->item("ButtonUndo")->Click();
+      Application->ProcessMessages();
+      EXPECT_EQ(page_state(), start);
+      // The next road starts where this one did: its step goes with the next change.
+    }
+  }
+  save_picture("options_after_roads.png");
 }
