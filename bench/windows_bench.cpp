@@ -50,7 +50,7 @@ using bench_support::median;
 using bench_support::run_child;
 using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOWS = "--windows";  // the child's mode: the windows road, its figures on stdout
-constexpr int SWITCHES = 8;                   // template switches on step 2 after the first conversion
+constexpr int SWITCHES = 20;                  // template switches on step 2 after the first conversion
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -286,7 +286,7 @@ int paired_runs() {
               " repaint %.0f ms), step 3 %.0f ms, a third conversion %.0f ms\n",
               ms(OPEN), ms(TEMPLATE), ms(STEP2), ms(GAP), ms(STEP3), ms(AGAIN));
   std::printf("  windows: template switch on step 2 %.0f ms (slowest of %d: %.0f ms); resident after one switch"
-              " %.1f MiB, after %d %.1f MiB\n",
+              " %.1f MiB, after %d %.1f MiB (aim: at most 50 MiB more)\n",
               ms(SWITCH), SWITCHES, median(f[SWITCH_MAX]) * 1000.0, mib(RES1), SWITCHES, mib(RESN));
   std::printf("  windowless: --stop rows %.0f ms (%.1f MiB), whole road %.0f ms (%.1f MiB), --stop pdf2xml %.0f ms"
               " (%.1f MiB)\n",
