@@ -224,9 +224,10 @@ TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
     }
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_NE(ui.dialogs[0].text.find(cp(row.says)), std::string::npos) << ui.dialogs[0].text;
-    if (std::string_view(row.name) != "password")
+    if (std::string_view(row.name) != "password") {
       EXPECT_EQ(ui.dialogs[0].text.rfind("Nie można odczytać zbioru \""_cp + win::utf16_to_cp1250(row.path) + "\".\n", 0), 0u)
           << ui.dialogs[0].text;
+    }
     EXPECT_EQ(viewer().strip().page_count(), 0) << "the logo";
     EXPECT_FALSE(enabled("ButtonNextPage"));
   }
