@@ -71,11 +71,13 @@ public:
       if (std::shared_ptr<const T> kept = it->second.lock(); kept && same(probe, *kept)) return kept;
     std::shared_ptr<const T> made = make();
     kept_.emplace(hash, made);
-    if (kept_.size() >= sweep_at_) {
-      std::erase_if(kept_, [](const auto& entry) { return entry.second.expired(); });
-      sweep_at_ = std::max<std::size_t>(MIN_SWEEP, 2 * kept_.size());
-    }
+    if (kept_.size() >= sweep_at_) sweep();
     return made;
+  }
+  // Drops the entries whose object is gone.
+  void sweep() {
+    std::erase_if(kept_, [](const auto& entry) { return entry.second.expired(); });
+    sweep_at_ = std::max<std::size_t>(MIN_SWEEP, 2 * kept_.size());
   }
 
 private:
@@ -89,16 +91,21 @@ std::mutex& pools_lock() {
   return lock;
 }
 
+template <class T> Kept_Pool<T>& pool_of() {
+  static Kept_Pool<T> pool;
+  return pool;
+}
+
 }  // namespace
 
 std::shared_ptr<const Data_Row> Table_Image::share(const Data_Row& row) {
-  static Kept_Pool<Data_Row> pool;
+  Kept_Pool<Data_Row>& pool = pool_of<Data_Row>();
   // Its own allocation, not make_shared's: a weak entry left in the pool holds no row.
   return pool.share(hash_kept(row), row, same_kept, [&] { return std::shared_ptr<const Data_Row>(copy_of(row)); });
 }
 
 std::shared_ptr<const Table_Image::Row_Copy> Table_Image::share(Row_Copy&& row) {
-  static Kept_Pool<Row_Copy> pool;
+  Kept_Pool<Row_Copy>& pool = pool_of<Row_Copy>();
   std::size_t h = std::hash<std::string_view>{}(row.value);
   for (int n : row.data_rows) mix(h, std::size_t(n));
   for (const Cell_Copy& cell : row.cells) {
@@ -110,7 +117,15 @@ std::shared_ptr<const Table_Image::Row_Copy> Table_Image::share(Row_Copy&& row) 
                     [&] { return std::shared_ptr<const Row_Copy>(new Row_Copy(std::move(row))); });
 }
 
-Table_Image::~Table_Image() = default;
+// The pools forget the rows that went with this image (the history's last image gone,
+// nothing of it stays behind).
+Table_Image::~Table_Image() {
+  const std::lock_guard<std::mutex> hold(pools_lock());
+  data_rows_.clear();
+  view_rows_.clear();
+  pool_of<Data_Row>().sweep();
+  pool_of<Row_Copy>().sweep();
+}
 
 Table_Image::Table_Image(const View_Table& view) {
   const std::lock_guard<std::mutex> hold(pools_lock());
