@@ -116,8 +116,15 @@ std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_
 Command_Line read_command_line(const std::vector<std::u16string>& arguments) {
   Command_Line line;
   for (const std::u16string& a : arguments) {
-    if (line.file_to_open.empty() && is_pdf_file(a)) line.file_to_open = a;
-    else line.has_parameter = true;
+    if (line.file_to_open.empty() && is_pdf_file(a)) {
+      line.file_to_open = a;
+      continue;
+    }
+    line.has_parameter = true;
+    // A folder is no file, but the user meant one: opening it says why it does not open.
+    std::error_code ec;
+    if (line.file_to_open.empty() && std::filesystem::is_directory(std::filesystem::path(win::posix_path(a)), ec))
+      line.file_to_open = a;
   }
   return line;
 }

@@ -271,7 +271,8 @@ std::string no_rows_message(No_Rows_Reason why);
 std::string template_left_no_rows_message(const PdfTemplate& chosen, int source_rows, int rows_with_descriptions_kept);
 
 // The command line as the window reads it: an existing ".pdf" file is opened once the
-// window shows; anything else counts as the parameter that shows the Morvena bar.
+// window shows; anything else counts as the parameter that shows the Morvena bar (a
+// folder is also "opened", which tells the user it is no file).
 struct Command_Line {
   std::u16string file_to_open;
   bool has_parameter = false;

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <span>
 
 #include "app/main_form.h"
 #include "app/ribbon_table.h"
@@ -99,6 +102,36 @@ bool has_pdf_extension(const std::u16string& path) {
   for (char16_t& c : ext)
     if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
   return ext == u".pdf";
+}
+
+// "Nie można odczytać zbioru ..." with the cause the file itself shows (the loader names
+// only a password and a document without pages).
+std::string unreadable_file_message(const std::u16string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(win::posix_path(path));
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  const char* cause = "Plik PDF jest uszkodzony lub niepełny (na przykład przerwane pobieranie lub kopiowanie).";
+  if (fs::is_directory(status)) {
+    cause = "To jest folder, nie plik PDF.";
+  } else if (!fs::exists(status)) {
+    cause = "Plik nie istnieje.";
+  } else if (!has_pdf_extension(path)) {
+    cause = "To nie jest plik PDF: jego nazwa nie kończy się na „.pdf”.";
+  } else if (const auto size = fs::file_size(file, ec); !ec && size == 0) {
+    cause = "Plik jest pusty.";
+  } else if (std::ifstream in(file, std::ios::binary); !in) {
+    cause = "Brak dostępu do pliku.";
+  } else {
+    // A PDF's header lies within its first 1024 bytes.
+    std::string head(1024, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (head.find("%PDF-") == std::string::npos) cause = "To nie jest plik PDF: brak nagłówka „%PDF-”.";
+  }
+  const Kv_Format_Arg name = win::utf16_to_cp1250(path);
+  return format_message_args(msg_cannot_read_file, std::span<const Kv_Format_Arg>(&name, 1)) + "\n" +
+         win::utf8_to_cp1250(cause);
 }
 
 const char* item_name(Viewer_Item item) {
@@ -269,7 +302,7 @@ void TFormStep1::open_file(const std::u16string& path) {
   // remember, and the ribbon says "Wybierz plik...".
   if (!has_pdf_extension(path)) {
     config->source_file.clear();
-    warning(msg_cannot_read_file, shown.c_str());
+    warning_text(msg_cannot_read_file, unreadable_file_message(path));
     main->end_busy();
     main->refresh_ribbon();
     return;
@@ -318,9 +351,12 @@ void TFormStep1::open_file(const std::u16string& path) {
   document_.conversion_pending = false;
   main->end_busy();
   main->refresh_ribbon();
+  const Kv_Format_Arg name = shown;
+  const bool bare = why == format_message_args(msg_cannot_read_file, std::span<const Kv_Format_Arg>(&name, 1));
   if (over_budget) kv_ui().message_box(Kv_Box_Kind::error, why);
   else if (password) warning(msg_cannot_read_file_pdf_pass, shown.c_str());
-  else warning(msg_cannot_read_file, shown.c_str());
+  else if (!bare) warning_text(msg_cannot_read_file, why);  // the loader named the cause
+  else warning_text(msg_cannot_read_file, unreadable_file_message(path));
 }
 
 void TFormStep1::ButtonOpenClick(TObject*) {

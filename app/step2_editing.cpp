@@ -306,9 +306,15 @@ void Step2_Editing::open_fast_editor_on_current() {
 
 void Step2_Editing::GridSelectNextCell(int old_col, int old_row, int& new_col, int& new_row, std::uint16_t exit_key) {
   // Enter goes on down the column; Tab and the others where the grid chose.
-  if (exit_key != VK_RETURN || old_row < FIRST_ROW) return;
-  new_col = old_col;
-  new_row = old_row + 1 < grid_.RowCount() ? old_row + 1 : old_row;
+  if (exit_key == VK_RETURN && old_row >= FIRST_ROW) {
+    new_col = old_col;
+    new_row = old_row + 1 < grid_.RowCount() ? old_row + 1 : old_row;
+  }
+  // The picked cell goes along with the cursor: one row is current, the one a command
+  // acts on.
+  if (!cell_move.empty() && !cell_move.selecting && !cell_move.dragging && new_row >= FIRST_ROW &&
+      new_col >= STEP2_FIRST_DATA_COLUMN && (new_col != old_col || new_row != old_row))
+    cell_move.start(new_col, new_row, grid_.CellRect(new_col, new_row));
 }
 
 void Step2_Editing::edit_started(View_Row* row, int col) {

@@ -1,5 +1,9 @@
 #include "app/undo_table_image.h"
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -18,11 +22,113 @@ struct Cell_Place {
   int col;
 };
 
+// What copy_of keeps of a row, compared with a kept copy.
+bool same_kept(const Data_Row& a, const Data_Row& b) {
+  if (a.header != b.header || a.outside != b.outside || a.table_start != b.table_start || a.key != b.key ||
+      a.skip != b.skip || a.inserted != b.inserted || a.kind_hint != b.kind_hint ||
+      a.in_resources != b.in_resources || a.checked != b.checked || a.cell_count() != b.cell_count())
+    return false;
+  for (int c = 0; c < a.cell_count(); ++c) {
+    const Data_Cell* x = a.cell(c);
+    const Data_Cell* y = b.cell(c);
+    if (!x || !y) {
+      if (x != y) return false;
+      continue;
+    }
+    if (x->span != y->span || x->fragment_count() != y->fragment_count()) return false;
+    for (int i = 0; i < x->fragment_count(); ++i) {
+      const Pdf_Text* f = x->fragment(i);
+      const Pdf_Text* g = y->fragment(i);
+      if (f->text != g->text || f->marks != g->marks || f->origin_col != g->origin_col) return false;
+    }
+  }
+  return true;
+}
+
+void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
+
+std::size_t hash_kept(const Data_Row& row) {
+  std::size_t h = std::hash<std::int64_t>{}(row.key);
+  mix(h, std::size_t(row.cell_count()));
+  mix(h, std::size_t(row.kind_hint) ^ (std::size_t(row.skip) << 8) ^ (std::size_t(row.checked) << 16));
+  for (int c = 0; c < row.cell_count(); ++c)
+    if (const Data_Cell* cell = row.cell(c))
+      for (const Pdf_Text* f : cell->fragments()) {
+        mix(h, std::size_t(c));
+        mix(h, std::hash<std::string_view>{}(f->text));
+      }
+  return h;
+}
+
+// The kept objects of every image alive, by hash: each is looked up by content and
+// shared; an entry whose object went with its last image is swept out now and then.
+template <class T> class Kept_Pool {
+public:
+  template <class Probe, class Same, class Make>
+  std::shared_ptr<const T> share(std::size_t hash, const Probe& probe, Same same, Make make) {
+    auto [first, last] = kept_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (std::shared_ptr<const T> kept = it->second.lock(); kept && same(probe, *kept)) return kept;
+    std::shared_ptr<const T> made = make();
+    kept_.emplace(hash, made);
+    if (kept_.size() >= sweep_at_) sweep();
+    return made;
+  }
+  // Drops the entries whose object is gone.
+  void sweep() {
+    std::erase_if(kept_, [](const auto& entry) { return entry.second.expired(); });
+    sweep_at_ = std::max<std::size_t>(MIN_SWEEP, 2 * kept_.size());
+  }
+
+private:
+  static constexpr std::size_t MIN_SWEEP = 4096;
+  std::unordered_multimap<std::size_t, std::weak_ptr<const T>> kept_;
+  std::size_t sweep_at_ = MIN_SWEEP;
+};
+
+std::mutex& pools_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+template <class T> Kept_Pool<T>& pool_of() {
+  static Kept_Pool<T> pool;
+  return pool;
+}
+
 }  // namespace
 
-Table_Image::~Table_Image() = default;
+std::shared_ptr<const Data_Row> Table_Image::share(const Data_Row& row) {
+  Kept_Pool<Data_Row>& pool = pool_of<Data_Row>();
+  // Its own allocation, not make_shared's: a weak entry left in the pool holds no row.
+  return pool.share(hash_kept(row), row, same_kept, [&] { return std::shared_ptr<const Data_Row>(copy_of(row)); });
+}
+
+std::shared_ptr<const Table_Image::Row_Copy> Table_Image::share(Row_Copy&& row) {
+  Kept_Pool<Row_Copy>& pool = pool_of<Row_Copy>();
+  std::size_t h = std::hash<std::string_view>{}(row.value);
+  for (int n : row.data_rows) mix(h, std::size_t(n));
+  for (const Cell_Copy& cell : row.cells) {
+    mix(h, std::size_t(cell.present) + (std::size_t(cell.span) << 1));
+    for (const Fragment_Ref& f : cell.fragments) mix(h, std::size_t(f.row) ^ (std::size_t(f.col) << 20) ^ (std::size_t(f.index) << 40));
+  }
+  mix(h, std::size_t(row.kind_hint) ^ (std::size_t(row.checked) << 8) ^ (std::size_t(row.hidden) << 16));
+  return pool.share(h, row, std::equal_to<Row_Copy>{},
+                    [&] { return std::shared_ptr<const Row_Copy>(new Row_Copy(std::move(row))); });
+}
+
+// The pools forget the rows that went with this image (the history's last image gone,
+// nothing of it stays behind).
+Table_Image::~Table_Image() {
+  const std::lock_guard<std::mutex> hold(pools_lock());
+  data_rows_.clear();
+  view_rows_.clear();
+  pool_of<Data_Row>().sweep();
+  pool_of<Row_Copy>().sweep();
+}
 
 Table_Image::Table_Image(const View_Table& view) {
+  const std::lock_guard<std::mutex> hold(pools_lock());
   std::unordered_map<const Data_Row*, int> row_number;
   std::unordered_map<const Data_Cell*, Cell_Place> cell_place;
   if (const Data_Table* source = view.source) {
@@ -34,7 +140,7 @@ Table_Image::Table_Image(const View_Table& view) {
       row_number[d] = n;
       for (int c = 0; c < d->cell_count(); ++c)
         if (const Data_Cell* cell = d->cell(c)) cell_place[cell] = {n, c};
-      data_rows_.push_back(copy_of(*d));
+      data_rows_.push_back(share(*d));
     }
   }
 
@@ -81,7 +187,7 @@ Table_Image::Table_Image(const View_Table& view) {
     copy.in_resources = r->in_resources;
     copy.checked = r->checked;
     copy.hidden = r->hidden;
-    view_rows_.push_back(std::move(copy));
+    view_rows_.push_back(share(std::move(copy)));
   }
 
   for (int p = 0; p < view.column_record_count(); ++p) {
@@ -136,7 +242,8 @@ void Table_Image::restore(View_Table& view) const {
     const Data_Cell* cell = rows[static_cast<size_t>(ref.row)]->cell(ref.col);
     return cell ? cell->fragment(ref.index) : nullptr;
   };
-  for (const Row_Copy& copy : view_rows_) {
+  for (const auto& kept : view_rows_) {
+    const Row_Copy& copy = *kept;
     View_Row* r = view.add_row();
     r->set_cell_count(static_cast<int>(copy.cells.size()));
     for (int n : copy.data_rows)

@@ -4,6 +4,12 @@
 // again. The recognition rebuilds the view rows and changes the source in place, so
 // such a change is not taken back by running it once more under the old settings: the
 // copy is put back instead, cell for cell.
+//
+// Kept rows never change, and the copies of every image alive share them: a row equal
+// to one another image keeps is not copied again. Each template switch of a large
+// printout takes an image, and most of its rows are those of the image before, so an
+// image costs about what the change before it changed.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,11 +38,13 @@ private:
     int row = -1;
     int col = 0;
     int index = 0;
+    bool operator==(const Fragment_Ref&) const = default;
   };
   struct Cell_Copy {
     bool present = false;
     std::int32_t span = 0;
     std::vector<Fragment_Ref> fragments;
+    bool operator==(const Cell_Copy&) const = default;
   };
   struct Row_Copy {
     std::vector<int> data_rows;   // indices into data_rows_
@@ -49,6 +57,7 @@ private:
     std::uint8_t in_resources = 0;
     std::uint8_t checked = 0;
     std::uint8_t hidden = 0;
+    bool operator==(const Row_Copy&) const = default;
   };
   struct Column_Copy {
     bool present = false;
@@ -56,9 +65,14 @@ private:
     bool visible = true;
   };
 
-  std::vector<std::unique_ptr<Data_Row>> data_rows_;  // the source's rows in order; owned
-  std::vector<std::unique_ptr<Data_Cell>> orphans_;   // one fragment each; owned
-  std::vector<Row_Copy> view_rows_;
+  // The kept copy equal to the row, shared with the images that keep one; a new copy
+  // when none does.
+  static std::shared_ptr<const Data_Row> share(const Data_Row& row);
+  static std::shared_ptr<const Row_Copy> share(Row_Copy&& row);
+
+  std::vector<std::shared_ptr<const Data_Row>> data_rows_;  // the source's rows in order; never changed
+  std::vector<std::unique_ptr<Data_Cell>> orphans_;         // one fragment each; owned
+  std::vector<std::shared_ptr<const Row_Copy>> view_rows_;  // never changed
   std::vector<Column_Copy> columns_;                  // by display position
   std::vector<std::int32_t> source_col_types_;
   int source_col_count_ = 0;

@@ -30,6 +30,7 @@
 #include "app/step1_form.h"
 #include "app/step2_form.h"
 #include "app/step3_form.h"
+#include "app/undo_history.h"
 #include "bench_children.h"
 #include "bench_printout.h"
 #include "bench_targets.h"
@@ -39,7 +40,9 @@
 #include "kv/kvtxlib/node_pool.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/vcl/vcl_forms.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "recognition/pdf_config.h"
+#include "recognition/templates.h"
 #include "recognition/view_table.h"
 
 using namespace vcl;
@@ -50,7 +53,7 @@ using bench_support::median;
 using bench_support::run_child;
 using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOWS = "--windows";  // the child's mode: the windows road, its figures on stdout
-constexpr int SWITCHES = 8;                   // template switches on step 2 after the first conversion
+constexpr int SWITCHES = 20;                  // template switches on step 2 after the first conversion
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -181,7 +184,13 @@ struct Windows_Child {
     long resident_after_one_switch = 0;
     for (int i = 0; i < SWITCHES; ++i) {
       t = Clock::now();
-      form->step2_page()->apply_template(i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER);
+      // As the radio button's click makes it: the switch is a step of the history.
+      const int to = i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER;
+      TWinControl* group = form->step2_page()->GroupTemplate;
+      for (int k = 0; k < group->ControlCount(); ++k)
+        if (auto* radio = dynamic_cast<TRadioButton*>(group->Controls(k)); radio && radio->Tag == pdf_templates().at(to)->id)
+          radio->SetChecked(true);
+      form->step2_page()->apply_template(true);
       Application->ProcessMessages();
       switch_s.push_back(since(t));
       if (i == 0) resident_after_one_switch = resident_kib();
@@ -190,6 +199,7 @@ struct Windows_Child {
                      Node_Pool::shared().slots_in_use(), Node_Pool::shared().regions_held(), resident_kib());
     }
     const long resident_after_switches = resident_kib();
+    if (form->undo_history().count() != SWITCHES) return 7;
 
     // Two more conversions of the same file: back to step 1, the template, "Następny krok".
     double again_s = 0, again_gap = 0;
@@ -286,7 +296,7 @@ int paired_runs() {
               " repaint %.0f ms), step 3 %.0f ms, a third conversion %.0f ms\n",
               ms(OPEN), ms(TEMPLATE), ms(STEP2), ms(GAP), ms(STEP3), ms(AGAIN));
   std::printf("  windows: template switch on step 2 %.0f ms (slowest of %d: %.0f ms); resident after one switch"
-              " %.1f MiB, after %d %.1f MiB\n",
+              " %.1f MiB, after %d %.1f MiB (aim: at most 50 MiB more)\n",
               ms(SWITCH), SWITCHES, median(f[SWITCH_MAX]) * 1000.0, mib(RES1), SWITCHES, mib(RESN));
   std::printf("  windowless: --stop rows %.0f ms (%.1f MiB), whole road %.0f ms (%.1f MiB), --stop pdf2xml %.0f ms"
               " (%.1f MiB)\n",

@@ -356,11 +356,16 @@ bool join_number_groups(std::u16string& text) {
       // The group before: one to three digits after a non-digit (or the start).
       std::size_t start = i;
       while (start > 0 && is_digit(text[start - 1])) --start;
-      std::size_t end = i + 1;
+      // The reader joins the words of a line with two blanks: a number printed as two
+      // text runs ("4", "555,00") comes with two between its groups.
+      std::size_t blanks = i;
+      while (blanks < text.size() && text[blanks] == u' ') ++blanks;
+      std::size_t end = blanks;
       while (end < text.size() && is_digit(text[end])) ++end;
       const bool group_before = i - start <= 3 || (start > 0 && text[start - 1] == u'\u00A0');
-      if (group_before && end - i - 1 == 3) {
-        text[i] = u'\u00A0';
+      if (group_before && blanks - i <= 2 && end - blanks == 3) {
+        std::fill(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(blanks), u'\u00A0');
+        i = blanks - 1;
         continue;
       }
     }

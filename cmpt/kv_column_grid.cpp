@@ -450,7 +450,7 @@ void KV_column_grid::exchange_cols(int pos1, int pos2, bool swap_widths) {
     in_widths_changed_ = false;
   }
   if (sort_id >= 0) SortColNumber = get_col_nr(sort_id);
-  if (align >= 0) {
+  if (swap_widths && align >= 0) {
     in_widths_changed_ = true;
     SetColWidths(get_col_nr(align), AlignColMinWidth);
     in_widths_changed_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/vcl_beep.h"
+#include "platform/vcl/vcl_forms.h"
 #include "platform/vcl/vcl_stdctrls.h"
 
 using namespace vcl;
@@ -61,9 +62,12 @@ void KV_editors_grid::set_editor(int col, TWinControl* control) {
   control->WantAllKeys = true;  // Tab, Enter and Escape reach it, not the form
   control->CellEditor = true;
   control->SetTabStop(false);  // reached through its cell, never by Tab from the grid's neighbours
-  // Flat in its cell: no 3-D border.
+  // Flat in its cell: no 3-D border, and no scroll bars over a multi-line text.
   if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetCtl3D(false);
-  if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->SetCtl3D(false);
+  if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
+    memo->SetCtl3D(false);
+    memo->SetScrollBars(TScrollStyle::ssNone);
+  }
   control->Hide();
 }
 
@@ -285,8 +289,16 @@ bool KV_editors_grid::can_select_cell(int col, int row) {
   return ok;
 }
 
+bool KV_editors_grid::is_Visible() const {
+  for (const TWinControl* c = this; c; c = c->Parent()) {
+    if (!c->Visible()) return false;
+    if (dynamic_cast<const TCustomForm*>(c)) break;
+  }
+  return true;
+}
+
 void KV_editors_grid::select_next_cell(uint16_t exit_key) {
-  if (!exit_key || !Visible()) return;
+  if (!exit_key || !is_Visible()) return;
   auto saved = std::move(OnSelectCell);
   OnSelectCell = nullptr;
   Grid_Cell target{Col(), Row()};

@@ -95,6 +95,8 @@ public:
   // closed (its text kept); false when the editor refused to close.
   bool CheckFinishEditing();
   virtual vcl::TRect editor_rect(int col, int row);
+  // The grid and every parent up to its form are visible.
+  bool is_Visible() const;
 
 protected:
   void DrawCellSetData(int col, int row, vcl::TRect& rect, vcl::TGridDrawState state, long& cell_state,

@@ -476,6 +476,7 @@ int KV_std_grid::find_row_height(int row, int col) {
   long cell_state = 0, cell_type = 0, text_format = 0, draw_flags = 0;
   std::string text;
   TRect r{0, 0, ColWidths(col) + GridLineWidth() - 1, GridLineWidth()};
+  const int start_height = r.Height();
   set_default_cell_value(col, row, state, cell_state, cell_type, text, text_format, draw_flags);
   DrawCellSetData(col, row, r, state, cell_state, cell_type, text, text_format, draw_flags, false);
   if (OneLineList && row >= FixedRows()) text_format = (text_format & ~long(DT_WORDBREAK)) | DT_SINGLELINE;
@@ -490,6 +491,8 @@ int KV_std_grid::find_row_height(int row, int col) {
                  ? calculate_cell_height(te.font_index, r, 1, col, row, cell_type, cell_state, text, text_format)
                  : line + 4;
   }
+  // The application (or OnDrawCellText) may give the cell its own height in the rectangle.
+  if (r.Height() != start_height && r.Height() > height) height = r.Height();
   --metering_;
   return height + extra;
 }
@@ -715,6 +718,17 @@ void KV_std_grid::KeyDown(uint16_t& key, TShiftState shift) {
   }
   if (use_checks_ && (shift & ssShift) && (key == VK_UP || key == VK_DOWN)) SetCheckAdd(Row());
   TStringGrid::KeyDown(key, shift);
+}
+
+void KV_std_grid::KeyPress(char& key) {
+  // Enter opens no editor on a cell the application disabled (a whole-row cursor has
+  // no cell of its own to refuse).
+  if (key == '\r' && !Options().Contains(goRowSelect) && Col() >= FixedCols() && Row() >= FixedRows() &&
+      (get_cell_state(Col(), Row()) & cs_disabled)) {
+    key = 0;
+    return;
+  }
+  TStringGrid::KeyPress(key);
 }
 
 bool KV_std_grid::DoMouseWheel(TShiftState, int delta, TPoint) {

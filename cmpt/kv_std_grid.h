@@ -256,6 +256,7 @@ protected:
   void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
   void DblClick() override;
   void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+  void KeyPress(char& key) override;
   bool DoMouseWheel(vcl::TShiftState shift, int delta, vcl::TPoint pos) override;
 
   virtual int calculate_cell_height(int font_index, vcl::TRect& rect, int min_lines, int col, int row, long cell_type,

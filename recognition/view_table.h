@@ -36,6 +36,7 @@ struct View_Row_Flags {
   }
   // Appends one line per attribute (Windows-1250).
   void text(std::string& out) const;
+  bool operator==(const View_Row_Flags&) const = default;
 };
 
 class View_Row_Inner : public Row_Node {

@@ -150,6 +150,8 @@ signed char warning_buttons(int number, const char* captions, const char* extra_
   return answer;
 }
 
+signed char warning_text(int number, std::string text) { return show(number, std::move(text), nullptr, nullptr, nullptr); }
+
 signed char warning_args(int number, std::span<const Kv_Format_Arg> args, bool* dont_show) {
   return show(number, format_message_args(number, args), nullptr, nullptr, dont_show);
 }

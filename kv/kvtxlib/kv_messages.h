@@ -71,6 +71,10 @@ signed char warning_va(int number, const char* captions, const char* extra_capti
 // The typed form, for callers without varargs.
 signed char warning_args(int number, std::span<const Kv_Format_Arg> args, bool* dont_show = nullptr);
 
+// Message number's style (icon, title, buttons) over a text of the caller's: the
+// message's own text with a cause added.
+signed char warning_text(int number, std::string text);
+
 // The answer of `warning` for a result of the message dialog: 1, 6 -> 13; 2 -> 27;
 // 7 -> 32; any other r -> -r (the extra buttons answer 1, 2, ...).
 signed char kv_warning_answer(int dialog_result);

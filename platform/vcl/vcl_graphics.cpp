@@ -153,15 +153,20 @@ void TFont::SetWidth(int width, int ppi) {
 
 QFont TFont::to_qfont(int ppi) const {
   QFont f(map_font_family(Name.get()));
-  // FIXME: a positive height is the cell height in the VCL; it is taken as the
-  // character height here.
-  f.setPixelSize(std::max(1, std::abs(Height(ppi))));
+  // A negative height is the character height, the pixel size; a positive one the cell
+  // height (the character with its internal leading), which the pixel size is scaled to.
+  const int height = Height(ppi);
+  f.setPixelSize(std::max(1, std::abs(height)));
   f.setBold(Style & fsBold);
   f.setItalic(Style & fsItalic);
   f.setUnderline(Style & fsUnderline);
   f.setStrikeOut(Style & fsStrikeOut);
   if (Pitch == TFontPitch::fpFixed) f.setFixedPitch(true);
   f.setHintingPreference(QFont::PreferFullHinting);
+  if (height > 0) {
+    const int cell = QFontMetrics(f).ascent() + QFontMetrics(f).descent();
+    if (cell > 0 && cell != height) f.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
+  }
   if (const int width = Width(ppi); width > 0) {
     // The letters are stretched from the font's own average width to the one asked for.
     const int natural = QFontMetrics(f).averageCharWidth();

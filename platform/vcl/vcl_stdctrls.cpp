@@ -510,6 +510,12 @@ void TCustomMemo::SetScrollBars(TScrollStyle style) {
   memo_->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
+TScrollStyle TCustomMemo::ScrollBars() const {
+  const bool v = memo_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  const bool h = memo_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return v && h ? TScrollStyle::ssBoth : v ? TScrollStyle::ssVertical : h ? TScrollStyle::ssHorizontal : TScrollStyle::ssNone;
+}
+
 void TCustomMemo::SetWordWrap(bool wrap) {
   word_wrap_ = wrap;
   memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

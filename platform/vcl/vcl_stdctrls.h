@@ -241,6 +241,7 @@ public:
   bool ReadOnly() const;
   void SetReadOnly(bool read_only);
   void SetScrollBars(TScrollStyle style);
+  TScrollStyle ScrollBars() const;
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool wrap);
   TAlignment Alignment() const { return alignment_; }

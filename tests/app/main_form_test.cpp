@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/main_form.h"
+#include "app/viewer/view_pdf.h"
 #include "app/program_startup.h"
 #include "app/ribbon_table.h"
 #include "app/undo_history.h"
@@ -34,6 +35,7 @@
 #include "support/desktop_seams.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
+#include "support/screen_match.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -555,12 +557,15 @@ TEST_F(Main_Window, EdgeCases) {
     bool parameter;
   };
   const std::u16string pdf = source_file(sample_pdf);
+  const std::u16string folder = source_file("tests");
   const Line_Row lines[] = {
       {"nothing", {}, u"", false},
       {"an existing pdf", {pdf}, pdf, false},
       {"a missing pdf", {u"/nowhere/x.pdf"}, u"", true},
       {"a word", {u"/m"}, u"", true},
       {"a pdf and a word", {pdf, u"/m"}, pdf, true},
+      {"a folder", {folder}, folder, true},  // opened, to say it is no file
+      {"a folder and a pdf", {folder, pdf}, folder, true},
   };
   for (const Line_Row& row : lines) {
     SCOPED_TRACE(row.name);
@@ -974,15 +979,30 @@ TEST_F(Main_Window, PlacementAndRibbonStateSurviveARestart) {
   EXPECT_FALSE(form->Ribbon->ShowTabGroups());
 }
 
-// VESSARO_PNG_DIR set: the window with the sample open is written there to look at.
+// The window with the sample open: its first page in the viewer, a white sheet with the
+// print on it, and the screen as a fresh rendering paints it (VESSARO_PNG_DIR: written
+// there to look at).
 TEST_F(Main_Window, Picture) {
   const Neutral_Printout printout(sample_pdf);
   main_window()->step1_page()->open_file(printout.path);
   form->set_page_spin(1, 2);
   Application->ProcessMessages();
-  const QImage image = form->widget()->grab().toImage();
+  const QImage image = form->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(image.width(), form->Width());
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) image.save(QString(dir) + "/main-window.png");
+  QWidget* viewer = form->step1_page()->page_view()->widget();
+  const QRect area(viewer->mapTo(form->widget(), QPoint(0, 0)), viewer->size());
+  ASSERT_FALSE(area.isEmpty());
+  int white = 0, dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      white += grey > 245;
+      dark += grey < 100;
+    }
+  EXPECT_GT(white, area.width() * area.height() / 5) << "the sheet";
+  EXPECT_GT(dark, 300) << "the print on it";
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "main-window"));
 }
 
 // Every picture of the lists is there at its list's size, themed or drawn: a machine

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/main_form.h"
+#include "app/pdf_config_form.h"
 #include "app/program_startup.h"
 #include "app/sample_popup.h"
 #include "app/wizard_pages.h"
@@ -26,6 +27,7 @@
 #include "platform/win/path.h"
 #include "recognition/pdf_config.h"
 #include "recognition/templates.h"
+#include "support/desktop_seams.h"
 #include "support/png_output.h"
 #include "support/program_window.h"
 #include "support/qt_app.h"
@@ -194,12 +196,21 @@ TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
   const fs::path folder = fs::path(win::posix_path(pdf_config()->data_folder()));
   fs::copy_file(source_path(sample_pdf), folder / "KOSZTORYS.PDF");
   fs::copy_file(source_path(sample_pdf), folder / "kosztorys.pdf.bak");
+  std::ofstream(folder / "pusty.pdf").close();
+  std::ofstream(folder / "tekst.pdf") << "To nie jest PDF.\n";
+  fs::create_directory(folder / "folder.pdf");
+  auto in_data = [&](const char* name) { return win::utf8_to_utf16((folder / name).string()); };
+  // Every message names the file and why it did not open.
   const Row rows[] = {
-      {"truncated", source_file("tests/pdf/fixtures/truncated.pdf"), "Nie można odczytać zbioru \""},
-      {"garbage", source_file("tests/pdf/fixtures/garbage.pdf"), "Nie można odczytać zbioru \""},
+      {"truncated", source_file("tests/pdf/fixtures/truncated.pdf"), "uszkodzony lub niepełny"},
+      {"garbage", source_file("tests/pdf/fixtures/garbage.pdf"), "uszkodzony lub niepełny"},
+      {"empty", in_data("pusty.pdf"), "Plik jest pusty."},
+      {"text named .pdf", in_data("tekst.pdf"), "brak nagłówka „%PDF-”"},
+      {"a folder named .pdf", in_data("folder.pdf"), "To jest folder, nie plik PDF."},
+      {"a folder", win::utf8_to_utf16(folder.string()), "To jest folder, nie plik PDF."},
+      {"missing", in_data("brak.pdf"), "Plik nie istnieje."},
       {"password", source_file("tests/pdf/fixtures/encrypted.pdf"), "zabezpieczony hasłem"},
-      {"a backup copy of a PDF", win::utf8_to_utf16((folder / "kosztorys.pdf.bak").string()),
-       "Nie można odczytać zbioru \""},
+      {"a backup copy of a PDF", in_data("kosztorys.pdf.bak"), "nie kończy się na „.pdf”"},
       {"extension in capitals", win::utf8_to_utf16((folder / "KOSZTORYS.PDF").string()), ""},
   };
   for (const Row& row : rows) {
@@ -213,6 +224,10 @@ TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
     }
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_NE(ui.dialogs[0].text.find(cp(row.says)), std::string::npos) << ui.dialogs[0].text;
+    if (std::string_view(row.name) != "password") {
+      EXPECT_EQ(ui.dialogs[0].text.rfind("Nie można odczytać zbioru \""_cp + win::utf16_to_cp1250(row.path) + "\".\n", 0), 0u)
+          << ui.dialogs[0].text;
+    }
     EXPECT_EQ(viewer().strip().page_count(), 0) << "the logo";
     EXPECT_FALSE(enabled("ButtonNextPage"));
   }
@@ -223,6 +238,30 @@ TEST_F(Step1, FilesThatDoNotOpenLeaveTheLogoAndOneMessage) {
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_EQ(viewer().strip().page_count(), 0);
   EXPECT_EQ(viewer().page_count, 0);
+}
+
+// A folder chosen in "Ustawienia" is where the open dialog starts.
+TEST_F(Step1, TheFolderChosenInTheSettingsIsWhereTheOpenDialogStarts) {
+  const fs::path folder = fs::path(win::posix_path(pdf_config()->data_folder())) / "Przetargi 2026";
+  fs::create_directories(folder);
+  Desktop_Seams desktop;
+  desktop.answers = {folder.string()};  // the folder dialog's; the open dialog is cancelled
+  auto mouse_click = [](TControl* c) { QTest::mouseClick(c->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); };
+  int settings_shown = 0;
+  auto previous = TCustomForm::set_modal_hook([&](TCustomForm& shown) {
+    auto* settings = dynamic_cast<Tfrm_pdf_config*>(&shown);
+    ASSERT_NE(settings, nullptr);
+    ++settings_shown;
+    mouse_click(settings->btn_dane);
+    mouse_click(settings->btn_ok);
+  });
+  click("ButtonConfig");
+  TCustomForm::set_modal_hook(std::move(previous));
+  ASSERT_EQ(settings_shown, 1);
+  click("ButtonOpen");
+  ASSERT_EQ(desktop.shown.size(), 2u);
+  EXPECT_EQ(desktop.shown[0].kind, File_Dialog_Kind::folder);
+  EXPECT_EQ(desktop.shown[1].initial_dir, win::utf16_to_cp1250(win::utf8_to_utf16(folder.string() + "/")));
 }
 
 TEST_F(Step1, TheOpenDialogKeepsLettersOutsideWindows1250) {

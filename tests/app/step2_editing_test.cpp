@@ -28,6 +28,7 @@
 #include "recognition/row_type.h"
 #include "recognition/view_table.h"
 #include "support/qt_app.h"
+#include "support/screen_match.h"
 #include "support/step2_window.h"
 
 using namespace vcl;
@@ -603,6 +604,28 @@ TEST_F(Step2_Editing_Test, UndoWithAnOpenEditorStoresItsTextFirst) {
     TearDown();
     form = nullptr;
   }
+}
+
+// After Enter and an undo one row is current: the cell frame and the row mark stand on
+// it, and a command acts on it.
+TEST_F(Step2_Editing_Test, AfterEnterAndAnUndoOneRowIsCurrent) {
+  const int a = FIRST_ROW + 2;
+  click(DESCRIPTION, a);
+  ASSERT_EQ(picked(), std::vector<int>{a});
+  key(Qt::Key_Return);
+  type("Pierwsza");
+  key(Qt::Key_Return);
+  ASSERT_EQ(grid()->Row(), a + 1);
+  EXPECT_EQ(picked(), std::vector<int>{a + 1}) << "the picked cell went down with the cursor";
+  key(Qt::Key_Z, Qt::ControlModifier);
+  Application->ProcessMessages();
+  EXPECT_NE(text(DESCRIPTION, a), "Pierwsza") << "undone";
+  EXPECT_EQ(grid()->Row(), a + 1);
+  EXPECT_EQ(picked(), std::vector<int>{a + 1});
+  EXPECT_EQ(editing().cell_move.source_column, grid()->Col());
+  if (const char* dir = std::getenv("VESSARO_PNG_DIR"))
+    form->widget()->grab().toImage().save(QString(dir) + "/step2_enter_undo.png");
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step2_enter_undo"));
 }
 
 // Opening an editor and leaving it without a change records nothing.

@@ -411,6 +411,40 @@ TEST(UndoActions, EditsSurviveARefillInBetween) {
   }
 }
 
+// Switches back and forth, with edits between them: the images of the switches share
+// the rows they have in common, and each still gives back its own table, in any order
+// the history walks them, also when the first ones are gone.
+TEST(UndoActions, ManySwitchesGiveEachTableBackWhileSharingTheirRows) {
+  Fake_Page page;
+  const int opis = page.view_table.find_column(18);
+  std::vector<std::unique_ptr<UndoItem>> steps;
+  std::vector<std::string> states{page.state()};
+  const char* texts[] = {"Nasyp", "Wykop szeroki", "Zasypka", "Rów", "Plantowanie ręczne", "Nasyp"};
+  for (int i = 0; i < 6; ++i) {
+    const int to = i % 2 ? TEMPLATE_RODOS : TEMPLATE_STANDARD;
+    auto a = std::make_unique<UndoChangeTemplate>(page, to, page.list.at(to)->name);
+    page.apply_template(to);
+    steps.push_back(std::move(a));
+    states.push_back(page.state());
+    steps.push_back(edit(page, 1 + i % 3, opis, texts[i]));
+    states.push_back(page.state());
+  }
+  for (int k = int(steps.size()) - 1; k >= 0; --k) {
+    steps[size_t(k)]->Undo(true);
+    ASSERT_EQ(page.state(), states[size_t(k)]) << "undo of step " << k;
+  }
+  for (size_t k = 0; k < steps.size(); ++k) {
+    steps[k]->Redo(true);
+    ASSERT_EQ(page.state(), states[k + 1]) << "redo of step " << k;
+  }
+  // The oldest steps go (a new file, a cut redo tail): the images left keep their rows.
+  steps.erase(steps.begin(), steps.begin() + 4);
+  for (int k = int(steps.size()) - 1; k >= 0; --k) {
+    steps[size_t(k)]->Undo(true);
+    ASSERT_EQ(page.state(), states[size_t(k) + 4]) << "undo of step " << k + 4;
+  }
+}
+
 namespace {
 
 // The history over a fake page, with the ribbon's two buttons.

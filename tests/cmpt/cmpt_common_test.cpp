@@ -185,6 +185,9 @@ TEST(Join_Number_Groups, ThousandsBlanksBecomeNoBreakSpaces) {
   const Row rows[] = {
       {u"4 555,00", u"4\u00A0555,00", true},
       {u"-1 234 567.5", u"-1\u00A0234\u00A0567.5", true},
+      {u"4  555,00", u"4\u00A0\u00A0555,00", true},  // two text runs, joined by the reader
+      {u"Beton 12  345 m3", u"Beton 12\u00A0\u00A0345 m3", false},
+      {u"4   555,00", u"4   555,00", false},  // three blanks part two numbers
       {u"12,50", u"12,50", true},
       {u"Beton 1 200 m3", u"Beton 1\u00A0200 m3", false},
       {u"rok 2024 100 sztuk", u"rok 2024 100 sztuk", false},  // four digits are no group
@@ -210,7 +213,7 @@ TEST(Grid_Draw_Text, NumberStaysOneLineInANarrowCell) {
   c->Font.Size = 8;
   const int line = c->TextHeight("Wy");
   const int wide = c->TextWidth("4 555,00");
-  for (const char* text : {"4 555,00", "1 234 567,89"}) {
+  for (const char* text : {"4 555,00", "1 234 567,89", "4  555,00"}) {
     TRect measure{0, 0, wide - 4, 1000};
     EXPECT_EQ(grid_draw_text(c, 6, clBlack, measure, text, DT_WORDBREAK | DT_RIGHT | DT_CALCRECT), line + 4) << text;
   }

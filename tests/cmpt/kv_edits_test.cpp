@@ -501,6 +501,31 @@ TEST(Multi_Edit, FlushReturnsReadsTheTextAsOneLine) {
   EXPECT_EQ(m->Text(), "a b") << "switching it on rewrites the text";
 }
 
+// Bound to a grid, the memo loses its scroll bars; the grid counts as shown only while
+// it and every parent up to its form are.
+TEST(Multi_Edit, BoundToAGridItLosesItsScrollBars) {
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* grid = new KV_editors_grid(&form);
+  grid->SetParent(panel);
+  grid->SetColCount(3);
+  auto* m = new KV_multi_edit(&form);
+  m->SetScrollBars(TScrollStyle::ssVertical);
+  ASSERT_EQ(m->ScrollBars(), TScrollStyle::ssVertical);
+  grid->set_editor(1, m);
+  EXPECT_EQ(m->ScrollBars(), TScrollStyle::ssNone);
+
+  form.Show();
+  EXPECT_TRUE(grid->is_Visible());
+  panel->Hide();
+  EXPECT_TRUE(grid->Visible());
+  EXPECT_FALSE(grid->is_Visible()) << "its panel is hidden";
+  panel->Show();
+  grid->Hide();
+  EXPECT_FALSE(grid->is_Visible());
+}
+
 TEST(Multi_Edit, EnterBreaksTheLineWithWantReturnsElseMovesOn) {
   for (bool want : {true, false}) {
     SCOPED_TRACE(want ? "WantReturns" : "no WantReturns");

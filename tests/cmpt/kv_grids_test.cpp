@@ -52,6 +52,7 @@ template <class Grid> struct Exposed : Grid {
   using Grid::MouseDown;
   using Grid::MouseMove;
   using Grid::MouseUp;
+  using Grid::MoveColumn;
 };
 
 // A shown form holding one grid.
@@ -615,6 +616,38 @@ TEST(Std_Grid, MinRowHeightRaisesTheDefaultAndTheMeasuredRows) {
   }
 }
 
+// What the application says of a cell rules it: a rectangle it made higher than the text
+// needs is the row's height; Enter on a cell it disabled opens no editor.
+TEST(Std_Grid, TheApplicationsRectangleAndDisabledCellRuleTheCell) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  auto& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(4);
+  g.SetOptions(g.Options() << goEditing);
+  g.UseCells = true;
+  g.OnDrawCellSetData = [](TObject*, int col, int row, TRect& rect, long& state, long&, std::string& text, long&,
+                           long&, bool) {
+    text = "x";
+    if (row == 2 && col == 1) rect.bottom = rect.top + 70;
+    if (row == 3 && col == 1) state |= cs_disabled;
+  };
+  g.UpdateView();
+  EXPECT_LT(g.check_row_height(1, false, true), 40);
+  EXPECT_EQ(g.check_row_height(2, false, true), 70);
+
+  for (const auto& [row, opens] : {std::pair{1, true}, std::pair{3, false}}) {
+    SCOPED_TRACE(row);
+    g.SetEditorMode(false);
+    g.SetCol(1);
+    g.SetRow(row);
+    char key = '\r';
+    g.KeyPress(key);
+    EXPECT_EQ(key, 0);  // swallowed, or taken by the string grid
+    EXPECT_EQ(g.EditorMode(), opens);
+  }
+}
+
 // Writing the align column's width makes it the narrowest the column gets, as setting
 // the align column takes its width then.
 TEST(Std_Grid, AlignColumnsOwnWidthIsItsNarrowest) {
@@ -686,6 +719,47 @@ TEST(Std_Grid, CellTextDrawnForAHandlerKeepsRoomForTheArrow) {
   ASSERT_GT(plain, 0) << "drawn in the element's colour";
   EXPECT_GT(plain, g.CellRect(1, 1).right - 12) << "at the right, inside the margin";
   EXPECT_EQ(plain - with_room, 3 * KV_std_grid::get_arrow_width());
+}
+
+// The application's marks on a cell: an error shows the cell's text in the colour of a
+// wrong entry ("Błędny wpis", red), and the row height it asks for is the row's.
+TEST(Std_Grid, AnErrorCellIsRedAndTheApplicationSetsTheRowHeight) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_std_grid> f;
+  KV_std_grid& g = *f.grid;
+  g.SetColCount(3);
+  g.SetRowCount(4);
+  g.SetDefaultColWidth(120);
+  g.AutoRowHeight = true;
+  g.OnDrawCellSetData = [](TObject*, int col, int row, TRect&, long& state, long&, std::string& text, long&, long&,
+                           bool) {
+    text = "WWWW";
+    if (col == 1 && row == 2) state |= cs_error;
+  };
+  int asked = 0;
+  g.OnDrawCellSetRowHeight = [&](TObject*, int row, int& height) {
+    ++asked;
+    if (row == 3) height = 57;
+  };
+  g.UpdateView();
+  Application->ProcessMessages();
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(g.RowHeights(3), 57);
+  EXPECT_LT(g.RowHeights(2), 57);
+  const QImage img = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->grab().toImage();
+  auto red_pixels = [&](int col, int row) {
+    const TRect cell = g.CellRect(col, row);
+    int n = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        n += c.red() > 160 && c.green() < 100 && c.blue() < 100;
+      }
+    return n;
+  };
+  EXPECT_GT(red_pixels(1, 2), 10) << "the error cell's text";
+  EXPECT_EQ(red_pixels(2, 2), 0) << "its neighbour's";
+  EXPECT_EQ(red_pixels(1, 1), 0) << "the cell above";
 }
 
 // --- editors grid ---------------------------------------------------------------------
@@ -995,6 +1069,22 @@ TEST(Column_Grid, AlignColumnTakesTheRemainingWidthButNotLessThanItsOwn) {
   g.set_width(2, 40);
   EXPECT_FALSE(g.align_col_at_min());
   EXPECT_EQ(g.Height(), rows + 2);
+}
+
+// Without the width swap the positions keep their widths, the align column's new one too:
+// only a swap gives it its narrowest width.
+TEST(Column_Grid, AnExchangeWithoutTheWidthSwapLeavesTheWidthsInPlace) {
+  Scheme_Scope scheme;
+  Grid_Form<KV_column_grid> f;
+  KV_column_grid& g = *f.grid;
+  const INIT_GRID init = three_column_init();
+  g.init_grid(&init, three_columns);
+  const int wide = g.ColWidths(2);
+  ASSERT_GT(wide, 80);
+  g.exchange_cols(1, 2, false);
+  EXPECT_EQ(g.AlignColNumber(), 1);
+  EXPECT_EQ(g.ColWidths(1), 80);
+  EXPECT_EQ(g.ColWidths(2), wide);
 }
 
 TEST(Column_Grid, ColumnsMarkedAlignShareTheRemainingWidth) {
@@ -1811,6 +1901,45 @@ TEST(Tree_Grid, PaintsTreeSignsTextAndChecks) {
   for (int y = tree.top; y < tree.bottom; ++y)
     for (int x = tree.left; x < tree.left + 20; ++x) sign += from_qcolor(img.pixelColor(origin.x() + x, origin.y() + y)) == kv_tree_line_color;
   EXPECT_GT(sign, 10);
+}
+
+// A column moved by the string grid takes its id, its editor, the sort arrow and the
+// align mark along; the columns it passes step aside with theirs.
+TEST(Column_Grid, AMovedColumnTakesItsEditorSortArrowAndAlignMark) {
+  struct Move {
+    int from, to;
+    std::vector<int> ids;  // by position afterwards
+  };
+  const Move moves[] = {{1, 3, {0, 2, 3, 1}}, {3, 1, {0, 3, 1, 2}}, {2, 3, {0, 1, 3, 2}}};
+  const GRID_COLUMN cols[] = {{"a", "", 20, false}, {"b", "", 120, false}, {"c", "", 80, false}, {"d", "", 200, false}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(testing::Message() << m.from << " -> " << m.to);
+    Scheme_Scope scheme;
+    Grid_Form<KV_column_grid> f;
+    auto& g = *f.grid;
+    INIT_GRID init;
+    init.col_count = 4;
+    init.row_count = 3;
+    init.align_col_id = 3;
+    init.fixed_cols = 1;
+    init.fixed_rows = 1;
+    g.init_grid(&init, cols);
+    std::vector<Fake_Editor*> editors;
+    for (int p = 1; p < 4; ++p) {
+      editors.push_back(new Fake_Editor(&f.form));
+      g.set_editor(p, editors.back());
+    }
+    g.SortColNumber = 1;
+    g.MoveColumn(m.from, m.to);
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(g.get_col_id(p), m.ids[size_t(p)]) << "position " << p;
+      if (p > 0) {
+        EXPECT_EQ(g.get_editor(p), editors[size_t(m.ids[size_t(p)] - 1)]) << "position " << p;
+      }
+    }
+    EXPECT_EQ(g.SortColNumber, g.get_col_nr(1)) << "the arrow stays over column b";
+    EXPECT_EQ(g.AlignColNumber(), g.get_col_nr(3));
+  }
 }
 
 }  // namespace

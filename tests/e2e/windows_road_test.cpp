@@ -51,6 +51,7 @@
 #include "support/program_window.h"
 #include "support/qt_app.h"
 #include "support/road_save_values.h"
+#include "support/screen_match.h"
 #include "support/temp_dir.h"
 #include "support/test_name.h"
 #include "convert/conversion_road.h"
@@ -463,16 +464,29 @@ TEST_F(Windows_Road, AnEditAfterAStepBackReachesTheViewAndTheFileByTheTab) {
   EXPECT_EQ(xml.find("Jedn=\"m2\""), std::string::npos);
 }
 
-// The page as the user sees it after the scenario, for a look (VESSARO_PNG_DIR).
+// Step 3 of the chapters printout unfolded: every node has its row, the rows fill the
+// grid down to its foot, and the screen is what a fresh rendering paints (VESSARO_PNG_DIR:
+// the page written there to look at).
 TEST_F(Windows_Road, Picture) {
   to_step2("chapters");
   click("ButtonNext2");
+  KV_tree_grid& grid = *main_window()->step3_page()->Grid;
   click("ButtonExpandAll");
   form->SetBounds(0, 0, 1100, 640);
   Application->ProcessMessages();
-  const QImage picture = form->widget()->grab().toImage();
-  EXPECT_FALSE(picture.isNull());
+  int nodes = 0;
+  for (Smp_Node* n = main_window()->step3_page()->estimate(); n; n = n->next_in_tree()) ++nodes;
+  EXPECT_GE(grid.RowCount() - grid.FixedRows(), nodes - 1) << "every node below the estimate has its row";
+  const QImage picture = form->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (const char* dir = std::getenv("VESSARO_PNG_DIR")) picture.save(QString(dir) + "/step3-chapters.png");
+  // Print in the lowest quarter of the grid: the unfolded rows reach down there.
+  QWidget* view = viewport(grid);
+  const QRect area(view->mapTo(form->widget(), QPoint(0, view->height() * 3 / 4)), QSize(view->width(), view->height() / 4));
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 200);
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "step3-chapters"));
 }
 
 namespace {

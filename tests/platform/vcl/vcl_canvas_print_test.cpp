@@ -100,6 +100,25 @@ TEST(Vcl_Canvas_Fonts, LogfontWidthStretchesTheLetters) {
   EXPECT_EQ(c.Font.Width(96), 5);
 }
 
+// A negative LOGFONT height is the character height; a positive one the cell height
+// (the character and its internal leading), into which the letters shrink.
+TEST(Vcl_Canvas_Fonts, APositiveHeightIsTheCellHeight) {
+  TCanvas c;
+  win::LOGFONTA lf;
+  std::strcpy(lf.lfFaceName, "Arial");
+  for (int h : {12, 20, 40}) {
+    SCOPED_TRACE(h);
+    lf.lfHeight = -h;
+    assign_logfont(c.Font, lf, 96);
+    EXPECT_EQ(c.Font.to_qfont(96).pixelSize(), h);
+    lf.lfHeight = h;
+    assign_logfont(c.Font, lf, 96);
+    const QFont cell = c.Font.to_qfont(96);
+    EXPECT_NEAR(QFontMetrics(cell).ascent() + QFontMetrics(cell).descent(), h, 1);
+    EXPECT_LT(cell.pixelSize(), h);
+  }
+}
+
 TEST(Vcl_Canvas_Shapes, ArcRunsCounterClockwiseFromStartToEnd) {
   Sheet s(101, 101);
   TCanvas& c = s.c();
