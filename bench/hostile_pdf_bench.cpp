@@ -2,7 +2,8 @@
 // step runs them): pictures that once took a second each, a page of a million text
 // operators, a looping page tree; pages that stop at the page budget (self-doubling forms,
 // ten million fills or strokes, 200 MB of operands) and a JBIG2 picture whose stream
-// claims a page of 120000 x 120000. Each must end within its bound with its message or a
+// claims a page of 120000 x 120000; a tiling pattern of 0.01 pt cells and mesh shadings
+// of a million triangles or points. Each must end within its bound with its message or a
 // file; a run above the bound is reported as an error.
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,16 @@ BENCHMARK_CAPTURE(BM_HostilePdf, jbig2_100_says_120000, "jbig2-100-says-120000.p
 BENCHMARK_CAPTURE(BM_HostilePdf, jpeg_100_says_30000, "jpeg-100-says-30000.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, jpx_100_says_30000, "jpx-100-says-30000.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, jpx_flate_100_says_30000, "jpx-flate-100-says-30000.pdf")
+    ->Unit(benchmark::kMillisecond);
+
+// Patterns and mesh shadings: a cell of a hundredth of a point over a page, a million
+// triangles, a million lattice points, 100000 patches; each is one fill of its area.
+BENCHMARK_CAPTURE(BM_HostilePdf, pattern_cell_0_01, "pattern-cell-0.01.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_triangles_1000000, "shading-triangles-1000000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_lattice_1000x1000, "shading-lattice-1000x1000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_patches_100000, "shading-patches-100000.pdf")
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

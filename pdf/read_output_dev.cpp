@@ -145,6 +145,7 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   colour_ = 0;
   font_name_.clear();
   drop_word();
+  painting_text_pattern_ = false;
   builder_->start_page(page_width_, page_height_);
 }
 

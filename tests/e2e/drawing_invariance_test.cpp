@@ -55,6 +55,8 @@ const char* const drawings[] = {
     "boxed-legend-beside",
     "totals-without-rule",
     "last-row-without-rule",
+    "shading-behind-table",
+    "pattern-filled-header",
 };
 
 // Drawings known to give other rows or another estimate than the plain drawing, with
