@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/win/atomic_file.h"
@@ -89,7 +88,11 @@ Store read_store() {
   Store store;
   const std::string file = registry_file_path();
   if (file.empty()) return store;
-  std::ifstream in(file, std::ios::binary);
+  // Read as the program's other own files are: a FIFO or a device planted there would
+  // hold the program before its first window; what is no regular file reads as empty.
+  std::string bytes;
+  if (read_regular_file(file, bytes) != 0) return store;
+  std::istringstream in(bytes);
   std::string line;
   Key_Values* current = nullptr;
   while (std::getline(in, line)) {
