@@ -85,11 +85,15 @@ void ReadOutputDev::fill_painted_area(GfxState* state, std::uint32_t colour, con
   builder_->fill(colour, {area});
 }
 
-bool ReadOutputDev::tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern* pattern, const double*,
-                                      int, int, int, int, double, double) {
-  // An uncoloured pattern paints in the colour Poppler has set as the fill colour.
+bool ReadOutputDev::tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int,
+                                      int, int, double, double) {
+  // An uncoloured pattern paints in the colour Poppler has set as the fill colour; for a
+  // coloured one it sets black in DeviceGray. (The pattern object itself is not asked:
+  // Poppler exports no type information of it, which a sanitized build's checks need.)
   std::uint32_t colour = patterned_colour;
-  if (pattern && pattern->getPaintType() == 2) {
+  GfxColorSpace* space = state->getFillColorSpace();
+  const GfxColor* fill = state->getFillColor();
+  if (space && fill && !(space->getMode() == csDeviceGray && fill->c[0] == 0)) {
     GfxRGB rgb;
     state->getFillRGB(&rgb);
     colour = shading_colorref(rgb);

@@ -101,7 +101,7 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped) {
 
 // A FIFO or a folder at the registry file reads as an empty registry at once: the
 // program and vessaro-batch start without waiting for a writer (a hang ends in the
-// test's time limit).
+// test's time limit), and no write replaces it.
 TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyWithoutWaiting) {
   const fs::path file = config_.path() / "Vessaro/registry";
   for (const bool fifo : {true, false}) {
@@ -114,6 +114,11 @@ TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyWithoutWaiting) {
       fs::create_directory(file);
     win::Registry_Key key;
     EXPECT_FALSE(key.open(win::Registry_Root::current_user, "Software\\K", win::Registry_Access::read));
+    // A write does not replace what it could not read, and says what lies there.
+    const Kv_Status created = key.create(win::Registry_Root::current_user, "Software\\K");
+    EXPECT_FALSE(created.ok());
+    EXPECT_NE(win::cp1250_to_utf8(created.message()).find(fifo ? "to kolejka FIFO" : "to folder"), std::string::npos)
+        << win::cp1250_to_utf8(created.message());
     EXPECT_TRUE(fifo ? fs::is_fifo(file) : fs::is_directory(file)) << "left as it is";
   }
 }
