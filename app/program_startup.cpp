@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -18,6 +20,7 @@
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel_look.h"
 #include "estimate/estimate_settings.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "platform/win/codepage.h"
 #include "recognition/pdf_config.h"
@@ -92,6 +95,18 @@ namespace {
 
 // The signal handler only writes a byte; the GUI thread reads it and closes.
 int terminate_pipe[2] = {-1, -1};
+bool terminate_requested = false;  // a SIGTERM came
+bool quitting = false;             // the message loop has ended: the quit stores the settings
+
+// The quit of a SIGTERM waits on nobody: a box it would show (a settings file that
+// cannot be written) goes to standard error instead, and a box already open is closed.
+void quit_without_boxes() {
+  set_kv_ui(nullptr);
+  for (int guard = 0; guard < 16; ++guard) {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->close()) break;
+  }
+}
 
 void on_terminate_signal(int) {
   const int saved = errno;
@@ -109,11 +124,20 @@ void close_on_terminate_signal(std::function<void()> close) {
     char bytes[16];
     while (::read(terminate_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    close();
+    terminate_requested = true;
+    if (quitting)
+      quit_without_boxes();
+    else
+      close();
   });
   struct sigaction sa {};
   sa.sa_handler = on_terminate_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
+}
+
+void quit_without_waiting_on_terminate() {
+  quitting = true;
+  if (terminate_requested) quit_without_boxes();
 }

@@ -25,3 +25,8 @@ bool install_polish_qt_texts();
 // window's close box would, instead of ending the process where it stands: the settings
 // are stored and no file is left half-written.
 void close_on_terminate_signal(std::function<void()> close);
+// Called when the message loop has ended, before the settings are stored: once a SIGTERM
+// has come (before or while the quit runs), the quit shows no box and closes the one
+// open, so that the program ends whatever it was about to write; what a box would have
+// said goes to standard error.
+void quit_without_waiting_on_terminate();

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     vcl::Application->ShowException(std::string_view());
   }
+  quit_without_waiting_on_terminate();
   delete main_window;  // its destructor stores the settings
   main_window = nullptr;
   vcl::stop_application();

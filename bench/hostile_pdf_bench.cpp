@@ -2,7 +2,8 @@
 // step runs them): pictures that once took a second each, a page of a million text
 // operators, a looping page tree; pages that stop at the page budget (self-doubling forms,
 // ten million fills or strokes, 200 MB of operands) and a JBIG2 picture whose stream
-// claims a page of 120000 x 120000. Each must end within its bound with its message or a
+// claims a page of 120000 x 120000; a tiling pattern of 0.01 pt cells and mesh shadings
+// of a million triangles or points. Each must end within its bound with its message or a
 // file; a run above the bound is reported as an error.
 #include <benchmark/benchmark.h>
 
@@ -81,5 +82,14 @@ BENCHMARK_CAPTURE(BM_HostilePdf, content_image_jbig2_120000, "content-image-jbig
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, glyph_jpeg_30000, "glyph-jpeg-30000.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, pattern_jpeg_30000, "pattern-jpeg-30000.pdf")->Unit(benchmark::kMillisecond);
+// Patterns and mesh shadings: a cell of a hundredth of a point over a page, a million
+// triangles, a million lattice points, 100000 patches; each is one fill of its area.
+BENCHMARK_CAPTURE(BM_HostilePdf, pattern_cell_0_01, "pattern-cell-0.01.pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_triangles_1000000, "shading-triangles-1000000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_lattice_1000x1000, "shading-lattice-1000x1000.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_patches_100000, "shading-patches-100000.pdf")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

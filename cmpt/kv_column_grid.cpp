@@ -605,13 +605,15 @@ void KV_column_grid::WriteColumnsToIni() {
   WriteColumnsToString(value);
   TIniFile ini(win::utf16_to_cp1250(IniFilename));
   if (ini.ReadString(grids_section, Id, "\x01") == value) return;  // nothing to write
-  if (auto st = ini.WriteString(grids_section, Id, value); !st) report_write_failure();
+  if (auto st = ini.WriteString(grids_section, Id, value); !st) report_write_failure(st);
 }
 
-void KV_column_grid::report_write_failure() {
-  // Once per grid: the layout is written on every width change.
+void KV_column_grid::report_write_failure(const Kv_Status& status) {
+  // Once per grid: the layout is written on every width change. The writer's text names
+  // the file and why (a FIFO, a folder, a link, no rights, a full disk).
   if (write_failures_++ > 0) return;
-  message_box(0, this, "%s", loc_text("grid.cant_write_file").c_str());
+  const std::string text = status.message().empty() ? loc_text("grid.cant_write_file") : status.message();
+  message_box(0, this, "%s", text.c_str());
 }
 
 // --- drawing --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmpt/grid_layout.h"
+#include "platform/kv_status.h"
 #include "cmpt/kv_editors_grid.h"
 #include "platform/access/kv_accessible.h"
 
@@ -269,7 +270,7 @@ protected:
 
 private:
   void apply_locked_cols();
-  void report_write_failure();
+  void report_write_failure(const Kv_Status& status);
 
   INIT_GRID init_;
   bool initialised_ = false;

@@ -16,6 +16,7 @@
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
+#include "platform/win/path.h"
 #include "recognition/pdf_table.h"
 #include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_context.h"
@@ -180,7 +181,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   if (options.data_folder.empty()) {
     throwaway.emplace();
     if (throwaway->path().empty())
-      return failed(Road_Failure::output_unwritable, "cannot create a private folder in " + win::utf8_to_cp1250(win::temp_folder()));
+      return failed(Road_Failure::output_unwritable, "Nie można utworzyć folderu roboczego w "_cp +
+                                                         win::product_path(win::temp_folder()));
   }
   const std::filesystem::path data = throwaway ? throwaway->path() : std::filesystem::path(options.data_folder);
   // The program makes its estimate settings at start-up; the road is a whole run.
@@ -191,7 +193,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   std::filesystem::create_directories(data / "img", ec);
   if (ec)
     return failed(Road_Failure::output_unwritable,
-                  "cannot create the picture folder " + win::utf8_to_cp1250((data / "img").string()));
+                  "Nie można utworzyć folderu "_cp + win::product_path((data / "img").string()) + " (" +
+                      win::system_error_text(ec.value()) + ")");
 
   Stage_Marks stages(options);
   // The layout the user named may be a link he made on purpose; Vessaro.xml is ours.

@@ -42,6 +42,11 @@ What the loader once lost, wrote wrongly or left unsaid:
   content-image-jpeg-30000.pdf, content-image-jbig2-120000.pdf, glyph-jpeg-30000.pdf,
   pattern-jpeg-30000.pdf      a page's content, a Type 3 glyph or a tiling pattern that is
                               that JPEG or JBIG2 stream and says it is a picture
+Patterns and shadings, each one fill of its area to the loader:
+  pattern-cell-0.01.pdf       a tiling pattern of 0.01 x 0.01 pt cells filling the page
+  shading-triangles-1000000.pdf   a free-form triangle mesh of a million triangles
+  shading-lattice-1000x1000.pdf   a lattice mesh of a million points
+  shading-patches-100000.pdf  a Coons patch mesh of 100000 patches
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
                               (needs qpdf)
@@ -453,6 +458,53 @@ HOSTILE_PAGES = {
 }
 
 
+def tiny_pattern_cells():
+    """Page 2 filled with a pattern whose cell is a hundredth of a point: 10^11 cells."""
+    cell = stream(b"0 0 0.005 0.005 re f", b"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.01 0.01] "
+                  b"/XStep 0.01 /YStep 0.01 /Resources << >> ")
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n/Pattern cs /P0 scn 0 0 595 842 re f\n",
+                     b"/Pattern << /P0 8 0 R >>", [cell])
+
+
+def mesh_shading(shading_type, data, extra=b""):
+    """Page 2 painted by one mesh shading of grey vertices, coordinates and colours of 8 bits."""
+    packed = zlib.compress(data, 9)
+    shading = stream(packed, b"/ShadingType %d /ColorSpace /DeviceGray /BitsPerCoordinate 8 "
+                     b"/BitsPerComponent 8 /Decode [0 595 0 842 0 1] /Filter /FlateDecode %s"
+                     % (shading_type, extra))
+    return two_pages(b"BT /F1 12 Tf 72 800 Td (Druga strona) Tj ET\n/Sh0 sh\n", b"/Shading << /Sh0 8 0 R >>",
+                     [shading])
+
+
+def mesh_triangles(count):
+    """A strip: three vertices, then one more per triangle (flag, x, y, grey)."""
+    start = bytes([0, 10, 10, 0, 0, 200, 10, 128, 0, 10, 200, 255])
+    return mesh_shading(4, start + bytes([1, 200, 200, 64]) * (count - 1), b"/BitsPerFlag 8 ")
+
+
+def mesh_lattice(columns, rows):
+    """Rows of (x, y, grey) points, columns to a row."""
+    data = b"".join(bytes(v for c in range(columns) for v in (c * 255 // columns, r * 255 // rows, c & 0xFF))
+                    for r in range(rows))
+    return mesh_shading(5, data, b"/VerticesPerRow %d " % columns)
+
+
+def mesh_patches(count):
+    """Coons patches, each with flag 0: twelve points round a square, four colours."""
+    points = [(10, 10), (10, 60), (10, 120), (10, 180), (60, 180), (120, 180), (180, 180), (180, 120),
+              (180, 60), (180, 10), (120, 10), (60, 10)]
+    one = bytes([0]) + bytes(v for p in points for v in p) + bytes([0, 80, 160, 255])
+    return mesh_shading(6, one * count, b"/BitsPerFlag 8 ")
+
+
+PATTERN_PAGES = {
+    "pattern-cell-0.01.pdf": tiny_pattern_cells,
+    "shading-triangles-1000000.pdf": lambda: mesh_triangles(1000000),
+    "shading-lattice-1000x1000.pdf": lambda: mesh_lattice(1000, 1000),
+    "shading-patches-100000.pdf": lambda: mesh_patches(100000),
+}
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
@@ -468,6 +520,7 @@ def main():
         "count-2147483647.pdf": huge_count,
         **HOSTILE_PAGES,
         **LOADER_FAULTS,
+        **PATTERN_PAGES,
     }
     for name, make in files.items():
         with open(os.path.join(folder, name), "wb") as f:

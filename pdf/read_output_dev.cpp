@@ -187,6 +187,7 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   drop_word();
   page_words_.clear();
   last_direction_ = Text_Direction::right;
+  painting_text_pattern_ = false;
   builder_->start_page(page_width_, page_height_);
 }
 

@@ -70,6 +70,26 @@ public:
   bool useDrawForm() override;
   void drawForm(Ref) override {}
 
+  // Patterns and shadings (read_output_dev_shadings.cpp). A printout paints them behind
+  // a header or a band at most: each is taken as one fill of the area it paints, never
+  // cell by cell or triangle by triangle, so its cost is one fill whatever its cell,
+  // triangle or patch count, and a gradient is not read as a thousand rules.
+  bool useTilingPatternFill() override { return true; }
+  bool useShadedFills(int type) override { return type >= 1 && type <= 7; }
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
+                         const double* matrix, int x0, int y0, int x1, int y1, double x_step,
+                         double y_step) override;
+  bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override;
+  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override;
+  bool axialShadedSupportExtend(GfxState*, GfxAxialShading*) override { return true; }
+  bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double s_min, double s_max) override;
+  bool radialShadedSupportExtend(GfxState*, GfxRadialShading*) override { return true; }
+  bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override;
+  bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) override;
+  // Poppler brackets the pattern fill of a text with these two.
+  void saveTextPos(GfxState* state) override;
+  void restoreTextPos(GfxState* state) override;
+
   void startPage(int page_number, GfxState* state, XRef* xref) override;
   void saveState(GfxState* state) override;
   void restoreState(GfxState* state) override;
@@ -119,6 +139,10 @@ private:
                     const std::string& path, std::optional<Picture_Signature>& signature);
   bool save_rgb(const std::vector<std::uint8_t>& raw, int width, int height, GfxImageColorMap* colour_map,
                 int flip, const std::string& path, std::optional<Picture_Signature>& signature);
+  // One fill of the painted area: the clip's box within the page, cut to the box the
+  // shading itself covers when it is known (area_given). Nothing for a pattern filling
+  // text, whose letters are taken as words already.
+  void fill_painted_area(GfxState* state, std::uint32_t colour, const Path_Box& area_given);
   // Charges a path of the current state to the page's work; false once the page is past it.
   bool charge_path(GfxState* state);
   // What the picture's decoder allocates and works through whatever its dictionary
@@ -172,4 +196,5 @@ private:
   std::uint64_t document_files_ = 0;    // and during this load
   std::uint64_t document_read_bytes_ = 0;  // stream bytes read to tell inline pictures apart
   bool inline_data_read_ = false;       // the inline picture being drawn was read
+  bool painting_text_pattern_ = false;  // between saveTextPos and restoreTextPos
 };

@@ -27,6 +27,17 @@ Stream* Stoppable_File_Stream::makeSubStream(Goffset start, bool limited, Goffse
 
 namespace {
 
+// What the points of one mesh shading may decode to: a printout's gradient needs a few
+// thousand points; Poppler keeps every point it parses (some 150 bytes each) before our
+// device sees the mesh, so a small compressed stream of millions of points would cost
+// seconds and gigabytes.
+constexpr int mesh_max_bytes = 1 << 20;
+
+bool is_mesh_shading(Dict* dict) {
+  const Object type = dict->lookup("ShadingType");
+  return type.isInt() && type.getInt() >= 4 && type.getInt() <= 7;
+}
+
 bool is_picture_codec(const Object& filter) {
   return filter.isName("DCTDecode") || filter.isName("DCT") || filter.isName("JPXDecode") || filter.isName("JBIG2Decode");
 }
@@ -41,6 +52,8 @@ bool is_picture_codec(const Object& filter) {
 // A picture decoder on a stream that says it is no picture (a page's content, a form), and
 // a decoder behind or before another, get no bytes either: no honest file has them.
 bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset length, Dict* dict) {
+  // A mesh past its bound is given no points: it paints nothing.
+  if (is_mesh_shading(dict)) return !mesh_fits(start, limited, length, dict);
   Object filters = dict->lookup("Filter");
   if (filters.isNull()) filters = dict->lookup("F");
   std::vector<Object> chain;
@@ -91,6 +104,19 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
   }
   delete encoded;
   return samples > picture_max_bytes;
+}
+
+bool Stoppable_File_Stream::mesh_fits(Goffset start, bool limited, Goffset length, Dict* dict) {
+  // Decoded up to the bound and no further, through the stream's own filters.
+  Stream* decoded = new Stoppable_File_Stream(file_, start, limited, length, Object(objNull), stop_);
+  decoded = decoded->addFilters(dict);
+  decoded->reset();
+  std::vector<unsigned char> chunk(65536);
+  int total = 0;
+  for (int got; total <= mesh_max_bytes && (got = decoded->doGetChars(static_cast<int>(chunk.size()), chunk.data())) > 0;)
+    total += got;
+  delete decoded;
+  return total <= mesh_max_bytes;
 }
 
 int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {

@@ -25,6 +25,7 @@ public:
 
 private:
   bool withholds(Goffset start, bool limited, Goffset length, Dict* dict);
+  bool mesh_fits(Goffset start, bool limited, Goffset length, Dict* dict);
   bool hasGetChars() override { return true; }
   int getChars(int count, unsigned char* buffer) override;
 

@@ -17,7 +17,8 @@ cell backgrounds with zebra rows, a crop box with a ruled row below it, a flippe
 scaled `cm`, a Type1 font with the standard encoding and Differences and no ToUnicode,
 a TrueType font and a Type0 (Identity-H) font with ToUnicode maps, thousands set apart
 by U+00A0 or U+202F, a legend beside the table (unboxed, and boxed), totals with no rule
-above them and a last row with no bottom rule.
+above them and a last row with no bottom rule, a gradient shading behind the table and a
+header filled with a tiling pattern.
 """
 import importlib.util
 import os
@@ -638,6 +639,52 @@ class Turned_Header(Drawing):
             p.raw(b"BT /%s %s Tf 0 1 -1 0 %s %s Tm %s Tj ET" % (
                 font.encode(), fmt(s).encode(), fmt(base_x).encode(), fmt(base_y + i * 0.6 * s).encode(),
                 mp.pdf_string(bytes([b]))))
+def _function_shading(x, y, w, h, grey1, grey2):
+    """A grey gradient from grey1 to grey2 across the box (x, y, w, h) in PDF space: a
+    function shading, which a renderer subdivides into thousands of small rectangles."""
+    def build(doc):
+        function = doc._stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]",
+                               ("{ pop %s mul %s add }" % (fmt(grey2 - grey1), fmt(grey1))).encode())
+        return doc._obj(("<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] /Matrix [%s 0 0 %s %s %s] "
+                         "/Function %d 0 R >>" % (fmt(w), fmt(h), fmt(x), fmt(y), function)).encode())
+    return build
+
+
+class Shaded_Table(Drawing):
+    """A gradient behind the table: the whole table on a light function shading, the header
+    on a grey one, each painted by `sh` within the clip of its box before anything else
+    of the page (as office programs draw a gradient)."""
+
+    def _shade(self, p, name, build, x, top, w, h, first=False):
+        p.resources.setdefault("Shading", {})[name] = build
+        op = "q %s %s %s %s re W n /%s sh Q" % (fmt(x), fmt(p.y(top + h)), fmt(w), fmt(h), name)
+        if first:
+            p.ops.insert(0, op.encode("latin-1"))
+        else:
+            p.raw(op)
+
+    def header_background(self, p, edges, top, height):
+        width = edges[-1] - edges[0]
+        self._shade(p, "ShH", _function_shading(edges[0], p.y(top + height), width, height, 0.6, 0.9), edges[0],
+                    top, width, height)
+
+    def finish_page(self, p, edges, top, bottom, right):
+        width = edges[-1] - edges[0]
+        self._shade(p, "ShT", _function_shading(edges[0], p.y(bottom), width, bottom - top, 0.9, 1), edges[0], top,
+                    width, bottom - top, first=True)
+
+
+class Pattern_Header(Drawing):
+    """Header cells filled one by one with a tiling pattern of fine grey dots."""
+
+    def header_background(self, p, edges, top, height):
+        cell = b"0.7 g 0 0 0.6 0.6 re f"
+        p.resources.setdefault("Pattern", {})["PH"] = (
+            b"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1.5 1.5] /XStep 1.5 /YStep 1.5 "
+            b"/Resources << >> /Length %d >>\nstream\n" % len(cell) + cell + b"\nendstream")
+        for a, b in zip(edges, edges[1:]):
+            p.raw("q /Pattern cs /PH scn %s %s %s %s re f Q" % (fmt(a), fmt(p.y(top + height)), fmt(b - a),
+                                                               fmt(height)))
 
 
 DRAWINGS = {
@@ -668,8 +715,9 @@ DRAWINGS = {
     "type0-wide-cid0-kerned": Wide_Cid0_Kerned,
     "bold-twice-tj": Bold_Twice,
     "turned-header-glyphs": Turned_Header,
+    "shading-behind-table": Shaded_Table,
+    "pattern-filled-header": Pattern_Header,
 }
-
 
 
 def main(argv):

@@ -154,6 +154,9 @@ class Page:
         self.rotate = 0
         self.crop = None
         self.media = None     # (width, height) of the MediaBox when it is not the drawing's
+        # category ("Shading", "Pattern") -> resource name -> object bytes, or build(doc)
+        # -> object number for an object that refers to others
+        self.resources = {}
 
     def raw(self, text):
         self.ops.append(text.encode("latin-1") if isinstance(text, str) else text)
@@ -312,6 +315,10 @@ class Doc:
             if p.images:
                 xo = " /XObject << " + " ".join("/%s %d 0 R" % (n, image_objs[k])
                                                 for n, k in sorted(p.images.items())) + " >>"
+            for category, named in sorted(p.resources.items()):
+                xo += " /%s << " % category + " ".join(
+                    "/%s %d 0 R" % (n, body(self) if callable(body) else self._obj(body))
+                    for n, body in sorted(named.items())) + " >>"
             extra = ""
             if p.rotate:
                 extra += " /Rotate %d" % p.rotate

@@ -17,62 +17,10 @@
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "kv/kvtxlib/xml_writer.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
 
-namespace {
-
-// Moves from to to, unless to exists (errno EEXIST then).
-bool move_unless_taken(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that rename: a second name, then the first goes.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
-// Puts a malformed settings file aside under the first free name beside it (".bad",
-// ".bad2", ... ".bad100") and returns that name; "" when it could not be kept. A copy
-// kept before is never overwritten, except that with every name taken the oldest goes.
-std::string keep_aside(const std::string& path) {
-  constexpr int kept_names = 100;
-  const auto name_of = [&path](int n) { return path + ".bad" + (n > 1 ? std::to_string(n) : std::string()); };
-  // Names are made as they are tried: nearly always the first one is free.
-  bool all_taken = true;
-  for (int n = 1; n <= kept_names; ++n) {
-    std::string name = name_of(n);
-    if (move_unless_taken(path, name)) return name;
-    if (errno != EEXIST) {
-      all_taken = false;
-      break;
-    }
-  }
-  std::vector<std::string> names;
-  for (int n = 1; n <= kept_names; ++n) names.push_back(name_of(n));
-  std::error_code ec;
-  if (all_taken) {
-    const std::string* oldest = &names.front();
-    auto oldest_time = std::filesystem::last_write_time(*oldest, ec);
-    for (const std::string& name : names) {
-      const auto t = std::filesystem::last_write_time(name, ec);
-      if (!ec && t < oldest_time) {
-        oldest = &name;
-        oldest_time = t;
-      }
-    }
-    if (std::rename(path.c_str(), oldest->c_str()) == 0) return *oldest;
-    if (std::filesystem::copy_file(path, *oldest, std::filesystem::copy_options::overwrite_existing, ec) && !ec)
-      return *oldest;
-    return {};
-  }
-  // A folder that refuses the rename may still take a copy.
-  for (const std::string& name : names)
-    if (std::filesystem::copy_file(path, name, std::filesystem::copy_options::none, ec) && !ec) return name;
-  return {};
-}
-
-}  // namespace
 
 KV_config::KV_config(std::u16string file_name) : file_name_(std::move(file_name)) {}
 
@@ -131,7 +79,7 @@ Kv_Status KV_config::load(std::u16string_view name) {
 }
 
 Kv_Status KV_config::keep_bad_file(const std::string& path, const std::string& reason) {
-  const std::string kept = keep_aside(path);
+  const std::string kept = win::keep_aside(path);
   const bool moved = !kept.empty();
   if (moved) kept_bad_file_ = win::wide_path(kept);
 

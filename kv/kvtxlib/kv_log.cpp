@@ -108,7 +108,7 @@ bool log_open_file(std::u16string_view path, bool empty, bool commit) {
     const int error = errno;  // before the strings below can change it
     // The program goes on without its log; one line says why the log stays empty.
     const std::string line = "Nie można otworzyć dziennika "_cp + win::product_path(posix) + " (" +
-                             win::system_error_text(error) + ")";
+                             win::own_file_refusal_text(posix, error) + ")";
     std::fprintf(stderr, "%s\n", win::cp1250_to_utf8(line).c_str());
     return false;
   }

@@ -1,11 +1,13 @@
 #include "platform/vcl/vcl_inifile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/win/atomic_file.h"
+#include "platform/win/codepage.h"
 #include "platform/win/file_system.h"
 #include "platform/win/path.h"
 
@@ -32,27 +34,57 @@ auto find_section(Sections& sections, std::string_view name) -> decltype(&sectio
 
 }  // namespace
 
-std::vector<TIniFile::Section> TIniFile::load() const {
+std::vector<TIniFile::Section> TIniFile::load(int* error, bool* damaged) const {
   std::vector<Section> sections;
+  if (error) *error = 0;
+  if (damaged) *damaged = false;
   // Only a regular file is read (a FIFO there must not hang the program); anything else
   // reads as no file, and the next write refuses it with the reason.
   std::string bytes;
-  if (win::read_regular_file(win::posix_path(path_), bytes) != 0) return sections;
+  if (const int e = win::read_regular_file(win::posix_path(path_), bytes); e != 0) {
+    if (error) *error = e;
+    return sections;
+  }
   std::istringstream in(bytes);
   std::string raw;
+  // A line that is no section, key or comment (or a zero byte) is damage: the lines
+  // around it are still read, and the file is kept aside before it is rewritten.
+  bool bad = bytes.find('\0') != std::string::npos;
   while (std::getline(in, raw)) {
     std::string_view line = trim(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
+      if (close == std::string_view::npos) bad = true;
       sections.push_back({std::string(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)), {}});
       continue;
     }
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos || sections.empty()) continue;
+    if (eq == std::string_view::npos || sections.empty()) {
+      bad = true;
+      continue;
+    }
     sections.back().entries.push_back({std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1)))});
   }
+  if (damaged) *damaged = bad;
   return sections;
+}
+
+Kv_Status TIniFile::load_for_write(std::vector<Section>& sections) const {
+  int error = 0;
+  bool damaged = false;
+  sections = load(&error, &damaged);
+  const std::string posix = win::posix_path(path_);
+  // A file that is there but cannot be read is not replaced by what little this write
+  // knows; what lies there is named (a FIFO, a folder, a link, a file without rights).
+  if (error != 0 && error != ENOENT && error != ENOTDIR)
+    return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie można zapisać pliku "_cp + win::product_path(posix) + " (" +
+                                                             win::own_file_refusal_text(posix, error) + ")");
+  if (damaged && win::keep_aside(posix).empty())
+    return Kv_Status::failure(Kv_Status_Kind::io_error,
+                              "Nie można zapisać pliku "_cp + win::product_path(posix) +
+                                  " (jest uszkodzony, a nie można zachować jego kopii)"_cp);
+  return {};
 }
 
 Kv_Status TIniFile::save(const std::vector<Section>& sections) const {
@@ -125,7 +157,8 @@ Kv_Status TIniFile::WriteString(std::string_view section, std::string_view key, 
   std::string clean(value);
   for (char& c : clean)
     if (c == '\r' || c == '\n') c = ' ';
-  auto sections = load();
+  std::vector<Section> sections;
+  if (auto st = load_for_write(sections); !st) return st;
   Section* s = find_section(sections, section);
   if (!s) {
     sections.push_back({std::string(section), {}});
@@ -149,7 +182,8 @@ Kv_Status TIniFile::WriteBool(std::string_view section, std::string_view key, bo
 }
 
 Kv_Status TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  auto sections = load();
+  std::vector<Section> sections;
+  if (auto st = load_for_write(sections); !st) return st;
   Section* s = find_section(sections, section);
   if (!s) return {};
   std::erase_if(s->entries, [&](const Entry& e) { return same_name(e.key, key); });
@@ -157,7 +191,8 @@ Kv_Status TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 Kv_Status TIniFile::EraseSection(std::string_view section) {
-  auto sections = load();
+  std::vector<Section> sections;
+  if (auto st = load_for_write(sections); !st) return st;
   std::erase_if(sections, [&](const Section& s) { return same_name(s.name, section); });
   return save(sections);
 }

@@ -42,7 +42,12 @@ private:
     std::string name;
     std::vector<Entry> entries;
   };
-  std::vector<Section> load() const;
+  // error: the errno value of a failed read (0 when read); damaged: lines that are no
+  // section, key or comment were skipped.
+  std::vector<Section> load(int* error = nullptr, bool* damaged = nullptr) const;
+  // The sections a write starts from; fails when the file there cannot be read, or is
+  // damaged and cannot be kept aside (".bad") first.
+  [[nodiscard]] Kv_Status load_for_write(std::vector<Section>& sections) const;
   [[nodiscard]] Kv_Status save(const std::vector<Section>& sections) const;
 
   std::string path_;

@@ -1,6 +1,10 @@
 #include "platform/win/atomic_file.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -97,6 +101,10 @@ std::string polish_reason(int error_number) {
     case EBUSY:
     case ETXTBSY: return "plik jest używany"_cp;
     case EXDEV: return "inny dysk";
+    // Opened without waiting: a FIFO nobody reads from, a device that is not there.
+    case ENXIO: return "to urządzenie lub kolejka FIFO bez odbiorcy"_cp;
+    case ENODEV: return "brak urządzenia"_cp;
+    case EAGAIN: return "plik jest chwilowo zajęty"_cp;
     default: return "błąd systemu nr "_cp + std::to_string(error_number);
   }
 }
@@ -183,6 +191,16 @@ private:
   sigset_t old_;
   bool blocked_ = false;
 };
+
+// Moves from to to, unless to exists (errno EEXIST then).
+bool move_unless_taken(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a second name, then the first goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
 
 }  // namespace
 
@@ -303,6 +321,56 @@ void Atomic_File::discard() {
 }
 
 std::string system_error_text(int error_number) { return polish_reason(error_number); }
+
+std::string own_file_refusal_text(std::string_view posix_path, int error_number) {
+  const std::string path(posix_path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return "to dowiązanie, nie zwykły plik"_cp;
+    if (!S_ISREG(st.st_mode)) return refusal_reason(path, st);
+  }
+  return system_error_text(error_number);
+}
+
+// Puts a malformed settings file aside under the first free name beside it (".bad",
+// ".bad2", ... ".bad100") and returns that name; "" when it could not be kept. A copy
+// kept before is never overwritten, except that with every name taken the oldest goes.
+std::string keep_aside(const std::string& path) {
+  constexpr int kept_names = 100;
+  const auto name_of = [&path](int n) { return path + ".bad" + (n > 1 ? std::to_string(n) : std::string()); };
+  // Names are made as they are tried: nearly always the first one is free.
+  bool all_taken = true;
+  for (int n = 1; n <= kept_names; ++n) {
+    std::string name = name_of(n);
+    if (move_unless_taken(path, name)) return name;
+    if (errno != EEXIST) {
+      all_taken = false;
+      break;
+    }
+  }
+  std::vector<std::string> names;
+  for (int n = 1; n <= kept_names; ++n) names.push_back(name_of(n));
+  std::error_code ec;
+  if (all_taken) {
+    const std::string* oldest = &names.front();
+    auto oldest_time = std::filesystem::last_write_time(*oldest, ec);
+    for (const std::string& name : names) {
+      const auto t = std::filesystem::last_write_time(name, ec);
+      if (!ec && t < oldest_time) {
+        oldest = &name;
+        oldest_time = t;
+      }
+    }
+    if (std::rename(path.c_str(), oldest->c_str()) == 0) return *oldest;
+    if (std::filesystem::copy_file(path, *oldest, std::filesystem::copy_options::overwrite_existing, ec) && !ec)
+      return *oldest;
+    return {};
+  }
+  // A folder that refuses the rename may still take a copy.
+  for (const std::string& name : names)
+    if (std::filesystem::copy_file(path, name, std::filesystem::copy_options::none, ec) && !ec) return name;
+  return {};
+}
 
 int remove_stale_temp_files(std::string_view folder, std::time_t not_after) {
   std::string base(folder);

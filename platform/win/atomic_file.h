@@ -82,6 +82,16 @@ private:
 // The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):
 // "brak uprawnień", "brak miejsca na dysku", "folder nie istnieje" ...
 std::string system_error_text(int error_number);
+// Why the program's own file at posix_path could not be opened, for the failure
+// error_number: what lies there when it is no regular file ("to dowiązanie, nie zwykły
+// plik", "to kolejka FIFO, nie zwykły plik", "to folder, nie plik" ...), else the
+// reason of error_number.
+std::string own_file_refusal_text(std::string_view posix_path, int error_number);
+
+// Puts a damaged file of the program aside under the first free name beside it (".bad",
+// ".bad2", ... ".bad100") and returns that name; "" when it could not be kept. A copy
+// kept before is never overwritten, except that with every name taken the oldest goes.
+std::string keep_aside(const std::string& path);
 
 // Whether a file could be written at utf8_path (POSIX form): ok for an absent file, a
 // writable regular file, or a link that leads to either; otherwise the failure that

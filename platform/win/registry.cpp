@@ -1,8 +1,8 @@
 #include "platform/win/registry.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/win/atomic_file.h"
@@ -85,11 +85,20 @@ std::string key_path(Registry_Root root, std::string_view subkey) {
   return out;
 }
 
-Store read_store() {
+// error: the errno value of a failed read (0 when read or when there is no file).
+Store read_store(int* error = nullptr) {
   Store store;
+  if (error) *error = 0;
   const std::string file = registry_file_path();
   if (file.empty()) return store;
-  std::ifstream in(file, std::ios::binary);
+  // Read as the program's other own files are: a FIFO or a device planted there would
+  // hold the program before its first window; what is no regular file reads as empty.
+  std::string bytes;
+  if (const int e = read_regular_file(file, bytes); e != 0) {
+    if (error && e != ENOENT && e != ENOTDIR) *error = e;
+    return store;
+  }
+  std::istringstream in(bytes);
   std::string line;
   Key_Values* current = nullptr;
   while (std::getline(in, line)) {
@@ -103,6 +112,12 @@ Store read_store() {
     (*current)[unescape(std::string_view(line).substr(0, eq))] = unescape(std::string_view(line).substr(eq + 1));
   }
   return store;
+}
+
+// A file that is there but could not be read is not replaced by what one write knows.
+Kv_Status refuse_unread(int error) {
+  return Kv_Status::failure(Kv_Status_Kind::io_error, "Nie można zapisać pliku "_cp + product_path(registry_file_path()) +
+                                                          " (" + own_file_refusal_text(registry_file_path(), error) + ")");
 }
 
 Kv_Status write_store(const Store& store) {
@@ -155,7 +170,9 @@ bool Registry_Key::open(Registry_Root root, std::string_view subkey, Registry_Ac
 Kv_Status Registry_Key::create(Registry_Root root, std::string_view subkey) {
   open_ = false;
   key_ = key_path(root, subkey);
-  Store store = read_store();
+  int error = 0;
+  Store store = read_store(&error);
+  if (error) return refuse_unread(error);
   const bool existed = store.count(key_) != 0;
   values_ = store[key_];
   if (!existed)
@@ -198,7 +215,9 @@ Kv_Status Registry_Key::store(std::string_view name, std::optional<std::string> 
   if (!open_ || !writable_)
     return Kv_Status::failure(Kv_Status_Kind::internal_error, "Klucz rejestru nie jest otwarty do zapisu");
   // Another key object may have changed the file since: merge into what is there now.
-  Store store = read_store();
+  int error = 0;
+  Store store = read_store(&error);
+  if (error) return refuse_unread(error);
   Key_Values& values = store[key_];
   const std::string key_name = lower_ascii(name);
   if (stored)

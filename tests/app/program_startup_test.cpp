@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 
@@ -18,6 +19,7 @@
 #include "cmpt/kv_grid_statics.h"
 #include "cmpt/kv_panel.h"
 #include "estimate/estimate_settings.h"
+#include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/ui/kv_forms.h"
 #include "kv/kvtxlib/ui/kv_look.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
@@ -133,4 +135,22 @@ TEST(Program_Startup_Windows_Death, TheTerminateSignalClosesOnTheGuiThread) {
     std::_Exit(closed ? 0 : 4);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// A SIGTERM while the quit shows a box (a settings file that cannot be written) closes
+// that box, and what the quit says after it goes to standard error: the process ends
+// whatever it was about to write, instead of waiting on a box nobody will see.
+TEST(Program_Startup_Windows_Death, ASigtermAtTheQuitClosesItsBoxAndShowsNoOther) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    install_qt_ui();
+    close_on_terminate_signal([] { std::_Exit(6); });  // the window is gone: never called
+    quit_without_waiting_on_terminate();
+    QTimer::singleShot(10000, [] { std::_Exit(5); });  // the box was never closed
+    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie można zapisać pliku A.cfg");
+    kv_ui().message_box(Kv_Box_Kind::error, "Nie można zapisać pliku B.ini");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "B\\.ini");
 }

@@ -70,6 +70,8 @@ const char* const drawings[] = {
     "type0-wide-cid0-kerned",
     "bold-twice-tj",
     "turned-header-glyphs",
+    "shading-behind-table",
+    "pattern-filled-header",
 };
 
 // Drawings known to give other rows or another estimate than the plain drawing, with

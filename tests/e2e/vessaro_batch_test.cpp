@@ -12,6 +12,7 @@
 
 #include "support/temp_dir.h"
 #include "support/tiny_pdf.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -203,6 +204,27 @@ TEST(Vessaro_Batch, ALinkPlantedAtAnOwnFileOfTheDataFolderIsNotWrittenThrough) {
 
 // A PDF that was read but yields no row: said on standard error with the reason, exit
 // code 3, and no empty estimate in place of the output.
+// A data folder the user may not write into: one Polish line that says why.
+TEST(Vessaro_Batch, AReadOnlyDataFolderGivesOnePolishLineWithTheReason) {
+  Temp_Dir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  const std::string input = dir.file("in.pdf");
+  fs::copy_file(e2e_fixture("flat-sample"), input);
+  const std::string said = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    ::chmod(data.c_str(), 0555);
+    const Batch_Run run = run_batch({"--data", data.string(), input, dir.file("out.xml")}, dir);
+    ::chmod(data.c_str(), 0755);
+    const std::vector<std::string> lines = own_lines(run.err);
+    const std::string want =
+        "vessaro-batch: Nie można utworzyć folderu " + (data / "img").string() + " (brak uprawnień)";
+    if (run.exit_code != 2 || lines.size() != 1 || lines[0] != want) return run.err;
+    return "";
+  });
+  EXPECT_EQ(said, "");
+  EXPECT_FALSE(fs::exists(dir.file("out.xml")));
+}
+
 TEST(Vessaro_Batch, NothingRecognisedIsSaidAndEndsWithCodeThree) {
   struct Row { const char* name; fs::path pdf; std::vector<std::string> options; const char* says; };
   const Row rows[] = {

@@ -131,6 +131,32 @@ TEST_F(OwnLogFile, AFifoAtTheLogDoesNotHangTheFirstWarning) {
   EXPECT_TRUE(fs::is_fifo(log_path()));
 }
 
+// The one line that says the log stays empty names what lies at its name, in Polish.
+TEST_F(OwnLogFile, TheLineThatTheLogCannotBeOpenedSaysWhatLiesThere) {
+  const struct {
+    const char* what;
+    const char* reason;
+  } cases[] = {
+      {"FIFO", "to kolejka FIFO, nie zwykły plik"},
+      {"link", "to dowiązanie, nie zwykły plik"},
+      {"folder", "to folder, nie plik"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_reset();
+    set_log_dir(win::utf8_to_utf16(dir_.path().string() + "/"));
+    fs::remove_all(log_path());
+    const std::string what = c.what;
+    if (what == "FIFO") make_fifo(log_path());
+    if (what == "link") fs::create_symlink(dir_.file("elsewhere"), log_path());
+    if (what == "folder") fs::create_directory(log_path());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(log_open());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Nie można otworzyć dziennika " + log_path() + " (" + c.reason + ")\n");
+  }
+}
+
 TEST_F(OwnLogFile, TheLogOfTheRunStillStartsEmptyAndAppends) {
   write_file(log_path(), "the last run\r\n");
   log_printf("one\n");

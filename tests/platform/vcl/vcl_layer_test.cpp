@@ -17,6 +17,7 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "platform/win/codepage.h"
 
 using namespace vcl;
@@ -179,6 +180,62 @@ TEST(Vcl_IniFile, AFifoOrALinkInPlaceOfTheFileIsNeverWritten) {
   EXPECT_EQ(through_link.ReadString("Windows", "Okno", ""), "kept");
   EXPECT_FALSE(through_link.WriteString("Windows", "Okno", "changed").ok());
   EXPECT_EQ(test_support::read_file(victim), "[Windows]\r\nOkno=kept\r\n");
+}
+
+// What stands at the INI file when it cannot be written: the write's text names the file
+// and what lies there, and the file is left as it is.
+TEST(Vcl_IniFile, AWriteThatFailsNamesTheFileAndTheRealReason) {
+  Temp_Dir dir;
+  const std::string fifo = dir.file("fifo.ini"), folder = dir.file("folder.ini"), link = dir.file("link.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  test_support::write_file(dir.file("victim.txt"), "[Grids]\r\nA=1\r\n");
+  std::filesystem::create_symlink(dir.file("victim.txt"), link);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {fifo, "to kolejka FIFO, nie zwykły plik"},
+      {folder, "to folder, nie plik"},
+      {link, "to dowiązanie, nie zwykły plik"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Kv_Status st = TIniFile(c.path).WriteString("Grids", "A", "2");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(win::cp1250_to_utf8(st.message()), "Nie można zapisać pliku " + c.path + " (" + c.reason + ")");
+  }
+  EXPECT_EQ(test_support::read_file(dir.file("victim.txt")), "[Grids]\r\nA=1\r\n");
+
+  // A file that cannot be read is not replaced by what one write knows.
+  const std::string unreadable = dir.file("unreadable.ini");
+  test_support::write_file(unreadable, "[Grids]\r\nA=1\r\nB=2\r\n");
+  const std::string said = test_support::run_unprivileged(dir.path(), [&]() -> std::string {
+    ::chmod(unreadable.c_str(), 0200);
+    const Kv_Status st = TIniFile(unreadable).WriteString("Grids", "A", "2");
+    ::chmod(unreadable.c_str(), 0600);
+    if (st.ok()) return "written";
+    const std::string want = "Nie można zapisać pliku " + unreadable + " (brak uprawnień)";
+    return win::cp1250_to_utf8(st.message()) == want ? "" : win::cp1250_to_utf8(st.message());
+  });
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(test_support::read_file(unreadable), "[Grids]\r\nA=1\r\nB=2\r\n");
+}
+
+// A damaged INI is kept beside as ".bad" before it is rewritten; its good lines stay.
+TEST(Vcl_IniFile, ADamagedFileIsKeptAsideBeforeItIsRewritten) {
+  Temp_Dir dir;
+  const std::string path = dir.file("Vessaro.ini");
+  const std::string damaged = std::string("[Grids]\r\nA=1\r\n\x01\x02 garbage\0\r\n[Okna\r\n", 34);
+  test_support::write_file(path, damaged);
+  ASSERT_TRUE(TIniFile(path).WriteString("Grids", "B", "2").ok());
+  EXPECT_EQ(test_support::read_file(path + ".bad"), damaged);
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Grids", "A", ""), "1");
+  EXPECT_EQ(ini.ReadString("Grids", "B", ""), "2");
+  // Sound now: the next write keeps no second copy.
+  ASSERT_TRUE(ini.WriteString("Grids", "C", "3").ok());
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad2"));
 }
 
 TEST(Vcl_Messages, TheLayersMomentsPassThroughWndProcAndCanBeSwallowed) {

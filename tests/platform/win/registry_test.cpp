@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 #include "platform/win/codepage.h"
@@ -96,6 +97,30 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped) {
   ASSERT_TRUE(key.open(win::Registry_Root::current_user, "Software\\K", win::Registry_Access::read));
   EXPECT_EQ(key.read_string("v").value_or(""), "ok");
   EXPECT_FALSE(key.read_dword("w"));
+}
+
+// A FIFO or a folder at the registry file reads as an empty registry at once: the
+// program and vessaro-batch start without waiting for a writer (a hang ends in the
+// test's time limit), and no write replaces it.
+TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyWithoutWaiting) {
+  const fs::path file = config_.path() / "Vessaro/registry";
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    fs::remove_all(file);
+    fs::create_directories(file.parent_path());
+    if (fifo)
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_directory(file);
+    win::Registry_Key key;
+    EXPECT_FALSE(key.open(win::Registry_Root::current_user, "Software\\K", win::Registry_Access::read));
+    // A write does not replace what it could not read, and says what lies there.
+    const Kv_Status created = key.create(win::Registry_Root::current_user, "Software\\K");
+    EXPECT_FALSE(created.ok());
+    EXPECT_NE(win::cp1250_to_utf8(created.message()).find(fifo ? "to kolejka FIFO" : "to folder"), std::string::npos)
+        << win::cp1250_to_utf8(created.message());
+    EXPECT_TRUE(fifo ? fs::is_fifo(file) : fs::is_directory(file)) << "left as it is";
+  }
 }
 
 }  // namespace
