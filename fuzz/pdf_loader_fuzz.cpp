@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // writing; larger ones only spend the input's time on touching and encoding pixels.
   // What a mutant claims beyond that stays unread.
   loader.picture_budget = Picture_Budget{250'000, 500'000, 1u << 20, 1u << 20};
+  // The page budget likewise, a tenth of the program's: a page that runs into it takes
+  // the same road to its end (the budget's stop) in a tenth of the time, instead of
+  // seconds per input under the sanitizers.
+  loader.page_budget = Page_Work_Budget{200'000, 25'000, 400'000, 1'000};
   int pages_seen = 0;
   // A hostile page count must not turn one input into minutes of work.
   loader.OnProgress = [&pages_seen] { return ++pages_seen >= max_pages; };
