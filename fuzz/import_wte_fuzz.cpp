@@ -24,20 +24,20 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep)
-      out.emplace_back();
-    else
-      out.back() += c;
+// Views into the input: the pieces are copied only where a row's field takes them.
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0;;) {
+    const size_t end = s.find(sep, start);
+    out.push_back(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
   }
-  return out;
 }
 
-double number(const std::string& text) {
+double number(std::string_view text) {
   double v = 0;
-  (void)evaluate_expression(text.c_str(), &v);
+  (void)evaluate_expression(std::string(text).c_str(), &v);
   return v;
 }
 
@@ -45,7 +45,7 @@ double number(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 20000) return 0;
-  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
   const bool keep_basis = (data[0] & 1) != 0;
 
   Mor_Tree8 tree;
@@ -55,22 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Base_Node* previous = root;
   NodeData row;
   row.zachowaj_podstawe = keep_basis;
-  for (const std::string& line : split(input, '\n')) {
+  for (std::string_view line : split(input, '\n')) {
     if (line.empty()) continue;
     const int kind = static_cast<unsigned char>(line[0]) % ROW_TYPE_COUNT;
     if (row_type_node_type(kind) == 0) continue;
-    std::vector<std::string> cells = split(line.substr(1), '\t');
+    std::vector<std::string_view> cells = split(line.substr(1), '\t');
     cells.resize(7);
     row.reset();
     row.typ = static_cast<std::int8_t>(row_type_node_type(kind));
     row.typ_wiersza = static_cast<std::int8_t>(kind);
-    row.opis = cells[0];
-    row.jedn = cells[1].substr(0, 15);
-    row.podstawa = cells[2];
-    row.ilosc = parse_import_quantity(cells[3].c_str());
+    row.opis = std::string(cells[0]);
+    row.jedn = std::string(cells[1].substr(0, 15));
+    row.podstawa = std::string(cells[2]);
+    row.ilosc = parse_import_quantity(std::string(cells[3]).c_str());
     row.cena = number(cells[4]);
     row.norma = number(cells[5]);
-    row.cpv = cells[6];
+    row.cpv = std::string(cells[6]);
     previous = add_import_row(state, context, previous, row);
     check(previous != nullptr && context != nullptr);
   }

@@ -47,7 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Pictures of a few hundred pixels a side take every road of the decoding and the
   // writing; larger ones only spend the input's time on touching and encoding pixels.
   // What a mutant claims beyond that stays unread.
-  loader.picture_budget = Picture_Budget{250'000, 500'000, 1u << 20, 1u << 20};
+  // Named, so that a field added to the budget cannot take another's value.
+  loader.picture_budget = Picture_Budget{.page_pixels = 250'000,
+                                         .document_pixels = 500'000,
+                                         .document_bytes = 1u << 20,
+                                         .document_read_bytes = 1u << 20};
+  // The page budget likewise, a tenth of the program's: a page that runs into it takes
+  // the same road to its end (the budget's stop) in a tenth of the time, instead of
+  // seconds per input under the sanitizers.
+  loader.page_budget =
+      Page_Work_Budget{.operations = 200'000, .paths = 25'000, .path_points = 400'000, .core_messages = 1'000};
   int pages_seen = 0;
   // A hostile page count must not turn one input into minutes of work.
   loader.OnProgress = [&pages_seen] { return ++pages_seen >= max_pages; };

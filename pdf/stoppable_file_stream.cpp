@@ -119,7 +119,7 @@ bool Stoppable_File_Stream::mesh_fits(Goffset start, bool limited, Goffset lengt
   return total <= mesh_max_bytes;
 }
 
-int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {
+VESSARO_NO_COVERAGE int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {
   int n = 0;
   while (n < count && !*stop_) {
     const int c = FileStream::getChar();

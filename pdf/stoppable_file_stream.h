@@ -11,6 +11,15 @@
 #include <Stream.h>
 #include <goo/gfile.h>
 
+// The core's lexer and decoders take the file one byte at a time through getChar: in a
+// fuzz build, the coverage probes on these few buffer compares cost more than the
+// reading itself and find nothing, so they are left out of them (clang only).
+#if defined(__clang__)
+#define VESSARO_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define VESSARO_NO_COVERAGE
+#endif
+
 class Stoppable_File_Stream : public FileStream {
 public:
   // file and stop are not owned and must outlive the stream and its sub-streams.
@@ -19,15 +28,15 @@ public:
 
   BaseStream* copy() override;
   Stream* makeSubStream(Goffset start, bool limited, Goffset length, Object&& dict) override;
-  int getChar() override { return *stop_ ? EOF : FileStream::getChar(); }
-  int lookChar() override { return *stop_ ? EOF : FileStream::lookChar(); }
-  int getUnfilteredChar() override { return getChar(); }
+  VESSARO_NO_COVERAGE int getChar() override { return *stop_ ? EOF : FileStream::getChar(); }
+  VESSARO_NO_COVERAGE int lookChar() override { return *stop_ ? EOF : FileStream::lookChar(); }
+  VESSARO_NO_COVERAGE int getUnfilteredChar() override { return getChar(); }
 
 private:
   bool withholds(Goffset start, bool limited, Goffset length, Dict* dict);
   bool mesh_fits(Goffset start, bool limited, Goffset length, Dict* dict);
   bool hasGetChars() override { return true; }
-  int getChars(int count, unsigned char* buffer) override;
+  VESSARO_NO_COVERAGE int getChars(int count, unsigned char* buffer) override;
 
   GooFile* file_;
   const bool* stop_;
