@@ -434,6 +434,7 @@ int event_child_index(const vcl::Win_Event& e) {
 void install() {
   static const bool installed = [] {
     QAccessible::installFactory(factory);
+    install_combo_list_access();
     vcl::set_win_event_child_index(event_child_index);
     return true;
   }();
