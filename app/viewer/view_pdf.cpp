@@ -647,3 +647,25 @@ void TFormViewPdf::remove_row_marker(size_t i) {
   BoxRows->Invalidate();
   Box->Invalidate();
 }
+
+void TFormViewPdf::move_col_marker_to(size_t i, double page_x) {
+  const int strip_x = ViewPdf::line_pixels(page_x, current_zoom()) + ViewPdf::margin - 1;
+  move_col_marker(i, strip_x - col_offset());
+}
+
+void TFormViewPdf::move_row_marker_to(size_t i, double page_y) {
+  if (i >= row_positions_.size()) return;
+  const int page = row_positions_[i].page;
+  const int at = ViewPdf::line_pixels(page_y, current_zoom());
+  const int strip_y = page > 0 ? strip_.pages()[size_t(page - 1)].top + ViewPdf::gap - 1 + at : at;
+  move_row_marker(i, strip_y - scroll_y_);
+}
+
+double TFormViewPdf::col_place_limit() const { return strip_.max_width() / current_zoom(); }
+
+double TFormViewPdf::row_place_limit(size_t i) const {
+  const int page = i < row_positions_.size() ? row_positions_[i].page : 0;
+  if (page < 1) return strip_.last_bottom() / current_zoom();
+  const ViewPdf::Page& p = strip_.pages()[size_t(page - 1)];
+  return (p.bottom - p.top) / current_zoom();
+}

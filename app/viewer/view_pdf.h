@@ -94,6 +94,12 @@ public:
   // Where marker i is drawn on its ruler now.
   int col_ruler_x(size_t i) const;
   int row_ruler_y(size_t i) const;
+  // A drag of marker i to a place on its page at zoom 1.0 (to the ruler pixel nearest
+  // it), and the places its page spans so.
+  void move_col_marker_to(size_t i, double page_x);
+  void move_row_marker_to(size_t i, double page_y);
+  double col_place_limit() const;
+  double row_place_limit(size_t i) const;
   // Bitmap 0 or 1 of the slots (the page it holds is the strip's business).
   const vcl::TBitmap& slot(int bitmap) const { return *slots_[size_t(bitmap)]; }
   // Draws counted for the tests: slot renders and page draws on the strip.

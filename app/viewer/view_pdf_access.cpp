@@ -1,8 +1,8 @@
 // The viewer's two rulers as accessibility clients meet them: each ruler is named, and
 // its markers are its parts, each named by the line it stands for (its place on the
 // page at zoom 1.0 and the pages it applies to). The ruler's press places a marker as
-// a click on a free place of it does; a marker moves a pixel at a time or to a place
-// on the page (its value, at zoom 1.0) as a drag moves it, and is removed as the right
+// a click on a free place of it does; a marker moves a pixel at a time, or to a place
+// on the page (its value, at zoom 1.0), as a drag moves it, and is removed as the right
 // button removes it.
 #include <cmath>
 #include <cstdint>
@@ -90,6 +90,22 @@ public:
     if (step == 0) return;
     if (columns_) viewer_.move_col_marker(size_t(i), viewer_.col_ruler_x(size_t(i)) + step);
     else viewer_.move_row_marker(size_t(i), viewer_.row_ruler_y(size_t(i)) + step);
+  }
+
+  // A marker's value is its place on the page at zoom 1.0, as its name says it.
+  bool value(int part, KV::Access_Value& v) const override {
+    const int i = marker_of(part);
+    if (i < 0) return false;
+    v.current = columns_ ? viewer_.col_positions()[size_t(i)].page_x : viewer_.row_positions()[size_t(i)].page_y;
+    v.minimum = 0;
+    v.maximum = columns_ ? viewer_.col_place_limit() : viewer_.row_place_limit(size_t(i));
+    return true;
+  }
+  void set_value(int part, double place) override {
+    const int i = marker_of(part);
+    if (i < 0 || !control().Showing()) return;
+    if (columns_) viewer_.move_col_marker_to(size_t(i), place);
+    else viewer_.move_row_marker_to(size_t(i), place);
   }
 
 private:

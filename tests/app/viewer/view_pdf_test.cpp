@@ -620,6 +620,20 @@ TEST_F(Viewer, MarkersArePlacedMovedAndRemovedOnTheAccessibilityBus) {
     EXPECT_NEAR(std::min(lines.columns[0], lines.columns[1]), units(std::min(moved, other)), 1e-3);
     EXPECT_NEAR(std::max(lines.columns[0], lines.columns[1]), units(std::max(moved, other)), 1e-3);
   }
+  // Its value is its place on the page at zoom 1.0; set, it goes there as a drag takes it.
+  QAccessibleValueInterface* place = cols->child(0)->valueInterface();
+  ASSERT_NE(place, nullptr);
+  EXPECT_DOUBLE_EQ(place->currentValue().toDouble(), moved);
+  EXPECT_GT(place->maximumValue().toDouble(), moved);
+  place->setCurrentValue(moved + 40);
+  const double dragged = view.col_positions()[0].page_x;
+  EXPECT_NEAR(dragged, moved + 40, 1 / loader.zoom()) << "the ruler pixel nearest the place";
+  EXPECT_EQ(view.selected_col(), -1);
+  for (int page : {1, 2}) {
+    const Page_Lines lines = user_lines(loader, page);
+    ASSERT_EQ(lines.columns.size(), 2u);
+    EXPECT_NEAR(std::max(lines.columns[0], lines.columns[1]), units(std::max(dragged, other)), 1e-3);
+  }
   act(cols->child(0), remove);
   ASSERT_EQ(view.col_positions().size(), 1u);
   EXPECT_DOUBLE_EQ(view.col_positions()[0].page_x, other) << "the named marker went, not the other";
@@ -635,6 +649,11 @@ TEST_F(Viewer, MarkersArePlacedMovedAndRemovedOnTheAccessibilityBus) {
   const int row_y = row_ruler_y(0);
   act(rows->child(0), increase);
   EXPECT_EQ(row_ruler_y(0), row_y + 1);
+  QAccessibleValueInterface* row_place = rows->child(0)->valueInterface();
+  ASSERT_NE(row_place, nullptr);
+  const double row_at = view.row_positions()[0].page_y;
+  row_place->setCurrentValue(row_at + 30);
+  EXPECT_NEAR(view.row_positions()[0].page_y, row_at + 30, 1 / loader.zoom());
   const ViewPdf::RowPosition row = view.row_positions()[0];
   if (row.page > 0) {
     ASSERT_EQ(user_lines(loader, row.page).rows.size(), 1u);
@@ -644,7 +663,9 @@ TEST_F(Viewer, MarkersArePlacedMovedAndRemovedOnTheAccessibilityBus) {
   keep_png(image, "viewer_markers_bus.png");
   act(rows->child(0), remove);
   EXPECT_TRUE(view.row_positions().empty());
-  if (row.page > 0) EXPECT_TRUE(user_lines(loader, row.page).rows.empty());
+  if (row.page > 0) {
+    EXPECT_TRUE(user_lines(loader, row.page).rows.empty());
+  }
 
   host.is_busy = true;
   act(cols, press);
