@@ -27,6 +27,7 @@ public:
   bool focused() const override { return g().Focused(); }
   std::string grid_name() const override { return g().AccessibleName.empty() ? g().Id : g().AccessibleName; }
   std::string cell_text(int col, int row) const override { return grid_cell_text(g(), col, row); }
+  bool col_hidden(int col) const override { return g().IsColHidden(col); }
 
 private:
   KV_column_grid& g() const { return *ref_.grid; }
@@ -162,7 +163,7 @@ bool GridAccessible::get_child_cell(int child, int& row, int& col) const {
   const std::optional<grid_access::Cell> cell = ref_->grid ? model_.cell_of(child) : std::nullopt;
   if (!cell) return false;
   row = cell->row;
-  col = ref_->grid->Options().Contains(goRowSelect) ? 0 : cell->col;
+  col = model_.table_col(cell->col);
   return true;
 }
 

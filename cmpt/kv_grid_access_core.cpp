@@ -16,6 +16,25 @@ bool blank(const std::string& text) {
 
 int Model::cols() const { return std::clamp(grid_.col_count(), 0, ids_per_row); }
 
+int Model::shown_cols() const {
+  int n = 0;
+  for (int c = 0; c < cols(); ++c) n += grid_.col_hidden(c) ? 0 : 1;
+  return n;
+}
+
+int Model::nth_shown_col(int n) const {
+  for (int c = 0; c < cols(); ++c)
+    if (!grid_.col_hidden(c) && n-- == 0) return c;
+  return -1;
+}
+
+int Model::table_col(int col) const {
+  if (grid_.row_select()) return 0;
+  int n = 0;
+  for (int c = 0; c < col; ++c) n += grid_.col_hidden(c) ? 0 : 1;
+  return n;
+}
+
 int Model::id_bound() const { return grid_.col_count() + grid_.row_count() * ids_per_row; }
 
 std::optional<Cell> Model::cell_of(int id) const {
@@ -25,24 +44,27 @@ std::optional<Cell> Model::cell_of(int id) const {
   return cell;
 }
 
-int Model::table_cols() const { return grid_.row_select() ? 1 : cols(); }
+int Model::table_cols() const { return grid_.row_select() ? 1 : shown_cols(); }
 
 int Model::child_count() const {
   const int rows = std::max(grid_.row_count(), 0);
-  return cols() == 0 ? 0 : rows * table_cols();
+  return shown_cols() == 0 ? 0 : rows * table_cols();
 }
 
 int Model::id_at(int index) const {
   if (index < 0 || index >= child_count()) return 0;
   // A row is named by the current column, as its events are.
   if (grid_.row_select()) return child_id(std::clamp(grid_.current().col, 0, cols() - 1), index);
-  return child_id(index % cols(), index / cols());
+  const int shown = table_cols();
+  return child_id(nth_shown_col(index % shown), index / shown);
 }
 
 int Model::index_of(int id) const {
   const std::optional<Cell> cell = cell_of(id);
   if (!cell) return -1;
-  return grid_.row_select() ? cell->row : cell->row * cols() + cell->col;
+  if (grid_.row_select()) return cell->row;
+  if (grid_.col_hidden(cell->col)) return -1;
+  return cell->row * table_cols() + table_col(cell->col);
 }
 
 int Model::role(int id) const {
@@ -71,7 +93,8 @@ std::string Model::name(int id) {
   if (!cell) return {};
   if (grid_.row_select()) {
     std::string name;
-    for (int c = 0; c < grid_.col_count(); ++c) name += "\n- " + grid_.cell_text(c, cell->row);
+    for (int c = 0; c < grid_.col_count(); ++c)
+      if (!grid_.col_hidden(c)) name += "\n- " + grid_.cell_text(c, cell->row);
     return name;
   }
   std::string text = grid_.cell_text(cell->col, cell->row);

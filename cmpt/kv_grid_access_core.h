@@ -6,9 +6,10 @@
 // row * 1000 + column + 1, fixed rows and columns included. Only ids of cells inside the
 // grid are children: row < RowCount and column < ColCount (ColCount itself counts as at
 // most 1000, the ids having no room for more). The children in order are the cells row
-// after row, or the rows with row select.
+// after row, or the rows with row select. Hidden columns (a width below 0) are no
+// children: the table's columns are the shown ones, in order.
 //
-// Names: the grid's id for 0; a row's name lists every column's text, each after "\n- ";
+// Names: the grid's id for 0; a row's name lists every shown column's text, each after "\n- ";
 // a cell's name is its text, announced once with its column's header ("Kolumna:" header
 // ":" text) on the first read after the current column changed, when the header (the
 // text in row 0) is not blank.
@@ -36,6 +37,7 @@ public:
   virtual bool focused() const = 0;
   virtual std::string grid_name() const = 0;                  // Windows-1250
   virtual std::string cell_text(int col, int row) const = 0;  // as drawn, Windows-1250
+  virtual bool col_hidden(int col) const = 0;
 };
 
 class Model {
@@ -46,12 +48,13 @@ public:
   int id_bound() const;
   // The cell of a child id; none for 0 and for ids outside the grid.
   std::optional<Cell> cell_of(int id) const;
-  bool is_child(int id) const { return id == 0 || cell_of(id).has_value(); }
+  bool is_child(int id) const { return id == 0 || index_of(id) >= 0; }
 
   int child_count() const;
   int id_at(int index) const;     // 0 for an index outside
   int index_of(int id) const;     // -1 for 0 and ids that are no child
   int table_cols() const;         // columns of the children's table (1 with row select)
+  int table_col(int col) const;   // a shown grid column's place among them (0 with row select)
 
   int role(int id) const;         // 0 for ids that are no child
   unsigned state(int id) const;   // 0 for ids that are no child
@@ -61,6 +64,8 @@ public:
 
 private:
   int cols() const;
+  int shown_cols() const;
+  int nth_shown_col(int n) const;  // -1 past the last
   const Source& grid_;
   int announced_col_ = 0;  // the current column when a header was last fetched
 };

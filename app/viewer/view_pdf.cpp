@@ -475,11 +475,8 @@ void TFormViewPdf::BoxColsMouseDown(TObject*, TMouseButton button, TShiftState, 
   if (button == TMouseButton::mbMiddle || host_.busy()) return;
   const double z = current_zoom();
   for (size_t i = 0; i < col_positions_.size(); ++i) {
-    const ViewPdf::ColPosition& c = col_positions_[i];
-    if (!c.hit(x, col_offset(), current_page_, z)) continue;
-    selected_col_ = int(i);
-    for (int page = c.last_page; page >= c.first_page; --page) loader_.remove_column_line_at(page, c.page_x);
-    strip_.render_both();
+    if (!col_positions_[i].hit(x, col_offset(), current_page_, z)) continue;
+    lift_col_marker(i);
     break;
   }
   if (button == TMouseButton::mbRight) {
@@ -502,6 +499,17 @@ void TFormViewPdf::BoxColsMouseMove(TObject*, TShiftState, int x, int) {
 
 void TFormViewPdf::BoxColsMouseUp(TObject*, TMouseButton button, TShiftState, int, int) {
   if (button == TMouseButton::mbMiddle || selected_col_ < 0 || host_.busy()) return;
+  drop_col_marker();
+}
+
+void TFormViewPdf::lift_col_marker(size_t i) {
+  selected_col_ = int(i);
+  const ViewPdf::ColPosition& c = col_positions_[i];
+  for (int page = c.last_page; page >= c.first_page; --page) loader_.remove_column_line_at(page, c.page_x);
+  strip_.render_both();
+}
+
+void TFormViewPdf::drop_col_marker() {
   const ViewPdf::ColPosition& c = col_positions_[size_t(selected_col_)];
   for (int page = c.first_page; page <= c.last_page; ++page) loader_.add_column_line_at(page, c.page_x);
   strip_.render_both();
@@ -524,10 +532,8 @@ void TFormViewPdf::BoxRowsMouseDown(TObject*, TMouseButton button, TShiftState, 
   if (button == TMouseButton::mbMiddle || host_.busy()) return;
   const double z = current_zoom();
   for (size_t i = 0; i < row_positions_.size(); ++i) {
-    const ViewPdf::RowPosition& r = row_positions_[i];
-    if (!r.hit(y, strip_.pages(), scroll_y_, z)) continue;
-    selected_row_ = int(i);
-    if (r.page > 0 && loader_.remove_row_line_at(r.page, r.page_y)) strip_.render_page(r.page - 1);
+    if (!row_positions_[i].hit(y, strip_.pages(), scroll_y_, z)) continue;
+    lift_row_marker(i);
     break;
   }
   if (button == TMouseButton::mbRight) {
@@ -550,6 +556,16 @@ void TFormViewPdf::BoxRowsMouseMove(TObject*, TShiftState, int, int y) {
 
 void TFormViewPdf::BoxRowsMouseUp(TObject*, TMouseButton button, TShiftState, int, int) {
   if (button == TMouseButton::mbMiddle || selected_row_ < 0 || host_.busy()) return;
+  drop_row_marker();
+}
+
+void TFormViewPdf::lift_row_marker(size_t i) {
+  selected_row_ = int(i);
+  const ViewPdf::RowPosition& r = row_positions_[i];
+  if (r.page > 0 && loader_.remove_row_line_at(r.page, r.page_y)) strip_.render_page(r.page - 1);
+}
+
+void TFormViewPdf::drop_row_marker() {
   const ViewPdf::RowPosition& r = row_positions_[size_t(selected_row_)];
   // A marker outside every page's drawing stands for no line.
   if (r.page > 0) {
@@ -559,4 +575,97 @@ void TFormViewPdf::BoxRowsMouseUp(TObject*, TMouseButton button, TShiftState, in
   selected_row_ = -1;
   Box->Invalidate();
   BoxRows->Invalidate();
+}
+
+// --- one marker by its index, as the mouse edits it --------------------------------------
+
+int TFormViewPdf::col_ruler_x(size_t i) const {
+  return col_positions_[i].x(current_zoom()) - scroll_x_ + PanelRows->Width();
+}
+
+int TFormViewPdf::row_ruler_y(size_t i) const { return row_positions_[i].y(strip_.pages(), current_zoom()) - scroll_y_; }
+
+void TFormViewPdf::place_col_marker() {
+  if (host_.busy() || page_count == 0) return;
+  // The middle of the ruler, or the first place right of it that no marker holds.
+  const double z = current_zoom();
+  auto taken = [&](int x) {
+    for (const ViewPdf::ColPosition& c : col_positions_)
+      if (c.hit(x, col_offset(), current_page_, z)) return true;
+    return false;
+  };
+  int x = BoxCols->Width() / 2;
+  while (taken(x) && x < BoxCols->Width()) x += ViewPdf::hit_distance + 1;
+  if (x >= BoxCols->Width()) return;
+  BoxColsMouseDown(BoxCols, TMouseButton::mbLeft, TShiftState(), x, 0);
+  BoxColsMouseUp(BoxCols, TMouseButton::mbLeft, TShiftState(), x, 0);
+}
+
+void TFormViewPdf::place_row_marker() {
+  if (host_.busy() || page_count == 0) return;
+  const double z = current_zoom();
+  auto taken = [&](int y) {
+    for (const ViewPdf::RowPosition& r : row_positions_)
+      if (r.hit(y, strip_.pages(), scroll_y_, z)) return true;
+    return false;
+  };
+  int y = BoxRows->Height() / 2;
+  while (taken(y) && y < BoxRows->Height()) y += ViewPdf::hit_distance + 1;
+  if (y >= BoxRows->Height()) return;
+  BoxRowsMouseDown(BoxRows, TMouseButton::mbLeft, TShiftState(), 0, y);
+  BoxRowsMouseUp(BoxRows, TMouseButton::mbLeft, TShiftState(), 0, y);
+}
+
+void TFormViewPdf::move_col_marker(size_t i, int ruler_x) {
+  if (host_.busy() || i >= col_positions_.size()) return;
+  lift_col_marker(i);
+  col_positions_[i] = ViewPdf::ColPosition(ruler_x, 1, page_count, col_offset(), current_zoom());
+  drop_col_marker();
+}
+
+void TFormViewPdf::move_row_marker(size_t i, int ruler_y) {
+  if (host_.busy() || i >= row_positions_.size()) return;
+  lift_row_marker(i);
+  row_positions_[i] = ViewPdf::RowPosition(ruler_y, strip_.pages(), scroll_y_, current_zoom());
+  drop_row_marker();
+}
+
+void TFormViewPdf::remove_col_marker(size_t i) {
+  if (host_.busy() || i >= col_positions_.size()) return;
+  lift_col_marker(i);
+  col_positions_.erase(col_positions_.begin() + std::ptrdiff_t(i));
+  selected_col_ = -1;
+  BoxCols->Invalidate();
+  Box->Invalidate();
+}
+
+void TFormViewPdf::remove_row_marker(size_t i) {
+  if (host_.busy() || i >= row_positions_.size()) return;
+  lift_row_marker(i);
+  row_positions_.erase(row_positions_.begin() + std::ptrdiff_t(i));
+  selected_row_ = -1;
+  BoxRows->Invalidate();
+  Box->Invalidate();
+}
+
+void TFormViewPdf::move_col_marker_to(size_t i, double page_x) {
+  const int strip_x = ViewPdf::line_pixels(page_x, current_zoom()) + ViewPdf::margin - 1;
+  move_col_marker(i, strip_x - col_offset());
+}
+
+void TFormViewPdf::move_row_marker_to(size_t i, double page_y) {
+  if (i >= row_positions_.size()) return;
+  const int page = row_positions_[i].page;
+  const int at = ViewPdf::line_pixels(page_y, current_zoom());
+  const int strip_y = page > 0 ? strip_.pages()[size_t(page - 1)].top + ViewPdf::gap - 1 + at : at;
+  move_row_marker(i, strip_y - scroll_y_);
+}
+
+double TFormViewPdf::col_place_limit() const { return strip_.max_width() / current_zoom(); }
+
+double TFormViewPdf::row_place_limit(size_t i) const {
+  const int page = i < row_positions_.size() ? row_positions_[i].page : 0;
+  if (page < 1) return strip_.last_bottom() / current_zoom();
+  const ViewPdf::Page& p = strip_.pages()[size_t(page - 1)];
+  return (p.bottom - p.top) / current_zoom();
 }

@@ -81,6 +81,25 @@ public:
   int selected_row() const { return selected_row_; }
   // The rulers and their markers named for accessibility clients (view_pdf_access.cpp).
   static void register_ruler_access();
+  // What the mouse does to the markers, done to one marker by its index (the mouse
+  // finds its marker by a hit, which takes the earliest within reach): a click on the
+  // ruler where no marker is (the middle, else the nearest free place right of it), a
+  // drag to a ruler place, a right click. Nothing while the host is busy.
+  void place_col_marker();
+  void place_row_marker();
+  void move_col_marker(size_t i, int ruler_x);
+  void move_row_marker(size_t i, int ruler_y);
+  void remove_col_marker(size_t i);
+  void remove_row_marker(size_t i);
+  // Where marker i is drawn on its ruler now.
+  int col_ruler_x(size_t i) const;
+  int row_ruler_y(size_t i) const;
+  // A drag of marker i to a place on its page at zoom 1.0 (to the ruler pixel nearest
+  // it), and the places its page spans so.
+  void move_col_marker_to(size_t i, double page_x);
+  void move_row_marker_to(size_t i, double page_y);
+  double col_place_limit() const;
+  double row_place_limit(size_t i) const;
   // Bitmap 0 or 1 of the slots (the page it holds is the strip's business).
   const vcl::TBitmap& slot(int bitmap) const { return *slots_[size_t(bitmap)]; }
   // Draws counted for the tests: slot renders and page draws on the strip.
@@ -119,6 +138,12 @@ private:
   double current_zoom() const;
   int col_offset() const;
   bool over_logo(int x, int y) const;
+  // The press on a marker (its lines go, it is selected) and the release (the selected
+  // marker's lines are put where it now is).
+  void lift_col_marker(size_t i);
+  void drop_col_marker();
+  void lift_row_marker(size_t i);
+  void drop_row_marker();
 
   Viewer_Host& host_;       // not owned
   KV::PdfToXml& loader_;    // not owned

@@ -1,6 +1,9 @@
 // The viewer's two rulers as accessibility clients meet them: each ruler is named, and
 // its markers are its parts, each named by the line it stands for (its place on the
-// page at zoom 1.0 and the pages it applies to).
+// page at zoom 1.0 and the pages it applies to). The ruler's press places a marker as
+// a click on a free place of it does; a marker moves a pixel at a time, or to a place
+// on the page (its value, at zoom 1.0), as a drag moves it, and is removed as the right
+// button removes it.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -18,7 +21,7 @@ constexpr int MARKER = 1;  // the kind of a marker's key; its object is its inde
 
 class Ruler_Describer : public KV::Control_Describer {
 public:
-  Ruler_Describer(TControl& box, const TFormViewPdf& viewer, bool columns)
+  Ruler_Describer(TControl& box, TFormViewPdf& viewer, bool columns)
       : Control_Describer(box), viewer_(viewer), columns_(columns) {}
 
   int count() const {
@@ -65,9 +68,48 @@ public:
     for (int i = 0; i < count(); ++i) list.push_back({nullptr, key_of_marker(i)});
     return true;
   }
+  std::vector<KV::Access_Action> actions(int part) const override {
+    if (part == 0) return {KV::Access_Action::press};
+    return {KV::Access_Action::increase, KV::Access_Action::decrease, KV::Access_Action::remove};
+  }
+  void act(int part, KV::Access_Action action) override {
+    if (!control().Showing()) return;  // the mouse cannot reach a hidden ruler either
+    const int i = marker_of(part);
+    if (part == 0 && action == KV::Access_Action::press) {
+      if (columns_) viewer_.place_col_marker();
+      else viewer_.place_row_marker();
+      return;
+    }
+    if (i < 0) return;
+    if (action == KV::Access_Action::remove) {
+      if (columns_) viewer_.remove_col_marker(size_t(i));
+      else viewer_.remove_row_marker(size_t(i));
+      return;
+    }
+    const int step = action == KV::Access_Action::increase ? 1 : action == KV::Access_Action::decrease ? -1 : 0;
+    if (step == 0) return;
+    if (columns_) viewer_.move_col_marker(size_t(i), viewer_.col_ruler_x(size_t(i)) + step);
+    else viewer_.move_row_marker(size_t(i), viewer_.row_ruler_y(size_t(i)) + step);
+  }
+
+  // A marker's value is its place on the page at zoom 1.0, as its name says it.
+  bool value(int part, KV::Access_Value& v) const override {
+    const int i = marker_of(part);
+    if (i < 0) return false;
+    v.current = columns_ ? viewer_.col_positions()[size_t(i)].page_x : viewer_.row_positions()[size_t(i)].page_y;
+    v.minimum = 0;
+    v.maximum = columns_ ? viewer_.col_place_limit() : viewer_.row_place_limit(size_t(i));
+    return true;
+  }
+  void set_value(int part, double place) override {
+    const int i = marker_of(part);
+    if (i < 0 || !control().Showing()) return;
+    if (columns_) viewer_.move_col_marker_to(size_t(i), place);
+    else viewer_.move_row_marker_to(size_t(i), place);
+  }
 
 private:
-  const TFormViewPdf& viewer_;
+  TFormViewPdf& viewer_;
   bool columns_;  // the column ruler above the strip, else the row ruler beside it
 };
 

@@ -11,5 +11,7 @@ void apply_state(QAccessible::State& s, unsigned state);
 enum class Access_Action;
 // Qt's name of an action.
 QString action_name(Access_Action action);
+// The lists of the combo boxes answer with items a client can pick (once for all).
+void install_combo_list_access();
 
 }  // namespace KV

@@ -471,6 +471,7 @@ void install_control_access() {
       return nullptr;
     });
     QAccessible::installFactory(factory);
+    install_combo_list_access();
     return true;
   }();
   (void)installed;

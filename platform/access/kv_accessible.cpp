@@ -48,6 +48,9 @@ QString action_name(Access_Action a) {
   switch (a) {
     case Access_Action::show_menu: return QAccessibleActionInterface::showMenuAction();
     case Access_Action::toggle: return QAccessibleActionInterface::toggleAction();
+    case Access_Action::increase: return QAccessibleActionInterface::increaseAction();
+    case Access_Action::decrease: return QAccessibleActionInterface::decreaseAction();
+    case Access_Action::remove: return QString::fromUtf8("Usuń");
     case Access_Action::press: break;
   }
   return QAccessibleActionInterface::pressAction();
@@ -434,6 +437,7 @@ int event_child_index(const vcl::Win_Event& e) {
 void install() {
   static const bool installed = [] {
     QAccessible::installFactory(factory);
+    install_combo_list_access();
     vcl::set_win_event_child_index(event_child_index);
     return true;
   }();

@@ -56,6 +56,9 @@ enum class Access_Action {
   press,      // what a click does
   show_menu,  // opens the drop-down of a split button or of a painted combo
   toggle,     // ticks or unticks a painted check box
+  increase,   // moves a painted marker one step on (right, down)
+  decrease,   // one step back
+  remove,     // takes a painted object away, as its right click does
 };
 
 struct Access_Link;

@@ -9,8 +9,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,8 +118,13 @@ public:
       if (n->role() == QAccessible::Table && n->object() == main_window()->step2_page()->Grid->widget()) return n;
     return nullptr;
   }
+  // The cell of a grid column: the table's columns are the shown ones.
   static QAccessibleInterface* cell(QAccessibleInterface* table, int row, int col) {
-    return table && table->tableInterface() ? table->tableInterface()->cellAt(row, col) : nullptr;
+    const KV_tree_grid* g = main_window()->step2_page()->Grid;
+    if (g->IsColHidden(col)) return nullptr;
+    int shown = 0;
+    for (int c = 0; c < col; ++c) shown += g->IsColHidden(c) ? 0 : 1;
+    return table && table->tableInterface() ? table->tableInterface()->cellAt(row, shown) : nullptr;
   }
   // Opens the sample through "Otwórz" and converts it with "Następny krok", its texts'
   // columns shown; through the bus or with the mouse.
@@ -232,7 +239,12 @@ TEST_F(Step2_Grid_Access, PaintedControlsAreNamedWithRolesAndActions) {
   ASSERT_NE(description->editableTextInterface(), nullptr);
   ASSERT_NE(description->textInterface(), nullptr);
   EXPECT_EQ(description->text(QAccessible::Value), vcl::to_qstring(text(DESCRIPTION, EDITED_ROW)));
-  EXPECT_EQ(cell(table, EDITED_ROW, 1)->editableTextInterface(), nullptr);
+  ASSERT_NE(cell(table, EDITED_ROW, 0), nullptr);
+  EXPECT_EQ(cell(table, EDITED_ROW, 0)->editableTextInterface(), nullptr);
+  // "Info" is not editable either, and no cell while it is hidden.
+  if (QAccessibleInterface* info = cell(table, EDITED_ROW, 1)) {
+    EXPECT_EQ(info->editableTextInterface(), nullptr);
+  }
 }
 
 // One cell edit, one row kind, one column ticked and typed, through accessible actions alone and
@@ -313,4 +325,100 @@ TEST_F(Step2_Grid_Access, CorrectionsThroughTheBusSaveTheFileTheMouseSaves) {
   ASSERT_FALSE(by_mouse.empty());
   EXPECT_NE(by_mouse.find("gruntem z dowozu"), std::string::npos) << "the edit reached the file:\n" << by_mouse;
   EXPECT_EQ(by_bus, by_mouse);
+}
+
+// An item of an open list, the row kinds' or a column's types, picks what it names as a
+// click on it does: the list closes, the choice is one step of the history and the
+// screen shows the table as it now is.
+TEST_F(Step2_Grid_Access, AnItemOfAnOpenListPicksItsEntry) {
+  Desktop_Seams desktop;
+  to_step2(desktop, true);
+  TFormStep2* page = main_window()->step2_page();
+  const struct {
+    const char* name;
+    int row, col;
+    KV_combo* list;
+    std::string entry;  // Windows-1250
+    std::function<bool()> picked;
+  } cases[] = {
+      {"row kind", KIND_ROW, TYP, page->editing().combo_typ, row_type_caption(row_type_index_of("P")),
+       [] { return text(TYP, KIND_ROW) == "P"; }},
+      {"column type", 1, DESCRIPTION, page->editing().combo, col_type_caption(COL_OPIS),
+       [page] { return page->column_type(DESCRIPTION) == COL_OPIS; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.picked());
+    QAccessibleInterface* table = grid_table();
+    ASSERT_NE(table, nullptr);
+    act_on(cell(table, c.row, c.col), QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(c.list->DroppedDown());
+    const int steps = form->undo_history().count();
+    // The list as a client reaches it: the combo box's child.
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(c.list->widget());
+    ASSERT_NE(combo, nullptr);
+    QAccessibleInterface* list = nullptr;
+    for (int i = 0; i < combo->childCount() && !list; ++i)
+      if (combo->child(i) && combo->child(i)->role() == QAccessible::List) list = combo->child(i);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* item = nullptr;
+    for (int i = 0; i < list->childCount() && !item; ++i)
+      if (list->child(i)->text(QAccessible::Name) == vcl::to_qstring(c.entry)) item = list->child(i);
+    ASSERT_NE(item, nullptr) << "the list names its entries";
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->indexOfChild(item), c.list->Items()->IndexOf(c.entry));
+    EXPECT_FALSE(item->state().invisible) << "the open list is on the screen";
+    act_on(item, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(c.picked());
+    EXPECT_FALSE(c.list->DroppedDown());
+    EXPECT_EQ(form->undo_history().count(), steps + 1) << "one step, as a click";
+    EXPECT_TRUE(screen_shows_fresh_render(page->Grid->widget(), std::string("bus_list_item_") + c.name));
+    if (const char* keep = std::getenv("VESSARO_PNG_DIR"))
+      form->widget()->grab().save(QString(keep) + "/bus_list_item_" + QString::number(c.row) + ".png");
+  }
+}
+
+// With the unticked columns hidden, the table on the bus has the shown columns only, and
+// each cell reads and writes the grid column it stands for.
+TEST_F(Step2_Grid_Access, HiddenColumnsAreNoCellsOfTheTable) {
+  Desktop_Seams desktop;
+  to_step2(desktop, true);
+  TFormStep2* page = main_window()->step2_page();
+  // The description ticked, so that it stays in view with the unticked ones hidden.
+  if (!page->columns().column(DESCRIPTION).checked) act_on(cell(grid_table(), 0, DESCRIPTION), QAccessibleActionInterface::toggleAction());
+  ASSERT_TRUE(page->columns().column(DESCRIPTION).checked);
+  page->toggle_hidden_columns();
+  Application->ProcessMessages();
+  KV_tree_grid* g = page->Grid;
+  std::vector<int> shown;
+  for (int c = 0; c < g->ColCount(); ++c)
+    if (!g->IsColHidden(c)) shown.push_back(c);
+  ASSERT_LT(int(shown.size()), g->ColCount()) << "the unticked columns are hidden";
+  QAccessibleInterface* table = grid_table();
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  EXPECT_EQ(table->tableInterface()->columnCount(), int(shown.size()));
+  EXPECT_EQ(table->tableInterface()->rowCount(), g->RowCount());
+  int written = -1;  // a shown text column, written through the bus below
+  for (int i = 0; i < int(shown.size()); ++i) {
+    SCOPED_TRACE(shown[size_t(i)]);
+    QAccessibleInterface* c = table->tableInterface()->cellAt(EDITED_ROW, i);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->tableCellInterface(), nullptr);
+    EXPECT_EQ(c->tableCellInterface()->columnIndex(), i);
+    EXPECT_EQ(c->tableCellInterface()->rowIndex(), EDITED_ROW);
+    EXPECT_FALSE(c->rect().isEmpty()) << "no zero-size cell";
+    const int col = shown[size_t(i)];
+    if (col < STEP2_FIRST_DATA_COLUMN || col == TYP) continue;
+    EXPECT_EQ(c->text(QAccessible::Value), vcl::to_qstring(text(col, EDITED_ROW)));
+    if (written < 0) written = i;
+  }
+  ASSERT_GE(written, 0);
+  const int col = shown[size_t(written)];
+  const int steps = form->undo_history().count();
+  table->tableInterface()->cellAt(EDITED_ROW, written)->setText(QAccessible::Value, QString::fromUtf8(NEW_DESCRIPTION));
+  Application->ProcessMessages();
+  EXPECT_EQ(text(col, EDITED_ROW), cp(NEW_DESCRIPTION)) << "the grid column the cell stands for";
+  EXPECT_EQ(form->undo_history().count(), steps + 1);
+  EXPECT_TRUE(screen_shows_fresh_render(g->widget(), "bus_hidden_columns"));
 }

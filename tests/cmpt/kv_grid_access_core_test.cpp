@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cmpt/kv_grid_access_core.h"
@@ -21,6 +22,7 @@ struct Fake_Grid : grid_access::Source {
   Cell at{1, 1};
   bool has_focus = false;
   std::map<int, std::string> headers;  // by column; "" when missing
+  std::set<int> hidden;                // columns of width -1
 
   int col_count() const override { return cols; }
   int row_count() const override { return rows; }
@@ -35,6 +37,7 @@ struct Fake_Grid : grid_access::Source {
     }
     return "c" + std::to_string(col) + "r" + std::to_string(row);
   }
+  bool col_hidden(int col) const override { return hidden.count(col) > 0; }
 };
 
 TEST(Grid_Access_Ids, ChildrenAreTheCellsInsideTheGrid) {
@@ -157,3 +160,33 @@ TEST(Grid_Access_Answers, ColumnZeroIsTakenAsAnnouncedAtFirst) {
 }
 
 }  // namespace
+
+// Hidden columns are no cells of the table: its columns are the shown ones, and each
+// cell still names the grid column it reads.
+TEST(Grid_Access_Ids, HiddenColumnsAreLeftOutOfTheTable) {
+  Fake_Grid grid;  // 5 columns, 3 rows
+  grid.hidden = {1, 3};
+  Model model(grid);
+  EXPECT_EQ(model.table_cols(), 3);
+  ASSERT_EQ(model.child_count(), 9);
+  const int shown[] = {0, 2, 4};
+  for (int i = 0; i < model.child_count(); ++i) {
+    SCOPED_TRACE(i);
+    const int id = model.id_at(i);
+    ASSERT_TRUE(model.cell_of(id));
+    EXPECT_EQ(*model.cell_of(id), (Cell{shown[i % 3], i / 3}));
+    EXPECT_EQ(model.table_col(model.cell_of(id)->col), i % 3);
+    EXPECT_EQ(model.index_of(id), i);
+  }
+  for (int id : {grid_access::child_id(1, 0), grid_access::child_id(3, 2)}) {
+    EXPECT_EQ(model.index_of(id), -1) << id;
+    EXPECT_FALSE(model.is_child(id)) << id;
+  }
+  EXPECT_EQ(model.name(grid_access::child_id(2, 1)), "c2r1");
+  grid.rows_selected = true;
+  EXPECT_EQ(model.name(grid_access::child_id(0, 1)), "\n- c0r1\n- c2r1\n- c4r1") << "a row names its shown cells";
+  grid.hidden = {0, 1, 2, 3, 4};
+  grid.rows_selected = false;
+  EXPECT_EQ(model.child_count(), 0);
+  EXPECT_EQ(model.id_at(0), 0);
+}

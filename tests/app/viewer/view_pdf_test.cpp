@@ -574,3 +574,102 @@ TEST_F(Viewer, RulersAndTheirMarkersAreNamedOnTheAccessibilityBus) {
   col_click(TMouseButton::mbRight, col_ruler_x(0));
   EXPECT_EQ(cols->childCount(), 0) << "a deleted marker leaves the bus";
 }
+
+// Without a mouse: the ruler's press places a marker as a click on a free place of it
+// does, a marker's actions move it a pixel as a drag does and remove it as the right
+// button does, each with its lines on the pages.
+TEST_F(Viewer, MarkersArePlacedMovedAndRemovedOnTheAccessibilityBus) {
+  open("estimate.pdf");
+  setup_cols(true);
+  QApplication::processEvents();
+  auto act = [](QAccessibleInterface* node, const QString& action) {
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    ASSERT_TRUE(node->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    node->actionInterface()->doAction(action);
+    QApplication::processEvents();
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  const QString increase = QAccessibleActionInterface::increaseAction();
+  const QString decrease = QAccessibleActionInterface::decreaseAction();
+  const QString remove = QString::fromUtf8("Usuń");
+  QAccessibleInterface* cols = QAccessible::queryAccessibleInterface(view.BoxCols->widget());
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view.BoxRows->widget());
+  ASSERT_NE(cols, nullptr);
+  ASSERT_NE(rows, nullptr);
+
+  act(cols, press);
+  ASSERT_EQ(view.col_positions().size(), 1u);
+  EXPECT_EQ(col_ruler_x(0), view.BoxCols->Width() / 2) << "in the ruler's middle";
+  act(cols, press);
+  ASSERT_EQ(view.col_positions().size(), 2u) << "a second one beside the first, not on it";
+  EXPECT_GT(std::abs(col_ruler_x(1) - col_ruler_x(0)), ViewPdf::hit_distance);
+  for (int page : {1, 2}) EXPECT_EQ(user_lines(loader, page).columns.size(), 2u);
+  ASSERT_EQ(cols->childCount(), 2);
+  const int first_x = col_ruler_x(0);
+  act(cols->child(0), increase);
+  act(cols->child(0), increase);
+  act(cols->child(0), decrease);
+  EXPECT_EQ(col_ruler_x(0), first_x + 1);
+  EXPECT_EQ(view.selected_col(), -1) << "dropped, as after a release";
+  const double moved = view.col_positions()[0].page_x;
+  const double other = view.col_positions()[1].page_x;
+  for (int page : {1, 2}) {
+    const Page_Lines lines = user_lines(loader, page);
+    ASSERT_EQ(lines.columns.size(), 2u);
+    EXPECT_NEAR(std::min(lines.columns[0], lines.columns[1]), units(std::min(moved, other)), 1e-3);
+    EXPECT_NEAR(std::max(lines.columns[0], lines.columns[1]), units(std::max(moved, other)), 1e-3);
+  }
+  // Its value is its place on the page at zoom 1.0; set, it goes there as a drag takes it.
+  QAccessibleValueInterface* place = cols->child(0)->valueInterface();
+  ASSERT_NE(place, nullptr);
+  EXPECT_DOUBLE_EQ(place->currentValue().toDouble(), moved);
+  EXPECT_GT(place->maximumValue().toDouble(), moved);
+  place->setCurrentValue(moved + 40);
+  const double dragged = view.col_positions()[0].page_x;
+  EXPECT_NEAR(dragged, moved + 40, 1 / loader.zoom()) << "the ruler pixel nearest the place";
+  EXPECT_EQ(view.selected_col(), -1);
+  for (int page : {1, 2}) {
+    const Page_Lines lines = user_lines(loader, page);
+    ASSERT_EQ(lines.columns.size(), 2u);
+    EXPECT_NEAR(std::max(lines.columns[0], lines.columns[1]), units(std::max(dragged, other)), 1e-3);
+  }
+  act(cols->child(0), remove);
+  ASSERT_EQ(view.col_positions().size(), 1u);
+  EXPECT_DOUBLE_EQ(view.col_positions()[0].page_x, other) << "the named marker went, not the other";
+  for (int page : {1, 2}) {
+    ASSERT_EQ(user_lines(loader, page).columns.size(), 1u);
+    EXPECT_NEAR(user_lines(loader, page).columns[0], units(other), 1e-3);
+  }
+  EXPECT_EQ(cols->childCount(), 1);
+
+  act(rows, press);
+  ASSERT_EQ(view.row_positions().size(), 1u);
+  EXPECT_EQ(row_ruler_y(0), view.BoxRows->Height() / 2);
+  const int row_y = row_ruler_y(0);
+  act(rows->child(0), increase);
+  EXPECT_EQ(row_ruler_y(0), row_y + 1);
+  QAccessibleValueInterface* row_place = rows->child(0)->valueInterface();
+  ASSERT_NE(row_place, nullptr);
+  const double row_at = view.row_positions()[0].page_y;
+  row_place->setCurrentValue(row_at + 30);
+  EXPECT_NEAR(view.row_positions()[0].page_y, row_at + 30, 1 / loader.zoom());
+  const ViewPdf::RowPosition row = view.row_positions()[0];
+  if (row.page > 0) {
+    ASSERT_EQ(user_lines(loader, row.page).rows.size(), 1u);
+    EXPECT_NEAR(user_lines(loader, row.page).rows[0], units(row.page_y), 1e-3);
+  }
+  const QImage image = grab();
+  keep_png(image, "viewer_markers_bus.png");
+  act(rows->child(0), remove);
+  EXPECT_TRUE(view.row_positions().empty());
+  if (row.page > 0) {
+    EXPECT_TRUE(user_lines(loader, row.page).rows.empty());
+  }
+
+  host.is_busy = true;
+  act(cols, press);
+  act(cols->child(0), remove);
+  EXPECT_EQ(view.col_positions().size(), 1u) << "nothing while busy";
+  host.is_busy = false;
+}
