@@ -28,6 +28,7 @@ public:
   std::string grid_name() const override { return g().AccessibleName.empty() ? g().Id : g().AccessibleName; }
   std::string cell_text(int col, int row) const override { return grid_cell_text(g(), col, row); }
   bool col_hidden(int col) const override { return g().IsColHidden(col); }
+  std::optional<unsigned> col_revision() const override { return g().ColLayoutRevision(); }
 
 private:
   KV_column_grid& g() const { return *ref_.grid; }

@@ -16,22 +16,36 @@ bool blank(const std::string& text) {
 
 int Model::cols() const { return std::clamp(grid_.col_count(), 0, ids_per_row); }
 
-int Model::shown_cols() const {
-  int n = 0;
-  for (int c = 0; c < cols(); ++c) n += grid_.col_hidden(c) ? 0 : 1;
-  return n;
+const Model::Shown_Columns& Model::shown() const {
+  const std::optional<unsigned> revision = grid_.col_revision();
+  if (revision && shown_revision_ == revision) return shown_;
+  const int n = cols();
+  shown_.cols.clear();
+  shown_.place.assign(size_t(n), -1);
+  for (int c = 0; c < n; ++c) {
+    if (grid_.col_hidden(c)) continue;
+    shown_.place[size_t(c)] = int(shown_.cols.size());
+    shown_.cols.push_back(c);
+  }
+  shown_revision_ = revision;
+  return shown_;
 }
 
+int Model::shown_cols() const { return int(shown().cols.size()); }
+
 int Model::nth_shown_col(int n) const {
-  for (int c = 0; c < cols(); ++c)
-    if (!grid_.col_hidden(c) && n-- == 0) return c;
-  return -1;
+  const Shown_Columns& s = shown();
+  return n >= 0 && n < int(s.cols.size()) ? s.cols[size_t(n)] : -1;
 }
 
 int Model::table_col(int col) const {
   if (grid_.row_select()) return 0;
+  const Shown_Columns& s = shown();
+  // A hidden column's place is that of the next shown one, as counting the shown
+  // columns before it gives.
   int n = 0;
-  for (int c = 0; c < col; ++c) n += grid_.col_hidden(c) ? 0 : 1;
+  for (int c = 0; c < col && c < int(s.place.size()); ++c) n += s.place[size_t(c)] >= 0 ? 1 : 0;
+  if (col < int(s.place.size()) && s.place[size_t(col)] >= 0) return s.place[size_t(col)];
   return n;
 }
 

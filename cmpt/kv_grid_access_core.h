@@ -15,6 +15,7 @@
 // text in row 0) is not blank.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace grid_access {
 
@@ -38,6 +39,9 @@ public:
   virtual std::string grid_name() const = 0;                  // Windows-1250
   virtual std::string cell_text(int col, int row) const = 0;  // as drawn, Windows-1250
   virtual bool col_hidden(int col) const = 0;
+  // A number that changes whenever the columns or their hidden states change; none when
+  // the source cannot tell, and the shown columns are then counted at every question.
+  virtual std::optional<unsigned> col_revision() const { return std::nullopt; }
 };
 
 class Model {
@@ -66,7 +70,17 @@ private:
   int cols() const;
   int shown_cols() const;
   int nth_shown_col(int n) const;  // -1 past the last
+  // The shown grid columns in order, and each grid column's place among them (-1 when
+  // hidden); kept while the source's column revision stands. A screen reader walking a
+  // table asks for every cell, and each question needs them.
+  struct Shown_Columns {
+    std::vector<int> cols;
+    std::vector<int> place;
+  };
+  const Shown_Columns& shown() const;
   const Source& grid_;
+  mutable Shown_Columns shown_;
+  mutable std::optional<unsigned> shown_revision_;
   int announced_col_ = 0;  // the current column when a header was last fetched
 };
 

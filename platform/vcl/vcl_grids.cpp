@@ -163,6 +163,7 @@ TCustomGrid::~TCustomGrid() {
 
 void TCustomGrid::resize_arrays(int cols, int rows) {
   col_widths_.resize(size_t(cols), default_col_width_);
+  ++col_layout_revision_;
   tab_stops_.resize(size_t(cols), true);
   row_heights_.resize(size_t(rows), default_row_height_);
 }
@@ -216,6 +217,7 @@ void TCustomGrid::set_fixed(int& fixed, int count) {
 void TCustomGrid::SetDefaultColWidth(int width) {
   default_col_width_ = width;
   std::fill(col_widths_.begin(), col_widths_.end(), width);
+  ++col_layout_revision_;
   ColWidthsChanged();
   leave_hidden_current();
   update_scroll_bars();
@@ -238,6 +240,7 @@ int TCustomGrid::ColWidths(int col) const {
 void TCustomGrid::SetColWidths(int col, int width) {
   if (col < 0 || col >= ColCount() || col_widths_[size_t(col)] == width) return;
   col_widths_[size_t(col)] = width;
+  ++col_layout_revision_;
   ColWidthsChanged();
   leave_hidden_current();
   update_scroll_bars();
@@ -507,6 +510,7 @@ bool TCustomGrid::EndRowDrag(int&, int&, const TPoint&) { return true; }
 void TCustomGrid::MoveColumn(int from, int to) {
   if (from == to || from < 0 || to < 0 || from >= ColCount() || to >= ColCount()) return;
   move_element(col_widths_, from, to);
+  ++col_layout_revision_;
   std::vector<bool> stops(tab_stops_.begin(), tab_stops_.end());
   move_element(stops, from, to);
   tab_stops_ = stops;

@@ -116,6 +116,9 @@ public:
   ~TCustomGrid() override;
 
   int ColCount() const { return int(col_widths_.size()); }
+  // Changes whenever a column's width (and so whether it is hidden) or the count changes:
+  // what is derived from the columns can be kept until it moves.
+  unsigned ColLayoutRevision() const { return col_layout_revision_; }
   void SetColCount(int count);
   int RowCount() const { return int(row_heights_.size()); }
   void SetRowCount(int count);
@@ -320,6 +323,7 @@ private:
 
   Grid_Scroll_Area* area_ = nullptr;  // not owned: the control's widget
   std::vector<int> col_widths_;
+  unsigned col_layout_revision_ = 0;  // see ColLayoutRevision
   std::vector<int> row_heights_;
   std::vector<bool> tab_stops_;
   int fixed_cols_ = 1;
