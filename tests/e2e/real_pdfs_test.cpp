@@ -27,6 +27,7 @@
 #include "pdf/pdf_xml_out.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell.h"
+#include "e2e/batch_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -63,44 +64,6 @@ const Real_Pdf real_pdfs[] = {
     {"plumber_password-example.pdf", 1, 0, nullptr},  // opens only with its password
     {"plumber_empty.pdf", 1, 0, nullptr},             // an empty file
 };
-
-struct Batch_End {
-  int exit_code = -1;
-  int signal = 0;
-  bool past_time = false;
-};
-
-// vessaro-batch on one file, killed when it runs past its time.
-Batch_End run_batch(const std::vector<std::string>& args, const Temp_Dir& dir, std::chrono::seconds limit) {
-  const std::string err_file = dir.file("stderr.txt");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(err, 2);
-    ::dup2(out, 1);
-    std::vector<char*> argv{const_cast<char*>(VESSARO_BATCH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VESSARO_BATCH, argv.data());
-    ::_exit(127);
-  }
-  Batch_End end;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      end.past_time = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return end;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-  return end;
-}
 
 // Escaped as the layout writes it, so that the words compare as bytes.
 using Page_Words = std::map<int, std::multiset<std::string>>;
@@ -166,7 +129,7 @@ TEST_P(Real_Pdfs, EndAsTheReadmeSaysAndHoldNearlyAllOfPdftotextsWords) {
   const fs::path pdf = source_dir() / "tests" / "e2e" / "real-pdfs" / r.file;
   ASSERT_TRUE(fs::exists(pdf)) << pdf;
   Temp_Dir dir;
-  const Batch_End end =
+  const Batch_Run end =
       run_batch({"--data", dir.file("data"), "--stop", "pdf2xml", pdf.string(), dir.file("layout.xml")}, dir,
                 std::chrono::seconds(60));
   ASSERT_FALSE(end.past_time) << "ran past 60 s";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "e2e/batch_process.h"
 #include "support/temp_dir.h"
 #include "support/tiny_pdf.h"
 #include "support/unprivileged.h"
@@ -20,33 +21,6 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::source_dir;
 using test_support::Temp_Dir;
-
-struct Batch_Run {
-  int exit_code = -1;
-  std::string err;  // standard error
-};
-
-Batch_Run run_batch(const std::vector<std::string>& args, const Temp_Dir& dir) {
-  const std::string err_file = dir.file("stderr.txt");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(err, 2);
-    ::dup2(out, 1);
-    std::vector<char*> argv{const_cast<char*>(VESSARO_BATCH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VESSARO_BATCH, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Batch_Run r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = read_file(err_file);
-  return r;
-}
 
 // The lines vessaro-batch itself wrote (the PDF library may add its own diagnostics).
 std::vector<std::string> own_lines(const std::string& err) {
