@@ -28,6 +28,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/shell.h"
 #include "e2e/batch_process.h"
+#include "support/pdf_words.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,27 +73,13 @@ using Page_Words = std::map<int, std::multiset<std::string>>;
 Page_Words pdftotext_words(const std::string& pdf, int& count) {
   Page_Words words;
   count = 0;
-  const std::string command = "pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-  std::istringstream lines(out);
-  std::string line;
-  std::getline(lines, line);  // header
-  while (std::getline(lines, line)) {
-    std::vector<std::string> f;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
-    if (f.size() < 12 || f[0] != "5") continue;
+  for (const test_support::Tsv_Word& w : test_support::pdftotext_tsv_words(pdf)) {
     std::string text;
-    for (size_t i = 11; i < f.size(); ++i)
-      for (char c : f[i])
-        if (static_cast<unsigned char>(c) >= 32) text += c;
+    for (char c : w.text)
+      if (static_cast<unsigned char>(c) >= 32) text += c;
     const std::string cp = win::utf8_to_cp1250(text);
     if (text.empty() || win::cp1250_to_utf8(cp) != text) continue;
-    words[std::stoi(f[1])].insert(xml_escape(cp));
+    words[w.page].insert(xml_escape(cp));
     ++count;
   }
   return words;

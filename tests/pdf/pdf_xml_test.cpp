@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
@@ -225,14 +226,14 @@ TEST(Pdf2Xml, ControlCharactersLeaveAFileAStandardParserReads) {
     for (auto* text = page->first_child(); text; text = text->next())
       ours += std::string(static_cast<Xml_Tree_Node*>(text)->attr_by_name("str")) + "\n";
   EXPECT_EQ(ours, "Strona pierwsza tekst\nDalej??bez\n");
-  const std::string script = f.dir.file("read.py");
-  test_support::write_file(script,
-                           "import sys, xml.etree.ElementTree as E\n"
-                           "for t in E.parse(sys.argv[1]).iter('text'): print(t.get('str'))\n");
-  const std::string out = f.dir.file("python.txt");
-  const std::string command = "python3 '" + script + "' '" + f.dir.file("out.xml") + "' > '" + out + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << test_support::read_file(out);
-  EXPECT_EQ(test_support::read_file(out), ours);
+  const test_support::Xml_Dump dump = test_support::dump_xml(f.dir.file("out.xml"));
+  ASSERT_EQ(dump.exit_code, 0) << dump.complaint;
+  std::map<int, std::u32string> theirs;  // by the element's place in the document
+  for (const auto& [key, value] : dump.values)
+    if (key.ends_with(":text@str")) theirs[std::stoi(key)] = value + U"\n";
+  std::u32string all_theirs;
+  for (const auto& [place, value] : theirs) all_theirs += value;
+  EXPECT_TRUE(all_theirs == test_support::cp1250_unicode(ours)) << test_support::utf8_of(all_theirs);
 }
 
 TEST(Pdf2Xml, EveryWindows1250CharacterSurvivesOurReaderAndAStandardOne) {

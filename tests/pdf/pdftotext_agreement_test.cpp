@@ -21,13 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
-#include <sstream>
 
 #include "pdf_test_util.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell.h"
+#include "support/pdf_words.h"
 
 using namespace pdf_test;
 
@@ -47,27 +45,8 @@ std::string without_controls(const std::string& s) {
 }
 
 bool run_pdftotext(const std::string& pdf, std::vector<Word>& words) {
-  std::string command = "pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return false;
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-  std::istringstream lines(out);
-  std::string line;
-  std::getline(lines, line);  // header
-  while (std::getline(lines, line)) {
-    std::vector<std::string> f;
-    std::istringstream cells(line);
-    std::string cell;
-    while (std::getline(cells, cell, '\t')) f.push_back(cell);
-    if (f.size() < 12 || f[0] != "5") continue;
-    double left = std::stod(f[6]), top = std::stod(f[7]), width = std::stod(f[8]), height = std::stod(f[9]);
-    std::string text = f[11];
-    for (size_t i = 12; i < f.size(); ++i) text += "\t" + f[i];
-    words.push_back({std::stoi(f[1]), without_controls(win::utf8_to_cp1250(text)), left, left + width, top + height});
-  }
+  for (const test_support::Tsv_Word& w : test_support::pdftotext_tsv_words(pdf))
+    words.push_back({w.page, without_controls(win::utf8_to_cp1250(w.text)), w.left, w.left + w.width, w.top + w.height});
   return true;
 }
 

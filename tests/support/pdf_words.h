@@ -40,6 +40,39 @@ inline std::vector<Pdf_Word> pdf_words(const std::string& pdf) {
   return words;
 }
 
+// One word of pdftotext -tsv (level 5): its page (from 1), box in points and text as
+// pdftotext gives it (UTF-8; a text that held tabs keeps them between its pieces).
+struct Tsv_Word {
+  int page;
+  double left, top, width, height;
+  std::string text;
+};
+
+inline std::vector<Tsv_Word> pdftotext_tsv_words(const std::string& pdf) {
+  const std::string command = "pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  std::vector<Tsv_Word> words;
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);  // header
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+    if (f.size() < 12 || f[0] != "5") continue;
+    std::string text = f[11];
+    for (size_t i = 12; i < f.size(); ++i) text += "\t" + f[i];
+    words.push_back({std::stoi(f[1]), std::stod(f[6]), std::stod(f[7]), std::stod(f[8]), std::stod(f[9]), text});
+  }
+  return words;
+}
+
 inline int pdf_page_count(const std::string& pdf) {
   int pages = 0;
   const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
