@@ -60,6 +60,49 @@ size_t phrase_prefix_length(std::string_view text, std::string_view phrase) {
   return n == std::string_view::npos ? 0 : n;
 }
 
+Phrase_Set::Phrase_Set(const std::vector<std::string>& phrases) {
+  for (const std::string& p : phrases) add(p);
+}
+
+Phrase_Set::Phrase_Set(std::initializer_list<std::string_view> phrases) {
+  for (std::string_view p : phrases) add(std::string(p));
+}
+
+void Phrase_Set::add(std::string phrase) {
+  const int index = static_cast<int>(phrases_.size());
+  if (phrase.empty()) {
+    if (empty_phrase_ < 0) empty_phrase_ = index;
+  } else if (is_word_gap(phrase.front())) {
+    // A leading blank stands for any gap.
+    for (char gap : {' ', '\t', '\xA0'}) by_first_byte_[static_cast<unsigned char>(gap)].push_back(index);
+  } else {
+    by_first_byte_[static_cast<unsigned char>(phrase.front())].push_back(index);
+  }
+  phrases_.push_back(std::move(phrase));
+}
+
+int Phrase_Set::first_in(std::string_view text) const {
+  int best = empty_phrase_ >= 0 ? empty_phrase_ : static_cast<int>(phrases_.size());
+  for (size_t i = 0; i < text.size() && best > 0; ++i) {
+    for (const int p : by_first_byte_[static_cast<unsigned char>(text[i])]) {
+      if (p >= best) break;
+      if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) {
+        best = p;
+        break;
+      }
+    }
+  }
+  return best < static_cast<int>(phrases_.size()) ? best : -1;
+}
+
+bool Phrase_Set::any_in(std::string_view text) const {
+  if (empty_phrase_ >= 0) return true;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (const int p : by_first_byte_[static_cast<unsigned char>(text[i])])
+      if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) return true;
+  return false;
+}
+
 bool equals_phrase(std::string_view text, std::string_view phrase) {
   text = trim_gaps(text);
   phrase = trim_gaps(phrase);

@@ -1,5 +1,8 @@
 #include "recognition/row_type.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/win/codepage.h"
 
 const ROW_TYPE_DEF row_type_table[ROW_TYPE_COUNT] = {
@@ -33,14 +36,39 @@ const char* row_type_caption(int kind) { return is_kind(kind) ? row_type_table[k
 
 int row_type_node_type(int kind) { return is_kind(kind) ? row_type_table[kind].node_type : 0; }
 
+namespace {
+// The codes with their lengths: the kind of a row is asked for at every turn of the
+// recognition.
+struct Code_Index {
+  std::array<std::string_view, ROW_TYPE_COUNT> codes;
+  size_t longest = 0;
+};
+
+const Code_Index& code_index() {
+  static const Code_Index index = [] {
+    Code_Index ci;
+    for (int i = 0; i < ROW_TYPE_COUNT; ++i) {
+      ci.codes[static_cast<size_t>(i)] = row_type_table[i].code;
+      ci.longest = std::max(ci.longest, ci.codes[static_cast<size_t>(i)].size());
+    }
+    return ci;
+  }();
+  return index;
+}
+}  // namespace
+
 int row_type_index_of(std::string_view code) {
-  for (const ROW_TYPE_DEF& def : row_type_table)
-    if (code == def.code) return def.kind;
+  const Code_Index& ci = code_index();
+  if (code.size() > ci.longest) return ROW_NONE;
+  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
+    if (code == ci.codes[static_cast<size_t>(i)]) return row_type_table[i].kind;
   return ROW_NONE;
 }
 
 int row_type_node_type_of(std::string_view code) {
-  for (const ROW_TYPE_DEF& def : row_type_table)
-    if (code == def.code) return def.node_type;
+  const Code_Index& ci = code_index();
+  if (code.size() > ci.longest) return 0;
+  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
+    if (code == ci.codes[static_cast<size_t>(i)]) return row_type_table[i].node_type;
   return 0;
 }

@@ -24,8 +24,8 @@ void View_Cell::add_cell(const Pdf_Cell& c, bool skip_duplicates) {
 
 void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   if (&c == this) return;
-  const std::vector<Pdf_Text*> incoming = c.fragments();  // c may be changed by the adds
-  for (Pdf_Text* f : incoming) add_fragment(f, skip_duplicates);
+  // Adding changes this cell's list alone, never c's.
+  for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }
 
 void View_Cell::insert_fragment(int i, Pdf_Text* f) {
