@@ -315,8 +315,13 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
   if (!rc.has({ROLE_OPIS, ROLE_MNOZ})) return;
   static const std::array<std::string, 4> keywords = {"Krotność:"_cp, "Krotność"_cp, "krotność"_cp,
                                                       "Mnożnik"_cp};
-  // Nothing below changes the description before a keyword is found in it.
-  const std::string description = rc.text(ROLE_OPIS);
+  // Nothing below changes the description before a keyword is found in it (and nothing
+  // is looked at after that).
+  static const std::string no_text;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  const std::string& description = opis ? opis->get_text() : no_text;
+  static const Phrase_Set any_keyword(keywords.begin(), keywords.end());
+  if (!ctx.sub.is_morvena_naklad_fI_fII && !any_keyword.any_in(description)) return;
   for (const std::string& keyword : keywords) {
     std::string text;
     std::string value;

@@ -39,6 +39,10 @@ class Phrase_Set {
 public:
   explicit Phrase_Set(const std::vector<std::string>& phrases);
   Phrase_Set(std::initializer_list<std::string_view> phrases);
+  template <class It>
+  Phrase_Set(It first, It last) {
+    for (; first != last; ++first) add(std::string(*first));
+  }
 
   // The lowest index of a phrase the text contains (contains_phrase); -1 when none.
   int first_in(std::string_view text) const;

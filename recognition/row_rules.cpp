@@ -98,7 +98,11 @@ bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list) {
   // Pdf_Cell::equals for each, the cell's one fragment trimmed once.
   if (cell == nullptr || cell->fragment_count() != 1) return false;
   const std::string_view text = trim_gaps(cell->fragment(0)->text);
-  return std::any_of(list.begin(), list.end(), [text](const std::string& s) { return equals_phrase(text, s); });
+  return std::any_of(list.begin(), list.end(), [text](const std::string& s) {
+    // A phrase that starts with a byte other than the text's cannot equal it.
+    if (!text.empty() && !s.empty() && !is_text_gap(s.front()) && s.front() != text.front()) return false;
+    return equals_phrase(text, s);
+  });
 }
 
 // --- positions and headings ------------------------------------------------------------------

@@ -55,13 +55,19 @@ const Code_Index& code_index() {
   }();
   return index;
 }
+
+// code == c, the length and the first byte told apart without a call.
+bool same_code(std::string_view code, std::string_view c) {
+  if (code.size() != c.size()) return false;
+  return c.empty() || (code[0] == c[0] && code == c);
+}
 }  // namespace
 
 int row_type_index_of(std::string_view code) {
   const Code_Index& ci = code_index();
   if (code.size() > ci.longest) return ROW_NONE;
   for (int i = 0; i < ROW_TYPE_COUNT; ++i)
-    if (code == ci.codes[static_cast<size_t>(i)]) return row_type_table[i].kind;
+    if (same_code(code, ci.codes[static_cast<size_t>(i)])) return row_type_table[i].kind;
   return ROW_NONE;
 }
 
@@ -69,6 +75,6 @@ int row_type_node_type_of(std::string_view code) {
   const Code_Index& ci = code_index();
   if (code.size() > ci.longest) return 0;
   for (int i = 0; i < ROW_TYPE_COUNT; ++i)
-    if (code == ci.codes[static_cast<size_t>(i)]) return row_type_table[i].node_type;
+    if (same_code(code, ci.codes[static_cast<size_t>(i)])) return row_type_table[i].node_type;
   return 0;
 }

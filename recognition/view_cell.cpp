@@ -146,6 +146,19 @@ void View_Cell::move_text(View_Cell& from, std::string_view piece, View_Cell& to
 
 void View_Cell::replace_text(std::string_view edited) {
   if (fragments_.empty()) return;
+  if (fragments_.size() == 1) {
+    // What the general case below comes to for one fragment (a kind code written into
+    // the "Typ" cell, mostly): the edited text, its no-break spaces blanks, unless it
+    // is what the fragment holds.
+    Pdf_Text* only = fragments_.front();
+    if (only->text != edited) {
+      std::string text(edited);
+      std::replace(text.begin(), text.end(), HARD_SPACE, ' ');
+      only->text = std::move(text);
+    }
+    rebuild_text();
+    return;
+  }
   std::string old;
   for (size_t i = 0; i < fragments_.size(); ++i) {
     if (i > 0) old += HARD_SPACE;
