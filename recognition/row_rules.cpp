@@ -44,6 +44,15 @@ void mark_total_with_overheads(View_Row& row, const Role_Cells& rc, const View_T
 
 const Data_Cell* data_cell(const Data_Row& d, int col) { return col < 0 ? nullptr : d.cell(col); }
 
+// s.rfind(what) for a non-empty what, the first byte tested before the rest (rfind
+// compares the whole of what at every place).
+size_t last_occurrence(std::string_view s, std::string_view what) {
+  if (what.empty() || what.size() > s.size()) return what.empty() ? s.size() : std::string_view::npos;
+  for (size_t at = s.size() - what.size() + 1; at-- > 0;)
+    if (s[at] == what.front() && s.compare(at, what.size(), what) == 0) return at;
+  return std::string_view::npos;
+}
+
 struct Auxiliary_Kind {
   std::string text;
   int kind;
@@ -436,7 +445,7 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   long q = -1;
   bool found = false;
   bool fixed_quantity = false;
-  if (size_t at = o.rfind(unit + "/"); at != std::string::npos) {
+  if (size_t at = last_occurrence(o, unit + "/"); at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
   } else if (const Phrase_Match times = find_phrase(o, unit + " *"); times.found()) {

@@ -24,6 +24,10 @@ void View_Cell::add_cell(const Pdf_Cell& c, bool skip_duplicates) {
 
 void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   if (&c == this) return;
+  // Room for all at once, growing at least twofold (a row merged line by line adds to
+  // the same cells again and again).
+  const size_t needed = fragments_.size() + c.fragments().size();
+  if (needed > fragments_.capacity()) fragments_.reserve(std::max(needed, 2 * fragments_.capacity()));
   // Adding changes this cell's list alone, never c's.
   for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }
