@@ -341,7 +341,9 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
     for (int c = rc.col(ROLE_OPIS) + 1; c < row.cell_count(); ++c) {
       View_Cell* cell = row.cell(c);
       if (cell == nullptr || c == rc.col(ROLE_MNOZ)) continue;
-      std::string cell_text = cell->get_text();
+      const std::string& shown = cell->get_text();
+      if (!contains_phrase(shown, keyword)) continue;  // as find_keyword_value would say
+      std::string cell_text = shown;
       if (!find_keyword_value(row, keyword, cell_text, value)) continue;
       Data_Cell* owner = first_owner(cell);
       const std::int32_t origin = cell->fragment(0) ? cell->fragment(0)->origin_col : -1;

@@ -78,8 +78,9 @@ void Row_Node::drop_cell(int col) {
 // ---- Data_Row ------------------------------------------------------------------
 
 void Data_Row::drop_empty_fragments() {
+  // A cell of one fragment keeps it: only longer lists are walked.
   for (int c = cell_count() - 1; c >= 0; --c)
-    if (Data_Cell* d = cell(c)) d->drop_empty_fragments();
+    if (Data_Cell* d = cell(c); d && d->fragment_count() > 1) d->drop_empty_fragments();
 }
 
 void Data_Row::merge_cells(int from, int to) {

@@ -54,6 +54,7 @@ private:
 
   std::vector<std::string> phrases_;
   std::array<std::vector<int>, 256> by_first_byte_;  // ascending phrase indices
+  std::array<bool, 256> may_start_{};                 // by_first_byte_ is not empty
   int empty_phrase_ = -1;  // the first empty phrase, found in any text
 };
 
