@@ -1,7 +1,7 @@
 #include "recognition/row_type.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/win/codepage.h"
 
@@ -37,44 +37,42 @@ const char* row_type_caption(int kind) { return is_kind(kind) ? row_type_table[k
 int row_type_node_type(int kind) { return is_kind(kind) ? row_type_table[kind].node_type : 0; }
 
 namespace {
-// The codes with their lengths: the kind of a row is asked for at every turn of the
-// recognition.
-struct Code_Index {
-  std::array<std::string_view, ROW_TYPE_COUNT> codes;
-  size_t longest = 0;
-};
+// The kind of a row is asked for at every turn of the recognition: every code is at most
+// three bytes, so a code and its length make one number, compared without a call.
+constexpr size_t MAX_CODE = 3;
 
-const Code_Index& code_index() {
-  static const Code_Index index = [] {
-    Code_Index ci;
-    for (int i = 0; i < ROW_TYPE_COUNT; ++i) {
-      ci.codes[static_cast<size_t>(i)] = row_type_table[i].code;
-      ci.longest = std::max(ci.longest, ci.codes[static_cast<size_t>(i)].size());
-    }
-    return ci;
-  }();
-  return index;
+constexpr std::uint32_t code_key(std::string_view code) {
+  std::uint32_t key = static_cast<std::uint32_t>(code.size());
+  for (size_t i = 0; i < code.size(); ++i) key |= std::uint32_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
+  return key;
 }
 
-// code == c, the length and the first byte told apart without a call.
-bool same_code(std::string_view code, std::string_view c) {
-  if (code.size() != c.size()) return false;
-  return c.empty() || (code[0] == c[0] && code == c);
+const std::array<std::uint32_t, ROW_TYPE_COUNT>& code_keys() {
+  static const std::array<std::uint32_t, ROW_TYPE_COUNT> keys = [] {
+    std::array<std::uint32_t, ROW_TYPE_COUNT> k{};
+    for (int i = 0; i < ROW_TYPE_COUNT; ++i) k[static_cast<size_t>(i)] = code_key(row_type_table[i].code);
+    return k;
+  }();
+  return keys;
+}
+
+// The record of the code, -1 for none.
+int record_of(std::string_view code) {
+  if (code.size() > MAX_CODE) return -1;
+  const std::uint32_t key = code_key(code);
+  const auto& keys = code_keys();
+  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
+    if (keys[static_cast<size_t>(i)] == key) return i;
+  return -1;
 }
 }  // namespace
 
 int row_type_index_of(std::string_view code) {
-  const Code_Index& ci = code_index();
-  if (code.size() > ci.longest) return ROW_NONE;
-  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
-    if (same_code(code, ci.codes[static_cast<size_t>(i)])) return row_type_table[i].kind;
-  return ROW_NONE;
+  const int r = record_of(code);
+  return r < 0 ? ROW_NONE : row_type_table[r].kind;
 }
 
 int row_type_node_type_of(std::string_view code) {
-  const Code_Index& ci = code_index();
-  if (code.size() > ci.longest) return 0;
-  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
-    if (same_code(code, ci.codes[static_cast<size_t>(i)])) return row_type_table[i].node_type;
-  return 0;
+  const int r = record_of(code);
+  return r < 0 ? 0 : row_type_table[r].node_type;
 }

@@ -64,6 +64,10 @@ void View_Cell::drop_empty() {
 }
 
 void View_Cell::rebuild_text() {
+  if (fragments_.size() == 1) {  // most cells: nothing to drop or join
+    text_ = fragments_.front()->text;
+    return;
+  }
   drop_empty();
   text_.clear();
   for (size_t i = 0; i < fragments_.size(); ++i) {
