@@ -1,5 +1,8 @@
 #include "recognition/col_type.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/win/codepage.h"
 #include "recognition/printout_words.h"
 
@@ -54,12 +57,32 @@ const char* col_type_caption(int type) {
   return captions[type];
 }
 
+namespace {
+// Every keyword of the table in table order, with its entry's type: columns that never
+// get a type see every text of the table, so the keywords are looked for in one pass.
+struct Keyword_Index {
+  std::vector<std::string> keywords;
+  std::vector<int> types;
+};
+
+const Keyword_Index& keyword_index() {
+  static const Keyword_Index index = [] {
+    Keyword_Index ki;
+    for (const Col_Keyword_Def* def = col_keyword_table; def->type != COL_NONE; ++def)
+      for (const char* keyword : def->keywords) {
+        if (keyword == nullptr) break;
+        ki.keywords.emplace_back(keyword);
+        ki.types.push_back(def->type);
+      }
+    return ki;
+  }();
+  return index;
+}
+}  // namespace
+
 int col_type_of_header(std::string_view text) {
-  for (const Col_Keyword_Def* def = col_keyword_table; def->type != COL_NONE; ++def) {
-    for (const char* keyword : def->keywords) {
-      if (keyword == nullptr) break;
-      if (contains_phrase(text, keyword)) return def->type;
-    }
-  }
-  return COL_NONE;
+  static const Phrase_Set keywords(keyword_index().keywords);
+  // The first entry in table order wins, wherever in the text its keyword stands.
+  const int k = keywords.first_in(text);
+  return k < 0 ? COL_NONE : keyword_index().types[static_cast<size_t>(k)];
 }

@@ -315,10 +315,17 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
   if (!rc.has({ROLE_OPIS, ROLE_MNOZ})) return;
   static const std::array<std::string, 4> keywords = {"Krotność:"_cp, "Krotność"_cp, "krotność"_cp,
                                                       "Mnożnik"_cp};
+  // Nothing below changes the description before a keyword is found in it (and nothing
+  // is looked at after that).
+  static const std::string no_text;
+  View_Cell* opis = rc.get(ROLE_OPIS);
+  const std::string& description = opis ? opis->get_text() : no_text;
+  static const Phrase_Set any_keyword(keywords.begin(), keywords.end());
+  if (!ctx.sub.is_morvena_naklad_fI_fII && !any_keyword.any_in(description)) return;
   for (const std::string& keyword : keywords) {
-    std::string text = rc.text(ROLE_OPIS);
+    std::string text;
     std::string value;
-    if (find_keyword_value(row, keyword, text, value)) {
+    if (contains_phrase(description, keyword) && find_keyword_value(row, keyword, text = description, value)) {
       if (ctx.sub.is_norma_naklad) {
         if (rc.has({ROLE_NOTATKA})) move_value_piece(rc.get(ROLE_OPIS), text, rc.make(ROLE_NOTATKA), view);
         return;
@@ -334,7 +341,9 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
     for (int c = rc.col(ROLE_OPIS) + 1; c < row.cell_count(); ++c) {
       View_Cell* cell = row.cell(c);
       if (cell == nullptr || c == rc.col(ROLE_MNOZ)) continue;
-      std::string cell_text = cell->get_text();
+      const std::string& shown = cell->get_text();
+      if (!contains_phrase(shown, keyword)) continue;  // as find_keyword_value would say
+      std::string cell_text = shown;
       if (!find_keyword_value(row, keyword, cell_text, value)) continue;
       Data_Cell* owner = first_owner(cell);
       const std::int32_t origin = cell->fragment(0) ? cell->fragment(0)->origin_col : -1;
@@ -472,10 +481,14 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_WSK_R, ROLE_WSK_M, ROLE_WSK_S})) return;
   if (ctx.sub.is_norma_naklad && &row != last_item) return;
+  // The description as it stands; only a moved value changes it (read again as it is read
+  // before each keyword, rebuilding its text).
+  std::string description = rc.text(ROLE_OPIS);
+  bool moved = false;
   {
-    std::string text = rc.text(ROLE_OPIS);
+    std::string text;
     std::string value;
-    if (find_keyword_value(row, "W=", text, value)) return;
+    if (contains_phrase(description, "W=") && find_keyword_value(row, "W=", text = description, value)) return;
   }
   struct Index_Keywords {
     Role_Index role;
@@ -485,7 +498,12 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
       {ROLE_WSK_R, {"R=", "R ="}}, {ROLE_WSK_M, {"M=", "M ="}}, {ROLE_WSK_S, {"S=", "S ="}}}};
   for (const Index_Keywords& index : indices) {
     for (const char* keyword : index.keywords) {
-      std::string text = rc.text(ROLE_OPIS);
+      if (moved) {
+        description = rc.text(ROLE_OPIS);
+        moved = false;
+      }
+      if (!contains_phrase(description, keyword)) continue;
+      std::string text = description;
       std::string value;
       if (!find_keyword_value(row, keyword, text, value)) continue;
       View_Row* target_row = &row;
@@ -498,6 +516,7 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
         const std::string keyword_part = text.substr(0, text.size() - value.size());
         if (!trim_gaps(keyword_part).empty()) target->split_off(keyword_part);
       }
+      moved = true;
       break;
     }
   }

@@ -65,11 +65,6 @@ Pdf_Text::Split Pdf_Text::split_at(View_Cell* view, int view_index, std::string_
 
 // ---- Pdf_Cell ------------------------------------------------------------------
 
-Pdf_Text* Pdf_Cell::fragment(int i) const {
-  if (i < 0 || i >= fragment_count()) return nullptr;
-  return fragments_[i];
-}
-
 int Pdf_Cell::index_of(const Pdf_Text* f) const {
   auto it = std::find(fragments_.begin(), fragments_.end(), f);
   return it == fragments_.end() ? 0 : static_cast<int>(it - fragments_.begin());
@@ -77,10 +72,6 @@ int Pdf_Cell::index_of(const Pdf_Text* f) const {
 
 bool Pdf_Cell::holds(const Pdf_Text* f) const {
   return std::find(fragments_.begin(), fragments_.end(), f) != fragments_.end();
-}
-
-bool Pdf_Cell::is_empty() const {
-  return std::all_of(fragments_.begin(), fragments_.end(), [](const Pdf_Text* f) { return f->is_empty(); });
 }
 
 bool Pdf_Cell::contains(std::string_view s) const {
@@ -157,13 +148,15 @@ void Data_Cell::add_lines(const char* text, std::int32_t origin_col, std::int32_
     std::string_view rest(text);
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-    for (;;) {
-      const size_t cut = rest.find_first_of("\u00A0\n"_cp);
-      if (cut == std::string_view::npos) break;
-      add_text(std::string(rest.substr(0, cut)), origin_col);
-      rest.remove_prefix(cut + 1);
+    // Cut at every no-break space and line feed (a byte test: every run of the table
+    // passes here).
+    size_t from = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] != '\xA0' && rest[i] != '\n') continue;
+      add_text(std::string(rest.substr(from, i - from)), origin_col);
+      from = i + 1;
     }
-    add_text(std::string(rest), origin_col);
+    add_text(std::string(rest.substr(from)), origin_col);
   }
   span = std::max(span, line_span);
 }

@@ -70,14 +70,21 @@ public:
 
   int fragment_count() const { return static_cast<int>(fragments_.size()); }
   // NULL when i is out of range.
-  Pdf_Text* fragment(int i) const;
+  Pdf_Text* fragment(int i) const {
+    if (i < 0 || i >= fragment_count()) return nullptr;
+    return fragments_[static_cast<size_t>(i)];
+  }
   const std::vector<Pdf_Text*>& fragments() const { return fragments_; }
   // Position of f; 0 when the cell does not hold it (callers pass fragments they hold).
   int index_of(const Pdf_Text* f) const;
   bool holds(const Pdf_Text* f) const;
 
   // True when every fragment's text is empty (also without fragments).
-  bool is_empty() const;
+  bool is_empty() const {
+    for (const Pdf_Text* f : fragments_)
+      if (!f->is_empty()) return false;
+    return true;
+  }
   // Some fragment contains s (case-sensitive substring, blanks matched as phrases are:
   // printout_words.h), searched from the last.
   bool contains(std::string_view s) const;

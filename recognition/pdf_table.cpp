@@ -11,15 +11,6 @@ Row_Node::~Row_Node() {
     table->last_row_ = static_cast<Row_Node*>(prev());
 }
 
-bool Row_Node::has_cols(std::initializer_list<int> cols) const {
-  return std::all_of(cols.begin(), cols.end(), [this](int c) { return c >= 0 && c < cell_count(); });
-}
-
-Pdf_Cell* Row_Node::cell_get(int col) const {
-  if (col < 0 || col >= cell_count()) return nullptr;
-  return cells_[static_cast<size_t>(col)].get();
-}
-
 Pdf_Cell* Row_Node::cell_create(int col) {
   if (col < 0) return nullptr;
   if (col >= cell_count()) cells_.resize(static_cast<size_t>(col) + 1);
@@ -28,18 +19,15 @@ Pdf_Cell* Row_Node::cell_create(int col) {
   return slot.get();
 }
 
-bool Row_Node::col_empty(int col) const {
-  if (col == -1) {
-    return std::all_of(cells_.begin(), cells_.end(), [](const auto& c) { return !c || c->is_empty(); });
-  }
-  const Pdf_Cell* c = cell_get(col);
-  return c == nullptr || c->is_empty();
+bool Row_Node::all_cells_empty() const {
+  return std::all_of(cells_.begin(), cells_.end(), [](const auto& c) { return !c || c->is_empty(); });
 }
 
 bool Row_Node::empty_except(std::initializer_list<int> cols) const {
   for (int i = 0; i < cell_count(); ++i) {
-    if (std::find(cols.begin(), cols.end(), i) != cols.end()) continue;
-    if (!col_empty(i)) return false;
+    const Pdf_Cell* c = cells_[static_cast<size_t>(i)].get();
+    if (c == nullptr || c->is_empty()) continue;
+    if (std::find(cols.begin(), cols.end(), i) == cols.end()) return false;
   }
   return true;
 }
@@ -90,8 +78,9 @@ void Row_Node::drop_cell(int col) {
 // ---- Data_Row ------------------------------------------------------------------
 
 void Data_Row::drop_empty_fragments() {
+  // A cell of one fragment keeps it: only longer lists are walked.
   for (int c = cell_count() - 1; c >= 0; --c)
-    if (Data_Cell* d = cell(c)) d->drop_empty_fragments();
+    if (Data_Cell* d = cell(c); d && d->fragment_count() > 1) d->drop_empty_fragments();
 }
 
 void Data_Row::merge_cells(int from, int to) {

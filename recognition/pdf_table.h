@@ -44,15 +44,26 @@ public:
 
   int cell_count() const { return static_cast<int>(cells_.size()); }
   // Every column is a slot of the row.
-  bool has_cols(std::initializer_list<int> cols) const;
+  bool has_cols(std::initializer_list<int> cols) const {
+    for (int c : cols)
+      if (c < 0 || c >= cell_count()) return false;
+    return true;
+  }
   // NULL when the slot is empty or col is out of range.
-  Pdf_Cell* cell_get(int col) const;
+  Pdf_Cell* cell_get(int col) const {
+    if (col < 0 || col >= cell_count()) return nullptr;
+    return cells_[static_cast<size_t>(col)].get();
+  }
   // Grows the slots to col + 1 and makes the cell when the slot is empty; NULL for a
   // negative col.
   Pdf_Cell* cell_create(int col);
   // col -1: no cell holds a non-empty fragment; otherwise slot col is empty, out of
   // range, or its cell holds no non-empty fragment.
-  bool col_empty(int col) const;
+  bool col_empty(int col) const {
+    if (col == -1) return all_cells_empty();
+    const Pdf_Cell* c = cell_get(col);
+    return c == nullptr || c->is_empty();
+  }
   // Every cell outside the listed columns is absent or empty.
   bool empty_except(std::initializer_list<int> cols) const;
   // Each (source, target) pair whose columns both exist: the target receives the cell
@@ -73,6 +84,7 @@ protected:
   virtual std::unique_ptr<Pdf_Cell> create_cell() = 0;
 
 private:
+  bool all_cells_empty() const;
   // Cells taken out of their slots stay allocated with the row: view cells may still
   // show their fragments until the view is rebuilt.
   void retire(std::unique_ptr<Pdf_Cell> cell);

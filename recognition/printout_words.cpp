@@ -60,6 +60,58 @@ size_t phrase_prefix_length(std::string_view text, std::string_view phrase) {
   return n == std::string_view::npos ? 0 : n;
 }
 
+Phrase_Set::Phrase_Set(const std::vector<std::string>& phrases) {
+  for (const std::string& p : phrases) add(p);
+}
+
+Phrase_Set::Phrase_Set(std::initializer_list<std::string_view> phrases) {
+  for (std::string_view p : phrases) add(std::string(p));
+}
+
+void Phrase_Set::add(std::string phrase) {
+  const int index = static_cast<int>(phrases_.size());
+  if (phrase.empty()) {
+    if (empty_phrase_ < 0) empty_phrase_ = index;
+  } else if (is_word_gap(phrase.front())) {
+    // A leading blank stands for any gap.
+    for (char gap : {' ', '\t', '\xA0'}) {
+      by_first_byte_[static_cast<unsigned char>(gap)].push_back(index);
+      may_start_[static_cast<unsigned char>(gap)] = true;
+    }
+  } else {
+    by_first_byte_[static_cast<unsigned char>(phrase.front())].push_back(index);
+    may_start_[static_cast<unsigned char>(phrase.front())] = true;
+  }
+  phrases_.push_back(std::move(phrase));
+}
+
+int Phrase_Set::first_in(std::string_view text) const {
+  int best = empty_phrase_ >= 0 ? empty_phrase_ : static_cast<int>(phrases_.size());
+  for (size_t i = 0; i < text.size() && best > 0; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!may_start_[byte]) continue;
+    for (const int p : by_first_byte_[byte]) {
+      if (p >= best) break;
+      if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) {
+        best = p;
+        break;
+      }
+    }
+  }
+  return best < static_cast<int>(phrases_.size()) ? best : -1;
+}
+
+bool Phrase_Set::any_in(std::string_view text) const {
+  if (empty_phrase_ >= 0) return true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!may_start_[byte]) continue;
+    for (const int p : by_first_byte_[byte])
+      if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 bool equals_phrase(std::string_view text, std::string_view phrase) {
   text = trim_gaps(text);
   phrase = trim_gaps(phrase);
@@ -84,11 +136,13 @@ std::string single_blanks(std::string_view text) {
 }
 
 bool opens_total_line(std::string_view text) {
-  static const char* const starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
-                                       "Cena jednostkowa",    "Podatek VAT"};
+  // Asked of every lower line of the table build.
+  static constexpr std::string_view starts[] = {"Koszty pośrednie"_cp, "Koszty zakupu", "Zysk", "Razem", "RAZEM",
+                                                "Cena jednostkowa",    "Podatek VAT"};
   while (!text.empty() && is_text_gap(text.front())) text.remove_prefix(1);
-  for (const char* s : starts)
-    if (phrase_prefix_length(text, s) > 0) return true;
+  if (text.empty()) return false;
+  for (std::string_view s : starts)  // none starts with a blank: the first byte decides first
+    if (s.front() == text.front() && phrase_prefix_length(text, s) > 0) return true;
   return false;
 }
 

@@ -4,9 +4,12 @@
 // them apart, which the layout reader joins with two blanks; a step-2 cell joins its
 // fragments by 0xA0. So a blank in a phrase stands for any run of blanks, tabs and
 // no-break spaces in the text, and a run in the phrase counts as one blank.
+#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline bool is_word_gap(char c) { return c == ' ' || c == '\t' || c == '\xA0'; }
 // A word gap or a line break (\n, \r, \v, \f): none of it is wording at a text's ends.
@@ -30,6 +33,31 @@ size_t phrase_prefix_length(std::string_view text, std::string_view phrase);
 inline bool contains_phrase(std::string_view text, std::string_view phrase) {
   return find_phrase(text, phrase).found();
 }
+// Phrases looked for together: one pass over a text tries at each byte only the phrases
+// that may start there, where contains_phrase would search the text once per phrase.
+class Phrase_Set {
+public:
+  explicit Phrase_Set(const std::vector<std::string>& phrases);
+  Phrase_Set(std::initializer_list<std::string_view> phrases);
+  template <class It>
+  Phrase_Set(It first, It last) {
+    for (; first != last; ++first) add(std::string(*first));
+  }
+
+  // The lowest index of a phrase the text contains (contains_phrase); -1 when none.
+  int first_in(std::string_view text) const;
+  // Some phrase is contained in the text.
+  bool any_in(std::string_view text) const;
+
+private:
+  void add(std::string phrase);
+
+  std::vector<std::string> phrases_;
+  std::array<std::vector<int>, 256> by_first_byte_;  // ascending phrase indices
+  std::array<bool, 256> may_start_{};                 // by_first_byte_ is not empty
+  int empty_phrase_ = -1;  // the first empty phrase, found in any text
+};
+
 // The same words parted alike; gaps at the ends of either count for nothing.
 bool equals_phrase(std::string_view text, std::string_view phrase);
 // The text as it reaches the estimate: no gaps at the ends (trim_gaps), every inner run

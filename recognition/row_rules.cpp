@@ -44,6 +44,15 @@ void mark_total_with_overheads(View_Row& row, const Role_Cells& rc, const View_T
 
 const Data_Cell* data_cell(const Data_Row& d, int col) { return col < 0 ? nullptr : d.cell(col); }
 
+// s.rfind(what) for a non-empty what, the first byte tested before the rest (rfind
+// compares the whole of what at every place).
+size_t last_occurrence(std::string_view s, std::string_view what) {
+  if (what.empty() || what.size() > s.size()) return what.empty() ? s.size() : std::string_view::npos;
+  for (size_t at = s.size() - what.size() + 1; at-- > 0;)
+    if (s[at] == what.front() && s.compare(at, what.size(), what) == 0) return at;
+  return std::string_view::npos;
+}
+
 struct Auxiliary_Kind {
   std::string text;
   int kind;
@@ -76,14 +85,33 @@ const std::vector<std::string>& resource_keywords() {
   return list;
 }
 
+namespace {
+const Phrase_Set& resource_keyword_set() {
+  static const Phrase_Set set(resource_keywords());
+  return set;
+}
+}  // namespace
+
 bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& list) {
   if (cell == nullptr) return false;
   return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->contains(s); });
 }
 
-bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list) {
+bool cell_contains_any(const Pdf_Cell* cell, const Phrase_Set& phrases) {
   if (cell == nullptr) return false;
-  return std::any_of(list.begin(), list.end(), [cell](const std::string& s) { return cell->equals(s); });
+  return std::any_of(cell->fragments().begin(), cell->fragments().end(),
+                     [&phrases](const Pdf_Text* f) { return phrases.any_in(f->text); });
+}
+
+bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list) {
+  // Pdf_Cell::equals for each, the cell's one fragment trimmed once.
+  if (cell == nullptr || cell->fragment_count() != 1) return false;
+  const std::string_view text = trim_gaps(cell->fragment(0)->text);
+  return std::any_of(list.begin(), list.end(), [text](const std::string& s) {
+    // A phrase that starts with a byte other than the text's cannot equal it.
+    if (!text.empty() && !s.empty() && !is_text_gap(s.front()) && s.front() != text.front()) return false;
+    return equals_phrase(text, s);
+  });
 }
 
 // --- positions and headings ------------------------------------------------------------------
@@ -417,7 +445,7 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   long q = -1;
   bool found = false;
   bool fixed_quantity = false;
-  if (size_t at = o.rfind(unit + "/"); at != std::string::npos) {
+  if (size_t at = last_occurrence(o, unit + "/"); at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
   } else if (const Phrase_Match times = find_phrase(o, unit + " *"); times.found()) {
@@ -562,17 +590,17 @@ bool is_resource_heading_row(const View_Table& view, const Data_Row& d, bool exa
   const int opis = view.role(ROLE_OPIS);
   const Data_Cell* o = data_cell(d, opis);
   if (o == nullptr || !d.empty_except({opis})) return false;
-  return exact ? cell_equals_any(o, resource_keywords()) : cell_contains_any(o, resource_keywords());
+  return exact ? cell_equals_any(o, resource_keywords()) : cell_contains_any(o, resource_keyword_set());
 }
 
 bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Data_Row*& d) {
   if (!ctx.opt(OPT_DROP_SUMMARIES) || d == nullptr) return false;
   static const std::vector<std::string> norma_headings =
       cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"});
-  static const std::vector<std::string> norma_totals =
+  static const Phrase_Set norma_totals(
       cp_list({"Razem pozycja", "Razem koszty bezpośrednie:", "Razem z narzutami:", "Ceny jednostkowe",
-               "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"});
-  static const std::vector<std::string> fI_totals = cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"});
+               "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"}));
+  static const Phrase_Set fI_totals(cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"}));
   static const std::vector<std::string> summaries =
       cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"});
   static const std::vector<std::string> values = cp_list(
@@ -583,10 +611,10 @@ bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Da
   static const std::vector<std::string> upzp_headings =
       cp_list({"Razem Robocizna", "Razem Materiały", "Razem Sprzęt", "Koszty Bezpośrednie", "Cena Jednostkowa",
                "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"});
-  static const std::vector<std::string> upzp_overheads = cp_list({"Koszty Pośrednie", "Zysk"});
-  static const std::vector<std::string> rodos_totals =
+  static const Phrase_Set upzp_overheads(cp_list({"Koszty Pośrednie", "Zysk"}));
+  static const Phrase_Set rodos_totals(
       cp_list({"RAZEM:", "Razem pozycja", "Cena jednostkowa", "Razem k.b.", "Koszty zakupu", "Koszty pośrednie",
-               "Podatek VAT", "Razem element"});
+               "Podatek VAT", "Razem element"}));
   static const std::vector<std::string> rodos_summaries = cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"});
 
   const int opis_col = view.role(ROLE_OPIS);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recognition/printout_words.h"
 #include "recognition/recognize_context.h"
 
 // True when the row is (now) typed; a typed row stays as it is.
@@ -42,6 +43,7 @@ bool is_calculation(const Pdf_Cell* cell);
 bool is_investor_material(View_Row& row, const View_Table& view);
 
 bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& list);
+bool cell_contains_any(const Pdf_Cell* cell, const Phrase_Set& phrases);
 bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list);
 
 // The resource keywords ("-- Robocizna --", "Robocizna", ...), Windows-1250.

@@ -1,5 +1,8 @@
 #include "recognition/row_type.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/win/codepage.h"
 
 const ROW_TYPE_DEF row_type_table[ROW_TYPE_COUNT] = {
@@ -33,14 +36,43 @@ const char* row_type_caption(int kind) { return is_kind(kind) ? row_type_table[k
 
 int row_type_node_type(int kind) { return is_kind(kind) ? row_type_table[kind].node_type : 0; }
 
+namespace {
+// The kind of a row is asked for at every turn of the recognition: every code is at most
+// three bytes, so a code and its length make one number, compared without a call.
+constexpr size_t MAX_CODE = 3;
+
+constexpr std::uint32_t code_key(std::string_view code) {
+  std::uint32_t key = static_cast<std::uint32_t>(code.size());
+  for (size_t i = 0; i < code.size(); ++i) key |= std::uint32_t{static_cast<unsigned char>(code[i])} << (8 * (i + 1));
+  return key;
+}
+
+const std::array<std::uint32_t, ROW_TYPE_COUNT>& code_keys() {
+  static const std::array<std::uint32_t, ROW_TYPE_COUNT> keys = [] {
+    std::array<std::uint32_t, ROW_TYPE_COUNT> k{};
+    for (int i = 0; i < ROW_TYPE_COUNT; ++i) k[static_cast<size_t>(i)] = code_key(row_type_table[i].code);
+    return k;
+  }();
+  return keys;
+}
+
+// The record of the code, -1 for none.
+int record_of(std::string_view code) {
+  if (code.size() > MAX_CODE) return -1;
+  const std::uint32_t key = code_key(code);
+  const auto& keys = code_keys();
+  for (int i = 0; i < ROW_TYPE_COUNT; ++i)
+    if (keys[static_cast<size_t>(i)] == key) return i;
+  return -1;
+}
+}  // namespace
+
 int row_type_index_of(std::string_view code) {
-  for (const ROW_TYPE_DEF& def : row_type_table)
-    if (code == def.code) return def.kind;
-  return ROW_NONE;
+  const int r = record_of(code);
+  return r < 0 ? ROW_NONE : row_type_table[r].kind;
 }
 
 int row_type_node_type_of(std::string_view code) {
-  for (const ROW_TYPE_DEF& def : row_type_table)
-    if (code == def.code) return def.node_type;
-  return 0;
+  const int r = record_of(code);
+  return r < 0 ? 0 : row_type_table[r].node_type;
 }

@@ -24,8 +24,12 @@ void View_Cell::add_cell(const Pdf_Cell& c, bool skip_duplicates) {
 
 void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   if (&c == this) return;
-  const std::vector<Pdf_Text*> incoming = c.fragments();  // c may be changed by the adds
-  for (Pdf_Text* f : incoming) add_fragment(f, skip_duplicates);
+  // Room for all at once, growing at least twofold (a row merged line by line adds to
+  // the same cells again and again).
+  const size_t needed = fragments_.size() + c.fragments().size();
+  if (needed > fragments_.capacity()) fragments_.reserve(std::max(needed, 2 * fragments_.capacity()));
+  // Adding changes this cell's list alone, never c's.
+  for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }
 
 void View_Cell::insert_fragment(int i, Pdf_Text* f) {
@@ -60,6 +64,10 @@ void View_Cell::drop_empty() {
 }
 
 void View_Cell::rebuild_text() {
+  if (fragments_.size() == 1) {  // most cells: nothing to drop or join
+    text_ = fragments_.front()->text;
+    return;
+  }
   drop_empty();
   text_.clear();
   for (size_t i = 0; i < fragments_.size(); ++i) {
@@ -146,6 +154,19 @@ void View_Cell::move_text(View_Cell& from, std::string_view piece, View_Cell& to
 
 void View_Cell::replace_text(std::string_view edited) {
   if (fragments_.empty()) return;
+  if (fragments_.size() == 1) {
+    // What the general case below comes to for one fragment (a kind code written into
+    // the "Typ" cell, mostly): the edited text, its no-break spaces blanks, unless it
+    // is what the fragment holds.
+    Pdf_Text* only = fragments_.front();
+    if (only->text != edited) {
+      std::string text(edited);
+      std::replace(text.begin(), text.end(), HARD_SPACE, ' ');
+      only->text = std::move(text);
+    }
+    rebuild_text();
+    return;
+  }
   std::string old;
   for (size_t i = 0; i < fragments_.size(); ++i) {
     if (i > 0) old += HARD_SPACE;

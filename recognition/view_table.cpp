@@ -1,6 +1,7 @@
 #include "recognition/view_table.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "recognition/extract.h"
@@ -40,7 +41,12 @@ void View_Row_Flags::text(std::string& out) const {
 
 // ---- View_Row ------------------------------------------------------------------
 
-View_Table* View_Row::table() const { return dynamic_cast<View_Table*>(owner()); }
+View_Table* View_Row::table() const {
+  // Asked for at every look at a row's kind: View_Table is final, so its exact type is
+  // what a dynamic_cast would find, at the cost of one type comparison.
+  Smp_Tree* o = owner();
+  return o != nullptr && typeid(*o) == typeid(View_Table) ? static_cast<View_Table*>(o) : nullptr;
+}
 
 bool View_Row::skip_duplicates() const {
   const View_Table* t = table();

@@ -133,6 +133,11 @@ TEST(ColumnKeywords, MatchTheBytesTheReaderProduces) {
       {"norm", "Norma", COL_NORMA},
       {"price", "Cena / Wart. jedn.", COL_CENA},
       {"nothing", "Wartosc", COL_NONE},
+      {"a keyword's blank matches a run", win::utf8_to_cp1250("Wskaźnik \xC2\xA0 S"), COL_WSK_S},
+      {"a later entry's keyword first in the text", "Jm Podst", COL_PODSTAWA},
+      {"a second keyword of an entry", "Lp.", COL_NR},
+      {"the keyword at the text's end", "Kolumna Typ", COL_TYP},
+      {"a keyword cut short", "Cena / Wart.", COL_NONE},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -3,6 +3,9 @@
 // one arrives as one too) or a tab.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/win/codepage.h"
 #include "recognition/printout_words.h"
 
@@ -42,6 +45,46 @@ TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
   // From a place on: what lies before it is not looked at.
   EXPECT_EQ(find_phrase("R = 1; R  = 2", "R =", 1).at, 7u);
   EXPECT_FALSE(find_phrase("R =", "R =", 4).found());
+}
+
+// A set looks for its phrases in one pass: it must find what contains_phrase finds for
+// each, and name the first phrase in its own order, wherever the phrases stand.
+TEST(PrintoutWords, ASetOfPhrasesFindsWhatEachPhraseFinds) {
+  const std::vector<std::string> phrases = {
+      "Razem pozycja", "R =", " *", "Razem", "Obmiar =", "Koszty zakupu", "KNR ", "\xA0x",
+  };
+  const Phrase_Set set(phrases);
+  const std::string texts[] = {
+      "",
+      "Razem",
+      "Razem  pozycja (z narzutami)",
+      "x R  = 1; Razem",
+      "m3 * 12,00",
+      "m3\xA0*",
+      "m3\t*",
+      "m3*",
+      "Obmiar\xA0= 269,38",
+      "Koszty  pośrednie; Koszty\xA0zakupu",
+      "KNR",
+      "KNR\t2-01",
+      "a\tx",
+      "Razem pozycja",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    int first = -1;
+    for (size_t i = 0; i < phrases.size() && first < 0; ++i)
+      if (contains_phrase(text, phrases[i])) first = static_cast<int>(i);
+    EXPECT_EQ(set.first_in(text), first);
+    EXPECT_EQ(set.any_in(text), first >= 0);
+  }
+  // The first in the set's order, not in the text's.
+  EXPECT_EQ(set.first_in("Razem; Razem pozycja"), 0);
+  EXPECT_EQ(Phrase_Set({"b", "a"}).first_in("ab"), 0);
+  // An empty phrase is in every text, as contains_phrase has it.
+  EXPECT_EQ(Phrase_Set({"x", ""}).first_in(""), 1);
+  EXPECT_TRUE(Phrase_Set({"x", ""}).any_in("y"));
+  EXPECT_FALSE(Phrase_Set({}).any_in("y"));
 }
 
 TEST(PrintoutWords, TextsEqualWhenTheirWordsAre) {
