@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include <OutputDev.h>
 #include <PDFDoc.h>
 
 #include "fuzz_work_folder.h"
+#include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
 #include "pdf/stoppable_file_stream.h"
 
@@ -21,26 +21,6 @@ namespace {
 
 constexpr int max_pages = 10;  // as the pdf_loader target
 constexpr size_t max_input_bytes = 256 * 1024;
-
-// Takes every call and draws nothing; a pattern or a shading is one call, as in the
-// loader's device, so that a tiny tile does not become millions of calls.
-class Null_Device : public OutputDev {
-public:
-  bool upsideDown() override { return true; }
-  bool useDrawChar() override { return true; }
-  bool interpretType3Chars() override { return false; }
-  bool useTilingPatternFill() override { return true; }
-  bool useShadedFills(int) override { return true; }
-  bool tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int,
-                         double, double) override {
-    return true;
-  }
-  bool functionShadedFill(GfxState*, GfxFunctionShading*) override { return true; }
-  bool axialShadedFill(GfxState*, GfxAxialShading*, double, double) override { return true; }
-  bool radialShadedFill(GfxState*, GfxRadialShading*, double, double) override { return true; }
-  bool gouraudTriangleShadedFill(GfxState*, GfxGouraudTriangleShading*) override { return true; }
-  bool patchMeshShadedFill(GfxState*, GfxPatchMeshShading*) override { return true; }
-};
 
 }  // namespace
 
@@ -56,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!base) return 0;
   PDFDoc doc(base);
   if (!doc.isOk()) return 0;
-  Null_Device device;
+  Null_Output_Dev device;
   const int pages = doc.getNumPages();
   for (int page = 1; page <= pages && page <= max_pages; ++page)
     doc.displayPage(&device, page, 72, 72, 0, false, false, true);
