@@ -1,6 +1,8 @@
 #include "pdf/pdf_xml_out.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -31,16 +33,51 @@ const char* entity(unsigned char byte) {
 
 }  // namespace
 
+char* format_fixed4(double v, char* out) {
+  // The exact value is m x 2^e; m x 10^4 takes at most 67 bits, so v x 10^4 rounded to
+  // the nearest integer (ties to even, as printf and std::to_chars round the exact value)
+  // is found in 128-bit integers, without the general shortest-digits machinery.
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const bool negative = bits >> 63;
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+  const int exponent = (biased != 0 ? biased : 1) - 1075;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 10000u;
+  std::uint64_t units = 0;  // v x 10^4, rounded
+  if (exponent >= 0) {
+    units = static_cast<std::uint64_t>(scaled << exponent);  // an integer within the range: exact
+  } else if (exponent > -128) {
+    const int shift = -exponent;
+    const unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    units = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (units & 1))) ++units;
+  }  // else below 2^-74: rounds to zero
+  if (negative) *out++ = '-';  // "-0.0000" for a negative value that rounds to zero, as printf
+  std::uint64_t integral = units / 10000;
+  const auto fraction = static_cast<unsigned>(units % 10000);
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + integral % 10);
+    integral /= 10;
+  } while (integral != 0);
+  while (n > 0) *out++ = digits[--n];
+  *out++ = '.';
+  out[0] = static_cast<char>('0' + fraction / 1000);
+  out[1] = static_cast<char>('0' + fraction / 100 % 10);
+  out[2] = static_cast<char>('0' + fraction / 10 % 10);
+  out[3] = static_cast<char>('0' + fraction % 10);
+  return out + 4;
+}
+
 void Pdf_Xml_Out::number(double v) {
-  char buf[64];
   if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
   v = std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-  if (res.ec != std::errc()) {
-    bytes_ += "0.0000";
-    return;
-  }
-  bytes_.append(buf, res.ptr);
+  char buf[32];
+  bytes_.append(buf, format_fixed4(v, buf));
 }
 
 void Pdf_Xml_Out::integer(long long v) {
@@ -67,23 +104,50 @@ void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view 
   bytes_ += "\"/>";
 }
 
+namespace {
+
+// What xml_escape writes for one byte of a word.
+std::string word_form(unsigned char byte) {
+  if (const char* e = entity(byte)) return e;
+  if (const std::string_view ref = symbol_reference(byte); !ref.empty()) return std::string(ref);
+  if (byte == '\v' || byte == '\f') return " ";  // no XML 1.0 character: a standard parser would refuse the file
+  if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32) return std::string(1, static_cast<char>(iso_letter(byte)));
+  return "?";
+}
+
+// The forms of all 256 bytes, and which bytes stand for themselves (most of a word).
+struct Word_Forms {
+  std::array<std::string, 256> form;
+  std::array<bool, 256> same{};
+};
+
+const Word_Forms& word_forms() {
+  static const Word_Forms forms = [] {
+    Word_Forms f;
+    for (int b = 0; b < 256; ++b) {
+      f.form[b] = word_form(static_cast<unsigned char>(b));
+      f.same[b] = f.form[b].size() == 1 && static_cast<unsigned char>(f.form[b][0]) == b;
+    }
+    return f;
+  }();
+  return forms;
+}
+
+}  // namespace
+
 std::string xml_escape(std::string_view cp1250_text) {
+  const Word_Forms& forms = word_forms();
   std::string out;
   out.reserve(cp1250_text.size() + 8);
-  for (char ch : cp1250_text) {
-    auto byte = static_cast<unsigned char>(ch);
-    if (const char* e = entity(byte)) {
-      out += e;
-    } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
-      out += ref;
-    } else if (byte == '\v' || byte == '\f') {
-      out += ' ';  // no XML 1.0 character: a standard parser would refuse the file
-    } else if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32) {
-      out += static_cast<char>(iso_letter(byte));
-    } else {
-      out += '?';
-    }
+  std::size_t run = 0;  // the bytes from here on stand for themselves so far
+  for (std::size_t i = 0; i < cp1250_text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp1250_text[i]);
+    if (forms.same[byte]) continue;
+    out.append(cp1250_text.data() + run, i - run);
+    out += forms.form[byte];
+    run = i + 1;
   }
+  out.append(cp1250_text.data() + run, cp1250_text.size() - run);
   return out;
 }
 
