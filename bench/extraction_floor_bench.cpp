@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include <PDFDoc.h>
 #include <jpeglib.h>  // after <cstdio>, whose types it takes
 
 #include "bench_children.h"
@@ -40,7 +40,6 @@
 #include "convert/conversion_road.h"
 #include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
-#include "pdf/stoppable_file_stream.h"
 
 namespace {
 
@@ -88,15 +87,8 @@ int run_poppler(const char* pdf, bool decode_pictures) {
   {
     const Pdf_Core_Error_Log quiet;
     const Pdf_Core_Params params;
-    const bool stop = false;
-    Stoppable_File file;
-    BaseStream* base = file.open(pdf, &stop);
-    if (!base) return 1;
-    PDFDoc doc(base);
-    if (!doc.isOk()) return 1;
     Null_Output_Dev device(decode_pictures);
-    for (int page = 1; page <= doc.getNumPages(); ++page)
-      doc.displayPage(&device, page, 72, 72, 0, false, false, true);
+    if (!display_into(device, pdf, INT_MAX)) return 1;
     if (decode_pictures && device.decoded_bytes() == 0) return 1;  // no picture was decoded: a broken file
   }
   std::printf("%.6f %.6f\n", std::chrono::duration<double>(Clock::now() - started).count(), cpu_seconds() - cpu);

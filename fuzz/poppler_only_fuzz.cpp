@@ -10,12 +10,9 @@
 #include <memory>
 #include <string>
 
-#include <PDFDoc.h>
-
 #include "fuzz_work_folder.h"
 #include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
-#include "pdf/stoppable_file_stream.h"
 
 namespace {
 
@@ -30,15 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Pdf_Core_Error_Log quiet;  // Poppler's lines kept off standard error
   const std::string input = fuzz_support::work_folder("poppler-only") + "input.pdf";
   if (!fuzz_support::write_whole(input, data, size)) __builtin_trap();
-  const bool stop = false;
-  Stoppable_File file;
-  BaseStream* base = file.open(input, &stop);
-  if (!base) return 0;
-  PDFDoc doc(base);
-  if (!doc.isOk()) return 0;
   Null_Output_Dev device;
-  const int pages = doc.getNumPages();
-  for (int page = 1; page <= pages && page <= max_pages; ++page)
-    doc.displayPage(&device, page, 72, 72, 0, false, false, true);
+  display_into(device, input, max_pages);
   return 0;
 }

@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <string>
+
 #include <GfxState.h>
 #include <OutputDev.h>
+#include <PDFDoc.h>
 #include <Stream.h>
+
+#include "pdf/stoppable_file_stream.h"
 
 class Null_Output_Dev : public OutputDev {
 public:
@@ -68,3 +73,18 @@ private:
   bool decode_pictures_;
   std::uint64_t decoded_bytes_ = 0;
 };
+
+// Opens the file through the loader's own stream (so that what it withholds, a frame of
+// gigabytes or millions of mesh points, is withheld here too) and displays its first
+// max_pages pages as our load displays them, into device; false when it does not open.
+inline bool display_into(Null_Output_Dev& device, const std::string& path, int max_pages) {
+  const bool stop = false;
+  Stoppable_File file;
+  BaseStream* base = file.open(path, &stop);
+  if (!base) return false;
+  PDFDoc doc(base);
+  if (!doc.isOk()) return false;
+  for (int page = 1; page <= doc.getNumPages() && page <= max_pages; ++page)
+    doc.displayPage(&device, page, 72, 72, 0, false, false, true);
+  return true;
+}

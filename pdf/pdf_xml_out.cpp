@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "kv/kvtxlib/xml_encoding.h"
 
@@ -56,9 +57,14 @@ char* format_fixed4(double v, char* out) {
     if (rest > half || (rest == half && (units & 1))) ++units;
   }  // else below 2^-74: rounds to zero
   if (negative) *out++ = '-';  // "-0.0000" for a negative value that rounds to zero, as printf
-  std::uint64_t integral = units / 10000;
+  static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  auto pair = [&](unsigned two) {
+    std::memcpy(out, pairs + 2 * two, 2);
+    out += 2;
+  };
+  auto integral = static_cast<unsigned>(units / 10000);  // at most 10^7 within the range
   const auto fraction = static_cast<unsigned>(units % 10000);
-  char digits[20];
+  char digits[12];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + integral % 10);
@@ -66,18 +72,29 @@ char* format_fixed4(double v, char* out) {
   } while (integral != 0);
   while (n > 0) *out++ = digits[--n];
   *out++ = '.';
-  out[0] = static_cast<char>('0' + fraction / 1000);
-  out[1] = static_cast<char>('0' + fraction / 100 % 10);
-  out[2] = static_cast<char>('0' + fraction / 10 % 10);
-  out[3] = static_cast<char>('0' + fraction % 10);
-  return out + 4;
+  pair(fraction / 100);
+  pair(fraction % 100);
+  return out;
 }
 
-void Pdf_Xml_Out::number(double v) {
+namespace {
+
+// A number as the file holds it: nothing that is no number, nothing past the range.
+double file_number(double v) {
   if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
-  v = std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
+  return std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
+}
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+void Pdf_Xml_Out::number(double v) {
   char buf[32];
-  bytes_.append(buf, format_fixed4(v, buf));
+  bytes_.append(buf, format_fixed4(file_number(v), buf));
 }
 
 void Pdf_Xml_Out::integer(long long v) {
@@ -88,18 +105,21 @@ void Pdf_Xml_Out::integer(long long v) {
 
 void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
   ++page_elements_;
-  bytes_.append(static_cast<size_t>(indent), ' ');
-  bytes_ += "<text id=\"";
-  integer(next_id_++);
-  bytes_ += "\" x=\"";
-  number(box.x);
-  bytes_ += "\" y=\"";
-  number(box.y);
-  bytes_ += "\" width=\"";
-  number(box.width);
-  bytes_ += "\" height=\"";
-  number(box.height);
-  bytes_ += "\" str=\"";
+  // All but the text in one piece: the file holds little else, element by element.
+  char buf[256];
+  char* p = std::fill_n(buf, std::clamp(indent, 0, 64), ' ');
+  p = put(p, "<text id=\"");
+  p = std::to_chars(p, p + 16, next_id_++).ptr;
+  p = put(p, "\" x=\"");
+  p = format_fixed4(file_number(box.x), p);
+  p = put(p, "\" y=\"");
+  p = format_fixed4(file_number(box.y), p);
+  p = put(p, "\" width=\"");
+  p = format_fixed4(file_number(box.width), p);
+  p = put(p, "\" height=\"");
+  p = format_fixed4(file_number(box.height), p);
+  p = put(p, "\" str=\"");
+  bytes_.append(buf, p);
   bytes_ += escaped_str;
   bytes_ += "\"/>";
 }

@@ -271,8 +271,12 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
     if (u && u_len > 0 && !is_unmapped_code(font_ptr, code, u, u_len)) {
-      for (int i = 0; i < u_len; ++i)
-        if (u[i] <= 0x10FFFF) win::append_utf8(text, static_cast<char32_t>(u[i]));
+      for (int i = 0; i < u_len; ++i) {
+        if (u[i] < 0x80)
+          text += static_cast<char>(u[i]);  // UTF-8 of ASCII, the most of a printout
+        else if (u[i] <= 0x10FFFF)
+          win::append_utf8(text, static_cast<char32_t>(u[i]));
+      }
     } else {
       ++unmapped;
     }
@@ -302,9 +306,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   text_height = h;
 }
 
-bool ReadOutputDev::is_unmapped_code(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u,
-                                     int u_len) {
-  if (u_len != 1 || !u || u[0] != code || code > 255) return false;
+bool ReadOutputDev::code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
   // The answer looks a glyph name up in Poppler's global table, under its lock: it is
   // kept for each code of the font the strings are drawn in, held so that no other
   // font can take its address meanwhile.

@@ -184,8 +184,11 @@ private:
   // are the same size in text space, unmapped counts the characters without text.
   void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height,
                     double& advance, double& text_height, int& unmapped);
-  // The code has no text of its own in the font (see code_names_no_text).
-  bool is_unmapped_code(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len);
+  // The code has no text of its own in the font: Poppler gave the code itself as its text.
+  bool is_unmapped_code(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len) {
+    return u_len == 1 && u && u[0] == code && code <= 255 && code_without_text(font, code);
+  }
+  bool code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
