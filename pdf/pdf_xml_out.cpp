@@ -65,12 +65,19 @@ char* format_fixed4(double v, char* out) {
   auto integral = static_cast<unsigned>(units / 10000);  // at most 10^7 within the range
   const auto fraction = static_cast<unsigned>(units % 10000);
   char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + integral % 10);
-    integral /= 10;
-  } while (integral != 0);
-  while (n > 0) *out++ = digits[--n];
+  char* end = digits + sizeof digits;
+  char* d = end;
+  for (; integral >= 100; integral /= 100) {
+    d -= 2;
+    std::memcpy(d, pairs + 2 * (integral % 100), 2);
+  }
+  if (integral >= 10) {
+    d -= 2;
+    std::memcpy(d, pairs + 2 * integral, 2);
+  } else {
+    *--d = static_cast<char>('0' + integral);
+  }
+  out = std::copy(d, end, out);
   *out++ = '.';
   pair(fraction / 100);
   pair(fraction % 100);
@@ -192,16 +199,17 @@ void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, doubl
   double length = std::sqrt((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
   if (!(length >= 5.0)) return;
   out.count_element();
-  out.append("      <line x1=\"");
-  out.number(std::min(xa, xb));
-  out.append("\" y1=\"");
-  out.number(std::min(ya, yb));
-  out.append("\" x2=\"");
-  out.number(std::max(xa, xb));
-  out.append("\" y2=\"");
-  out.number(std::max(ya, yb));
-  out.append("\"></line>");
-  out.end_line();
+  char buf[160];  // in one piece, as a text element
+  char* p = put(buf, "      <line x1=\"");
+  p = format_fixed4(file_number(std::min(xa, xb)), p);
+  p = put(p, "\" y1=\"");
+  p = format_fixed4(file_number(std::min(ya, yb)), p);
+  p = put(p, "\" x2=\"");
+  p = format_fixed4(file_number(std::max(xa, xb)), p);
+  p = put(p, "\" y2=\"");
+  p = format_fixed4(file_number(std::max(ya, yb)), p);
+  p = put(p, "\"></line>\r\n");
+  out.append(std::string_view(buf, static_cast<std::size_t>(p - buf)));
 }
 
 bool is_rule_colour(std::uint32_t colorref) {

@@ -136,6 +136,7 @@ std::string without_blanks(const std::string& s) {
 void Recent_Words::clear() {
   ring_.clear();
   count_ = 0;
+  page_bands_.clear();
   bands_.clear();
   tall_.clear();
 }
@@ -164,8 +165,11 @@ void Recent_Words::add(std::string text, const Pdf_Box& box) {
       tall_.erase(std::remove_if(tall_.begin(), tall_.end(), [&](std::uint64_t n) { return !live(n); }), tall_.end());
     return;
   }
+  if (const std::int64_t top = std::min(last, indexed_bands - 1);
+      top >= 0 && static_cast<std::size_t>(top) >= page_bands_.size())
+    page_bands_.resize(static_cast<std::size_t>(top) + 1);
   for (std::int64_t b = first; b <= last; ++b) {
-    Band& band = bands_[b];
+    Band& band = this->band(b);
     if (band.first_live > look_back) {
       band.words.erase(band.words.begin(), band.words.begin() + static_cast<std::ptrdiff_t>(band.first_live));
       band.first_live = 0;

@@ -76,6 +76,16 @@ private:
 
   std::vector<Word> ring_;        // word n at n % look_back
   std::uint64_t count_ = 0;       // words added since clear()
+  // Bands of the page itself by index, those beyond it (a box off the page's top or far
+  // below it) by the map.
+  static constexpr std::int64_t indexed_bands = 1024;
+  Band& band(std::int64_t b) const { return b >= 0 && b < indexed_bands ? page_bands_[static_cast<std::size_t>(b)] : bands_[b]; }
+  const Band* find_band(std::int64_t b) const {
+    if (b >= 0 && b < indexed_bands) return static_cast<std::size_t>(b) < page_bands_.size() ? &page_bands_[static_cast<std::size_t>(b)] : nullptr;
+    auto found = bands_.find(b);
+    return found == bands_.end() ? nullptr : &found->second;
+  }
+  mutable std::vector<Band> page_bands_;  // grown to the bands used
   mutable std::unordered_map<std::int64_t, Band> bands_;
   std::vector<std::uint64_t> tall_;  // words in no band: offered to every box
 };
@@ -87,11 +97,10 @@ bool Recent_Words::any(const Pdf_Box& box, Match&& match) const {
   bool by_bands = bands_of(box, first, last);
   if (by_bands) {
     for (std::int64_t b = first; b <= last; ++b) {
-      auto found = bands_.find(b);
-      if (found == bands_.end()) continue;
-      Band& band = found->second;
-      while (band.first_live < band.words.size() && !live(band.words[band.first_live])) ++band.first_live;
-      offered += band.words.size() - band.first_live;
+      Band* band = const_cast<Band*>(find_band(b));
+      if (!band) continue;
+      while (band->first_live < band->words.size() && !live(band->words[band->first_live])) ++band->first_live;
+      offered += band->words.size() - band->first_live;
     }
     // More words to offer than the look back holds: offered one by one instead.
     by_bands = offered + tall_.size() <= ring_.size();
@@ -102,11 +111,10 @@ bool Recent_Words::any(const Pdf_Box& box, Match&& match) const {
     return false;
   }
   for (std::int64_t b = first; b <= last; ++b) {
-    auto found = bands_.find(b);
-    if (found == bands_.end()) continue;
-    const Band& band = found->second;
-    for (std::size_t i = band.first_live; i < band.words.size(); ++i)
-      if (match(ring_[band.words[i] % look_back])) return true;
+    const Band* band = find_band(b);
+    if (!band) continue;
+    for (std::size_t i = band->first_live; i < band->words.size(); ++i)
+      if (match(ring_[band->words[i] % look_back])) return true;
   }
   for (std::uint64_t n : tall_)
     if (live(n) && match(ring_[n % look_back])) return true;
