@@ -164,8 +164,8 @@ std::string jpx_of(const std::vector<std::uint8_t>& rgb, int width, int height, 
 }
 
 // A PDF of one page per picture, each drawn over most of an A4 page under a caption.
-void write_picture_pdf(const std::string& path, const std::vector<std::string>& pictures, const char* filter,
-                       int width, int height) {
+void write_picture_pdf(const std::string& path, const std::vector<std::string>& pictures, const char* filter, int width,
+                       int height) {
   std::string pdf = "%PDF-1.5\n";
   std::vector<size_t> offsets;
   auto object = [&](const std::string& body) {
@@ -273,14 +273,15 @@ void paired_runs(const Bench_File& file, int runs) {
     ratio.push_back(a / b);
     cpu_ratio.push_back(a_cpu / b_cpu);
   }
-  std::printf("%s: ours %.1f ms, Poppler alone %.1f ms, %d pairs (medians; load average %.1f before, %.1f after); "
-              "processor time %.2fx\n",
-              file.name.c_str(), median(our_s) * 1000, median(their_s) * 1000, runs, load_before,
-              bench_support::load_average(), median(cpu_ratio));
+  std::printf(
+      "%s: ours %.1f ms, Poppler alone %.1f ms, %d pairs (medians; load average %.1f before, %.1f after); "
+      "processor time %.2fx\n",
+      file.name.c_str(), median(our_s) * 1000, median(their_s) * 1000, runs, load_before, bench_support::load_average(),
+      median(cpu_ratio));
   const std::string figure = "our extraction / Poppler with a device that does nothing" +
                              std::string(file.pictures ? " but decode the pictures" : "") + ", " + file.name;
-  bench_support::print_target(figure.c_str(), median(ratio), file.pictures ? PICTURES_TO_POPPLER : EXTRACTION_TO_POPPLER,
-                              "x");
+  bench_support::print_target(figure.c_str(), median(ratio),
+                              file.pictures ? PICTURES_TO_POPPLER : EXTRACTION_TO_POPPLER, "x");
 }
 
 }  // namespace

@@ -39,17 +39,16 @@ public:
   bool gouraudTriangleShadedFill(GfxState*, GfxGouraudTriangleShading*) override { return true; }
   bool patchMeshShadedFill(GfxState*, GfxPatchMeshShading*) override { return true; }
 
-  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
-                     bool interpolate, bool inline_image) override {
-    if (!decode_pictures_) return OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate,
-                                                           inline_image);
+  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
+                     bool inline_image) override {
+    if (!decode_pictures_)
+      return OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_image);
     read_through(str, (static_cast<std::uint64_t>(std::max(width, 0)) + 7) / 8 * std::max(height, 0));
   }
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colour_map,
                  bool interpolate, const int* mask_colours, bool inline_image) override {
     if (!decode_pictures_ || !colour_map || !colour_map->isOk())
-      return OutputDev::drawImage(state, ref, str, width, height, colour_map, interpolate, mask_colours,
-                                  inline_image);
+      return OutputDev::drawImage(state, ref, str, width, height, colour_map, interpolate, mask_colours, inline_image);
     const std::uint64_t row_bits = static_cast<std::uint64_t>(std::max(width, 0)) *
                                    static_cast<std::uint64_t>(colour_map->getNumPixelComps() * colour_map->getBits());
     read_through(str, (row_bits + 7) / 8 * static_cast<std::uint64_t>(std::max(height, 0)));

@@ -55,9 +55,11 @@ char* format_fixed4(double v, char* out) {
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
     units = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (units & 1))) ++units;
-  }  // else below 2^-74: rounds to zero
+  }  // (below 2^-74 the value rounds to zero)
   if (negative) *out++ = '-';  // "-0.0000" for a negative value that rounds to zero, as printf
-  static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  static constexpr char pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849505152535455"
+      "5657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   auto pair = [&](unsigned two) {
     std::memcpy(out, pairs + 2 * two, 2);
     out += 2;
@@ -138,7 +140,8 @@ std::string word_form(unsigned char byte) {
   if (const char* e = entity(byte)) return e;
   if (const std::string_view ref = symbol_reference(byte); !ref.empty()) return std::string(ref);
   if (byte == '\v' || byte == '\f') return " ";  // no XML 1.0 character: a standard parser would refuse the file
-  if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32) return std::string(1, static_cast<char>(iso_letter(byte)));
+  if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32)
+    return std::string(1, static_cast<char>(iso_letter(byte)));
   return "?";
 }
 

@@ -139,7 +139,8 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
       deflate_strip(strips[i], row_bytes, pixels, i + 1 == strips.size());
   };
   std::vector<std::thread> helpers;
-  const unsigned wanted = std::min<std::size_t>({strips.size(), max_threads, std::max(1u, std::thread::hardware_concurrency())});
+  const unsigned wanted =
+      std::min<std::size_t>({strips.size(), max_threads, std::max(1u, std::thread::hardware_concurrency())});
   try {
     for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(work);
   } catch (...) {

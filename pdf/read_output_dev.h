@@ -74,14 +74,17 @@ private:
   static bool bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last);
   bool live(std::uint64_t number) const { return number + look_back >= count_; }
 
-  std::vector<Word> ring_;        // word n at n % look_back
-  std::uint64_t count_ = 0;       // words added since clear()
+  std::vector<Word> ring_;   // word n at n % look_back
+  std::uint64_t count_ = 0;  // words added since clear()
   // Bands of the page itself by index, those beyond it (a box off the page's top or far
   // below it) by the map.
   static constexpr std::int64_t indexed_bands = 1024;
-  Band& band(std::int64_t b) const { return b >= 0 && b < indexed_bands ? page_bands_[static_cast<std::size_t>(b)] : bands_[b]; }
+  static bool indexed(std::int64_t b) { return b >= 0 && b < indexed_bands; }
+  // The band, made where it is not yet (an indexed one must be within page_bands_).
+  Band& band(std::int64_t b) const { return indexed(b) ? page_bands_[static_cast<std::size_t>(b)] : bands_[b]; }
   const Band* find_band(std::int64_t b) const {
-    if (b >= 0 && b < indexed_bands) return static_cast<std::size_t>(b) < page_bands_.size() ? &page_bands_[static_cast<std::size_t>(b)] : nullptr;
+    if (indexed(b))
+      return static_cast<std::size_t>(b) < page_bands_.size() ? &page_bands_[static_cast<std::size_t>(b)] : nullptr;
     auto found = bands_.find(b);
     return found == bands_.end() ? nullptr : &found->second;
   }
@@ -254,12 +257,12 @@ private:
   Text_Direction last_direction_ = Text_Direction::right;
   double page_width_ = 0, page_height_ = 0;
   Pdf_Box last_box_{};                  // the same box as floats
-  std::shared_ptr<GfxFont> unmapped_font_;     // the font unmapped_codes_ tell of
+  std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
   std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
   std::string word_text_;               // UTF-8 text of the pending word
   Pdf_Box word_box_{};
   bool word_pending_ = false;
-  Recent_Words page_words_;            // the page's last words, for drawn_before
+  Recent_Words page_words_;                 // the page's last words, for drawn_before
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;

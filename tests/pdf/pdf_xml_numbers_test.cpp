@@ -32,7 +32,8 @@ void expect_same(const std::vector<double>& values, const char* what) {
   int wrong = 0;
   for (double v : values) {
     if (ours(v) == expected_of(v)) continue;
-    if (++wrong <= 5) ADD_FAILURE() << what << ": " << std::hexfloat << v << " gives " << ours(v) << ", not " << expected_of(v);
+    if (++wrong <= 5)
+      ADD_FAILURE() << what << ": " << std::hexfloat << v << " gives " << ours(v) << ", not " << expected_of(v);
   }
   EXPECT_EQ(wrong, 0) << what;
 }
@@ -41,10 +42,34 @@ void expect_same(const std::vector<double>& values, const char* what) {
 
 TEST(Pdf2XmlNumbers, EdgesAndTiesAreThoseOfPrintf) {
   const double max = pdf2xml_max_number;
-  std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 4.9e-324, -4.9e-324, 2.2250738585072014e-308,
-                                0.00005, -0.00005, 0.00004999999, 0.99995, 9.99995, 0.5, 1.5, 2.5,
-                                max, -max, std::nextafter(max, 0.0), std::nextafter(-max, 0.0), 1e6, 123.456,
-                                841.88999, 595.2756, 1e7 - 0.123456, 9999999.99995, 0.0001, 0.00015, 0.00025};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e-300,
+                                -1e-300,
+                                4.9e-324,
+                                -4.9e-324,
+                                2.2250738585072014e-308,
+                                0.00005,
+                                -0.00005,
+                                0.00004999999,
+                                0.99995,
+                                9.99995,
+                                0.5,
+                                1.5,
+                                2.5,
+                                max,
+                                -max,
+                                std::nextafter(max, 0.0),
+                                std::nextafter(-max, 0.0),
+                                1e6,
+                                123.456,
+                                841.88999,
+                                595.2756,
+                                1e7 - 0.123456,
+                                9999999.99995,
+                                0.0001,
+                                0.00015,
+                                0.00025};
   // Exact ties: a/32 x 10^4 = a x 312.5 ends in .5 for every odd a, so each rounds to
   // the even neighbour; and the doubles on either side of each tie.
   for (std::int64_t a = -3200; a <= 3200; ++a) {
@@ -97,9 +122,9 @@ TEST(Pdf2XmlNumbers, TheWriterClampsAndZeroesWhatTheFileCannotHold) {
   const struct {
     double v;
     const char* out;
-  } numbers[] = {{NAN, "0.0000"}, {INFINITY, "0.0000"}, {-INFINITY, "0.0000"}, {1e300, "10000000.0000"},
-                 {-1e300, "-10000000.0000"}, {-0.0, "-0.0000"}, {-0.00004, "-0.0000"}, {0.03125, "0.0312"},
-                 {0.09375, "0.0938"}};
+  } numbers[] = {{NAN, "0.0000"},          {INFINITY, "0.0000"},       {-INFINITY, "0.0000"},
+                 {1e300, "10000000.0000"}, {-1e300, "-10000000.0000"}, {-0.0, "-0.0000"},
+                 {-0.00004, "-0.0000"},    {0.03125, "0.0312"},        {0.09375, "0.0938"}};
   for (const auto& n : numbers) {
     SCOPED_TRACE(n.v);
     Pdf_Xml_Out out(nullptr);

@@ -55,7 +55,8 @@ TEST(PictureFile, LargePicturesReadBackAsThePixelsWritten) {
     int wrong = 0;
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
-        const bool set = (bits[static_cast<std::size_t>(y) * bit_row + static_cast<std::size_t>(x) / 8] >> (7 - x % 8)) & 1;
+        const bool set =
+            (bits[static_cast<std::size_t>(y) * bit_row + static_cast<std::size_t>(x) / 8] >> (7 - x % 8)) & 1;
         wrong += back.rgb[(static_cast<std::size_t>(y) * s.width + x) * 3] != (set ? 0 : 255);
       }
     EXPECT_EQ(wrong, 0);
