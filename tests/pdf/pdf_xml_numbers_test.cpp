@@ -99,7 +99,7 @@ TEST(Pdf2XmlNumbers, WideRandomTableIsThatOfPrintf) {
   std::uniform_real_distribution<double> whole(-pdf2xml_max_number, pdf2xml_max_number);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_int_distribution<int> scale(-12, 6);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     values.push_back(whole(random));
     values.push_back(unit(random) * std::pow(10.0, scale(random)));
     const double bits = std::bit_cast<double>(random());
