@@ -10,37 +10,14 @@
 #include <memory>
 #include <string>
 
-#include <OutputDev.h>
-#include <PDFDoc.h>
-
 #include "fuzz_work_folder.h"
+#include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
-#include "pdf/stoppable_file_stream.h"
 
 namespace {
 
 constexpr int max_pages = 10;  // as the pdf_loader target
 constexpr size_t max_input_bytes = 256 * 1024;
-
-// Takes every call and draws nothing; a pattern or a shading is one call, as in the
-// loader's device, so that a tiny tile does not become millions of calls.
-class Null_Device : public OutputDev {
-public:
-  bool upsideDown() override { return true; }
-  bool useDrawChar() override { return true; }
-  bool interpretType3Chars() override { return false; }
-  bool useTilingPatternFill() override { return true; }
-  bool useShadedFills(int) override { return true; }
-  bool tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int,
-                         double, double) override {
-    return true;
-  }
-  bool functionShadedFill(GfxState*, GfxFunctionShading*) override { return true; }
-  bool axialShadedFill(GfxState*, GfxAxialShading*, double, double) override { return true; }
-  bool radialShadedFill(GfxState*, GfxRadialShading*, double, double) override { return true; }
-  bool gouraudTriangleShadedFill(GfxState*, GfxGouraudTriangleShading*) override { return true; }
-  bool patchMeshShadedFill(GfxState*, GfxPatchMeshShading*) override { return true; }
-};
 
 }  // namespace
 
@@ -50,15 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Pdf_Core_Error_Log quiet;  // Poppler's lines kept off standard error
   const std::string input = fuzz_support::work_folder("poppler-only") + "input.pdf";
   if (!fuzz_support::write_whole(input, data, size)) __builtin_trap();
-  const bool stop = false;
-  Stoppable_File file;
-  BaseStream* base = file.open(input, &stop);
-  if (!base) return 0;
-  PDFDoc doc(base);
-  if (!doc.isOk()) return 0;
-  Null_Device device;
-  const int pages = doc.getNumPages();
-  for (int page = 1; page <= pages && page <= max_pages; ++page)
-    doc.displayPage(&device, page, 72, 72, 0, false, false, true);
+  Null_Output_Dev device;
+  display_into(device, input, max_pages);
   return 0;
 }

@@ -85,14 +85,15 @@ int Pdf_Read::find_font() const {
 
 void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
   if (!page_) return;
-  std::string ansi = win::utf8_to_cp1250(utf8_text);
-  std::string text;
-  text.reserve(ansi.size());
-  for (char c : ansi) {
+  // No-break spaces as blanks, runs of blanks as one, in place.
+  std::string text = win::utf8_to_cp1250(utf8_text);
+  std::size_t kept = 0;
+  for (char c : text) {
     if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
-    if (c == ' ' && !text.empty() && text.back() == ' ') continue;
-    text += c;
+    if (c == ' ' && kept > 0 && text[kept - 1] == ' ') continue;
+    text[kept++] = c;
   }
+  text.resize(kept);
   bool blank = std::all_of(text.begin(), text.end(), [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
   });

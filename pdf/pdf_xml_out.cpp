@@ -1,8 +1,11 @@
 #include "pdf/pdf_xml_out.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "kv/kvtxlib/xml_encoding.h"
 
@@ -31,16 +34,76 @@ const char* entity(unsigned char byte) {
 
 }  // namespace
 
-void Pdf_Xml_Out::number(double v) {
-  char buf[64];
-  if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
-  v = std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-  if (res.ec != std::errc()) {
-    bytes_ += "0.0000";
-    return;
+char* format_fixed4(double v, char* out) {
+  // The exact value is m x 2^e; m x 10^4 takes at most 67 bits, so v x 10^4 rounded to
+  // the nearest integer (ties to even, as printf and std::to_chars round the exact value)
+  // is found in 128-bit integers, without the general shortest-digits machinery.
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const bool negative = bits >> 63;
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+  const int exponent = (biased != 0 ? biased : 1) - 1075;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 10000u;
+  std::uint64_t units = 0;  // v x 10^4, rounded
+  if (exponent >= 0) {
+    units = static_cast<std::uint64_t>(scaled << exponent);  // an integer within the range: exact
+  } else if (exponent > -128) {
+    const int shift = -exponent;
+    const unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    units = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (units & 1))) ++units;
+  }  // (below 2^-74 the value rounds to zero)
+  if (negative) *out++ = '-';  // "-0.0000" for a negative value that rounds to zero, as printf
+  static constexpr char pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849505152535455"
+      "5657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  auto pair = [&](unsigned two) {
+    std::memcpy(out, pairs + 2 * two, 2);
+    out += 2;
+  };
+  auto integral = static_cast<unsigned>(units / 10000);  // at most 10^7 within the range
+  const auto fraction = static_cast<unsigned>(units % 10000);
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* d = end;
+  for (; integral >= 100; integral /= 100) {
+    d -= 2;
+    std::memcpy(d, pairs + 2 * (integral % 100), 2);
   }
-  bytes_.append(buf, res.ptr);
+  if (integral >= 10) {
+    d -= 2;
+    std::memcpy(d, pairs + 2 * integral, 2);
+  } else {
+    *--d = static_cast<char>('0' + integral);
+  }
+  out = std::copy(d, end, out);
+  *out++ = '.';
+  pair(fraction / 100);
+  pair(fraction % 100);
+  return out;
+}
+
+namespace {
+
+// A number as the file holds it: nothing that is no number, nothing past the range.
+double file_number(double v) {
+  if (!std::isfinite(v)) v = 0;  // a broken PDF must not put "inf" into the file
+  return std::clamp(v, -pdf2xml_max_number, pdf2xml_max_number);
+}
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+void Pdf_Xml_Out::number(double v) {
+  char buf[32];
+  bytes_.append(buf, format_fixed4(file_number(v), buf));
 }
 
 void Pdf_Xml_Out::integer(long long v) {
@@ -51,39 +114,70 @@ void Pdf_Xml_Out::integer(long long v) {
 
 void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
   ++page_elements_;
-  bytes_.append(static_cast<size_t>(indent), ' ');
-  bytes_ += "<text id=\"";
-  integer(next_id_++);
-  bytes_ += "\" x=\"";
-  number(box.x);
-  bytes_ += "\" y=\"";
-  number(box.y);
-  bytes_ += "\" width=\"";
-  number(box.width);
-  bytes_ += "\" height=\"";
-  number(box.height);
-  bytes_ += "\" str=\"";
+  // All but the text in one piece: the file holds little else, element by element.
+  char buf[256];
+  char* p = std::fill_n(buf, std::clamp(indent, 0, 64), ' ');
+  p = put(p, "<text id=\"");
+  p = std::to_chars(p, p + 16, next_id_++).ptr;
+  p = put(p, "\" x=\"");
+  p = format_fixed4(file_number(box.x), p);
+  p = put(p, "\" y=\"");
+  p = format_fixed4(file_number(box.y), p);
+  p = put(p, "\" width=\"");
+  p = format_fixed4(file_number(box.width), p);
+  p = put(p, "\" height=\"");
+  p = format_fixed4(file_number(box.height), p);
+  p = put(p, "\" str=\"");
+  bytes_.append(buf, p);
   bytes_ += escaped_str;
   bytes_ += "\"/>";
 }
 
+namespace {
+
+// What xml_escape writes for one byte of a word.
+std::string word_form(unsigned char byte) {
+  if (const char* e = entity(byte)) return e;
+  if (const std::string_view ref = symbol_reference(byte); !ref.empty()) return std::string(ref);
+  if (byte == '\v' || byte == '\f') return " ";  // no XML 1.0 character: a standard parser would refuse the file
+  if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32)
+    return std::string(1, static_cast<char>(iso_letter(byte)));
+  return "?";
+}
+
+// The forms of all 256 bytes, and which bytes stand for themselves (most of a word).
+struct Word_Forms {
+  std::array<std::string, 256> form;
+  std::array<bool, 256> same{};
+};
+
+const Word_Forms& word_forms() {
+  static const Word_Forms forms = [] {
+    Word_Forms f;
+    for (int b = 0; b < 256; ++b) {
+      f.form[b] = word_form(static_cast<unsigned char>(b));
+      f.same[b] = f.form[b].size() == 1 && static_cast<unsigned char>(f.form[b][0]) == b;
+    }
+    return f;
+  }();
+  return forms;
+}
+
+}  // namespace
+
 std::string xml_escape(std::string_view cp1250_text) {
+  const Word_Forms& forms = word_forms();
   std::string out;
   out.reserve(cp1250_text.size() + 8);
-  for (char ch : cp1250_text) {
-    auto byte = static_cast<unsigned char>(ch);
-    if (const char* e = entity(byte)) {
-      out += e;
-    } else if (const std::string_view ref = symbol_reference(byte); !ref.empty()) {
-      out += ref;
-    } else if (byte == '\v' || byte == '\f') {
-      out += ' ';  // no XML 1.0 character: a standard parser would refuse the file
-    } else if (byte == '\t' || byte == '\n' || byte == '\r' || byte >= 32) {
-      out += static_cast<char>(iso_letter(byte));
-    } else {
-      out += '?';
-    }
+  std::size_t run = 0;  // the bytes from here on stand for themselves so far
+  for (std::size_t i = 0; i < cp1250_text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp1250_text[i]);
+    if (forms.same[byte]) continue;
+    out.append(cp1250_text.data() + run, i - run);
+    out += forms.form[byte];
+    run = i + 1;
   }
+  out.append(cp1250_text.data() + run, cp1250_text.size() - run);
   return out;
 }
 
@@ -108,16 +202,17 @@ void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, doubl
   double length = std::sqrt((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
   if (!(length >= 5.0)) return;
   out.count_element();
-  out.append("      <line x1=\"");
-  out.number(std::min(xa, xb));
-  out.append("\" y1=\"");
-  out.number(std::min(ya, yb));
-  out.append("\" x2=\"");
-  out.number(std::max(xa, xb));
-  out.append("\" y2=\"");
-  out.number(std::max(ya, yb));
-  out.append("\"></line>");
-  out.end_line();
+  char buf[160];  // in one piece, as a text element
+  char* p = put(buf, "      <line x1=\"");
+  p = format_fixed4(file_number(std::min(xa, xb)), p);
+  p = put(p, "\" y1=\"");
+  p = format_fixed4(file_number(std::min(ya, yb)), p);
+  p = put(p, "\" x2=\"");
+  p = format_fixed4(file_number(std::max(xa, xb)), p);
+  p = put(p, "\" y2=\"");
+  p = format_fixed4(file_number(std::max(ya, yb)), p);
+  p = put(p, "\"></line>\r\n");
+  out.append(std::string_view(buf, static_cast<std::size_t>(p - buf)));
 }
 
 bool is_rule_colour(std::uint32_t colorref) {

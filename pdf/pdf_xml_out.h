@@ -48,6 +48,11 @@ private:
   Tfrm_show_img* pictures_;    // not owned
 };
 
+// v (within plus or minus pdf2xml_max_number) as printf's "%.4f" writes it in the C
+// locale, into out (at least 24 bytes); returns the end. The file's numbers are most of
+// its bytes, and the general formatter is many times slower for this one form.
+char* format_fixed4(double v, char* out);
+
 // Escaping of words and the title: the five entities, vertical tab and form feed (which
 // XML 1.0 forbids) as blanks, the other control bytes but tab, LF and CR as "?", every
 // other character as the declared iso-8859-2 holds it: the ISO-8859-2 byte of the same

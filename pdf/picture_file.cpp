@@ -1,76 +1,167 @@
 #include "pdf/picture_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/win/atomic_file.h"
 
 namespace {
 
-// --- PNG writing: libpng writes into memory through our callbacks; the bytes then go
-// to the file in one atomic write.
+// --- PNG writing. The chunks are few and plain; the image data, nearly all of the
+// work, is deflated in strips of rows, each a deflate stream of its own ended on a byte
+// boundary (as parallel compressors do), so that the strips of a large picture are
+// compressed side by side on several threads. The strips are cut by rows, never by the
+// threads, so the bytes are the same whatever the machine.
 
-struct Png_Sink {
-  std::string* bytes;  // not owned
-};
-
-void png_write_cb(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<Png_Sink*>(png_get_io_ptr(png));
-  try {
-    sink->bytes->append(reinterpret_cast<const char*>(data), length);
-  } catch (...) {
-    png_error(png, "Write Error");
-  }
+void put_u32(std::string& out, std::uint32_t v) {
+  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
+  out.append(b, 4);
 }
 
-void png_flush_cb(png_structp) {}
+void put_chunk(std::string& out, const char* type, const char* data, std::size_t size) {
+  put_u32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.append(type, 4);
+  out.append(data, size);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data() + start), out.size() - start);
+  put_u32(out, static_cast<std::uint32_t>(crc));
+}
 
-// Plain C frame for libpng's longjmp: nothing here has a destructor.
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+  put_chunk(out, type, data.data(), data.size());
+}
+
+// Rows of at least this many bytes make one strip; a picture of one strip is deflated
+// on the calling thread alone.
+constexpr std::size_t strip_bytes = std::size_t{256} << 10;
+constexpr unsigned max_threads = 4;
+
+struct Png_Strip {
+  int first_row = 0, rows = 0;
+  std::string deflated;
+  uLong adler = 1;
+  bool ok = false;
+};
+
+// Rows first_row .. first_row + rows - 1 filtered ("up": each byte less the byte above,
+// the first row of the picture as it is) and deflated; last ends the whole stream.
+void deflate_strip(Png_Strip& strip, std::size_t row_bytes, const std::uint8_t* pixels, bool last) {
+  z_stream z{};
+  // Level 1: the files are shown on screen and read back at most once, and for a large
+  // picture a higher level costs far more time than it saves bytes.
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  try {
+    const std::size_t line = row_bytes + 1;
+    std::vector<std::uint8_t> filtered(line * static_cast<std::size_t>(strip.rows));
+    for (int r = 0; r < strip.rows; ++r) {
+      const std::size_t y = static_cast<std::size_t>(strip.first_row + r);
+      const std::uint8_t* row = pixels + y * row_bytes;
+      std::uint8_t* out = filtered.data() + static_cast<std::size_t>(r) * line;
+      if (y == 0) {
+        out[0] = 0;  // none: the row above is all zeros
+        std::memcpy(out + 1, row, row_bytes);
+      } else {
+        out[0] = 2;  // up
+        const std::uint8_t* above = row - row_bytes;
+        for (std::size_t i = 0; i < row_bytes; ++i) out[i + 1] = static_cast<std::uint8_t>(row[i] - above[i]);
+      }
+    }
+    strip.adler = adler32_z(1L, filtered.data(), filtered.size());
+    strip.deflated.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
+    z.avail_out = static_cast<uInt>(strip.deflated.size());
+    // A strip before the last ends on a byte boundary with its stream left open, so the
+    // next strip's blocks follow it in the one stream of the file.
+    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    strip.ok = last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out > 0);
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+  } catch (...) {
+    strip.ok = false;
+  }
+  deflateEnd(&z);
+}
+
 bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes, const std::uint8_t* pixels,
                 int pixel_depth, int colour_type, const Png_Palette_Entry* palette, int palette_entries) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+  if (row_bytes > (std::size_t{1} << 30) || static_cast<std::uint64_t>(row_bytes + 1) * height > (1ull << 32))
     return false;
+  const int channels = pixel_depth > 8 ? 3 : 1;
+  std::string& out = *bytes;
+  out.assign("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr;
+  put_u32(ihdr, static_cast<std::uint32_t>(width));
+  put_u32(ihdr, static_cast<std::uint32_t>(height));
+  ihdr += static_cast<char>(pixel_depth / channels);
+  ihdr += static_cast<char>(colour_type);
+  ihdr.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  put_chunk(out, "IHDR", ihdr);
+  if (colour_type == 3) {
+    const int n = palette_entries < 0 ? 0 : (palette_entries > 256 ? 256 : palette_entries);
+    std::string plte;
+    for (int i = 0; i < n; ++i) {
+      plte += static_cast<char>(palette[i].red);
+      plte += static_cast<char>(palette[i].green);
+      plte += static_cast<char>(palette[i].blue);
+    }
+    put_chunk(out, "PLTE", plte);
+    put_chunk(out, "bKGD", std::string(1, '\0'));  // white: palette index 0
+  } else {
+    put_chunk(out, "bKGD", std::string("\0\xFF\0\xFF\0\xFF", 6));  // white
   }
-  Png_Sink sink{bytes};
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+  std::string phys;
+  put_u32(phys, 3780);
+  put_u32(phys, 3780);
+  phys += '\x01';  // per metre
+  put_chunk(out, "pHYs", phys);
+
+  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+  std::vector<Png_Strip> strips;
+  for (int first = 0; first < height; first += rows_per_strip)
+    strips.push_back({first, std::min(rows_per_strip, height - first), {}, 1, false});
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < strips.size();)
+      deflate_strip(strips[i], row_bytes, pixels, i + 1 == strips.size());
+  };
+  std::vector<std::thread> helpers;
+  const unsigned wanted =
+      std::min<std::size_t>({strips.size(), max_threads, std::max(1u, std::thread::hardware_concurrency())});
+  try {
+    for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(work);
+  } catch (...) {
+    // No thread to be had: the calling thread does it all.
   }
-  png_set_write_fn(png, &sink, png_write_cb, png_flush_cb);
-  // The files are shown on screen and read back at most once; for a large picture the
-  // default level and the trial of every row filter cost far more time than they save
-  // bytes.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  int channels = pixel_depth > 8 ? 3 : 1;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), pixel_depth / channels,
-               colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color_16 background{};
-  background.index = 0;
-  background.red = background.green = background.blue = 255;
-  png_set_bKGD(png, info, &background);
-  png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
-  png_color plte[256];
-  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
-    int n = palette_entries < 0 ? 0 : (palette_entries > 256 ? 256 : palette_entries);
-    for (int i = 0; i < n; ++i) plte[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
-    png_set_PLTE(png, info, plte, n);
+  work();
+  for (std::thread& t : helpers) t.join();
+
+  std::string data("\x78\x01", 2);  // a zlib stream of a 32 KiB window, fastest level
+  uLong adler = 1;
+  for (const Png_Strip& strip : strips) {
+    if (!strip.ok) return false;
+    data += strip.deflated;
+    adler = adler32_combine(adler, strip.adler,
+                            static_cast<z_off_t>((row_bytes + 1) * static_cast<std::size_t>(strip.rows)));
   }
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * row_bytes));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  put_u32(data, static_cast<std::uint32_t>(adler));
+  constexpr std::size_t idat_bytes = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < data.size(); at += idat_bytes)
+    put_chunk(out, "IDAT", data.data() + at, std::min(idat_bytes, data.size() - at));
+  put_chunk(out, "IEND", "", 0);
   return true;
 }
 

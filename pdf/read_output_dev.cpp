@@ -40,9 +40,9 @@ int truncate_int(double v) {
 
 // Poppler maps a glyph name it does not know to the character code itself; such a
 // code has no text of its own, and its glyph token is what the user gets to replace.
-bool is_unmapped_code(const GfxFont* font, CharCode code, const Unicode* u, int u_len) {
+// This is the part of the test that depends on the font and the code alone.
+bool code_names_no_text(const GfxFont* font, CharCode code) {
   if (font->isCIDFont() || font->hasToUnicodeCMap()) return false;
-  if (u_len != 1 || !u || u[0] != code || code > 255) return false;
   // Bitmap Type 3 fonts (TeX's) name their glyphs by number (/a49, /g192): where the
   // code is a plain letter or digit it is the text, as pdftotext takes it too.
   if (font->getType() == fontType3 && code < 128 && std::isalnum(static_cast<int>(code))) return false;
@@ -129,11 +129,54 @@ std::string without_blanks(const std::string& s) {
   return out;
 }
 
-// Words of a page a new word is checked against as a copy drawn again (fake bold);
-// the copy follows its original closely, so a bounded look back is enough.
-constexpr size_t DUPLICATE_LOOK_BACK = 512;
-
 }  // namespace
+
+// Words of a page a new word is checked against as a copy drawn again (fake bold) are
+// the last Recent_Words::look_back: the copy follows its original closely.
+void Recent_Words::clear() {
+  ring_.clear();
+  count_ = 0;
+  page_bands_.clear();
+  bands_.clear();
+  tall_.clear();
+}
+
+bool Recent_Words::bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last) {
+  constexpr double band_height = 16;
+  // The bottom as the overlap test takes it: the sum in floats.
+  const float bottom = box.y + box.height;
+  if (!(std::fabs(box.y) < 1e9f && std::fabs(bottom) < 1e9f)) return false;
+  first = static_cast<std::int64_t>(std::floor(static_cast<double>(std::min(box.y, bottom)) / band_height));
+  last = static_cast<std::int64_t>(std::floor(static_cast<double>(std::max(box.y, bottom)) / band_height));
+  return last - first < max_bands;
+}
+
+void Recent_Words::add(std::string text, const Pdf_Box& box) {
+  const std::uint64_t number = count_++;
+  if (ring_.size() < look_back)
+    ring_.push_back({std::move(text), box});
+  else
+    ring_[number % look_back] = Word{std::move(text), box};
+  std::int64_t first = 0, last = -1;
+  if (!bands_of(box, first, last)) {
+    tall_.push_back(number);
+    // Only the live ones are kept, so that a page of tall words stays within the look back.
+    if (tall_.size() > 2 * look_back)
+      tall_.erase(std::remove_if(tall_.begin(), tall_.end(), [&](std::uint64_t n) { return !live(n); }), tall_.end());
+    return;
+  }
+  if (const std::int64_t top = std::min(last, indexed_bands - 1);
+      top >= 0 && static_cast<std::size_t>(top) >= page_bands_.size())
+    page_bands_.resize(static_cast<std::size_t>(top) + 1);
+  for (std::int64_t b = first; b <= last; ++b) {
+    Band& band = this->band(b);
+    if (band.first_live > look_back) {
+      band.words.erase(band.words.begin(), band.words.begin() + static_cast<std::ptrdiff_t>(band.first_live));
+      band.first_live = 0;
+    }
+    band.words.push_back(number);
+  }
+}
 
 ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
                              Picture_Budget budget, Page_Work_Meter* meter)
@@ -218,7 +261,8 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
                                  double& height, double& advance, double& text_height, int& unmapped) {
   text.clear();
   unmapped = 0;
-  const GfxFont* font = state->getFont().get();
+  const std::shared_ptr<GfxFont>& font_ptr = state->getFont();
+  const GfxFont* font = font_ptr.get();
   const char* p = s->c_str();
   int len = s->getLength();
   double sum_dx = 0, sum_dy = 0;
@@ -230,9 +274,13 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     double dx = 0, dy = 0, ox = 0, oy = 0;
     int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
-    if (u && u_len > 0 && !is_unmapped_code(font, code, u, u_len)) {
-      for (int i = 0; i < u_len; ++i)
-        if (u[i] <= 0x10FFFF) win::append_utf8(text, static_cast<char32_t>(u[i]));
+    if (u && u_len > 0 && !is_unmapped_code(font_ptr, code, u, u_len)) {
+      for (int i = 0; i < u_len; ++i) {
+        if (u[i] < 0x80)
+          text += static_cast<char>(u[i]);  // UTF-8 of ASCII, the most of a printout
+        else if (u[i] <= 0x10FFFF)
+          win::append_utf8(text, static_cast<char32_t>(u[i]));
+      }
     } else {
       ++unmapped;
     }
@@ -262,20 +310,31 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   text_height = h;
 }
 
+bool ReadOutputDev::code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
+  // The answer looks a glyph name up in Poppler's global table, under its lock: it is
+  // kept for each code of the font the strings are drawn in, held so that no other
+  // font can take its address meanwhile.
+  if (font != unmapped_font_) {
+    unmapped_font_ = font;
+    unmapped_codes_.fill(0);
+  }
+  std::uint8_t& known = unmapped_codes_[code];
+  if (known == 0) known = code_names_no_text(font.get(), code) ? 1 : 2;
+  return known == 1;
+}
+
 bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box) const {
   const double area = static_cast<double>(box.width) * box.height;
   if (!(area > 0) || text.empty()) return false;
-  for (auto it = page_words_.rbegin(); it != page_words_.rend(); ++it) {
-    const Pdf_Box& b = it->box;
+  return page_words_.any(box, [&](const Recent_Words::Word& word) {
+    const Pdf_Box& b = word.box;
     const double w = std::min<double>(box.x + box.width, b.x + b.width) - std::max(box.x, b.x);
     const double h = std::min<double>(box.y + box.height, b.y + b.height) - std::max(box.y, b.y);
     // Over half of either box: a copy lies where its original lies, while a word set
     // inside another one's trailing blanks (the next column of a table) does not.
-    if (w > 0 && h > 0 && w * h > 0.5 * area && w * h > 0.5 * static_cast<double>(b.width) * b.height &&
-        it->text.find(text) != std::string::npos)
-      return true;
-  }
-  return false;
+    return w > 0 && h > 0 && w * h > 0.5 * area && w * h > 0.5 * static_cast<double>(b.width) * b.height &&
+           word.text.find(text) != std::string::npos;
+  });
 }
 
 bool ReadOutputDev::same_as_word(const std::string& text) const {
@@ -316,8 +375,7 @@ void ReadOutputDev::flush_word() {
   if (drawn_before(bare, word_box_)) return;  // the second copy of a text drawn twice
   builder_->add_word(word_text_, word_box_);
   if (bare.empty()) return;
-  if (page_words_.size() == DUPLICATE_LOOK_BACK) page_words_.erase(page_words_.begin());
-  page_words_.push_back({std::move(bare), word_box_});
+  page_words_.add(std::move(bare), word_box_);
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
@@ -445,7 +503,7 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
       int u_len = 0;
       double adx, ady, ox, oy;
       font->getNextChar(p, step, &code, &u, &u_len, &adx, &ady, &ox, &oy);
-      if (u && u_len == 1 && u[0] == ' ' && !is_unmapped_code(font, code, u, u_len)) {
+      if (u && u_len == 1 && u[0] == ' ' && !is_unmapped_code(font_ptr, code, u, u_len)) {
         tokens += ' ';
         continue;
       }

@@ -3,6 +3,7 @@
 // every string, painted path and picture, and it hands them to the page builder as
 // words, paths, fills and pictures. It answers Poppler's questions and translates;
 // Pdf_Read builds. Only pdf/ includes this header (it brings Poppler's).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "pdf/picture_file.h"
 #include "pdf/picture_headers.h"
 
+class GfxFont;
 class GfxState;
 class GooString;
 class Page_Work_Meter;
@@ -42,6 +44,85 @@ struct Drawn_Picture {
   std::string file_name;
   std::optional<Picture_Signature> signature;
 };
+
+// The last words of a page (the look back of the test for a text drawn twice), found
+// again by the horizontal bands their boxes cross: a word is compared with the words of
+// its own lines, not with every word of the page.
+class Recent_Words {
+public:
+  static constexpr std::size_t look_back = 512;
+
+  struct Word {
+    std::string text;  // without blanks
+    Pdf_Box box;
+  };
+
+  void clear();
+  void add(std::string text, const Pdf_Box& box);
+  // Whether match(word) holds for a word of the look back whose box may overlap box
+  // (every word whose box overlaps it is offered; others may be).
+  template <class Match>
+  bool any(const Pdf_Box& box, Match&& match) const;
+
+private:
+  struct Band {
+    std::vector<std::uint64_t> words;  // numbers of the words crossing it, oldest first
+    std::size_t first_live = 0;        // the words before it have left the look back
+  };
+  static constexpr int max_bands = 64;  // a taller box is compared with every word
+  // The bands of a box, or false when it is offered to every word (too tall, not finite).
+  static bool bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last);
+  bool live(std::uint64_t number) const { return number + look_back >= count_; }
+
+  std::vector<Word> ring_;   // word n at n % look_back
+  std::uint64_t count_ = 0;  // words added since clear()
+  // Bands of the page itself by index, those beyond it (a box off the page's top or far
+  // below it) by the map.
+  static constexpr std::int64_t indexed_bands = 1024;
+  static bool indexed(std::int64_t b) { return b >= 0 && b < indexed_bands; }
+  // The band, made where it is not yet (an indexed one must be within page_bands_).
+  Band& band(std::int64_t b) const { return indexed(b) ? page_bands_[static_cast<std::size_t>(b)] : bands_[b]; }
+  const Band* find_band(std::int64_t b) const {
+    if (indexed(b))
+      return static_cast<std::size_t>(b) < page_bands_.size() ? &page_bands_[static_cast<std::size_t>(b)] : nullptr;
+    auto found = bands_.find(b);
+    return found == bands_.end() ? nullptr : &found->second;
+  }
+  mutable std::vector<Band> page_bands_;  // grown to the bands used
+  mutable std::unordered_map<std::int64_t, Band> bands_;
+  std::vector<std::uint64_t> tall_;  // words in no band: offered to every box
+};
+
+template <class Match>
+bool Recent_Words::any(const Pdf_Box& box, Match&& match) const {
+  std::int64_t first = 0, last = -1;
+  std::size_t offered = 0;
+  bool by_bands = bands_of(box, first, last);
+  if (by_bands) {
+    for (std::int64_t b = first; b <= last; ++b) {
+      Band* band = const_cast<Band*>(find_band(b));
+      if (!band) continue;
+      while (band->first_live < band->words.size() && !live(band->words[band->first_live])) ++band->first_live;
+      offered += band->words.size() - band->first_live;
+    }
+    // More words to offer than the look back holds: offered one by one instead.
+    by_bands = offered + tall_.size() <= ring_.size();
+  }
+  if (!by_bands) {
+    for (const Word& w : ring_)
+      if (match(w)) return true;
+    return false;
+  }
+  for (std::int64_t b = first; b <= last; ++b) {
+    const Band* band = find_band(b);
+    if (!band) continue;
+    for (std::size_t i = band->first_live; i < band->words.size(); ++i)
+      if (match(ring_[band->words[i] % look_back])) return true;
+  }
+  for (std::uint64_t n : tall_)
+    if (live(n) && match(ring_[n % look_back])) return true;
+  return false;
+}
 
 // The way a string's text advances on the page.
 enum class Text_Direction { right, down, left, up };
@@ -114,6 +195,11 @@ private:
   // are the same size in text space, unmapped counts the characters without text.
   void convert_text(GfxState* state, const GooString* s, std::string& text, double& width, double& height,
                     double& advance, double& text_height, int& unmapped);
+  // The code has no text of its own in the font: Poppler gave the code itself as its text.
+  bool is_unmapped_code(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len) {
+    return u_len == 1 && u && u[0] == code && code <= 255 && code_without_text(font, code);
+  }
+  bool code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
@@ -171,14 +257,12 @@ private:
   Text_Direction last_direction_ = Text_Direction::right;
   double page_width_ = 0, page_height_ = 0;
   Pdf_Box last_box_{};                  // the same box as floats
+  std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
+  std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
   std::string word_text_;               // UTF-8 text of the pending word
   Pdf_Box word_box_{};
   bool word_pending_ = false;
-  struct Read_Word {
-    std::string text;  // without blanks
-    Pdf_Box box;
-  };
-  std::vector<Read_Word> page_words_;  // the page's words so far, the last DUPLICATE_LOOK_BACK
+  Recent_Words page_words_;                 // the page's last words, for drawn_before
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;

@@ -151,7 +151,12 @@ char32_t next_utf16(std::u16string_view text, size_t& i) {
 
 }  // namespace
 
-std::string utf8_to_cp1250(std::string_view text) { return unicode_to_cp1250(text, next_utf8); }
+std::string utf8_to_cp1250(std::string_view text) {
+  // ASCII is the same in both, and most text is ASCII alone.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);
+  return unicode_to_cp1250(text, next_utf8);
+}
 
 std::string utf16_to_cp1250(std::u16string_view text) { return unicode_to_cp1250(text, next_utf16); }
 
