@@ -610,12 +610,16 @@ Step_Result TMainForm::go_to_step2() {
   show_progress(true);
   bind_loader();
   const std::string xml_utf8 = win::posix_path(xml);
-  // The bytes written are kept and read back from memory: another instance on the same
-  // data folder may replace the file in between.
-  std::string layout_bytes;
-  const Kv_Status written = write_layout(*loader_, item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value(),
-                                         item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8,
-                                         &layout_bytes);
+  // The tree is read from each page as it is written, into a local: only a layout that
+  // reads well replaces the previous document. The file is not read back, so another
+  // instance on the same data folder that replaces it changes nothing. The viewer still
+  // shows the pages: they stay.
+  Pdf_Xml_Tree tree([this] { return PdfProgress(); });
+  const Layout_Statuses layout = write_and_read_layout(
+      *loader_, item_as<TdxBarSpinEdit>(ribbon_item::SpinPageFrom)->Value(),
+      item_as<TdxBarSpinEdit>(ribbon_item::SpinPageTo)->Value(), xml_utf8, win::utf16_to_cp1250(xml), tree,
+      win::Link_Policy::refuse, false);
+  const Kv_Status& written = layout.written;
   if (document_.cancel) {
     show_progress(false);
     return Step_Result::cancelled;
@@ -628,12 +632,7 @@ Step_Result TMainForm::go_to_step2() {
     return Step_Result::failed;
   }
   if (on_xml_written) on_xml_written(xml_utf8);
-
-  // The tree is read into a local; only a file that reads well replaces the previous
-  // document.
-  Pdf_Xml_Tree tree([this] { return PdfProgress(); });
-  const Kv_Status read = read_layout(tree, win::utf16_to_cp1250(xml), &layout_bytes);
-  std::string().swap(layout_bytes);
+  const Kv_Status& read = layout.read;
   if (document_.cancel || !read.ok()) {
     show_progress(false);  // a failed read was shown by the reader
     return document_.cancel ? Step_Result::cancelled : Step_Result::failed;

@@ -91,27 +91,34 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);
 
-  // The file is written for whoever looks at it later; the road reads the bytes it wrote
-  // where they are, instead of reading them back into fresh memory.
-  std::string xml_bytes;
-  if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, tree ? &xml_bytes : nullptr, links);
-      !st.ok()) {
+  // The file is written for whoever looks at it later; the road builds its tree from
+  // each page as it is written, and lets the page go then: the pages of the PDF and the
+  // tree are never all in memory together.
+  const auto write_failed = [&xml](const Kv_Status& st) {
     // A page the layout file may not hold: the layout is unreadable, nothing was written.
     if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
     return failed(Road_Failure::output_unwritable, write_failure_text(st, xml));
-  }
-  stages.end(Road_Stage::extraction);
-  // Each layer is let go as soon as the next one is made from it: the later stages then
-  // build in memory the process already has, instead of touching fresh pages on top of
-  // everything kept.
+  };
   Road_Result r;
+  if (!tree) {
+    Layout_Page_Listener release;
+    release.release_pages = true;
+    if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release); !st.ok())
+      return write_failed(st);
+    stages.end(Road_Stage::extraction);
+    r.page_count = loader->page_count();
+    return r;
+  }
+  const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
+                                                   win::utf8_to_cp1250(xml), *tree, links, true);
+  if (!st.written.ok()) return write_failed(st.written);
+  stages.end(Road_Stage::extraction);
   r.page_count = loader->page_count();
-  if (!tree) return r;
   loader.reset();
+  // The tree was read while the layout was written; the stage stays for whoever times
+  // the stages, empty.
   stages.begin(Road_Stage::xml_read);
-  if (auto st = read_layout(*tree, win::utf8_to_cp1250(xml), &xml_bytes); !st.ok())
-    return failed(Road_Failure::xml_unreadable, st.message());
-  std::string().swap(xml_bytes);
+  if (!st.read.ok()) return failed(Road_Failure::xml_unreadable, st.read.message());
   stages.end(Road_Stage::xml_read);
   return r;
 }

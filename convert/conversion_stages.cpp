@@ -23,9 +23,9 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
 }
 
 Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml, std::string* kept,
-                       win::Link_Policy links) {
+                       win::Link_Policy links, const Layout_Page_Listener* listener) {
   if (first_page != -1) loader.set_page_range(first_page, last_page);
-  return loader.save_xml(xml, kept, links);
+  return loader.save_xml(xml, kept, links, listener);
 }
 
 std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path) {
@@ -38,6 +38,22 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes) {
   if (bytes) return tree.load_buffer(bytes->data(), bytes->size(), xml);
   return tree.load(xml);
+}
+
+Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
+                                      const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
+                                      bool release_pages) {
+  Layout_Page_Builder builder(tree, xml_name);
+  Layout_Page_Listener listener;
+  listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
+  listener.release_pages = release_pages;
+  std::string bytes;
+  Layout_Statuses r;
+  r.written = write_layout(loader, first_page, last_page, xml, &bytes, links, &listener);
+  if (!r.written.ok()) return r;
+  // Bytes the pages' reading refused are read as the file they are, which says why.
+  r.read = builder.failed() ? read_layout(tree, xml_name, &bytes) : builder.finish(loader.page_count());
+  return r;
 }
 
 void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table, const PdfConfig* settings,

@@ -20,6 +20,7 @@ class PdfToXml;
 }
 class Data_Table;
 class Koszt_Node;
+struct Layout_Page_Listener;
 class PdfConfig;
 class Pdf_Xml_Tree;
 class View_Table;
@@ -32,9 +33,10 @@ void place_column_markers(KV::PdfToXml& loader, const std::vector<double>& marke
 // The loader's pages from first_page to last_page (-1: every page) written as the
 // text-layout XML at xml (UTF-8); kept, when given, receives the bytes written. The file
 // is the program's own ("Vessaro.xml") unless the caller says the user named it: a link
-// planted there is refused, not written through.
+// planted there is refused, not written through. listener: told of each page written.
 [[nodiscard]] Kv_Status write_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
-                                     std::string* kept = nullptr, win::Link_Policy links = win::Link_Policy::refuse);
+                                     std::string* kept = nullptr, win::Link_Policy links = win::Link_Policy::refuse,
+                                     const Layout_Page_Listener* listener = nullptr);
 
 // The message of a failed write: the writer's own, which names the file and the one
 // reason in the user's words; "Nie można zapisać pliku <path>" when it gave none, and
@@ -46,6 +48,20 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 // The text-layout XML read into tree: from bytes when given (what write_layout kept),
 // else from the file; xml is the file's Windows-1250 name, for the messages.
 [[nodiscard]] Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes = nullptr);
+
+// The layout written as write_layout writes it, and read into tree page by page as each
+// page is written, from the bytes written (the tree read_layout makes of them, without
+// reading the whole file back); with release_pages the loader's pages go once written,
+// for a caller that shows none of them afterwards. written is the write's status, read
+// the tree's (when written); read fails or is cancelled as read_layout would, and shows
+// its failures as read_layout does. xml_name: the file's Windows-1250 name, for them.
+struct Layout_Statuses {
+  Kv_Status written;
+  Kv_Status read;
+};
+[[nodiscard]] Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page,
+                                                    const std::string& xml, const std::string& xml_name,
+                                                    Pdf_Xml_Tree& tree, win::Link_Policy links, bool release_pages);
 
 // --- the recognised rows ---
 

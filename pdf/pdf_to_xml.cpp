@@ -136,11 +136,12 @@ bool PdfToXml::remove_row_line_at(int n, double y_at_zoom_one) {
   return document_ && document_->remove_row_line_at(n, y_at_zoom_one);
 }
 
-Kv_Status PdfToXml::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links) {
+Kv_Status PdfToXml::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links,
+                             const Layout_Page_Listener* listener) {
   if (!document_ || !loaded)
     return Kv_Status::failure(Kv_Status_Kind::not_found, "no document is loaded");
   if (OnStartProgress) OnStartProgress(this);
-  return document_->save_xml(utf8_path, kept, links);
+  return document_->save_xml(utf8_path, kept, links, listener);
 }
 
 void PdfToXml::set_user_lines(bool on) { pdf_library().user_lines = on; }

@@ -12,6 +12,7 @@
 #include "platform/win/atomic_file.h"
 
 class Pdf_Tree;
+struct Layout_Page_Listener;
 
 namespace KV {
 
@@ -65,8 +66,10 @@ public:
   // written end up there: a reader that follows at once parses them where they are
   // instead of reading the file back into fresh memory. links: refuse for the program's
   // own file ("Vessaro.xml"), follow for one the user named.
+  // listener, when given, is told of each page as it is written (Layout_Page_Listener).
   [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr,
-                                   win::Link_Policy links = win::Link_Policy::follow);
+                                   win::Link_Policy links = win::Link_Policy::follow,
+                                   const Layout_Page_Listener* listener = nullptr);
 
   void set_user_lines(bool on);
   bool get_skip_cols() const;

@@ -191,7 +191,7 @@ void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written,
 
 }  // namespace
 
-std::string Pdf_Tree::xml_bytes() {
+std::string Pdf_Tree::xml_bytes(const Layout_Page_Listener* listener) {
   Pdf_Xml_Out out(picture_texts_.get());
   out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
   out.end_line();
@@ -213,14 +213,23 @@ std::string Pdf_Tree::xml_bytes() {
   number = 0;
   int pages_written = 0;
   const size_t head_bytes = out.bytes().size();
-  for (Smp_Node* node = root(); node; node = node->next()) {
+  const bool release = listener && listener->release_pages;
+  for (Smp_Node* node = root(), *next = nullptr; node; node = next) {
+    next = node->next();
     ++number;
-    if (owner_ && !owner_->page_in_range(number)) continue;
+    if (owner_ && !owner_->page_in_range(number)) {
+      if (release) delete node;
+      continue;
+    }
+    const size_t page_start = out.bytes().size();
     static_cast<Pdf_Page*>(node)->write_xml(out);
     if (out.page_elements() > pdf2xml_max_page_elements) {
       overfull_page_ = number;
       return std::string();
     }
+    if (listener && listener->page_written)
+      listener->page_written(std::string_view(out.bytes()).substr(page_start));
+    if (release) delete node;
     ++pages_written;
     reserve_for_pages(out.bytes(), head_bytes, pages_written, pages_to_write - pages_written);
     notify_progress();
@@ -229,8 +238,9 @@ std::string Pdf_Tree::xml_bytes() {
   return std::move(out.bytes());
 }
 
-Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links) {
-  std::string bytes = xml_bytes();
+Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links,
+                            const Layout_Page_Listener* listener) {
+  std::string bytes = xml_bytes(listener);
   if (overfull_page_ != 0) {
     const std::string text = "Strona " + std::to_string(overfull_page_) +
                              " ma za dużo elementów tekstu (ponad " + std::to_string(pdf2xml_max_page_elements) +

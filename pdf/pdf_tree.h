@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kv/kvtxlib/smp_tree.h"
@@ -18,6 +19,16 @@
 namespace KV {
 class PdfToXml;
 }
+
+// Told of each page as soon as its layout is written: the page's own bytes, from "<page"
+// to the line end after "</page>", so that a reader can take the page while the rest is
+// still to be written. With release_pages each page's objects go once it is written (or
+// passed over, outside the range): for a road that shows no page and writes the layout
+// once.
+struct Layout_Page_Listener {
+  std::function<void(std::string_view page_xml)> page_written;
+  bool release_pages = false;
+};
 
 class Pdf_Tree : public Smp_Tree {
 public:
@@ -39,14 +50,15 @@ public:
   // The text-layout XML of the pages in the owner's range; ids restart at 1. Every
   // picture of those pages is offered to the picture-text learning first. Empty when a
   // page holds more elements than the file may (overfull_page() names it).
-  std::string xml_bytes();
+  std::string xml_bytes(const Layout_Page_Listener* listener = nullptr);
   int overfull_page() const { return overfull_page_; }
   // Writes xml_bytes() whole or not at all; a page with too many elements fails it
   // (format_error, nothing written). With kept, the bytes written end up there
   // (also when the write fails), so the reader need not read the file back. links:
   // refuse for the program's own file, follow for one the user named.
   [[nodiscard]] Kv_Status save_xml(const std::string& utf8_path, std::string* kept = nullptr,
-                                   win::Link_Policy links = win::Link_Policy::follow);
+                                   win::Link_Policy links = win::Link_Policy::follow,
+                                   const Layout_Page_Listener* listener = nullptr);
 
   int page_count() const { return page_count_; }  // pages of the file, whatever was loaded
   int loaded_pages() const;                       // pages actually in the tree

@@ -1,7 +1,9 @@
 #include "recognition/pdf_xml_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <climits>
 #include <exception>
 #include <new>
@@ -9,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "kv/kvtxlib/xml_encoding.h"
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "recognition/pdf_xml_messages.h"
+#include "platform/win/codepage.h"
 #include "recognition/stable_merge_sort.h"
 
 namespace {
@@ -32,35 +36,243 @@ constexpr int MAX_NESTING = 64;      // text elements inside text elements
 // with the square of a page's elements; a printed page holds far fewer than this.
 constexpr size_t MAX_PAGE_ELEMENTS = 50000;
 
-// Numeric attributes: a missing one reads as 0; one that is present but no finite,
-// plausible number makes the file unreadable.
+// Numeric attributes, by their value (nullptr: missing): a missing one reads as 0; one
+// that is present but no finite, plausible number makes the file unreadable.
 struct Attribute_Reader {
   bool bad = false;
 
-  double number(const Xml_Tree_Node& e, int id) {
-    if (e.attr(id) == nullptr) return 0.0;
-    const double v = e.attr_double(id, std::nan(""));
+  double number(const char* value) {
+    if (value == nullptr) return 0.0;
+    double v = std::nan("");
+    if (!xml_scan_double(value, &v)) v = std::nan("");
     if (!std::isfinite(v) || std::fabs(v) > COORD_LIMIT) {
       bad = true;
       return 0.0;
     }
     return v;
   }
-  int integer(const Xml_Tree_Node& e, int id) {
-    if (e.attr(id) == nullptr) return 0;
-    const int v = e.attr_int(id, INT_MIN);
+  int integer(const char* value) {
+    if (value == nullptr) return 0;
+    int v = INT_MIN;
+    if (!xml_scan_int(value, &v)) v = INT_MIN;
     if (v == INT_MIN) bad = true;
     return v == INT_MIN ? 0 : v;
   }
+  double number(const Xml_Tree_Node& e, int id) { return number(e.attr(id)); }
+  int integer(const Xml_Tree_Node& e, int id) { return integer(e.attr(id)); }
 };
 
 // A child element of a page with the values the layout order and the reader use.
 struct Layout_Element {
-  const Xml_Tree_Node* node = nullptr;
+  const Xml_Tree_Node* node = nullptr;  // read from a whole file: its nested texts; else none
   int tag = -1;
   double x = 0, y = 0, width = 0, height = 0;  // text
   int id = 0;
+  std::string_view str;                        // text, Windows-1250; empty when missing
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // line
+};
+
+// A page of the layout as the writer puts it, read without an XML tree: the page
+// element, then its text and line elements, each with its attributes in double quotes.
+// Values are decoded as the XML reader decodes them (CR dropped, LF as CR LF, tab and NUL
+// as blanks, ISO-8859-2 into Windows-1250, the five entities and decimal references);
+// anything the writer never makes (another element or attribute, an unknown entity, a
+// reference outside the code page, nesting) refuses the page.
+class Page_Scanner {
+public:
+  Page_Scanner(std::string_view bytes, Attribute_Reader& numbers)
+      : p_(bytes.data()), end_(p_ + bytes.size()), numbers_(numbers) {}
+
+  bool page(double& width, double& height, std::vector<Layout_Element>& items) {
+    if (!word("<page")) return false;
+    const char* values[2] = {};  // width, height
+    static constexpr std::string_view page_names[] = {"width", "height"};
+    if (!attributes(page_names, values, '>')) return false;
+    width = numbers_.number(values[0]);
+    height = numbers_.number(values[1]);
+    std::vector<std::pair<size_t, size_t>> strs;  // of each text: its place in the arena
+    // Room at once for what a page of the writer's usual elements holds.
+    const size_t expected = static_cast<size_t>(end_ - p_) / 80 + 1;
+    items.reserve(expected);
+    strs.reserve(expected);
+    arena_.reserve(static_cast<size_t>(end_ - p_) / 4);
+    for (;;) {
+      skip_blanks();
+      if (word("</page>")) break;
+      if (items.size() >= MAX_PAGE_ELEMENTS) return false;
+      Layout_Element item;
+      if (word("<text")) {
+        static constexpr std::string_view text_names[] = {"id", "x", "y", "width", "height", "str"};
+        const char* v[6] = {};
+        if (!attributes(text_names, v, '/') || !word(">")) return false;
+        item.tag = N_TEXT;
+        item.id = numbers_.integer(v[0]);
+        item.x = numbers_.number(v[1]);
+        item.y = numbers_.number(v[2]);
+        item.width = numbers_.number(v[3]);
+        item.height = numbers_.number(v[4]);
+        strs.push_back(str_place_);
+      } else if (word("<line")) {
+        static constexpr std::string_view line_names[] = {"x1", "y1", "x2", "y2"};
+        const char* v[4] = {};
+        if (!attributes(line_names, v, '>') || !word("</line>")) return false;
+        item.tag = N_LINE;
+        item.x1 = numbers_.number(v[0]);
+        item.y1 = numbers_.number(v[1]);
+        item.x2 = numbers_.number(v[2]);
+        item.y2 = numbers_.number(v[3]);
+        strs.emplace_back(0, 0);
+      } else {
+        return false;
+      }
+      items.push_back(item);
+    }
+    skip_blanks();
+    if (p_ != end_) return false;
+    // The arena is whole now: the texts can point into it.
+    for (size_t i = 0; i < items.size(); ++i)
+      items[i].str = std::string_view(arena_).substr(strs[i].first, strs[i].second);
+    return true;
+  }
+
+private:
+  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  void skip_blanks() {
+    while (p_ < end_ && blank(*p_)) ++p_;
+  }
+  bool word(std::string_view w) {
+    if (static_cast<size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  // name="value" pairs up to the closing character; values[i] receives the decoded value
+  // of names[i] (NUL-terminated, kept until the next element), the str attribute its
+  // place in the arena. A name not listed or given twice refuses the element.
+  template <size_t N>
+  bool attributes(const std::string_view (&names)[N], const char* (&values)[N], char close) {
+    str_place_ = {0, 0};
+    size_t next = 0;
+    for (;;) {
+      skip_blanks();
+      if (p_ >= end_) return false;
+      if (*p_ == close) {
+        ++p_;
+        return true;
+      }
+      const char* name = p_;
+      while (p_ < end_ && *p_ != '=' && !blank(*p_)) ++p_;
+      const std::string_view n(name, static_cast<size_t>(p_ - name));
+      if (!word("=\"")) return false;
+      const char* value = p_;
+      const char* quote = static_cast<const char*>(std::memchr(p_, '"', static_cast<size_t>(end_ - p_)));
+      if (quote == nullptr) return false;
+      p_ = quote + 1;
+      // The writer's order first, then any.
+      size_t i = next < N && names[next] == n ? next : 0;
+      while (i < N && names[i] != n) ++i;
+      if (i == N || values[i] != nullptr) return false;
+      next = i + 1;
+      const std::string_view raw(value, static_cast<size_t>(quote - value));
+      if (n == "str") {
+        const size_t start = arena_.size();
+        if (!decode(raw, arena_)) return false;
+        str_place_ = {start, arena_.size() - start};
+        values[i] = "";
+        continue;
+      }
+      Value_Text& text = numbers_text_[i];
+      if (raw.size() < sizeof text.plain && plain_run(raw) == raw.size()) {
+        std::memcpy(text.plain, raw.data(), raw.size());  // the writer's numbers: as they stand
+        text.plain[raw.size()] = '\0';
+        values[i] = text.plain;
+        continue;
+      }
+      text.decoded.clear();
+      if (!decode(raw, text.decoded)) return false;
+      values[i] = text.decoded.c_str();
+    }
+  }
+
+  // What the reader takes as it stands: ASCII but the bytes it drops, turns or decodes.
+  static const std::array<bool, 256>& plain_bytes() {
+    static const std::array<bool, 256> table = [] {
+      std::array<bool, 256> t{};
+      for (int c = 1; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '&' && c != '\r' && c != '\n' && c != '\t';
+      return t;
+    }();
+    return table;
+  }
+  static size_t plain_run(std::string_view raw, size_t from = 0) {
+    const std::array<bool, 256>& plain = plain_bytes();
+    size_t i = from;
+    while (i < raw.size() && plain[static_cast<unsigned char>(raw[i])]) ++i;
+    return i;
+  }
+
+  static bool decode(std::string_view raw, std::string& out) {
+    static const std::array<char, 256> from_iso2 = [] {
+      std::string all(255, ' ');
+      for (int c = 1; c < 256; ++c) all[static_cast<size_t>(c - 1)] = static_cast<char>(c);
+      iso2_to_cp1250(all);
+      std::array<char, 256> t{};
+      for (int c = 1; c < 256; ++c) t[static_cast<size_t>(c)] = all[static_cast<size_t>(c - 1)];
+      return t;
+    }();
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (const size_t end = plain_run(raw, i); end > i) {
+        out.append(raw.substr(i, end - i));
+        i = end;
+        if (i == raw.size()) break;
+      }
+      const auto c = static_cast<unsigned char>(raw[i]);
+      if (c >= 0x80) {
+        out.push_back(from_iso2[c]);
+        continue;
+      }
+      switch (c) {
+        case '\r': continue;
+        case '\n': out += "\r\n"; continue;
+        case '\t':
+        case 0: out.push_back(' '); continue;
+        case '&': break;
+        default: out.push_back(static_cast<char>(c)); continue;
+      }
+      const size_t semicolon = raw.find(';', i);
+      if (semicolon == std::string_view::npos) return false;
+      const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
+      i = semicolon;
+      static constexpr struct { std::string_view name; char c; } named[] = {
+          {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+      const auto known =
+          std::find_if(std::begin(named), std::end(named), [&](const auto& e) { return e.name == name; });
+      if (known != std::end(named)) {
+        out.push_back(known->c);
+        continue;
+      }
+      if (name.size() < 2 || name.size() > 8 || name[0] != '#') return false;
+      int code = 0;
+      for (const char d : name.substr(1)) {
+        if (d < '0' || d > '9') return false;
+        code = code * 10 + (d - '0');
+      }
+      const int byte = code < 0x80 ? code : win::unicode_to_cp1250(static_cast<char32_t>(code));
+      if (code <= 0 || byte < 0) return false;
+      out.push_back(static_cast<char>(byte));
+    }
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  Attribute_Reader& numbers_;
+  std::string arena_;                          // the page's texts, one after another
+  std::pair<size_t, size_t> str_place_{0, 0};  // of the element's str in the arena
+  struct Value_Text {
+    char plain[32];        // a value that needs no decoding, NUL-terminated
+    std::string decoded;   // one that does
+  };
+  Value_Text numbers_text_[6];  // an element's other values
 };
 
 // Lines by y1 then x1; texts by line (y apart by more than half the smaller height),
@@ -148,7 +360,34 @@ public:
   bool cancelled = false;
   bool unreadable = false;
 
+  // The page written into the layout just now, from "<page" to the line end after
+  // "</page>", built as a whole file's reading would build it. False when the bytes are
+  // not the writer's own (another element, a reference the writer never makes...) or
+  // hold a value the reader refuses: the whole file's reading then tells what it makes of
+  // them. Pages after a cancelled one are passed over.
+  bool take_written_page(std::string_view bytes) {
+    if (cancelled) return true;
+    if (!page_starts()) return true;
+    Page_Scanner scan(bytes, numbers_);
+    double width = 0, height = 0;
+    std::vector<Layout_Element> items;
+    if (!scan.page(width, height, items) || numbers_.bad) return false;
+    stable_merge_sort(items, compare_layout_elements);
+    return lay_out_page(width, height, items);
+  }
+
 private:
+  // Asks the progress callback before a page; false when it cancelled the reading.
+  bool page_starts() {
+    previous_x_ = 0;
+    previous_y_ = 0;
+    if (tree_.progress && tree_.progress()) {
+      cancelled = true;
+      return false;
+    }
+    return true;
+  }
+
   std::optional<std::vector<Layout_Element>> sorted_children(const Xml_Tree_Node& parent) {
     std::vector<Layout_Element> items;
     for (const Xml_Tree_Node* e = parent.first_child(); e; e = e->next()) {
@@ -161,6 +400,7 @@ private:
         item.width = numbers_.number(*e, N_WIDTH);
         item.height = numbers_.number(*e, N_HEIGHT);
         item.id = numbers_.integer(*e, N_ID);
+        if (const char* str = e->attr(N_STR)) item.str = str;
       } else if (item.tag == N_LINE) {
         item.x1 = numbers_.number(*e, N_X1);
         item.y1 = numbers_.number(*e, N_Y1);
@@ -176,27 +416,28 @@ private:
   }
 
   bool build_page(const Xml_Tree_Node& element) {
-    previous_x_ = 0;
-    previous_y_ = 0;
-    if (tree_.progress && tree_.progress()) {
-      cancelled = true;
-      return true;
-    }
+    if (!page_starts()) return true;
     const double width = numbers_.number(element, N_WIDTH);
     const double height = numbers_.number(element, N_HEIGHT);
     auto children = sorted_children(element);
     if (!children || numbers_.bad) return false;
-    fit_marker_lines(*children, height);
+    return lay_out_page(width, height, *children);
+  }
+
+  // The page's tables, their lines and the word runs in them, from the page's elements
+  // in layout order.
+  bool lay_out_page(double width, double height, std::vector<Layout_Element>& children) {
+    fit_marker_lines(children, height);
 
     current_run_ = nullptr;
     running_bottom_ = 0;
     page_ = tree_.root_node()->add_child(std::make_unique<Page_Node>(width, height));
-    make_tables(*children);
+    make_tables(children);
     merge_close_tables();
-    std::vector<bool> set_apart(children->size(), false);
-    set_apart_boxes(*children, set_apart);
-    attach_lines(*children, set_apart);
-    return place_words(*children, 0);
+    std::vector<bool> set_apart(children.size(), false);
+    set_apart_boxes(children, set_apart);
+    attach_lines(children, set_apart);
+    return place_words(children, 0);
   }
 
   // The user's column markers run the whole page height. Each is cut to the first and
@@ -375,9 +616,8 @@ private:
   bool place_words(const std::vector<Layout_Element>& children, int depth) {
     for (const Layout_Element& e : children) {
       if (e.tag != N_TEXT) continue;
-      const char* str = e.node->attr(N_STR);
-      if (str != nullptr && *str != '\0') place_word(e, str);
-      if (e.node->first_child() == nullptr || depth >= MAX_NESTING) continue;
+      if (!e.str.empty()) place_word(e, e.str);
+      if (e.node == nullptr || e.node->first_child() == nullptr || depth >= MAX_NESTING) continue;
       auto inner = sorted_children(*e.node);
       if (!inner) return false;
       if (!place_words(*inner, depth + 1)) return false;
@@ -385,7 +625,7 @@ private:
     return true;
   }
 
-  void place_word(const Layout_Element& e, const char* str) {
+  void place_word(const Layout_Element& e, std::string_view str) {
     double y = e.y;
     // A word that continues a line takes the line's y.
     if (e.x > previous_x_ && std::fabs(y - previous_y_) < 0.5 * e.height) y = previous_y_;
@@ -479,10 +719,15 @@ Kv_Status Pdf_Xml_Tree::load_buffer(const char* data, std::size_t length, std::s
   return read(data, length, false);
 }
 
-Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_file) {
+void Pdf_Xml_Tree::clear_pages() {
   Pdf_Xml_Node* root = root_node();
   while (Smp_Node* child = root->first_child()) delete child;
   page_count_ = 0;
+}
+
+Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_file) {
+  Pdf_Xml_Node* root = root_node();
+  clear_pages();
 
   // Each page is built as soon as the reader has it and then dropped from the XML tree,
   // so the document's elements are never all in memory at once. What a failed read
@@ -512,8 +757,14 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
   page_count_ = numbers.integer(*document, N_PAGES);
   if (numbers.bad || loader.unreadable) return failure(PDF_XML_CANNOT_READ, Kv_Status_Kind::format_error);
 
-  // Cell bounds of every run, then the column boundaries of every table. A table's runs
-  // follow one another: its bounding lines are taken once for them.
+  build_cells_and_columns();
+  if (loader.cancelled) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
+  return Kv_Status::success();
+}
+
+void Pdf_Xml_Tree::build_cells_and_columns() {
+  Pdf_Xml_Node* root = root_node();
+  // A table's runs follow one another: its bounding lines are taken once for them.
   const Table_Node* bounded = nullptr;
   Table_Node::Bounding_Lines bounding;
   for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
@@ -532,7 +783,29 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
     auto* node = static_cast<Pdf_Xml_Node*>(n);
     if (node->kind == PXK_TABLE) static_cast<Table_Node*>(node)->build_columns();
   }
-  if (loader.cancelled) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
+}
+
+Layout_Page_Builder::Layout_Page_Builder(Pdf_Xml_Tree& tree, std::string_view name)
+    : tree_(tree), loader_(std::make_unique<Pdf_Xml_Loader>(tree)) {
+  tree_.clear_pages();
+  tree_.file_name_ = std::string(name);
+}
+
+Layout_Page_Builder::~Layout_Page_Builder() = default;
+
+void Layout_Page_Builder::add_page(std::string_view page_xml) {
+  if (failed_) return;
+  try {
+    failed_ = !loader_->take_written_page(page_xml);
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+Kv_Status Layout_Page_Builder::finish(int page_count) {
+  tree_.page_count_ = page_count;
+  tree_.build_cells_and_columns();
+  if (loader_->cancelled) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
   return Kv_Status::success();
 }
 

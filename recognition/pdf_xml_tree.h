@@ -4,6 +4,7 @@
 // each lies in, and the column boundaries of every table. The table builder walks the
 // result; nothing keeps the tree after the conversion.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "platform/kv_status.h"
 #include "recognition/pdf_xml_nodes.h"
 #include "recognition/progress.h"
+
+class Pdf_Xml_Loader;
 
 class Pdf_Xml_Tree final : public Smp_Tree {
 public:
@@ -39,10 +42,42 @@ public:
 
 private:
   friend class Pdf_Xml_Loader;
+  friend class Layout_Page_Builder;
   Kv_Status read(const char* data, std::size_t length, bool from_file);
+  void clear_pages();
+  // The cell bounds of every run, then the column boundaries of every table.
+  void build_cells_and_columns();
 
   std::string file_name_;  // Windows-1250
   int page_count_ = 0;
+};
+
+// The tree built page by page while the layout is written, each page from the writer's
+// bytes of it (Pdf_Tree's Layout_Page_Listener), instead of from the whole file read back
+// afterwards: the tree load_buffer makes of the same bytes, without an XML tree between.
+class Layout_Page_Builder {
+public:
+  // The tree is emptied; name stands for the file in the messages.
+  Layout_Page_Builder(Pdf_Xml_Tree& tree, std::string_view name);
+  ~Layout_Page_Builder();
+  Layout_Page_Builder(const Layout_Page_Builder&) = delete;
+  Layout_Page_Builder& operator=(const Layout_Page_Builder&) = delete;
+
+  // One page, from "<page" to the line end after "</page>"; the tree's progress callback
+  // is asked before it, as the file's reading asks it. Nothing after a failure.
+  void add_page(std::string_view page_xml);
+  // A page held what the writer never makes, or a value the reader refuses: the tree is
+  // to be read from the whole file (load_buffer), which says what it makes of it.
+  bool failed() const { return failed_; }
+  // After the last page (and only without a failure): the cells and columns of every
+  // table, with the page count the file's root holds; cancelled when the progress
+  // callback cancelled a page (the pages before it stay).
+  [[nodiscard]] Kv_Status finish(int page_count);
+
+private:
+  Pdf_Xml_Tree& tree_;
+  std::unique_ptr<Pdf_Xml_Loader> loader_;
+  bool failed_ = false;
 };
 
 // Why a read layout gave no table rows, as far as the layout tells.

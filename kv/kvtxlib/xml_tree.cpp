@@ -294,3 +294,7 @@ double xml_atof(const char* s) {
   double value = 0.0;
   return scan_double(s, &value) ? value : 0.0;
 }
+
+bool xml_scan_int(const char* s, int* out) { return scan_int(s, out); }
+
+bool xml_scan_double(const char* s, double* out) { return scan_double(s, out); }

@@ -130,3 +130,7 @@ private:
 // a text that does not start with a number.
 int xml_atoi(const char* s);
 double xml_atof(const char* s);
+// The same, telling a text that does not start with a number (false, out untouched);
+// attr_int and attr_double read their values so.
+bool xml_scan_int(const char* s, int* out);
+bool xml_scan_double(const char* s, double* out);

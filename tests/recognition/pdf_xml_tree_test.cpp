@@ -10,6 +10,7 @@
 #include "platform/win/codepage.h"
 #include "recognition/fixture_path.h"
 #include "recognition/stable_merge_sort.h"
+#include "support/layout_tree_diff.h"
 
 namespace {
 
@@ -505,3 +506,107 @@ TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
 }
 
 }  // namespace
+
+// ---- the tree built from each page as the layout is written ----------------------
+
+namespace {
+
+std::string layout_file(const std::vector<std::string>& pages) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\r\n<pdf2xml pages=\"" +
+                  std::to_string(pages.size()) + "\">\r\n<title>t</title>\r\n";
+  for (const std::string& p : pages) s += p;
+  return s + "</pdf2xml>";
+}
+
+// A ruled table with a title, marker lines the whole page high, words escaped as the
+// writer escapes them (entities, a reference for „, ISO-8859-2 ą), a line end and a tab
+// in a word, and a picture's text without its line end.
+const std::string written_page =
+    "<page width=\"595\" height=\"842\">\r\n"
+    "   <text id=\"1\" x=\"50.0000\" y=\"40.0000\" width=\"80.5000\" height=\"10.0000\" str=\"Tytu\xB3 &lt;&amp;&quot;&apos;&gt;\"/>\r\n"
+    "   <text id=\"2\" x=\"60.0000\" y=\"110.1250\" width=\"30.0000\" height=\"9.0000\" str=\"&#8222;w\xB1ska&#8221;\"/>\r\n"
+    "   <text id=\"3\" x=\"95.0000\" y=\"110.1250\" width=\"30.0000\" height=\"9.0000\" str=\"dalej\"/>\r\n"
+    "   <text id=\"4\" x=\"160.0000\" y=\"110.0000\" width=\"20.0000\" height=\"9.0000\" str=\"a\nb\tc\"/>\r\n"
+    "   <text id=\"5\" x=\"160.0000\" y=\"130.0000\" width=\"20.0000\" height=\"9.0000\" str=\"\"/>\r\n"
+    "      <text id=\"6\" x=\"300.0000\" y=\"120.0000\" width=\"40.0000\" height=\"20.0000\" str=\"Obraz\"/>"
+    "      <line x1=\"50.0000\" y1=\"100.0000\" x2=\"500.0000\" y2=\"100.0000\"></line>\r\n"
+    "      <line x1=\"50.0000\" y1=\"160.0000\" x2=\"500.0000\" y2=\"160.0000\"></line>\r\n"
+    "      <line x1=\"150.0000\" y1=\"100.0000\" x2=\"150.0000\" y2=\"160.0000\"></line>\r\n"
+    "      <line x1=\"250.0000\" y1=\"0.0000\" x2=\"250.0000\" y2=\"842.0000\"></line>\r\n"
+    "   <text id=\"7\" x=\"60.0000\" y=\"700.0000\" width=\"30.0000\" height=\"9.0000\" str=\"Stopka\"/>\r\n"
+    "</page>\r\n";
+const std::string empty_page = "<page width=\"595\" height=\"842\">\r\n</page>\r\n";
+
+// page with its first text element's str replaced.
+std::string with_word(const std::string& str) {
+  return "<page width=\"595\" height=\"842\">\r\n   <text id=\"1\" x=\"1.0000\" y=\"2.0000\" width=\"3.0000\" "
+         "height=\"4.0000\" str=\"" + str + "\"/>\r\n</page>\r\n";
+}
+
+}  // namespace
+
+TEST(PdfXmlTree, PagesTakenAsTheyAreWrittenGiveTheTreeOfTheWholeFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pages;
+    int cancel_at = 0;  // the progress callback's call that cancels; 0: none
+  };
+  const Case cases[] = {
+      {"a ruled table with words of every escape", {written_page}},
+      {"an empty page between two", {written_page, empty_page, written_page}},
+      {"cancelled at the second page", {written_page, written_page, written_page}, 2},
+      {"no page", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    int calls = 0;
+    const auto progress = [&] { return ++calls == c.cancel_at; };
+    Pdf_Xml_Tree direct(progress);
+    Kv_Status built;
+    {
+      Layout_Page_Builder builder(direct, "pages");
+      for (const std::string& p : c.pages) builder.add_page(p);
+      ASSERT_FALSE(builder.failed());
+      built = builder.finish(static_cast<int>(c.pages.size()));
+    }
+    const int direct_calls = calls;
+    calls = 0;
+    Pdf_Xml_Tree read(progress);
+    const std::string file = layout_file(c.pages);
+    const Kv_Status loaded = read.load_buffer(file.data(), file.size(), "file");
+    EXPECT_EQ(built.kind(), loaded.kind());
+    EXPECT_EQ(direct_calls, calls);
+    EXPECT_EQ(test_support::layout_tree_difference(direct, read), "");
+    EXPECT_EQ(runs_of(direct).empty(), c.pages.empty());
+    EXPECT_TRUE(ui.boxes.empty() && ui.dialogs.empty());
+  }
+}
+
+TEST(PdfXmlTree, PagesTheWriterNeverMakesAreLeftToTheWholeFilesReading) {
+  const struct {
+    const char* name;
+    std::string page;
+  } cases[] = {
+      {"another element", "<page width=\"1\" height=\"1\">\r\n<image x=\"1\"/>\r\n</page>\r\n"},
+      {"another attribute", "<page width=\"1\" height=\"1\" rotate=\"90\">\r\n</page>\r\n"},
+      {"an attribute twice", "<page width=\"1\" width=\"2\">\r\n</page>\r\n"},
+      {"a text inside a text",
+       "<page width=\"1\" height=\"1\">\r\n<text x=\"1\" str=\"a\"><text x=\"2\" str=\"b\"/></text>\r\n</page>\r\n"},
+      {"an entity the writer never writes", with_word("&nbsp;")},
+      {"a reference outside the code page", with_word("&#955;")},
+      {"a hexadecimal reference", with_word("&#x41;")},
+      {"an entity without its end", with_word("a&amp")},
+      {"a number the reader refuses", "<page width=\"abc\" height=\"1\">\r\n</page>\r\n"},
+      {"a value without its quote", "<page width=\"1\r\n</page>\r\n"},
+      {"bytes after the page", empty_page + "<page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pdf_Xml_Tree tree;
+    Layout_Page_Builder builder(tree, "pages");
+    builder.add_page(c.page);
+    EXPECT_TRUE(builder.failed());
+  }
+}

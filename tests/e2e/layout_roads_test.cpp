@@ -1,0 +1,74 @@
+// The road builds the layout's tree from each page as the page is written, instead of
+// reading the written file back: for every PDF the tests and the drawings hold, that tree
+// is the one the file gives a reader, and the file is what the writer gives alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_stages.h"
+#include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_tree.h"
+#include "recognition/pdf_xml_tree.h"
+#include "support/layout_tree_diff.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Temp_Dir;
+
+std::vector<fs::path> every_pdf() {
+  std::vector<fs::path> out;
+  for (const fs::path& folder : {test_support::source_dir() / "tests", test_support::source_dir() / "samples",
+                                 fs::path(VESSARO_DRAWINGS_DIR)})
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file() && entry.path().extension() == ".pdf") out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The layout of pdf written once, its tree built page by page as it is written (the
+// pages let go as the road lets them go), and the bytes written read back as a file.
+void expect_same_trees(const fs::path& pdf, const Temp_Dir& dir, const std::vector<double>& markers) {
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.file("img") + "/";
+  if (!loader.open(pdf.string())) return;  // the unreadable fixtures
+  place_column_markers(loader, markers);
+  Pdf_Xml_Tree direct;
+  Layout_Page_Builder builder(direct, "direct");
+  Layout_Page_Listener listener;
+  listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
+  listener.release_pages = true;
+  std::string bytes;
+  const std::string xml = dir.file("Vessaro.xml");
+  if (!loader.save_xml(xml, &bytes, win::Link_Policy::refuse, &listener).ok()) return;  // a page over the limit
+  ASSERT_FALSE(builder.failed());
+  const Kv_Status built = builder.finish(loader.page_count());
+  EXPECT_EQ(test_support::read_file(xml), bytes);
+
+  Pdf_Xml_Tree read;
+  const Kv_Status loaded = read.load_buffer(bytes.data(), bytes.size(), "read");
+  EXPECT_EQ(built.kind(), loaded.kind());
+  EXPECT_EQ(test_support::layout_tree_difference(direct, read), "");
+}
+
+TEST(LayoutRoads, TheTreeBuiltWhileWritingIsTheTreeOfTheFileForEveryPdf) {
+  Temp_Dir dir;
+  Kv_Scripted_Ui ui;  // the messages of the broken fixtures
+  Kv_Ui_Scope scope(ui);
+  const std::vector<fs::path> pdfs = every_pdf();
+  ASSERT_TRUE(fs::exists(fs::path(VESSARO_DRAWINGS_DIR) / "made"));  // the build draws them
+  for (const fs::path& pdf : pdfs) {
+    SCOPED_TRACE(pdf.string());
+    expect_same_trees(pdf, dir, {});
+    // The user's column markers, which the tree cuts to the rules.
+    if (pdf.parent_path().filename() == "fixtures" && pdf.parent_path().parent_path().filename() == "e2e")
+      expect_same_trees(pdf, dir, {120.0, 260.5, 400.0});
+  }
+}
+
+}  // namespace
