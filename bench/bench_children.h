@@ -20,6 +20,7 @@ struct Child_Run {
   double wall = 0;
   double cpu = 0;  // user and system seconds
   long max_rss_kib = 0;
+  int exit_code = -1;  // the child's, or -1 where it did not exit (a signal)
   std::string output;
 };
 
@@ -55,7 +56,8 @@ inline Child_Run run_child(const std::vector<std::string>& argv) {
   run.max_rss_kib = usage.ru_maxrss;
   run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.ok = run.exit_code == 0;
   return run;
 }
 
