@@ -2,13 +2,14 @@
 // -> WTE XML) against our own extraction, on two 199-page bills (the bench bill and a
 // heavier printout of another producer) under the two goal templates.
 //
-// Two parts. The Google Benchmark part repeats the road inside this process (warm heap)
-// on the bench bill, and pdftotext. The paired part then runs, per bill and template,
+// Two parts. The paired part runs, per bill and template,
 // vessaro-batch's whole road and its extraction alone (--stop pdf2xml), each in a fresh
 // process, one after the other, with the road's stages from a child of this program and
 // pdftotext -bbox-layout beside them: the ratio of each pair's times, the whole road's
 // peak memory, as medians; and each road's instructions once under callgrind (no cache
-// simulation: the counts, unlike the times, do not move with the machine's load).
+// simulation: the counts, unlike the times, do not move with the machine's load). The
+// Google Benchmark part then repeats the road inside this process (warm heap) on the
+// bench bill, and pdftotext.
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 5).
 #include <benchmark/benchmark.h>
 
@@ -407,10 +408,9 @@ bool paired_runs(const char* self) {
   return true;
 }
 
-// The console report, then the paired runs.
+// The console report, and the road in this process against pdftotext.
 class Road_Reporter : public benchmark::ConsoleReporter {
 public:
-  explicit Road_Reporter(const char* self) : self_(self) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -421,14 +421,9 @@ public:
     const auto ours = times_.find("BM_WholeRoad"), theirs = times_.find("BM_PdftotextBboxLayout");
     if (ours != times_.end() && theirs != times_.end() && theirs->second > 0)
       std::printf("whole road in this process / pdftotext -bbox-layout: %.2fx\n", ours->second / theirs->second);
-    if (ours != times_.end()) paired_ok_ = paired_runs(self_);
   }
 
-  bool paired_ok() const { return paired_ok_; }
-
 private:
-  const char* self_;
-  bool paired_ok_ = false;
   std::map<std::string, double> times_;
 };
 
@@ -439,8 +434,11 @@ int main(int argc, char** argv) {
     return run_one_road(argv[2], argv[3], argv[4], std::atoi(argv[5]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Road_Reporter reporter("/proc/self/exe");
+  // The paired runs first, while this process is small: a child's peak as wait4 gives it
+  // counts the forked copy of its parent, as large as the parent was before the child's exec.
+  const bool paired_ok = paired_runs("/proc/self/exe");
+  Road_Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.paired_ok() ? 0 : 1;
+  return paired_ok ? 0 : 1;
 }
