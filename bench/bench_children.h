@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ inline Child_Run run_child(const std::vector<std::string>& argv) {
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   run.ok = run.exit_code == 0;
   return run;
+}
+
+// The numbers of a child's output, in their order.
+inline std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  for (const char* p = text.c_str(); *p;) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p) break;
+    v.push_back(x);
+    p = end;
+  }
+  return v;
 }
 
 inline double median(std::vector<double> v) {

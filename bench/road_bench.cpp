@@ -41,6 +41,7 @@ namespace {
 using bench_support::large_pdf;
 using bench_support::load_average;
 using bench_support::median;
+using bench_support::numbers;
 using bench_support::run_child;
 using bench_support::Child_Run;
 using Clock = std::chrono::steady_clock;
@@ -196,18 +197,6 @@ int run_one_road(const char* pdf, const char* out, const char* data, int templat
     std::printf("%.6f %.6f %ld %ld ", f.seconds[i], f.cpu_seconds[i], f.faults[i], f.peak_kib[i]);
   std::printf("%.6f %.6f %ld\n", whole, whole_cpu, whole_faults);
   return 0;
-}
-
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  for (const char* p = text.c_str(); *p;) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p) break;
-    v.push_back(x);
-    p = end;
-  }
-  return v;
 }
 
 // vessaro-batch over pdf under the template: the whole road, or with stop its first part.

@@ -58,6 +58,7 @@ using namespace vcl;
 namespace {
 
 using bench_support::median;
+using bench_support::numbers;
 using bench_support::run_child;
 using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOWS = "--windows";  // the child's mode: the windows road, its figures on stdout
@@ -284,18 +285,6 @@ struct Windows_Child {
 };
 
 // --- The parent: paired runs ----------------------------------------------------------------
-
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  for (const char* p = text.c_str(); *p;) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p) break;
-    v.push_back(x);
-    p = end;
-  }
-  return v;
-}
 
 int paired_runs() {
   const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
