@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Child_Run {
   double wall = 0;
   double cpu = 0;  // user and system seconds
   long max_rss_kib = 0;
+  int exit_code = -1;  // the child's, or -1 where it did not exit (a signal)
   std::string output;
 };
 
@@ -55,8 +57,22 @@ inline Child_Run run_child(const std::vector<std::string>& argv) {
   run.max_rss_kib = usage.ru_maxrss;
   run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.ok = run.exit_code == 0;
   return run;
+}
+
+// The numbers of a child's output, in their order.
+inline std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  for (const char* p = text.c_str(); *p;) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p) break;
+    v.push_back(x);
+    p = end;
+  }
+  return v;
 }
 
 inline double median(std::vector<double> v) {

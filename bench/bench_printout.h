@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -59,12 +60,35 @@ inline int requested_pages() {
 // one with another map for switching to.
 constexpr int TEMPLATE_OF_THE_BILL = 9;
 constexpr int TEMPLATE_OTHER = 19;
+// The templates the road's figures are held on: a bill of quantities and a cost estimate.
+constexpr int GOAL_TEMPLATES[] = {6, 9};
 
-// A bill of the given pages written to out by bench/make-bill.py.
-inline void make_bill(const std::string& out, int pages) {
-  const std::string command =
-      "python3 '" VESSARO_SOURCE_DIR "/bench/make-bill.py' '" + out + "' " + std::to_string(pages);
+// The two bills the road's figures are held on: the bench bill, and a second producer's
+// printout of the same layout, heavier in wrapped descriptions and resources (styles of
+// bench/make-bill.py).
+struct Bill_Style {
+  const char* style;  // make-bill.py's
+  const char* name;   // in the figures
+};
+constexpr Bill_Style BILL_STYLES[] = {{"dense", "bench bill"}, {"heavy", "heavy bill"}};
+
+// A bill of the given pages and style written to out by bench/make-bill.py.
+inline void make_bill(const std::string& out, int pages, const char* style = "dense") {
+  const std::string command = "python3 '" VESSARO_SOURCE_DIR "/bench/make-bill.py' '" + out + "' " +
+                              std::to_string(pages) + " " + style;
   if (std::system(command.c_str()) != 0) fail(command);
+}
+
+// The bill of a style at the requested pages, made at the first call.
+inline const std::string& bill_pdf(const Bill_Style& bill) {
+  static std::string paths[std::size(BILL_STYLES)];
+  const size_t k = size_t(&bill - BILL_STYLES);
+  if (paths[k].empty()) {
+    const std::string out = folder() + "bill-" + bill.style + ".pdf";
+    make_bill(out, requested_pages(), bill.style);
+    paths[k] = out;
+  }
+  return paths[k];
 }
 
 // The PDF, made at the first call.

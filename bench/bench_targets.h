@@ -13,9 +13,11 @@ inline void print_target(const char* figure, double value, double at_most, const
 }
 
 // The targets.
-constexpr double ROAD_TO_EXTRACTION = 1.5;  // the whole road's time over our own extraction's
-constexpr int TARGET_PAGES = 199;           // the bill the peak is measured on
-constexpr double PEAK_MIB = 48;             // the road's peak on it
-constexpr double MIB_PER_PAGE = 0.2;        // the peak's growth per page, 50 to 800 pages
+// The whole road's time and instructions over our own extraction's (vessaro-batch --stop
+// pdf2xml), on each bill under each goal template.
+constexpr double ROAD_TO_EXTRACTION = 1.2;
+constexpr int TARGET_PAGES = 199;     // the bills the peak is measured on
+constexpr double PEAK_MIB = 32;       // the road's peak on them
+constexpr double MIB_PER_PAGE = 0.1;  // the peak's growth per page, 50 to 3,200 pages
 
 }  // namespace bench_support

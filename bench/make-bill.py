@@ -5,7 +5,13 @@ printout: dense ruled pages of 39 rows, positions with long wrapped descriptions
 measurement line, many resource lines (labour, materials, equipment) right under them, so
 that nearly every ruled row is a row of the step-2 table (199 pages: about 7,760 rows).
 
-  make-bill.py FILE [PAGES]   (199 pages unless PAGES says otherwise)
+  make-bill.py FILE [PAGES] [STYLE]   (199 pages unless PAGES says otherwise)
+
+STYLE "dense" (the default) is the bench bill. STYLE "heavy" is a second producer's
+printout of the same layout, heavier in both ways the road pays for: long descriptions
+wrapped over three to six lines in a narrower column, positions of eight to sixteen
+resources, pages filled to their foot and closed by a footer and the page's number
+"- n -", other column headings and edges.
 
 The drawing helpers are those of tools/make-printout.py; the output is deterministic.
 """
@@ -126,11 +132,98 @@ def write(path, pages):
     doc.write(path)
 
 
+# --- The second producer's printout ("heavy") ---------------------------------------------
+
+HEAVY_EDGES = [25, 50, 135, 305, 340, 402, 466, 570]
+HEAVY_HEADS = ["Nr", "Podstawa wyceny", "Opis robót", "J.m.", "Norma", "Cena jedn.", "Wartość"]
+HEAVY_FOOT = 60  # the table stops this far above the page's foot
+# Bold texts (F2) hold no "ł": its ToUnicode gives 0xB3 as "³".
+
+CLAUSES = [
+    "z przygotowaniem podłoża i oczyszczeniem powierzchni",
+    "wraz z transportem materiałów na odległość do 1 km",
+    "w tym ustawienie i rozebranie rusztowań przestawnych",
+    "z pielęgnacją betonu i zabezpieczeniem przed opadami",
+    "wykonywane w warunkach utrudnionych, przy czynnym obiekcie",
+    "z uwzględnieniem odpadów i ubytków materiałowych",
+]
+
+
+def heavy_rows_of_position(n):
+    """The ruled rows of position n: its long description, then eight to sixteen resources."""
+    work = WORKS[n % len(WORKS)]
+    unit = ("m3", "m2", "t", "m", "szt.")[n % 5]
+    quantity = 1000 + (n * 6133) % 120000
+    text = "%s, %s" % (work, ", ".join(CLAUSES[(n + k) % len(CLAUSES)] for k in range(1 + n % 4)))
+    lines = wrap("%s; element %d, etap %d" % (text, n, n // 30 + 1), width=36)
+    lines.append("obmiar = %s %s" % (money(quantity), unit))
+    rows = [[[str(n), "KNR-W 2-%02d %04d-%02d" % (n % 30, n % 997, n % 9 + 1), lines[0], unit, "", "", ""]]
+            + [["", "", line, "", "", "", ""] for line in lines[1:]]]
+
+    def resource(name, unit, k):
+        norm = 1000 + (n * 37 + k * 613) % 80000
+        price = 75 + (n * 17 + k * 89) % 60000
+        value = norm * price * quantity // 100000000
+        rows.append([["", "", name, unit, "%d,%04d" % divmod(norm, 10000), money(price), money(value)]])
+
+    for k in range(2 + n % 2):
+        resource(LABOUR[(n + k) % len(LABOUR)], "r-g", k)
+    for k in range(5 + n % 8):
+        resource("%s (%d)" % (MATERIALS[(n + k) % len(MATERIALS)], k + 1), ("kg", "m3", "t", "szt.")[k % 4], 10 + k)
+    for k in range(1 + n % 3):
+        resource(EQUIPMENT[(n + k) % len(EQUIPMENT)], "m-g", 30 + k)
+    return rows
+
+
+def write_heavy(path, pages):
+    doc = mp.Doc(title=mp.cp("Kosztorys szczegółowy - duży"))
+    n = 0
+    pending = []  # ruled rows not yet placed
+    for page in range(1, pages + 1):
+        p = doc.page()
+        p.text(30, 28, "KOSZTORYS INWESTORSKI", font="F2", size=10)
+        p.text(30, 40, "Rozbudowa budynku szkoły - etap II", size=7)
+        top = 48
+        for i, h in enumerate(HEAVY_HEADS):
+            p.text(HEAVY_EDGES[i] + 2, top + 11, h, font="F2", size=6.5)
+        t = top + 16
+        p.rect_fill(HEAVY_EDGES[0], top, HEAVY_EDGES[-1] - HEAVY_EDGES[0], 0.5)
+        p.rect_fill(HEAVY_EDGES[0], t, HEAVY_EDGES[-1] - HEAVY_EDGES[0], 0.5)
+        while True:
+            if not pending:
+                if n % 8 == 0:
+                    pending.append([["", "", "Roboty budowlane - element %d" % (n // 8 + 1), "", "", "", ""]])
+                n += 1
+                pending.extend(heavy_rows_of_position(n))
+            lines = pending[0]
+            height = 4 + 8 * len(lines)
+            if t + height > mp.PAGE_H - HEAVY_FOOT:
+                break
+            pending.pop(0)
+            for k, line in enumerate(lines):
+                for c, text in enumerate(line):
+                    if not text:
+                        continue
+                    x = HEAVY_EDGES[c + 1] - 2 - len(mp.cp(text)) * 4.2 if c in RIGHT else HEAVY_EDGES[c] + 2
+                    p.text(x, t + 9 + 8 * k, text, size=7)
+            t += height
+            p.rect_fill(HEAVY_EDGES[0], t, HEAVY_EDGES[-1] - HEAVY_EDGES[0], 0.5)
+        for x in HEAVY_EDGES:
+            p.line(x, top, x, t, width=0.5)
+        p.text(30, mp.PAGE_H - 40, "Kosztorys sporządzono programem do kosztorysowania - wydruk próbny", size=6)
+        p.text(285, mp.PAGE_H - 30, "- %d -" % page, size=7)
+    doc.write(path)
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
-    write(argv[1], int(argv[2]) if len(argv) > 2 else 199)
+    style = argv[3] if len(argv) > 3 else "dense"
+    if style not in ("dense", "heavy"):
+        sys.stderr.write(__doc__)
+        return 2
+    (write if style == "dense" else write_heavy)(argv[1], int(argv[2]) if len(argv) > 2 else 199)
     return 0
 
 

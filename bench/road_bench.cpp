@@ -1,14 +1,16 @@
 // The whole conversion road (PDF -> text-layout XML -> table -> recognition -> estimate
-// -> WTE XML) over the large printout, beside pdftotext -bbox-layout over the same file
-// in the same run.
+// -> WTE XML) against our own extraction, on two 199-page bills (the bench bill and a
+// heavier printout of another producer) under the two goal templates.
 //
-// Two parts. The Google Benchmark part repeats the road inside this process (warm heap)
-// and pdftotext. The paired part then runs the road once per fresh process of its own,
-// as vessaro-batch does, alternating with pdftotext: each stage's time, processor time,
-// page faults and peak memory, the whole road against our own extraction (the road's
-// first stage, in the same process), against pdftotext, and the road process's peak
-// memory, as medians.
-// VESSARO_BENCH_RUNS sets the number of paired runs (default 7).
+// Two parts. The paired part runs, per bill and template,
+// vessaro-batch's whole road and its extraction alone (--stop pdf2xml), each in a fresh
+// process, one after the other, with the road's stages from a child of this program and
+// pdftotext -bbox-layout beside them: the ratio of each pair's times, the whole road's
+// peak memory, as medians; and each road's instructions once under callgrind (no cache
+// simulation: the counts, unlike the times, do not move with the machine's load). The
+// Google Benchmark part then repeats the road inside this process (warm heap) on the
+// bench bill, and pdftotext.
+// VESSARO_BENCH_RUNS sets the number of paired runs (default 5).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -39,6 +41,7 @@ namespace {
 using bench_support::large_pdf;
 using bench_support::load_average;
 using bench_support::median;
+using bench_support::numbers;
 using bench_support::run_child;
 using bench_support::Child_Run;
 using Clock = std::chrono::steady_clock;
@@ -56,22 +59,13 @@ Road_Options road_options(const std::string& data_folder) {
   return options;
 }
 
-// The process's peak resident memory in KiB since it started or since the last reset.
+// The process's peak resident memory in KiB since it started.
 long peak_rss_kib() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   return -1;
-}
-
-// Lowers the peak to the present resident memory; false where the kernel does not allow it.
-bool reset_peak_rss() {
-  const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, "5", 1) == 1;
-  ::close(fd);
-  return ok;
 }
 
 // The process's processor time (user and system) in seconds and its minor page faults so
@@ -105,7 +99,6 @@ public:
   void operator()(Road_Stage s, bool begins) {
     const auto i = static_cast<size_t>(s);
     if (begins) {
-      if (with_memory_) reset_peak_rss();
       cpu_started_ = cpu_seconds();
       faults_started_ = minor_faults();
       started_ = Clock::now();
@@ -177,12 +170,15 @@ BENCHMARK(BM_PdftotextBboxLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 // --- One road per process ----------------------------------------------------------------
 
 // The child: one road, then "<seconds> <processor seconds> <faults> <peak KiB>" per stage
-// and the whole road's seconds, processor seconds and faults.
-int run_one_road(const char* pdf, const char* out, const char* data) {
+// and the whole road's seconds, processor seconds and faults. The peak of a stage is the
+// process's peak at the stage's end (never lowered in between): the stage where it stops
+// growing is the one that sets it.
+int run_one_road(const char* pdf, const char* out, const char* data, int template_index) {
   prepare_heap_for_road();  // as vessaro-batch does
   Kv_Scripted_Ui ui;
   Kv_Ui_Scope scope(ui);
   Road_Options options = road_options(data);
+  options.template_index = template_index;
   Stage_Clock stage_clock(true);
   options.on_stage = std::ref(stage_clock);
   const double cpu_started = cpu_seconds();
@@ -203,85 +199,207 @@ int run_one_road(const char* pdf, const char* out, const char* data) {
   return 0;
 }
 
-void paired_runs(const char* self) {
-  const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
-  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 7;
-  const bool with_pdftotext = have_pdftotext();
-  const std::string self_path = self;
-  const std::vector<std::string> road = {self_path, ONE_ROAD, large_pdf(), bench_support::folder() + "paired.wte.xml",
-                                         bench_support::folder() + "paired-data"};
-  const std::vector<std::string> theirs = {"pdftotext", "-q", "-bbox-layout", large_pdf(),
-                                           bench_support::folder() + "paired.html"};
-
-  constexpr size_t per_stage = 4;  // seconds, processor seconds, faults, peak KiB
-  std::array<std::vector<double>, ROAD_STAGE_COUNT> stage_s, stage_cpu, stage_faults, stage_mib;
-  std::vector<double> whole, whole_cpu, whole_faults, process_wall, rss_mib, pdftotext_s, to_extraction,
-      cpu_to_extraction, to_pdftotext;
-  const double load_before = load_average();
-  for (int i = 0; i < runs; ++i) {
-    const Child_Run ours = run_child(road);
-    std::vector<double> fields;
-    for (const char* p = ours.output.c_str(); *p;) {
-      char* end = nullptr;
-      const double v = std::strtod(p, &end);
-      if (end == p) break;
-      fields.push_back(v);
-      p = end;
-    }
-    if (!ours.ok || fields.size() != per_stage * ROAD_STAGE_COUNT + 3) {
-      std::printf("paired run %d: the road failed\n", i + 1);
-      return;
-    }
-    for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s) {
-      stage_s[s].push_back(fields[per_stage * s]);
-      stage_cpu[s].push_back(fields[per_stage * s + 1]);
-      stage_faults[s].push_back(fields[per_stage * s + 2]);
-      stage_mib[s].push_back(fields[per_stage * s + 3] / 1024.0);
-    }
-    const size_t tail = per_stage * ROAD_STAGE_COUNT;
-    whole.push_back(fields[tail]);
-    whole_cpu.push_back(fields[tail + 1]);
-    whole_faults.push_back(fields[tail + 2]);
-    process_wall.push_back(ours.wall);
-    rss_mib.push_back(double(ours.max_rss_kib) / 1024.0);
-    to_extraction.push_back(fields[tail] / fields[0]);
-    cpu_to_extraction.push_back(fields[tail + 1] / fields[1]);
-    if (!with_pdftotext) continue;
-    const Child_Run pdftotext = run_child(theirs);
-    if (!pdftotext.ok) continue;
-    pdftotext_s.push_back(pdftotext.wall);
-    to_pdftotext.push_back(ours.wall / pdftotext.wall);
-  }
-  const double load_after = load_average();
-
-  std::printf("\nOne road per process, %d paired runs (medians; load average %.1f before, %.1f after):\n", runs,
-              load_before, load_after);
-  std::printf("  %-12s %9s %9s %9s %12s\n", "stage", "ms", "cpu ms", "faults", "peak MiB");
-  for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s)
-    std::printf("  %-12s %9.1f %9.1f %9.0f %12.1f\n", stage_names[s], median(stage_s[s]) * 1000.0,
-                median(stage_cpu[s]) * 1000.0, median(stage_faults[s]), median(stage_mib[s]));
-  std::printf("  %-12s %9.1f %9.1f %9.0f %12.1f   (process: %.1f ms start to exit)\n", "whole road",
-              median(whole) * 1000.0, median(whole_cpu) * 1000.0, median(whole_faults), median(rss_mib),
-              median(process_wall) * 1000.0);
-  if (!pdftotext_s.empty())
-    std::printf("  %-12s %9.1f                                    (pdftotext -bbox-layout, start to exit)\n",
-                "pdftotext", median(pdftotext_s) * 1000.0);
-  std::printf("whole road / our extraction, processor time: %.2fx\n", median(cpu_to_extraction));
-  bench_support::print_target("whole road / our extraction", median(to_extraction), bench_support::ROAD_TO_EXTRACTION,
-                               "x");
-  if (!to_pdftotext.empty())
-    std::printf("whole road / pdftotext -bbox-layout (processes): %.2fx\n", median(to_pdftotext));
-  std::printf("peak memory of the road's process: %.1f MiB (highest run %.1f MiB)\n", median(rss_mib),
-              *std::max_element(rss_mib.begin(), rss_mib.end()));
-  if (bench_support::requested_pages() == bench_support::TARGET_PAGES)
-    bench_support::print_target("peak MiB of the road's process at 199 pages", median(rss_mib), bench_support::PEAK_MIB,
-                                " MiB", 1);
+// vessaro-batch over pdf under the template: the whole road, or with stop its first part.
+std::vector<std::string> batch(const std::string& pdf, int template_index, const char* stop, const std::string& out) {
+  std::vector<std::string> a = {VESSARO_BATCH, "--template", std::to_string(template_index), "--data",
+                                bench_support::folder() + "batch-data"};
+  if (stop) a.insert(a.end(), {"--stop", stop});
+  a.insert(a.end(), {pdf, out});
+  return a;
 }
 
-// The console report, then the paired runs.
+// One bill under one template: the whole road and our extraction (vessaro-batch --stop
+// pdf2xml), each in a process of its own, in pairs; the stages of the road from a child
+// of this program beside them.
+struct Road_Case {
+  const bench_support::Bill_Style* bill;
+  int template_index;
+  std::vector<std::string> whole, extraction, stages, pdftotext;
+  // The instruction counts (callgrind) of the whole road and of the extraction; 0 unmeasured.
+  double whole_instructions = 0, extraction_instructions = 0;
+};
+
+std::string case_name(const Road_Case& c) {
+  return std::string(c.bill->name) + ", template " + std::to_string(c.template_index);
+}
+
+std::vector<Road_Case> road_cases(const char* self) {
+  std::vector<Road_Case> cases;
+  const std::string dir = bench_support::folder();
+  for (const bench_support::Bill_Style& bill : bench_support::BILL_STYLES)
+    for (int t : bench_support::GOAL_TEMPLATES) {
+      const std::string& pdf = bench_support::bill_pdf(bill);
+      const std::string tag = std::string(bill.style) + "-" + std::to_string(t);
+      cases.push_back({&bill, t, batch(pdf, t, nullptr, dir + tag + ".wte.xml"),
+                       batch(pdf, t, "pdf2xml", dir + tag + ".layout.xml"),
+                       {self, ONE_ROAD, pdf, dir + tag + ".stages.xml", dir + "paired-data", std::to_string(t)},
+                       {"pdftotext", "-q", "-bbox-layout", pdf, dir + tag + ".html"}});
+    }
+  return cases;
+}
+
+// --- Instructions: callgrind, no cache simulation ------------------------------------------
+
+bool have_valgrind() { return std::system("command -v valgrind >/dev/null 2>&1") == 0; }
+
+// The "totals:" (or "summary:") line of a callgrind output file: the instructions run.
+double callgrind_total(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  double total = 0;
+  while (std::getline(in, line))
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
+  return total;
+}
+
+// Every case's two roads under callgrind, a few at a time: the counts do not depend on the
+// machine's load, so they may run side by side.
+void count_instructions(std::vector<Road_Case>& cases) {
+  const std::string dir = bench_support::folder();
+  struct Job {
+    double* total;
+    std::vector<std::string> argv;
+    std::string out;
+  };
+  std::vector<Job> jobs;
+  for (size_t k = 0; k < cases.size(); ++k)
+    for (int part = 0; part < 2; ++part) {
+      Road_Case& c = cases[k];
+      const std::string out = dir + "callgrind-" + std::to_string(k) + "-" + std::to_string(part) + ".out";
+      std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+      const std::vector<std::string>& road = part ? c.extraction : c.whole;
+      argv.insert(argv.end(), road.begin(), road.end());
+      argv.back() += ".callgrind";  // its own output beside the paired runs'
+      jobs.push_back({part ? &c.extraction_instructions : &c.whole_instructions, argv, out});
+    }
+  constexpr size_t AT_ONCE = 4;
+  for (size_t first = 0; first < jobs.size(); first += AT_ONCE) {
+    std::vector<pid_t> running;
+    const size_t last = std::min(jobs.size(), first + AT_ONCE);
+    std::fflush(nullptr);
+    for (size_t j = first; j < last; ++j) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+          ::dup2(null_fd, STDOUT_FILENO);
+          ::dup2(null_fd, STDERR_FILENO);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : jobs[j].argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+      }
+      running.push_back(pid);
+    }
+    for (size_t j = first; j < last; ++j) {
+      int status = 0;
+      const pid_t pid = running[j - first];
+      if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        *jobs[j].total = callgrind_total(jobs[j].out);
+    }
+  }
+}
+
+// --- The paired runs ---------------------------------------------------------------------------
+
+constexpr size_t PER_STAGE = 4;  // seconds, processor seconds, faults, peak KiB
+
+// Each case's pairs, the cases taken in turn within each round so that a change of the
+// machine's load falls on all of them; then each case's figures and target lines.
+bool paired_runs(const char* self) {
+  const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
+  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 5;
+  std::vector<Road_Case> cases = road_cases(self);
+  const size_t n = cases.size();
+  struct Case_Figures {
+    std::array<std::vector<double>, ROAD_STAGE_COUNT> stage_s, stage_cpu, stage_faults, stage_mib;
+    std::vector<double> whole_s, extraction_s, to_extraction, cpu_to_extraction, whole_mib, extraction_mib,
+        to_pdftotext;
+  };
+  const bool with_pdftotext = have_pdftotext();
+  std::vector<Case_Figures> figures(n);
+  const double load_before = load_average();
+  for (int i = 0; i < runs; ++i)
+    for (size_t k = 0; k < n; ++k) {
+      const Road_Case& c = cases[k];
+      Case_Figures& f = figures[k];
+      const Child_Run whole = run_child(c.whole), extraction = run_child(c.extraction), stages = run_child(c.stages);
+      const std::vector<double> fields = numbers(stages.output);
+      if (!whole.ok || !extraction.ok || !stages.ok || fields.size() != PER_STAGE * ROAD_STAGE_COUNT + 3) {
+        std::printf("paired run %d on the %s failed (whole road %d, extraction %d, stages %d)\n", i + 1,
+                    case_name(c).c_str(), whole.ok, extraction.ok, stages.ok);
+        return false;
+      }
+      for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s) {
+        f.stage_s[s].push_back(fields[PER_STAGE * s]);
+        f.stage_cpu[s].push_back(fields[PER_STAGE * s + 1]);
+        f.stage_faults[s].push_back(fields[PER_STAGE * s + 2]);
+        f.stage_mib[s].push_back(fields[PER_STAGE * s + 3] / 1024.0);
+      }
+      f.whole_s.push_back(whole.wall);
+      f.extraction_s.push_back(extraction.wall);
+      f.to_extraction.push_back(whole.wall / extraction.wall);
+      f.cpu_to_extraction.push_back(whole.cpu / extraction.cpu);
+      f.whole_mib.push_back(double(whole.max_rss_kib) / 1024.0);
+      f.extraction_mib.push_back(double(extraction.max_rss_kib) / 1024.0);
+      if (!with_pdftotext) continue;
+      const Child_Run theirs = run_child(c.pdftotext);
+      if (theirs.ok) f.to_pdftotext.push_back(whole.wall / theirs.wall);
+    }
+  const double load_after = load_average();
+  const bool counted = have_valgrind();
+  const double load_before_counts = load_average();
+  if (counted) count_instructions(cases);
+
+  std::printf("\nvessaro-batch's whole road and its extraction (--stop pdf2xml), each in a process of its own, %d"
+              " paired runs per case over %d pages (medians; load average %.1f before, %.1f after):\n",
+              runs, bench_support::requested_pages(), load_before, load_after);
+  for (size_t k = 0; k < n; ++k) {
+    const Road_Case& c = cases[k];
+    const Case_Figures& f = figures[k];
+    std::printf("\n%s:\n  the road's stages (a child of this benchmark; peak: the process's at the stage's end)\n",
+                case_name(c).c_str());
+    std::printf("  %-12s %9s %9s %9s %12s\n", "stage", "ms", "cpu ms", "faults", "peak MiB");
+    for (size_t s = 0; s < ROAD_STAGE_COUNT; ++s)
+      std::printf("  %-12s %9.1f %9.1f %9.0f %12.1f\n", stage_names[s], median(f.stage_s[s]) * 1000.0,
+                  median(f.stage_cpu[s]) * 1000.0, median(f.stage_faults[s]), median(f.stage_mib[s]));
+    std::printf("  vessaro-batch: whole road %.1f ms (%.1f MiB), extraction %.1f ms (%.1f MiB); processor time"
+                " whole / extraction %.2fx\n",
+                median(f.whole_s) * 1000.0, median(f.whole_mib), median(f.extraction_s) * 1000.0,
+                median(f.extraction_mib), median(f.cpu_to_extraction));
+    if (!f.to_pdftotext.empty())
+      std::printf("  whole road / pdftotext -bbox-layout (processes): %.2fx\n", median(f.to_pdftotext));
+    const std::string name = case_name(c);
+    bench_support::print_target(("whole road / our extraction, paired wall time, " + name).c_str(),
+                                median(f.to_extraction), bench_support::ROAD_TO_EXTRACTION, "x");
+    if (counted) {
+      std::printf("  instructions: whole road %.0f M, extraction %.0f M, the road adds %.0f M\n",
+                  c.whole_instructions / 1e6, c.extraction_instructions / 1e6,
+                  (c.whole_instructions - c.extraction_instructions) / 1e6);
+      const double ratio = c.extraction_instructions > 0 ? c.whole_instructions / c.extraction_instructions : 0;
+      if (ratio > 0)
+        bench_support::print_target(("whole road / our extraction, instructions, " + name).c_str(), ratio,
+                                    bench_support::ROAD_TO_EXTRACTION, "x");
+      else
+        std::printf("target: whole road / our extraction, instructions, %s: callgrind failed: NOT met\n", name.c_str());
+    }
+    if (bench_support::requested_pages() == bench_support::TARGET_PAGES)
+      bench_support::print_target(("peak MiB of the whole road at 199 pages, " + name).c_str(), median(f.whole_mib),
+                                  bench_support::PEAK_MIB, " MiB", 1);
+  }
+  if (counted)
+    std::printf("\n(instructions: callgrind without cache simulation, one run per road; load average %.1f before)\n",
+                load_before_counts);
+  else
+    std::printf("\nvalgrind not installed: the instruction targets are not measured\n");
+  return true;
+}
+
+// The console report, and the road in this process against pdftotext.
 class Road_Reporter : public benchmark::ConsoleReporter {
 public:
-  explicit Road_Reporter(const char* self) : self_(self) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -292,22 +410,24 @@ public:
     const auto ours = times_.find("BM_WholeRoad"), theirs = times_.find("BM_PdftotextBboxLayout");
     if (ours != times_.end() && theirs != times_.end() && theirs->second > 0)
       std::printf("whole road in this process / pdftotext -bbox-layout: %.2fx\n", ours->second / theirs->second);
-    if (ours != times_.end()) paired_runs(self_);
   }
 
 private:
-  const char* self_;
   std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], ONE_ROAD) == 0) return run_one_road(argv[2], argv[3], argv[4]);
+  if (argc == 6 && std::strcmp(argv[1], ONE_ROAD) == 0)
+    return run_one_road(argv[2], argv[3], argv[4], std::atoi(argv[5]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Road_Reporter reporter("/proc/self/exe");
+  // The paired runs first, while this process is small: a child's peak as wait4 gives it
+  // counts the forked copy of its parent, as large as the parent was before the child's exec.
+  const bool paired_ok = paired_runs("/proc/self/exe");
+  Road_Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return paired_ok ? 0 : 1;
 }

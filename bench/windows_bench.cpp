@@ -1,28 +1,36 @@
 // The program's windows driven offscreen over the large printout, as a new user converts
 // it: "Otwórz" answered with the printout, its template clicked on step 1, "Następny krok",
-// the step-2 table shown, "Następny krok", step 3 shown; then two more conversions of the
-// same file in the same process, and template switches on step 2. Beside it, in the same
-// run and alternating with it, the windowless road of vessaro-batch on the same file and
-// template: `--stop rows` (the same work as step 1 to the step-2 table), the whole road
-// and `--stop pdf2xml` (our extraction alone). Every road runs in a fresh process of its
-// own; the figures are medians of the paired runs, the ratios medians of each run's ratio.
+// the step-2 table shown, "Następny krok", step 3 shown; then template switches on step 2
+// (each the radio button's click, a step of the history), and two more conversions of the
+// same file in the same process. Beside it, in the same run and alternating with it, the
+// windowless road of vessaro-batch on the same file and template: `--stop rows` (the same
+// work as step 1 to the step-2 table), the whole road and `--stop pdf2xml` (our extraction
+// alone). Every road runs in a fresh process of its own; the figures are medians of the
+// paired runs, the ratios medians of each run's ratio.
+//
+// Memory: the process's peak is never lowered (the kernel's high-water mark, and the
+// child's peak as its parent sees it, are the program's real peak). Each conversion's own
+// peak is the highest resident memory a sampling thread saw from its "Następny krok" on
+// step 1 to step 3 shown.
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
 // set, the child also tells on stderr every pause between repaints over 50 ms and the
 // resident memory through each conversion and the pooled objects after each template switch.
 #include <QApplication>
 #include <QTest>
-#include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_form.h"
@@ -50,6 +58,7 @@ using namespace vcl;
 namespace {
 
 using bench_support::median;
+using bench_support::numbers;
 using bench_support::run_child;
 using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOWS = "--windows";  // the child's mode: the windows road, its figures on stdout
@@ -76,14 +85,35 @@ long status_kib(const char* field) {
 long peak_kib() { return status_kib("VmHWM:"); }
 long resident_kib() { return status_kib("VmRSS:"); }
 
-// Lowers the peak to the present resident memory (false where the kernel does not allow it).
-bool reset_peak() {
-  const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, "5", 1) == 1;
-  ::close(fd);
-  return ok;
-}
+// The highest resident memory while it runs, sampled every millisecond from a thread of
+// its own: the peak of one part of the run, with the process's own peak left as it is.
+class Resident_Sampler {
+public:
+  Resident_Sampler() : thread_([this] { sample(); }) {}
+  ~Resident_Sampler() {
+    stop_ = true;
+    thread_.join();
+  }
+  Resident_Sampler(const Resident_Sampler&) = delete;
+  Resident_Sampler& operator=(const Resident_Sampler&) = delete;
+  long peak_kib() const { return peak_pages_.load() * page_kib_; }
+
+private:
+  void sample() {
+    while (!stop_) {
+      if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long size = 0, resident = 0;
+        if (std::fscanf(f, "%ld %ld", &size, &resident) == 2 && resident > peak_pages_) peak_pages_ = resident;
+        std::fclose(f);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  const long page_kib_ = ::sysconf(_SC_PAGESIZE) / 1024;
+  std::atomic<long> peak_pages_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // --- The child: the windows road ----------------------------------------------------------
 
@@ -150,6 +180,19 @@ struct Windows_Child {
     return form->document().step == Wizard_Step::table;
   }
 
+  // With VESSARO_BENCH_GAPS: the resident memory and the pooled objects at a moment of the run.
+  static void tell_resident(const char* when) {
+    if (!std::getenv("VESSARO_BENCH_GAPS")) return;
+    std::fprintf(stderr, "%s: %ld KiB resident, %zu pooled objects in %zu regions", when, resident_kib(),
+                 Node_Pool::shared().slots_in_use(), Node_Pool::shared().regions_held());
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "; the heap: %zu KiB in use, %zu KiB free, %zu KiB mapped apart", heap.uordblks / 1024,
+                 heap.fordblks / 1024, heap.hblkhd / 1024);
+#endif
+    std::fprintf(stderr, "\n");
+  }
+
   int run() {
     if (!program_startup_windows()) return 1;
     set_file_dialog_hook([this](File_Dialog_Kind, const TOpenDialog*) { return std::optional<std::string>(pdf); });
@@ -167,30 +210,38 @@ struct Windows_Child {
     if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 3;
     const double template_s = since(t);
 
-    double step2_s = 0, gap_s = 0;
-    reset_peak();
-    if (!convert(step2_s, gap_s)) return 4;
-    const double step2_cpu = cpu;
-    const int grid_rows = form->step2_page()->Grid->RowCount();
-    t = Clock::now();
-    click("ButtonNext2");
-    const double step3_s = since(t);
-    if (form->document().step != Wizard_Step::estimate) return 5;
+    double step2_s = 0, gap_s = 0, step3_s = 0;
+    int grid_rows = 0;
+    double step2_cpu = 0;
+    long conversion_one = 0;
+    {
+      tell_resident("before the first conversion");
+      Resident_Sampler sampler;
+      if (!convert(step2_s, gap_s)) return 4;
+      step2_cpu = cpu;
+      grid_rows = form->step2_page()->Grid->RowCount();
+      t = Clock::now();
+      click("ButtonNext2");
+      step3_s = since(t);
+      if (form->document().step != Wizard_Step::estimate) return 5;
+      conversion_one = sampler.peak_kib();
+    }
     const long peak_one = peak_kib();
 
     // Template switches on step 2: each the radio button's full refill.
     click("ButtonPrev3");
     std::vector<double> switch_s;
     long resident_after_one_switch = 0;
+    tell_resident("after the first conversion, back on step 2");
     for (int i = 0; i < SWITCHES; ++i) {
       t = Clock::now();
-      // As the radio button's click makes it: the switch is a step of the history.
+      // The radio button's click, as the mouse makes it (the button checks itself and
+      // its click applies the template): the switch is a step of the history.
       const int to = i % 2 ? bench_support::TEMPLATE_OF_THE_BILL : bench_support::TEMPLATE_OTHER;
       TWinControl* group = form->step2_page()->GroupTemplate;
       for (int k = 0; k < group->ControlCount(); ++k)
         if (auto* radio = dynamic_cast<TRadioButton*>(group->Controls(k)); radio && radio->Tag == pdf_templates().at(to)->id)
           radio->SetChecked(true);
-      form->step2_page()->apply_template(true);
       Application->ProcessMessages();
       switch_s.push_back(since(t));
       if (i == 0) resident_after_one_switch = resident_kib();
@@ -199,48 +250,41 @@ struct Windows_Child {
                      Node_Pool::shared().slots_in_use(), Node_Pool::shared().regions_held(), resident_kib());
     }
     const long resident_after_switches = resident_kib();
-    if (form->undo_history().count() != SWITCHES) return 7;
-
-    // Two more conversions of the same file: back to step 1, the template, "Następny krok".
-    double again_s = 0, again_gap = 0;
-    long peak_second = 0;
-    long resident_before_second = 0;
-    for (int n = 2; n <= 3; ++n) {
-      // The file opened again (the user's table goes), on step 1. Each conversion's peak
-      // is taken from there, as the first's is from its start: the resident memory before
-      // the open is the previous document's and the template switches'.
-      if (n == 2) resident_before_second = resident_kib();
-      click("ButtonOpen");
-      if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 6;
-      reset_peak();
-      if (!convert(again_s, again_gap)) return 7;
-      click("ButtonNext2");
-      if (n == 2) peak_second = peak_kib();
+    tell_resident("after the switches");
+    if (form->undo_history().count() != SWITCHES) {
+      std::fprintf(stderr, "the history holds %d actions after %d template switches\n", form->undo_history().count(),
+                   SWITCHES);
+      return 6;
     }
-    const long peak_third = peak_kib();
+
+    // Two more conversions of the same file: the file opened again (the user's table
+    // goes), back on step 1, the template, "Następny krok", step 3.
+    const long peak_before_second = peak_kib();
+    const long resident_before_second = resident_kib();
+    double again_s = 0, again_gap = 0;
+    long conversion_again[2] = {};
+    for (int n = 2; n <= 3; ++n) {
+      click("ButtonOpen");
+      if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 7;
+      tell_resident(n == 2 ? "before the second conversion" : "before the third conversion");
+      Resident_Sampler sampler;
+      if (!convert(again_s, again_gap)) return 8;
+      click("ButtonNext2");
+      if (form->document().step != Wizard_Step::estimate) return 9;
+      conversion_again[n - 2] = sampler.peak_kib();
+    }
+    const long peak_end = peak_kib();
     std::sort(switch_s.begin(), switch_s.end());
-    std::printf("%.6f %.6f %.6f %.6f %.6f %ld %ld %ld %.6f %.6f %ld %ld %.6f %.6f %d %ld\n", open_s, template_s,
-                step2_s, gap_s, step3_s, peak_one, peak_second, peak_third, switch_s[switch_s.size() / 2],
-                switch_s.back(), resident_after_one_switch, resident_after_switches, again_s, step2_cpu, grid_rows,
-                resident_before_second);
+    std::printf("%.6f %.6f %.6f %.6f %.6f %ld %ld %ld %.6f %.6f %ld %ld %.6f %.6f %d %ld %ld %ld %ld\n", open_s,
+                template_s, step2_s, gap_s, step3_s, conversion_one, conversion_again[0], conversion_again[1],
+                switch_s[switch_s.size() / 2], switch_s.back(), resident_after_one_switch, resident_after_switches,
+                again_s, step2_cpu, grid_rows, resident_before_second, peak_one, peak_before_second, peak_end);
     std::fflush(stdout);
     return 0;
   }
 };
 
 // --- The parent: paired runs ----------------------------------------------------------------
-
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  for (const char* p = text.c_str(); *p;) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p) break;
-    v.push_back(x);
-    p = end;
-  }
-  return v;
-}
 
 int paired_runs() {
   const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
@@ -258,7 +302,10 @@ int paired_runs() {
   const std::vector<std::string> windows = {"/proc/self/exe", WINDOWS, pdf};
   const auto rows = batch("rows", "rows.tsv"), whole = batch(nullptr, "whole.xml"), xml = batch("pdf2xml", "x.xml");
 
-  enum { OPEN, TEMPLATE, STEP2, GAP, STEP3, PEAK1, PEAK2, PEAK3, SWITCH, SWITCH_MAX, RES1, RESN, AGAIN, STEP2_CPU, GRID_ROWS, RES_BEFORE2, FIELDS };
+  enum {
+    OPEN, TEMPLATE, STEP2, GAP, STEP3, CONV1, CONV2, CONV3, SWITCH, SWITCH_MAX, RES1, RESN, AGAIN, STEP2_CPU,
+    GRID_ROWS, RES_BEFORE2, PEAK1, PEAK_BEFORE2, PEAK_END, FIELDS
+  };
   std::vector<double> f[FIELDS];
   std::vector<double> rows_s, whole_s, xml_s, rows_mib, whole_mib, xml_mib, windows_mib, to_rows, to_xml, peak_to_whole,
       rows_cpu, cpu_to_rows, cpu_to_xml;
@@ -267,7 +314,8 @@ int paired_runs() {
     const Child_Run w = run_child(windows), r = run_child(rows), a = run_child(whole), x = run_child(xml);
     const std::vector<double> v = numbers(w.output);
     if (!w.ok || v.size() != FIELDS || !r.ok || !a.ok || !x.ok) {
-      std::printf("paired run %d failed (windows %d, rows %d, whole %d, pdf2xml %d)\n", i + 1, w.ok, r.ok, a.ok, x.ok);
+      std::printf("paired run %d failed (windows %d, rows %d, whole %d, pdf2xml %d; the windows' child exited with %d)\n",
+                  i + 1, w.ok, r.ok, a.ok, x.ok, w.exit_code);
       return 1;
     }
     for (int k = 0; k < FIELDS; ++k) f[k].push_back(v[size_t(k)]);
@@ -283,7 +331,7 @@ int paired_runs() {
     rows_cpu.push_back(r.cpu);
     cpu_to_rows.push_back(v[STEP2_CPU] / r.cpu);
     cpu_to_xml.push_back(a.cpu / x.cpu);
-    peak_to_whole.push_back(v[PEAK1] / double(a.max_rss_kib));
+    peak_to_whole.push_back(v[CONV1] / double(a.max_rss_kib));
   }
   const double load_after = bench_support::load_average();
   auto ms = [&](int k) { return median(f[k]) * 1000.0; };
@@ -305,25 +353,26 @@ int paired_runs() {
   std::printf("windows road / windowless road (step 1 -> step-2 table / --stop rows): %.2fx (aim: at most 1.5x);"
               " processor time %.0f ms / %.0f ms: %.2fx\n",
               median(to_rows), ms(STEP2_CPU), median(rows_cpu) * 1000.0, median(cpu_to_rows));
-  std::printf("memory of the program: peak %.1f MiB after one conversion, %.1f MiB for the second, %.1f MiB for the"
-              " third; whole process %.1f MiB\n",
-              mib(PEAK1), mib(PEAK2), mib(PEAK3), median(windows_mib));
+  std::printf("memory of the program (its own peak, never lowered): %.1f MiB after the first conversion, %.1f MiB"
+              " after the template switches, %.1f MiB after three conversions; the process as its parent saw it"
+              " %.1f MiB\n",
+              mib(PEAK1), mib(PEAK_BEFORE2), mib(PEAK_END), median(windows_mib));
   std::printf("  resident before the file is opened the second time (the first document, after %d template switches):"
               " %.1f MiB\n", SWITCHES, mib(RES_BEFORE2));
-  bench_support::print_target("windows' peak of the second conversion, against the first's", mib(PEAK2), mib(PEAK1),
+  std::printf("  each conversion's peak (step 1 to step 3 shown, sampled): first %.1f MiB, second %.1f MiB, third"
+              " %.1f MiB\n", mib(CONV1), mib(CONV2), mib(CONV3));
+  bench_support::print_target("windows' peak of the second conversion, against the first's", mib(CONV2), mib(CONV1),
                               " MiB", 1);
-  bench_support::print_target("windows' peak of the third conversion, against the first's", mib(PEAK3), mib(PEAK1),
+  bench_support::print_target("windows' peak of the third conversion, against the first's", mib(CONV3), mib(CONV1),
                               " MiB", 1);
+  bench_support::print_target("windows' process peak after three conversions, against before the second", mib(PEAK_END),
+                              mib(PEAK_BEFORE2), " MiB", 1);
   std::printf("program peak after one conversion / windowless road's peak: %.2fx (aim: at most 2x)\n",
               median(peak_to_whole));
+  // Held to their targets by road_bench, on both bills and both goal templates.
   std::printf("windowless road / extraction (vessaro-batch whole road / --stop pdf2xml): %.2fx, peak %.1f MiB;"
               " processor time %.2fx\n",
               median(to_xml), median(whole_mib), median(cpu_to_xml));
-  bench_support::print_target("vessaro-batch whole road / --stop pdf2xml (processes)", median(to_xml),
-                              bench_support::ROAD_TO_EXTRACTION, "x");
-  if (bench_support::requested_pages() == bench_support::TARGET_PAGES)
-    bench_support::print_target("peak MiB of vessaro-batch's whole road at 199 pages", median(whole_mib),
-                                bench_support::PEAK_MIB, " MiB", 1);
   return 0;
 }
 

@@ -187,7 +187,7 @@ void KV_common_grid::force_redraw(bool full) {
   in_redraw_ = true;
   win_events_suppressed_ = true;
   const int n = std::max(count_grid_rows(), FixedRows() + 1);
-  items_.resize(size_t(n), nullptr);
+  vcl::resize_giving_back(items_, size_t(n), nullptr);
   SetRowCount(n);
   if (Row() >= n) SetRow(n - 1);
   in_redraw_ = false;

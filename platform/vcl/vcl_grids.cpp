@@ -165,7 +165,7 @@ void TCustomGrid::resize_arrays(int cols, int rows) {
   col_widths_.resize(size_t(cols), default_col_width_);
   ++col_layout_revision_;
   tab_stops_.resize(size_t(cols), true);
-  row_heights_.resize(size_t(rows), default_row_height_);
+  resize_giving_back(row_heights_, size_t(rows), default_row_height_);
 }
 
 void TCustomGrid::SetColCount(int count) {
@@ -752,7 +752,7 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 }
 
 void TStringGrid::SizeChanged(int old_col_count, int old_row_count) {
-  cells_.resize(size_t(RowCount()));
+  resize_giving_back(cells_, size_t(RowCount()));
   for (auto& row : cells_)
     if (!row.empty()) row.resize(size_t(ColCount()));
   TCustomGrid::SizeChanged(old_col_count, old_row_count);

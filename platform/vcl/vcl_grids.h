@@ -53,6 +53,15 @@ struct TGridSpan {
 class TCustomGrid;
 class Grid_Scroll_Area;
 
+// Resizes a grid's array of rows (or columns) to n. One that shrinks to under a quarter of
+// its room gives the room back: a grid emptied of a large table does not keep its rows'
+// arrays while the next table is made.
+template <class Rows, class... Fill>
+void resize_giving_back(Rows& rows, std::size_t n, const Fill&... fill) {
+  rows.resize(n, fill...);
+  if (rows.capacity() / 4 > n) rows.shrink_to_fit();
+}
+
 enum TGridOption : int {
   goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
   goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,

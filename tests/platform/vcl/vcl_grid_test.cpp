@@ -451,3 +451,32 @@ TEST(Vcl_Grid, GrabbedGridShowsFixedCellsLinesAndTheCurrentCell) {
   EXPECT_EQ(pixel(152, 50), clSilver) << "a data line";
   EXPECT_EQ(pixel(140, 27), ColorToRGB(clWindow)) << "a data cell";
 }
+
+// A grid emptied of a large table gives its rows' arrays back, while a small shrink (a
+// refill of nearly the same rows) keeps their room; the cells that stay keep their texts.
+TEST(Vcl_Grid, RowArraysShrunkFarGiveTheirRoomBack) {
+  struct Case {
+    size_t from, to;
+    bool room_kept;
+  } cases[] = {{20000, 2, false}, {20000, 4999, false}, {20000, 5001, true}, {100, 90, true}, {0, 0, true}};
+  for (const Case& c : cases) {
+    std::vector<int> rows(c.from, 7);
+    const size_t room = rows.capacity();
+    resize_giving_back(rows, c.to, 7);
+    EXPECT_EQ(rows.size(), c.to);
+    EXPECT_EQ(rows.capacity() == room, c.room_kept) << c.from << " -> " << c.to;
+  }
+
+  TStringGrid grid(nullptr);
+  grid.SetColCount(3);
+  grid.SetRowCount(20000);
+  grid.SetCells(1, 0, "Lp.");
+  grid.SetCells(2, 1, "KNR 2-01");
+  grid.SetCells(0, 19999, "ostatni");
+  grid.SetRowCount(2);
+  grid.SetRowCount(20000);
+  EXPECT_EQ(grid.Cells(1, 0), "Lp.");
+  EXPECT_EQ(grid.Cells(2, 1), "KNR 2-01");
+  EXPECT_EQ(grid.Cells(0, 19999), "");
+  EXPECT_EQ(grid.RowCount(), 20000);
+}
