@@ -44,6 +44,26 @@ protected:
     ASSERT_TRUE(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   }
+  // Opens the file with "Anuluj" clicked as its second page begins: the click is queued
+  // then, once per page as it begins, and taken by the events the page processes while it
+  // is read. The window as it was pressed goes to png when named. The pages begun.
+  int open_cancelling_page_two(const std::string& path, const char* png = nullptr) {
+    int pages_begun = 0;
+    cancel_pressed = false;
+    form->on_progress = [&](int) {
+      if (++pages_begun != 2) return;
+      QTimer::singleShot(0, [this, png] {
+        EXPECT_TRUE(form->document().busy);
+        if (png) keep_png(form->widget()->grab().toImage(), png);
+        press_cancel();
+        cancel_pressed = true;
+      });
+    };
+    form->step1_page()->open_file(win::utf8_to_utf16(path));
+    form->on_progress = nullptr;
+    return pages_begun;
+  }
+  bool cancel_pressed = false;
 };
 
 }  // namespace
@@ -58,23 +78,8 @@ TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSou
                                                    "BT /F1 12 Tf 72 800 Td (Trzecia) Tj ET"}));
   form->loader().page_budget.paths = form->loader().page_budget.operations = 1'000'000'000;
 
-  int pages_begun = 0;
-  bool pressed = false;
-  form->on_progress = [&](int) {
-    // Once per page as it begins: the click is queued as page 2 begins and is taken by
-    // the events the page processes while it is read.
-    if (++pages_begun != 2) return;
-    QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(form->document().busy);
-      keep_png(form->widget()->grab().toImage(), "cancel_during_page_pressing.png");
-      press_cancel();
-      pressed = true;
-    });
-  };
-  form->step1_page()->open_file(win::utf8_to_utf16(dir.file("dlugi.pdf")));
-  form->on_progress = nullptr;
-
-  EXPECT_TRUE(pressed);
+  const int pages_begun = open_cancelling_page_two(dir.file("dlugi.pdf"), "cancel_during_page_pressing.png");
+  EXPECT_TRUE(cancel_pressed);
   EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
@@ -155,19 +160,8 @@ TEST_F(Cancel_During_Page, AnulujStopsAPageOfTinyPatternCells) {
       }));
   form->loader().page_budget.paths = form->loader().page_budget.operations = 1'000'000'000;
 
-  int pages_begun = 0;
-  bool pressed = false;
-  form->on_progress = [&](int) {
-    if (++pages_begun != 2) return;
-    QTimer::singleShot(0, [&] {
-      press_cancel();
-      pressed = true;
-    });
-  };
-  form->step1_page()->open_file(win::utf8_to_utf16(dir.file("wzorek.pdf")));
-  form->on_progress = nullptr;
-
-  EXPECT_TRUE(pressed);
+  const int pages_begun = open_cancelling_page_two(dir.file("wzorek.pdf"));
+  EXPECT_TRUE(cancel_pressed);
   EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
