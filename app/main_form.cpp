@@ -515,6 +515,14 @@ bool TMainForm::CloseQuery() {
     close_requested_ = true;
     return false;
   }
+  if (terminate_signal_came()) {
+    // Nobody is there to answer: the program ends, and the log says what it could not keep.
+    commit_open_edit();
+    if (document_.table_modified && document_.data_table)
+      log_printf("%s\n", "Poprawki tabeli z kroku 2 nie zostały zapisane do pliku: program zakończono sygnałem "
+                          "SIGTERM (wylogowanie, zamknięcie systemu)."_cp);
+    return TSizeForm::CloseQuery();
+  }
   if (!may_discard_corrections()) return false;
   return TSizeForm::CloseQuery();
 }
@@ -528,12 +536,16 @@ bool TMainForm::may_discard_corrections() {
   commit_open_edit();  // what the editor holds is a correction too
   PdfConfig* config = pdf_config();
   if (!config || !document_.table_modified || !document_.data_table || !step3_) return true;
+  if (terminate_signal_came()) return false;
   Kv_Message_Request request;
   request.text = "Poprawki tabeli z kroku 2 nie zostały zapisane do pliku.\n\nZapisać je teraz jako plik xml?"_cp;
   request.title = PROGRAM_NAME;
   request.flags = kv_mb_yes_no_cancel | kv_mb_icon_question;
   request.captions = "Zapisz jako xml|Odrzuć poprawki|Anuluj"_cp;
-  switch (kv_ui().show_message_dialog(request, nullptr)) {
+  const int answer = kv_ui().show_message_dialog(request, nullptr);
+  // A SIGTERM closed the question: no answer; what was asked for stops, the close follows.
+  if (terminate_signal_came()) return false;
+  switch (answer) {
     case kv_id_yes:
       // The estimate of the table as it stands now; a save given up keeps the user here.
       step3_->fill();

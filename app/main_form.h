@@ -78,7 +78,8 @@ public:
   // acts on the table.
   void commit_open_edit();
   // Step-2 corrections not saved to a file go only after the user said so: saved as
-  // XML, or discarded. False: the user chose to keep them (or gave the save up).
+  // XML, or discarded. False: the user chose to keep them (or gave the save up), or a
+  // SIGTERM came, which no question waits on.
   bool may_discard_corrections();
   // Every item's enabled state from the command table's rules, the caption and the
   // status bar: after every command and every change of the document a page reports.

@@ -98,14 +98,14 @@ int terminate_pipe[2] = {-1, -1};
 bool terminate_requested = false;  // a SIGTERM came
 bool quitting = false;             // the message loop has ended: the quit stores the settings
 
-// The quit of a SIGTERM waits on nobody: a box it would show (a settings file that
-// cannot be written) goes to standard error instead, and a box already open is closed.
+// Once a SIGTERM has come nothing waits on the user: a box still to be shown (a settings
+// file that cannot be written) goes to standard error instead, and every box or dialog
+// open, at the top of the stack or under another, is closed (its own loop ends when the
+// code under it resumes).
 void quit_without_boxes() {
   set_kv_ui(nullptr);
-  for (int guard = 0; guard < 16; ++guard) {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || !box->close()) break;
-  }
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->isModal()) window->close();
 }
 
 void on_terminate_signal(int) {
@@ -125,10 +125,8 @@ void close_on_terminate_signal(std::function<void()> close) {
     while (::read(terminate_pipe[0], bytes, sizeof bytes) > 0) {
     }
     terminate_requested = true;
-    if (quitting)
-      quit_without_boxes();
-    else
-      close();
+    quit_without_boxes();
+    if (!quitting) close();
   });
   struct sigaction sa {};
   sa.sa_handler = on_terminate_signal;
@@ -136,6 +134,8 @@ void close_on_terminate_signal(std::function<void()> close) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
 }
+
+bool terminate_signal_came() { return terminate_requested; }
 
 void quit_without_waiting_on_terminate() {
   quitting = true;

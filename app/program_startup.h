@@ -23,8 +23,12 @@ bool install_polish_qt_texts();
 
 // SIGTERM (a logout, a shutdown, kill) runs close on the GUI thread, as a click on the
 // window's close box would, instead of ending the process where it stands: the settings
-// are stored and no file is left half-written.
+// are stored and no file is left half-written. Nothing waits on the user from then on:
+// the boxes and dialogs open are closed first (what each was asking is left as if it
+// had been cancelled) and the boxes that would come go to standard error.
 void close_on_terminate_signal(std::function<void()> close);
+// True once a SIGTERM has come: a close asks nothing.
+bool terminate_signal_came();
 // Called when the message loop has ended, before the settings are stored: once a SIGTERM
 // has come (before or while the quit runs), the quit shows no box and closes the one
 // open, so that the program ends whatever it was about to write; what a box would have

@@ -91,5 +91,10 @@ BENCHMARK_CAPTURE(BM_HostilePdf, shading_lattice_1000x1000, "shading-lattice-100
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostilePdf, shading_patches_100000, "shading-patches-100000.pdf")
     ->Unit(benchmark::kMillisecond);
+// The same mesh in an encrypted file: measured on what it decrypts to.
+BENCHMARK_CAPTURE(BM_HostilePdf, shading_triangles_1000000_encrypted, "shading-triangles-1000000-encrypted.pdf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePdf, jpeg_100_says_30000_encrypted, "jpeg-100-says-30000-encrypted.pdf")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,14 +2,23 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "kv/kvtxlib/kv_list.h"
 #include "platform/win/codepage.h"
 
 namespace {
 
-using win::cp;
+// The parts' titles are the program's own texts, the same in every estimate: each is
+// converted once (by the literal's address) instead of for every estimate made.
+const std::string& cp(const char* utf8) {
+  thread_local std::unordered_map<const char*, std::string> converted;
+  auto [at, added] = converted.try_emplace(utf8);
+  if (added) at->second = win::cp(utf8);
+  return at->second;
+}
 
 // Copies the keys of one part when the target is of the same class.
 template <class Part, class Copy>

@@ -82,7 +82,8 @@ public:
 
 class Raport_Base : public KV_raport_config {
 public:
-  // A non-empty initial title becomes the first title offered and the title.
+  // A non-empty initial title becomes the first title offered and the title. Titles are
+  // string literals: their conversion is kept by address.
   explicit Raport_Base(const char* initial_title_utf8 = "");
   ~Raport_Base() override = default;
   const Kv_Prop_Table& published() const override;

@@ -47,6 +47,10 @@ Patterns and shadings, each one fill of its area to the loader:
   shading-triangles-1000000.pdf   a free-form triangle mesh of a million triangles
   shading-lattice-1000x1000.pdf   a lattice mesh of a million points
   shading-patches-100000.pdf  a Coons patch mesh of 100000 patches
+  shading-triangles-1000000-encrypted.pdf, jpeg-100-says-30000-encrypted.pdf
+                              that mesh and jpeg-100-says-30000.pdf in an encrypted file
+                              (RC4, empty user password); small-shading-triangles-1000-
+                              encrypted.pdf the same with an honest mesh
 With ESTIMATE.pdf (a printout with a table) also:
   estimate-with-pictures.pdf  the printout with the 20 inline pictures over its first page
                               (needs qpdf)
@@ -497,11 +501,60 @@ def mesh_patches(count):
     return mesh_shading(6, one * count, b"/BitsPerFlag 8 ")
 
 
+# The standard security handler, revision 2 (RC4, 40-bit key), with an empty user
+# password: the file opens without a question, and every stream is ciphertext on disk.
+PADDING = bytes.fromhex("28bf4e5e4e758a4164004e56fffa01082e2e00b6d0683e802f0ca9fe6453697a")
+FILE_ID = bytes(range(16))
+
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+    out = bytearray(len(data))
+    i = j = 0
+    for n, byte in enumerate(data):
+        i = (i + 1) & 0xFF
+        j = (j + s[i]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+        out[n] = byte ^ s[(s[i] + s[j]) & 0xFF]
+    return bytes(out)
+
+
+def encrypted(document):
+    """The document of pdf() with its streams encrypted in place (RC4 keeps their lengths,
+    so the offsets hold) and the encryption dictionary written into the trailer."""
+    import hashlib
+    import re
+    owner = rc4(hashlib.md5(PADDING).digest()[:5], PADDING)
+    permissions = -4
+    key = hashlib.md5(PADDING + owner + struct.pack("<i", permissions) + FILE_ID).digest()[:5]
+    out = bytearray(document)
+    for header in re.finditer(rb"(\d+) (\d+) obj\n<< /Length (\d+) ", document):
+        number, generation, length = (int(g) for g in header.groups())
+        start = document.index(b">>\nstream\n", header.end()) + len(b">>\nstream\n")
+        object_key = hashlib.md5(key + struct.pack("<I", number)[:3] + struct.pack("<I", generation)[:2]).digest()[:10]
+        out[start:start + length] = rc4(object_key, document[start:start + length])
+    trailer = out.rindex(b"trailer\n<< ") + len(b"trailer\n<< ")
+    encrypt = (b"/Encrypt << /Filter /Standard /V 1 /R 2 /Length 40 /O <%s> /U <%s> /P %d >> /ID [<%s> <%s>] "
+               % (owner.hex().encode(), rc4(key, PADDING).hex().encode(), permissions, FILE_ID.hex().encode(),
+                  FILE_ID.hex().encode()))
+    out[trailer:trailer] = encrypt
+    return bytes(out)
+
+
 PATTERN_PAGES = {
     "pattern-cell-0.01.pdf": tiny_pattern_cells,
     "shading-triangles-1000000.pdf": lambda: mesh_triangles(1000000),
     "shading-lattice-1000x1000.pdf": lambda: mesh_lattice(1000, 1000),
     "shading-patches-100000.pdf": lambda: mesh_patches(100000),
+    # Measured as the reader reads it: decrypted, then decompressed.
+    "shading-triangles-1000000-encrypted.pdf": lambda: encrypted(mesh_triangles(1000000)),
+    "jpeg-100-says-30000-encrypted.pdf":
+        lambda: encrypted(picture_lying(jpeg_progressive(30000, 30000), b"/DCTDecode")),
+    "small-shading-triangles-1000-encrypted.pdf": lambda: encrypted(mesh_triangles(1000)),
 }
 
 

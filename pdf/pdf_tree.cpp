@@ -51,6 +51,7 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     password_protected_ = doc->getErrorCode() == errEncrypted;
     return false;
   }
+  file.xref = doc->getXRef();
   // Each page object once: a damaged page tree can name the same page again (kids that
   // name their parent or themselves), and the table would then be read twice.
   std::vector<int> pages;

@@ -2,27 +2,57 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <Array.h>
 #include <Dict.h>
+#include <Parser.h>
+#include <XRef.h>
 
 #include "pdf/picture_headers.h"
 #include "pdf/picture_file.h"
 
-Stoppable_File_Stream::Stoppable_File_Stream(GooFile* file, Goffset start, bool limited, Goffset length,
-                                             Object&& dict, const bool* stop)
-    : FileStream(file, start, limited, length, std::move(dict)), file_(file), stop_(stop) {}
+Stoppable_File_Stream::Stoppable_File_Stream(const Stoppable_File* source, Goffset start, bool limited,
+                                             Goffset length, Object&& dict, const bool* stop)
+    : FileStream(source->file.get(), start, limited, length, std::move(dict)), source_(source), stop_(stop) {}
 
 BaseStream* Stoppable_File_Stream::copy() {
   // A stream of the file's length from its start ends where the original does.
-  return new Stoppable_File_Stream(file_, getStart(), true, length, dict.copy(), stop_);
+  return new Stoppable_File_Stream(source_, getStart(), true, length, dict.copy(), stop_);
 }
 
 Stream* Stoppable_File_Stream::makeSubStream(Goffset start, bool limited, Goffset length, Object&& dict) {
-  if (dict.isDict() && withholds(start, limited, length, dict.getDict())) length = 0, limited = true;
-  return new Stoppable_File_Stream(file_, start, limited, length, std::move(dict), stop_);
+  if (!measuring_ && dict.isDict() && withholds(start, limited, length, dict.getDict())) length = 0, limited = true;
+  return new Stoppable_File_Stream(source_, start, limited, length, std::move(dict), stop_);
+}
+
+// In an encrypted document, the object this stream was cut from as the core makes it:
+// its stream decrypted with the object's key, then through its filters. The core cuts a
+// stream's data from the stream it parsed the object from, which begins at the object's
+// "n g obj" (checked against the object it asked for): that header names the key.
+// Null when the document is not encrypted or the header does not read as one.
+Object Stoppable_File_Stream::decrypted_object() {
+  XRef* xref = source_->xref;
+  if (!xref || !xref->isEncrypted()) return Object(objNull);
+  auto* at_header = new Stoppable_File_Stream(source_, getStart(), false, 0, Object(objNull), stop_);
+  at_header->measuring_ = true;  // the stream cut from it is this one again: measured here
+  Parser parser(xref, at_header, true);
+  const Object number = parser.getObj(), generation = parser.getObj(), keyword = parser.getObj();
+  if (!number.isInt() || !generation.isInt() || !keyword.isCmd("obj")) return Object(objNull);
+  unsigned char* key = nullptr;
+  CryptAlgorithm algorithm = cryptRC4;
+  int key_length = 0;
+  xref->getEncryptionParameters(&key, &algorithm, &key_length);
+  // The core is parsing that object (this stream is being cut from it), and refuses to
+  // parse an object twice at once: its mark is lifted for the while, then put back.
+  XRefEntry* entry = xref->getEntry(number.getInt(), false);
+  const bool parsing = entry && entry->getFlag(XRefEntry::Parsing);
+  if (entry) entry->setFlag(XRefEntry::Parsing, false);
+  Object made = parser.getObj(false, key, algorithm, key_length, number.getInt(), generation.getInt());
+  if (entry) entry->setFlag(XRefEntry::Parsing, parsing);
+  return made;
 }
 
 namespace {
@@ -70,7 +100,7 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
   if (codec_at + 1 != static_cast<int>(chain.size())) return true;  // a picture decoder is the last filter
   Object parameters = dict->lookup("DecodeParms");
   if (parameters.isNull()) parameters = dict->lookup("DP");
-  Stream* encoded = new Stoppable_File_Stream(file_, start, limited, length, Object(objNull), stop_);
+  Stream* encoded = new Stoppable_File_Stream(source_, start, limited, length, Object(objNull), stop_);
   if (codec_at > 0) {
     // The filters before it, the core's own (each takes the stream before it).
     Object before(new Array(static_cast<XRef*>(nullptr)));
@@ -107,15 +137,20 @@ bool Stoppable_File_Stream::withholds(Goffset start, bool limited, Goffset lengt
 }
 
 bool Stoppable_File_Stream::mesh_fits(Goffset start, bool limited, Goffset length, Dict* dict) {
-  // Decoded up to the bound and no further, through the stream's own filters.
-  Stream* decoded = new Stoppable_File_Stream(file_, start, limited, length, Object(objNull), stop_);
-  decoded = decoded->addFilters(dict);
+  // Decoded up to the bound and no further, as the core will read it: through the
+  // stream's own filters, after its decryption.
+  Object decrypted = decrypted_object();
+  Stream* decoded = decrypted.isStream() ? decrypted.getStream() : nullptr;
+  std::unique_ptr<Stream> owned;  // the filters own the stream they read
+  if (!decoded) {
+    decoded = (new Stoppable_File_Stream(source_, start, limited, length, Object(objNull), stop_))->addFilters(dict);
+    owned.reset(decoded);
+  }
   decoded->reset();
   std::vector<unsigned char> chunk(65536);
   int total = 0;
   for (int got; total <= mesh_max_bytes && (got = decoded->doGetChars(static_cast<int>(chunk.size()), chunk.data())) > 0;)
     total += got;
-  delete decoded;
   return total <= mesh_max_bytes;
 }
 
@@ -132,5 +167,5 @@ VESSARO_NO_COVERAGE int Stoppable_File_Stream::getChars(int count, unsigned char
 BaseStream* Stoppable_File::open(const std::string& utf8_path, const bool* stop) {
   file = GooFile::open(utf8_path);
   if (!file) return nullptr;
-  return new Stoppable_File_Stream(file.get(), 0, false, file->size(), Object(objNull), stop);
+  return new Stoppable_File_Stream(this, 0, false, file->size(), Object(objNull), stop);
 }

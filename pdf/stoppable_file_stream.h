@@ -20,10 +20,13 @@
 #define VESSARO_NO_COVERAGE
 #endif
 
+class XRef;
+struct Stoppable_File;
+
 class Stoppable_File_Stream : public FileStream {
 public:
-  // file and stop are not owned and must outlive the stream and its sub-streams.
-  Stoppable_File_Stream(GooFile* file, Goffset start, bool limited, Goffset length, Object&& dict,
+  // source and stop are not owned and must outlive the stream and its sub-streams.
+  Stoppable_File_Stream(const Stoppable_File* source, Goffset start, bool limited, Goffset length, Object&& dict,
                         const bool* stop);
 
   BaseStream* copy() override;
@@ -35,17 +38,22 @@ public:
 private:
   bool withholds(Goffset start, bool limited, Goffset length, Dict* dict);
   bool mesh_fits(Goffset start, bool limited, Goffset length, Dict* dict);
+  Object decrypted_object();
   bool hasGetChars() override { return true; }
   VESSARO_NO_COVERAGE int getChars(int count, unsigned char* buffer) override;
 
-  GooFile* file_;
+  const Stoppable_File* source_;
   const bool* stop_;
   bool measuring_globals_ = false;  // withholds() is reading a JBIG2 globals stream
+  bool measuring_ = false;          // made to measure: what is cut from it is not measured again
 };
 
 // The file opened for a Stoppable_File_Stream; the file outlives the document read from it.
 struct Stoppable_File {
   std::unique_ptr<GooFile> file;
+  // The document's cross-reference table once it is read: its key decrypts what is
+  // measured before the core reads it. Not owned.
+  XRef* xref = nullptr;
   // A base stream over the whole file for PDFDoc (which takes it); nullptr when the file
   // does not open.
   BaseStream* open(const std::string& utf8_path, const bool* stop);

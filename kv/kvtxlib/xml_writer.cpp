@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kv/kvtxlib/kv_numtext.h"
-#include "kv/kvtxlib/xml_names.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/path.h"
 
@@ -17,7 +16,10 @@ namespace {
 // the file keeps the first failure, which xml_close_output reports.
 struct Xml_Output {
   win::Atomic_File file;
-  Xml_Name_Map names;
+  // Only the names of ids are asked for: the caller's table as it stands (a map of the
+  // ids of names would be sorted anew for every file).
+  const char* const* names = nullptr;
+  int name_count = 0;
   Xml_Name_Callback name_of = nullptr;
   Xml_Encoding encoding = Xml_Encoding::none;  // as declared; later mode changes do not apply
   int level = 0;                               // open elements
@@ -42,12 +44,22 @@ void put_byte(char c) {
   if (output->pending.size() >= flush_threshold) flush_pending();
 }
 
+// As put_byte for each byte, the runs between line feeds appended whole.
 void put_text(std::string_view text) {
-  for (char c : text) put_byte(c);
+  while (!text.empty()) {
+    const size_t line_feed = text.find('\n');
+    const std::string_view run = text.substr(0, line_feed);
+    output->pending.append(run);
+    if (line_feed != std::string_view::npos) output->pending.append("\r\n");
+    text.remove_prefix(line_feed == std::string_view::npos ? text.size() : line_feed + 1);
+    if (output->pending.size() >= flush_threshold) flush_pending();
+  }
 }
 
 void put_name(int id) {
-  const char* name = output->name_of != nullptr ? output->name_of(id) : output->names.name_of(id);
+  const char* name = output->name_of != nullptr                 ? output->name_of(id)
+                     : id >= 0 && id < output->name_count ? output->names[id]
+                                                               : nullptr;
   if (name != nullptr) put_text(name);
 }
 
@@ -101,7 +113,10 @@ void put_attr(int attr_id, const char* value) {
 bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, int count,
                     Xml_Name_Callback name_of) {
   doc->name_of = name_of;
-  if (name_of == nullptr) doc->names = Xml_Name_Map(names, count);
+  if (name_of == nullptr && names != nullptr && count > 0) {
+    doc->names = names;
+    doc->name_count = count;
+  }
   doc->encoding = xml_encoding();
   doc->level = 0;
   output = std::move(doc);

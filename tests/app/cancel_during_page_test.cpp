@@ -44,6 +44,26 @@ protected:
     ASSERT_TRUE(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   }
+  // Opens the file with "Anuluj" clicked as its second page begins: the click is queued
+  // then, once per page as it begins, and taken by the events the page processes while it
+  // is read. The window as it was pressed goes to png when named. The pages begun.
+  int open_cancelling_page_two(const std::string& path, const char* png = nullptr) {
+    int pages_begun = 0;
+    cancel_pressed = false;
+    form->on_progress = [&](int) {
+      if (++pages_begun != 2) return;
+      QTimer::singleShot(0, [this, png] {
+        EXPECT_TRUE(form->document().busy);
+        if (png) keep_png(form->widget()->grab().toImage(), png);
+        press_cancel();
+        cancel_pressed = true;
+      });
+    };
+    form->step1_page()->open_file(win::utf8_to_utf16(path));
+    form->on_progress = nullptr;
+    return pages_begun;
+  }
+  bool cancel_pressed = false;
 };
 
 }  // namespace
@@ -58,23 +78,8 @@ TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSou
                                                    "BT /F1 12 Tf 72 800 Td (Trzecia) Tj ET"}));
   form->loader().page_budget.paths = form->loader().page_budget.operations = 1'000'000'000;
 
-  int pages_begun = 0;
-  bool pressed = false;
-  form->on_progress = [&](int) {
-    // Once per page as it begins: the click is queued as page 2 begins and is taken by
-    // the events the page processes while it is read.
-    if (++pages_begun != 2) return;
-    QTimer::singleShot(0, [&] {
-      EXPECT_TRUE(form->document().busy);
-      keep_png(form->widget()->grab().toImage(), "cancel_during_page_pressing.png");
-      press_cancel();
-      pressed = true;
-    });
-  };
-  form->step1_page()->open_file(win::utf8_to_utf16(dir.file("dlugi.pdf")));
-  form->on_progress = nullptr;
-
-  EXPECT_TRUE(pressed);
+  const int pages_begun = open_cancelling_page_two(dir.file("dlugi.pdf"), "cancel_during_page_pressing.png");
+  EXPECT_TRUE(cancel_pressed);
   EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_TRUE(ui.boxes.empty());
@@ -125,4 +130,43 @@ TEST_F(Cancel_During_Page, AStoppedConversionLeavesNoCancelForTheNextFile) {
   EXPECT_FALSE(form->document().cancel);
   EXPECT_FALSE(form->document().busy);
   EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_then_damaged_file"));
+}
+
+// The same on a page filled, again and again, with a pattern whose cell is a hundredth of
+// a point (a hostile file's page): the click stops that page too, in the middle.
+TEST_F(Cancel_During_Page, AnulujStopsAPageOfTinyPatternCells) {
+  test_support::Temp_Dir dir;
+  const std::string cell = "0 0 0.005 0.005 re f";
+  const std::string pattern_page = "/Pattern cs /P0 scn\n" + repeated("0 0 595 842 re f\n", 100'000);
+  const auto page = [](int content, const std::string& resources) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 9 0 R >> " + resources +
+           " >> /Contents " + std::to_string(content) + " 0 R >>";
+  };
+  test_support::write_file(
+      dir.path() / "wzorek.pdf",
+      test_support::pdf_of_objects({
+          "<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+          page(6, ""),
+          page(7, "/Pattern << /P0 10 0 R >>"),
+          page(8, ""),
+          test_support::pdf_stream("BT /F1 12 Tf 72 800 Td (Pierwsza) Tj ET"),
+          test_support::pdf_stream(pattern_page),
+          test_support::pdf_stream("BT /F1 12 Tf 72 800 Td (Trzecia) Tj ET"),
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+          "<< /Length " + std::to_string(cell.size()) +
+              " /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.01 0.01] /XStep 0.01 /YStep 0.01"
+              " /Resources << >> >>\nstream\n" + cell + "\nendstream",
+      }));
+  form->loader().page_budget.paths = form->loader().page_budget.operations = 1'000'000'000;
+
+  const int pages_begun = open_cancelling_page_two(dir.file("wzorek.pdf"));
+  EXPECT_TRUE(cancel_pressed);
+  EXPECT_EQ(pages_begun, 2) << "the third page began: the click waited for the page's end";
+  EXPECT_TRUE(ui.dialogs.empty());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(form->document().busy);
+  EXPECT_EQ(form->loader().page_count(), 0) << "a stopped opening loads nothing";
+  EXPECT_FALSE(form->bar("BarProgress")->Visible);
+  EXPECT_TRUE(screen_shows_fresh_render(form->widget(), "cancel_during_pattern_page"));
 }

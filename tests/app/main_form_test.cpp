@@ -3,6 +3,10 @@
 // previous table in place, the window's own messages and what survives a restart.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +29,7 @@
 #include "estimate/import_table.h"
 #include "platform/vcl/vcl_menus.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/win/codepage.h"
 #include "platform/win/path.h"
@@ -1062,4 +1067,70 @@ TEST_F(Main_Window, TheGridsMenuShowsTheWindowsPictures) {
   }
   stop();
   EXPECT_EQ(KV_column_grid::Images, nullptr) << "the pictures went with the window";
+}
+
+// A SIGTERM (a logout, a shutdown) while a question or a dialog is open ends the program
+// without waiting on an answer: the box is closed as if cancelled, the window goes, what
+// the question was about (a new conversion) does not happen, the settings are stored, and
+// LOG.LOG says that the table's corrections were not saved. A child still waiting after
+// a minute is ended by its alarm, which fails the case.
+using Main_Window_Death = Main_Window;
+TEST_F(Main_Window_Death, ASigtermWithAQuestionOrADialogOpenEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    std::string_view command;  // what the user did before the signal
+    bool corrected;            // the table holds corrections not saved
+  };
+  const Row rows[] = {
+      {"the question at the window's close", "close", true},
+      {"the question before a new conversion", "range", true},
+      {"the settings dialog", "ButtonConfig", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto run = [&] {
+      open();
+      click("ButtonNext1");
+      if (!form->data_table()) std::_Exit(10);
+      main_window()->document().table_modified = row.corrected;
+      const long revision = form->document().step2_revision;
+      const std::string folder = win::posix_path(pdf_config()->data_folder());
+      install_qt_ui();  // real boxes, with their own loops
+      close_on_terminate_signal([this] { form->Close(); });
+      ::alarm(60);
+      static bool sent = false;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [] {
+        if (sent || !QApplication::activeModalWidget()) return;
+        sent = true;
+        ::kill(::getpid(), SIGTERM);
+      });
+      poll.start(20);
+      QTimer::singleShot(0, [&] {
+        if (row.command == "close") {
+          form->Close();
+        } else if (row.command == "range") {
+          click("ButtonPrev2");
+          form->item_as<TdxBarSpinEdit>("SpinPageTo")->user_changed(1);
+          click("ButtonNext1");
+        } else {
+          click(row.command.data());
+        }
+      });
+      Application->MainForm = form;
+      Application->Run();
+      if (!sent) std::_Exit(11);
+      if (form->widget()->isVisible()) std::_Exit(12);
+      if (form->document().step2_revision != revision) std::_Exit(13);  // no conversion ran
+      quit_without_waiting_on_terminate();
+      stop();  // the destructor stores the settings
+      std::ifstream log_file(folder + "LOG.LOG", std::ios::binary);
+      const std::string log((std::istreambuf_iterator<char>(log_file)), std::istreambuf_iterator<char>());
+      if ((log.find("nie zostały zapisane"_cp) != std::string::npos) != row.corrected) std::_Exit(14);
+      if (!fs::exists(folder + "Vessaro.cfg")) std::_Exit(15);
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  }
 }

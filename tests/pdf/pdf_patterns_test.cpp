@@ -173,3 +173,31 @@ TEST(PdfPatterns, APatternOrAShadingIsOneFillOfTheAreaItPaints) {
     EXPECT_NEAR(y2, 142, 0.5);
   }
 }
+
+// In an encrypted file a mesh is measured on what it decrypts and decodes to, as the core
+// reads it: a million triangles paint nothing there too, and a small mesh its one fill.
+TEST(PdfPatterns, AnEncryptedMeshIsMeasuredOnWhatItDecryptsTo) {
+  const struct {
+    const char* fixture;
+    int fills;
+  } cases[] = {
+      {"hostile-shading-triangles-1000000-encrypted.pdf", 0},
+      {"hostile-small-shading-triangles-1000-encrypted.pdf", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Kv_Scripted_Ui ui;
+    Kv_Ui_Scope scope(ui);
+    test_support::Temp_Dir dir;
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    ASSERT_TRUE(loader.open(pdf_test::fixture(c.fixture)));
+    Pdf_Tree& doc = *loader.document();
+    EXPECT_EQ(doc.over_budget_page(), 0);
+    const std::vector<Pdf_String*> words = objects<Pdf_String>(doc, 2, pdf_kind_string);
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                            [](const Pdf_String* w) { return w->get_text().find("Druga") != std::string::npos; }))
+        << "the encrypted page is read";
+    EXPECT_EQ(static_cast<int>(objects<Pdf_Fill>(doc, 2, pdf_kind_fill).size()), c.fills);
+  }
+}
