@@ -1,5 +1,6 @@
 #include "estimate/wte_writer.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -57,11 +58,42 @@ constexpr const char* header_lines[] = {
 
 }  // namespace
 
-std::string fmt_d(long long v) { return formatted("%lld", v); }
-std::string fmt_f2(double v) { return formatted("%.2lf", v); }
-std::string fmt_g15(double v) { return formatted("%.15lg", v); }
-std::string fmt_fn(double v, int decimals) { return formatted("%.*lf", decimals < 0 ? 0 : decimals, v); }
-std::string fmt_x(std::uint64_t v) { return formatted("%" PRIX64, v); }
+namespace {
+
+// The number texts the file holds by the thousand are made by to_chars, which gives what
+// printf gives in the "C" locale for the same conversion and precision; a text longer
+// than printf's buffer above (a huge value written with many decimals) stays printf's, cut
+// where it cuts it.
+constexpr std::size_t number_room = 399;
+
+std::string fixed_text(double v, int decimals) {
+  char buf[number_room];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return formatted("%.*lf", decimals, v);
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string fmt_d(long long v) {
+  char buf[24];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+std::string fmt_f2(double v) { return fixed_text(v, 2); }
+std::string fmt_g15(double v) {
+  char buf[number_room];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  if (ec != std::errc()) return formatted("%.15lg", v);
+  return std::string(buf, end);
+}
+std::string fmt_fn(double v, int decimals) { return fixed_text(v, decimals < 0 ? 0 : decimals); }
+std::string fmt_x(std::uint64_t v) {
+  char buf[20];
+  char* end = std::to_chars(buf, buf + sizeof buf, v, 16).ptr;
+  for (char* p = buf; p != end; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(buf, end);
+}
 
 std::string fmt_day_number(std::int32_t days) {
   // Civil date from the day number (days from 1899-12-30; 1970-01-01 is 25569).
