@@ -98,6 +98,9 @@ Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_File_
   using Node_Id = std::pair<const Base_Node*, std::uint64_t>;
   std::vector<Node_Id> ids;
   if (values.sequential_ids) {
+    std::size_t nodes = 0;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ++nodes;
+    ids.reserve(nodes);  // one block: each larger one would sweep the heap's free lists again
     std::uint64_t next = 1;
     for (Smp_Node* n = root; n; n = n->next_in_tree()) ids.emplace_back(static_cast<const Base_Node*>(n), next++);
     std::sort(ids.begin(), ids.end(), [](const Node_Id& a, const Node_Id& b) { return std::less<>()(a.first, b.first); });

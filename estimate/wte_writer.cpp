@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "estimate/catalogue_record.h"
 #include "estimate/currency_set.h"
@@ -111,10 +113,17 @@ std::string fmt_day_number(std::int32_t days) {
 }
 
 void Attrs::start(int element) const {
-  std::vector<Xml_Attr_Value> v;
-  v.reserve(items_.size());
-  for (const auto& [id, value] : items_) v.push_back({id, value.c_str()});
-  xml_start_tag_attr_list(element, v);
+  // A tag has a few attributes; the list of them is made on the stack.
+  constexpr std::size_t on_stack = 32;
+  Xml_Attr_Value stacked[on_stack];
+  std::vector<Xml_Attr_Value> spilled;
+  Xml_Attr_Value* v = stacked;
+  if (items_.size() > on_stack) {
+    spilled.resize(items_.size());
+    v = spilled.data();
+  }
+  for (std::size_t i = 0; i < items_.size(); ++i) v[i] = {items_[i].first, items_[i].second.c_str()};
+  xml_start_tag_attr_list(element, std::span<const Xml_Attr_Value>(v, items_.size()));
 }
 
 void Attrs::open(int element) const {
