@@ -242,10 +242,16 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   }
 
   stages.begin(Road_Stage::import);
+  // Read before the import lets go of the rows.
+  std::vector<std::string> warnings = row_warnings(step2->view);
   Mor_Tree8 estimate_tree;
   Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
   const Step2_Rows rows{&step2->view, step2->columns.type_positions(), options.keep_basis};
-  build_step2_estimate(rows, root, true);
+  // The estimate holds all the writer reads: each row of the view and its table goes as
+  // soon as it is imported, and what is left of them before the file is written.
+  build_step2_estimate_releasing(step2->view, rows, root, true);
+  step2.reset();
+  table.reset();
   // An empty estimate would only hide that nothing was recognised.
   if (estimate_is_empty(root)) {
     std::string why = why_no_rows;
@@ -253,11 +259,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
       why = "no column typed by the template";
     return failed(Road_Failure::no_table_rows, why);
   }
-  // The estimate holds all the writer reads: the view and its table go before the file
-  // is written.
-  std::vector<std::string> warnings = row_warnings(step2->view);
-  step2.reset();
-  table.reset();
   stages.end(Road_Stage::import);
 
   stages.begin(Road_Stage::write);

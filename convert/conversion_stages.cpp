@@ -1,6 +1,9 @@
 #include "convert/conversion_stages.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
@@ -66,17 +69,30 @@ void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table,
   columns.fill(view, table, full, ctx);
 }
 
+namespace {
+
+Import_Choices import_choices(const Step2_Rows& rows, bool expanded) {
+  Import_Choices choices;
+  choices.columns = rows.positions;
+  choices.keep_basis = rows.keep_basis;
+  choices.expand = expanded;
+  return choices;
+}
+
+}  // namespace
+
 void build_step2_estimate(const Step2_Rows& rows, Koszt_Node* root, bool expanded) {
   if (!root) return;
   if (!rows.view) {
     root->set_modified();
     return;
   }
-  Import_Choices choices;
-  choices.columns = rows.positions;
-  choices.keep_basis = rows.keep_basis;
-  choices.expand = expanded;
-  rows_to_estimate(*rows.view, root, choices);
+  rows_to_estimate(*rows.view, root, import_choices(rows, expanded));
+}
+
+void build_step2_estimate_releasing(View_Table& view, const Step2_Rows& rows, Koszt_Node* root, bool expanded) {
+  if (!root) return;
+  rows_to_estimate_releasing(view, root, import_choices(rows, expanded));
 }
 
 Wte_File_Values Wte_File_Values::reproducible() {
@@ -94,13 +110,21 @@ Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_File_
   if (root && values.date) set_estimate_date(root, values.date->c_str());
   Wte_Sources sources;
   // Numbered as the tree stands when it is written: an estimate built anew numbers anew.
-  std::unordered_map<const Base_Node*, std::uint64_t> ids;
+  // The numbers are kept by node address, in one block sorted once.
+  using Node_Id = std::pair<const Base_Node*, std::uint64_t>;
+  std::vector<Node_Id> ids;
   if (values.sequential_ids) {
+    std::size_t nodes = 0;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ++nodes;
+    ids.reserve(nodes);  // one block: each larger one would sweep the heap's free lists again
     std::uint64_t next = 1;
-    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids[static_cast<const Base_Node*>(n)] = next++;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids.emplace_back(static_cast<const Base_Node*>(n), next++);
+    std::sort(ids.begin(), ids.end(), [](const Node_Id& a, const Node_Id& b) { return std::less<>()(a.first, b.first); });
     sources.node_id = [&ids](const Base_Node& n) {
-      const auto it = ids.find(&n);
-      return it == ids.end() ? std::uint64_t{0} : it->second;
+      const auto it = std::lower_bound(ids.begin(), ids.end(), &n, [](const Node_Id& e, const Base_Node* key) {
+        return std::less<>()(e.first, key);
+      });
+      return it == ids.end() || it->first != &n ? std::uint64_t{0} : it->second;
     };
   }
   if (values.provenance_mark) {

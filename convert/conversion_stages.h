@@ -94,6 +94,9 @@ struct Step2_Rows {
 // expanded, every node a row is added after is marked expanded. The root is marked
 // modified even when no row was carried.
 void build_step2_estimate(const Step2_Rows& rows, Koszt_Node* root, bool expanded);
+// The same from view (rows.view is not read) for a road that keeps neither the view nor
+// its table afterwards: they are let go row by row as the estimate grows.
+void build_step2_estimate_releasing(View_Table& view, const Step2_Rows& rows, Koszt_Node* root, bool expanded);
 
 // --- the exchange file ---
 

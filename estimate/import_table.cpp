@@ -1,6 +1,7 @@
 #include "estimate/import_table.h"
 
 #include <string>
+#include <vector>
 
 #include "estimate/estimate_nodes.h"
 #include "estimate/estimate_settings.h"
@@ -10,16 +11,29 @@
 #include "kv/kvtxlib/kv_interp.h"
 #include "platform/win/codepage.h"
 #include "recognition/col_type.h"
+#include "recognition/extract.h"
 #include "recognition/printout_words.h"
 #include "recognition/row_type.h"
 #include "recognition/view_table.h"
 
 namespace {
 
-const std::string& cell_text(const View_Row& row, int p) {
-  static const std::string none;
-  return p < 0 ? none : row.get_text(p);
+// Cells are read by data column (Import_Cells), the view's display positions mapped once
+// for the whole import rather than for every cell read.
+using Import_Cells = Import_Columns;
+
+Import_Cells data_columns(const View_Table& view, const Import_Columns& col) {
+  Import_Cells cells;
+  for (std::size_t t = 0; t < col.size(); ++t) cells[t] = col[t] < 0 ? -1 : view.map_column(col[t]);
+  return cells;
 }
+
+const std::string& cell_text(const View_Row& row, int d) {
+  static const std::string none;
+  return d < 0 ? none : row.get_cell_text(d);
+}
+
+double cell_value(const View_Row& row, int d, double def) { return parse_number(cell_text(row, d), def); }
 
 std::string without_nbsp(std::string s) {
   for (char& c : s)
@@ -57,7 +71,7 @@ std::string x_as_times(std::string s) {
 // Every text the import writes is one the user's estimating program shows as it stands:
 // a cell's blanks at its ends, and the two blanks the layout reader puts between words
 // placed apart, are none of the printout's wording.
-void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
+void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
   auto words = [&](int type) { return single_blanks(text(type)); };
   d.opis = words(COL_OPIS);
@@ -72,9 +86,9 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
 
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
-  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : row.get_value(col[COL_ILOSC_JEDN], 1.0);
-  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : row.get_value(col[COL_MNOZ], 1.0);
-  d.cena = col[COL_CENA] < 0 ? 0 : row.get_value(col[COL_CENA], 0);
+  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : cell_value(row, col[COL_ILOSC_JEDN], 1.0);
+  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : cell_value(row, col[COL_MNOZ], 1.0);
+  d.cena = col[COL_CENA] < 0 ? 0 : cell_value(row, col[COL_CENA], 0);
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
   for (int i = 0; i < 3; ++i) {
@@ -96,11 +110,11 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Columns& col) {
   d.mp = row.flags.mp != 0;
 }
 
-}  // namespace
-
-void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
+// The rows in table order, each handed to done once it is imported.
+template <class Done>
+void import_rows(const View_Table& view, Koszt_Node* root, const Import_Choices& choices, Done done) {
   if (!root) return;
-  const Import_Columns& col = choices.columns;
+  const Import_Cells col = data_columns(view, choices.columns);
   if (col[COL_NR] >= 0 && cfg_ogolne) cfg_ogolne->renumber.manual = true;
 
   NodeData data;
@@ -108,18 +122,39 @@ void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Cho
   Import_State state;
   Base_Node* context = root;
   Base_Node* previous = root;
-  for (const View_Row* row = view.first_root(); row; row = row->next_row()) {
-    const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(row->get_text(col[COL_TYP]));
+  for (View_Row* row = view.first_root(); row;) {
+    View_Row* next = row->next_row();
+    const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(cell_text(*row, col[COL_TYP]));
     const int node_type = row_type_node_type(kind);
-    if (node_type == 0) continue;
-    data.reset();
-    data.typ = static_cast<std::int8_t>(node_type);
-    data.typ_wiersza = static_cast<std::int8_t>(kind);
-    if (choices.expand) previous->expanded = 1;
-    fill_row(data, *row, col);
-    previous = add_import_row(state, context, previous, data);
+    if (node_type != 0) {
+      data.reset();
+      data.typ = static_cast<std::int8_t>(node_type);
+      data.typ_wiersza = static_cast<std::int8_t>(kind);
+      if (choices.expand) previous->expanded = 1;
+      fill_row(data, *row, col);
+      previous = add_import_row(state, context, previous, data);
+    }
+    done(row);
+    row = next;
   }
   finish_import(root);
+}
+
+}  // namespace
+
+void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
+  import_rows(view, root, choices, [](View_Row*) {});
+}
+
+void rows_to_estimate_releasing(View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
+  if (!root) return;
+  // The import reads only the texts the rows last rebuilt, never a fragment, and the
+  // view's teardown reads none either.
+  import_rows(view, root, choices, [](View_Row* row) {
+    std::vector<Data_Row*> merged = std::move(row->rows);
+    delete row;
+    for (Data_Row* d : merged) delete d;
+  });
 }
 
 bool estimate_is_empty(const Koszt_Node* root) { return !root || root->first_child_node() == nullptr; }

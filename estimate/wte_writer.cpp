@@ -1,9 +1,12 @@
 #include "estimate/wte_writer.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "estimate/catalogue_record.h"
 #include "estimate/currency_set.h"
@@ -57,11 +60,42 @@ constexpr const char* header_lines[] = {
 
 }  // namespace
 
-std::string fmt_d(long long v) { return formatted("%lld", v); }
-std::string fmt_f2(double v) { return formatted("%.2lf", v); }
-std::string fmt_g15(double v) { return formatted("%.15lg", v); }
-std::string fmt_fn(double v, int decimals) { return formatted("%.*lf", decimals < 0 ? 0 : decimals, v); }
-std::string fmt_x(std::uint64_t v) { return formatted("%" PRIX64, v); }
+namespace {
+
+// The number texts the file holds by the thousand are made by to_chars, which gives what
+// printf gives in the "C" locale for the same conversion and precision; a text longer
+// than printf's buffer above (a huge value written with many decimals) stays printf's, cut
+// where it cuts it.
+constexpr std::size_t number_room = 399;
+
+std::string fixed_text(double v, int decimals) {
+  char buf[number_room];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return formatted("%.*lf", decimals, v);
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string fmt_d(long long v) {
+  char buf[24];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+std::string fmt_f2(double v) { return fixed_text(v, 2); }
+std::string fmt_g15(double v) {
+  char buf[number_room];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  if (ec != std::errc()) return formatted("%.15lg", v);
+  return std::string(buf, end);
+}
+std::string fmt_fn(double v, int decimals) { return fixed_text(v, decimals < 0 ? 0 : decimals); }
+std::string fmt_x(std::uint64_t v) {
+  char buf[20];
+  char* end = std::to_chars(buf, buf + sizeof buf, v, 16).ptr;
+  for (char* p = buf; p != end; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(buf, end);
+}
 
 std::string fmt_day_number(std::int32_t days) {
   // Civil date from the day number (days from 1899-12-30; 1970-01-01 is 25569).
@@ -79,10 +113,17 @@ std::string fmt_day_number(std::int32_t days) {
 }
 
 void Attrs::start(int element) const {
-  std::vector<Xml_Attr_Value> v;
-  v.reserve(items_.size());
-  for (const auto& [id, value] : items_) v.push_back({id, value.c_str()});
-  xml_start_tag_attr_list(element, v);
+  // A tag has a few attributes; the list of them is made on the stack.
+  constexpr std::size_t on_stack = 32;
+  Xml_Attr_Value stacked[on_stack];
+  std::vector<Xml_Attr_Value> spilled;
+  Xml_Attr_Value* v = stacked;
+  if (items_.size() > on_stack) {
+    spilled.resize(items_.size());
+    v = spilled.data();
+  }
+  for (std::size_t i = 0; i < items_.size(); ++i) v[i] = {items_[i].first, items_[i].second.c_str()};
+  xml_start_tag_attr_list(element, std::span<const Xml_Attr_Value>(v, items_.size()));
 }
 
 void Attrs::open(int element) const {

@@ -35,6 +35,7 @@ std::string fmt_day_number(std::int32_t days);
 // The attributes of one start tag, in file order.
 class Attrs {
 public:
+  Attrs() { items_.reserve(8); }  // most tags have no more: one block, not one per doubling
   Attrs& add(int id, std::string value) {
     items_.emplace_back(id, std::move(value));
     return *this;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <new>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define NODE_POOL_KNOWS_THREADS 1
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NODE_POOL_ASAN 1
@@ -67,6 +71,32 @@ void unmap_region(char* region) {
   ::munmap(region, Node_Pool::REGION_SIZE);
 }
 
+// The pool's lock, taken only while the process has more than one thread: the
+// conversion makes and lets go of its nodes by the hundred thousand on one thread, and
+// while that thread is alone no other can appear in the middle of a call (only it could
+// start one).
+class Pool_Lock {
+public:
+  explicit Pool_Lock(std::mutex& m) : m_(alone() ? nullptr : &m) {
+    if (m_) m_->lock();
+  }
+  ~Pool_Lock() {
+    if (m_) m_->unlock();
+  }
+  Pool_Lock(const Pool_Lock&) = delete;
+  Pool_Lock& operator=(const Pool_Lock&) = delete;
+
+private:
+  static bool alone() {
+#if NODE_POOL_KNOWS_THREADS
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+  }
+  std::mutex* m_;
+};
+
 }  // namespace
 
 struct Node_Pool::Region {
@@ -115,17 +145,17 @@ Node_Pool::~Node_Pool() {
 }
 
 std::size_t Node_Pool::slots_in_use() const {
-  std::lock_guard<std::mutex> hold(lock_);
+  Pool_Lock hold(lock_);
   return in_use_;
 }
 
 std::size_t Node_Pool::regions_held() const {
-  std::lock_guard<std::mutex> hold(lock_);
+  Pool_Lock hold(lock_);
   return region_count_;
 }
 
 std::size_t Node_Pool::spare_regions() const {
-  std::lock_guard<std::mutex> hold(lock_);
+  Pool_Lock hold(lock_);
   return spare_count_;
 }
 
@@ -196,7 +226,7 @@ void Node_Pool::give_back_slab(Slab* s) {
 void* Node_Pool::allocate(std::size_t size) {
   if (size == 0 || size > LARGEST_SLOT) throw std::bad_alloc();
   const std::size_t size_class = (size + GRAIN - 1) / GRAIN - 1;
-  std::lock_guard<std::mutex> hold(lock_);
+  Pool_Lock hold(lock_);
   Slab*& head = with_room_[size_class];
   if (!head) {
     Slab* s = take_slab(size_class);
@@ -229,7 +259,7 @@ void* Node_Pool::allocate(std::size_t size) {
 void Node_Pool::release(void* slot) noexcept {
   if (!slot) return;
   Slab* s = Slab::of(slot);
-  std::lock_guard<std::mutex> hold(lock_);
+  Pool_Lock hold(lock_);
   unpoison(slot, s->slot_size);
   *static_cast<void**>(slot) = s->free_slots;
   s->free_slots = slot;

@@ -178,4 +178,48 @@ TEST(Rows_To_Estimate, UnitsAreTrimmedAndBareQuantityKeywordsDropped) {
   }
 }
 
+// The node kinds, texts and numbers of the tree in pre-order, one line a node.
+std::string tree_text(const Koszt_Node* root) {
+  std::string out;
+  for (const Smp_Node* n = root; n; n = n->next_in_tree()) {
+    const auto* b = static_cast<const Base_Node*>(n);
+    out += std::to_string(n->depth()) + " " + std::to_string(b->typ) + "/" + std::to_string(b->podtyp) + " " +
+           b->nr.c_str() + "|" + b->nazwa.c_str() + "|" + b->unit() + "|";
+    if (b->typ == NT_POZYCJA) out += std::to_string(static_cast<const Elpz_Node*>(b)->ilosc);
+    if (b->typ == NT_NAKLAD) out += std::to_string(static_cast<const Naklad_Node*>(b)->norma);
+    out += "\n";
+  }
+  return out;
+}
+
+// The road that keeps no table lets each view row go, with its data rows, as it is
+// imported: the estimate is the one the kept table gives, the view is left empty and the
+// table keeps only the rows no view row showed.
+TEST(Rows_To_Estimate, ReleasingTheRowsGivesTheSameEstimate) {
+  auto make = [](Table& t) {
+    // A row the view does not show, and a continuation line merged into the position.
+    t.data.append_row(std::make_unique<Data_Row>(C_COUNT));
+    auto line = std::make_unique<Data_Row>(C_COUNT);
+    line->cell_create(C_OPIS)->add_lines("w gruncie kat. III", C_OPIS, 0);
+    View_Row* position = t.view.first_root()->next_row();
+    position->add_data_row(static_cast<Data_Row*>(t.data.append_row(std::move(line))));
+    position->rebuild_texts();
+  };
+  Table kept(printout_rows);
+  make(kept);
+  Table released(printout_rows);
+  make(released);
+  Imported_Estimate a;
+  rows_to_estimate(kept.view, a.root, kept.choices(true, true));
+  Imported_Estimate b;
+  rows_to_estimate_releasing(released.view, b.root, released.choices(true, true));
+  EXPECT_NE(tree_text(a.root).find("Wykopy"), std::string::npos);
+  EXPECT_EQ(tree_text(b.root), tree_text(a.root));
+  EXPECT_EQ(kept.view.row_count(), 5);
+  EXPECT_EQ(released.view.first_root(), nullptr);
+  ASSERT_EQ(released.data.row_count(), 1);
+  EXPECT_EQ(released.data.first_row()->cell_count(), C_COUNT);
+  EXPECT_EQ(released.data.last_appended(), released.data.first_row());
+}
+
 }  // namespace

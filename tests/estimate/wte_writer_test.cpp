@@ -2,9 +2,13 @@
 // number formats, the resource table order, and failures that leave files alone.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cinttypes>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +17,7 @@
 #include "estimate/import_rows.h"
 #include "estimate/position_nodes.h"
 #include "estimate/wte_writer.h"
+#include "estimate/wte_writer_impl.h"
 #include "kv/kvtxlib/kv_numtext.h"
 #include "kv/kvtxlib/kv_uid.h"
 #include "recognition/row_type.h"
@@ -453,3 +458,39 @@ TEST(Wte_Measurements, SumLinesComponentsAndComments) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  char buf[400];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
+}
+
+}  // namespace
+
+// The number texts are what printf gives in the "C" locale, also at halfway values, at
+// the ends of the range and for values printf's buffer cuts.
+TEST(Wte_Numbers, NumberTextsAreThoseOfPrintf) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,     -0.0,    0.005,   0.015,   0.125,   2.675,        1.005,   -1.005,
+                           0.5,     1.5,     2.5,     -2.5,    1e-7,    123456.789,   1e15,    1e16,
+                           1e21,    -1e21,   1e300,   -1.7e308, 4.9e-324, 0.1 + 0.2,  1.0 / 3, 99.995,
+                           inf,     -inf,    std::nan(""), -std::nan("")};
+  for (double v : values) {
+    SCOPED_TRACE(printed("%a", v));
+    EXPECT_EQ(wte::fmt_f2(v), printed("%.2lf", v));
+    EXPECT_EQ(wte::fmt_g15(v), printed("%.15lg", v));
+    for (int decimals : {0, 1, 3, 6, 17, 120})
+      EXPECT_EQ(wte::fmt_fn(v, decimals), printed("%.*lf", decimals, v)) << decimals;
+  }
+  EXPECT_EQ(wte::fmt_fn(2.5, -3), "2");
+  for (long long v : {0LL, 7LL, -42LL, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()})
+    EXPECT_EQ(wte::fmt_d(v), printed("%lld", v));
+  for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{0xABCDEF}, std::uint64_t{0x123456789ABC}, ~std::uint64_t{0}})
+    EXPECT_EQ(wte::fmt_x(v), printed("%" PRIX64, v));
+}
