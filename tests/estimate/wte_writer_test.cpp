@@ -426,6 +426,7 @@ TEST(Wte_Tree, NestedPositionsAreTheDirectChildPositionsEachWrittenOnce) {
 }
 
 TEST(Wte_Measurements, SumLinesComponentsAndComments) {
+  const char saved_separator = kv_decimal_separator();
   kv_set_decimal_separator(',');  // the Polish regional settings
   Written_Estimate e;
   auto* g = static_cast<Comm_Node*>(e.add(ROW_G, "Grupa"));
@@ -454,7 +455,7 @@ TEST(Wte_Measurements, SumLinesComponentsAndComments) {
       "        <Obmiar Opis=\"uwaga\" Typ=\"komentarz\"/>\n"
       "      </Obmiary>\n";
   EXPECT_NE(text.find(expect), std::string::npos) << text.substr(text.find("<Grupa"));
-  kv_set_decimal_separator('.');
+  kv_set_decimal_separator(saved_separator);
 }
 
 }  // namespace

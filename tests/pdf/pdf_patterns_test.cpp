@@ -156,7 +156,9 @@ TEST(PdfPatterns, APatternOrAShadingIsOneFillOfTheAreaItPaints) {
     EXPECT_NE(pdf_test::find_word(doc, 1, "Naglowek"), nullptr);
     const std::vector<Pdf_Fill*> fills = objects<Pdf_Fill>(doc, 1, pdf_kind_fill);
     ASSERT_EQ(static_cast<int>(fills.size()), c.fills);
-    if (c.content_word) EXPECT_NE(pdf_test::find_word(doc, 1, c.content_word), nullptr);
+    if (c.content_word) {
+      EXPECT_NE(pdf_test::find_word(doc, 1, c.content_word), nullptr);
+    }
     if (c.fills == 0) continue;
     EXPECT_EQ(fills[0]->colour(), c.colour);
     const auto* area = static_cast<const Pdf_Sub_Fill*>(fills[0]->first_child());
