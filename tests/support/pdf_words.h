@@ -16,15 +16,20 @@ struct Pdf_Word {
   std::string text;
 };
 
-inline std::vector<Pdf_Word> pdf_words(const std::string& pdf) {
-  const std::string command = "pdftotext -bbox '" + pdf + "' - 2>/dev/null";
-  std::string html;
+// What a shell command prints on standard output.
+inline std::string command_output(const std::string& command) {
+  std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) html.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
     pclose(p);
   }
+  return out;
+}
+
+inline std::vector<Pdf_Word> pdf_words(const std::string& pdf) {
+  const std::string html = command_output("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
   std::vector<Pdf_Word> words;
   int page = 0;
   const std::regex page_re("<page ");
@@ -49,16 +54,8 @@ struct Tsv_Word {
 };
 
 inline std::vector<Tsv_Word> pdftotext_tsv_words(const std::string& pdf) {
-  const std::string command = "pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
   std::vector<Tsv_Word> words;
-  std::istringstream lines(out);
+  std::istringstream lines(command_output("pdftotext -tsv -cropbox '" + pdf + "' - 2>/dev/null"));
   std::string line;
   std::getline(lines, line);  // header
   while (std::getline(lines, line)) {
