@@ -49,6 +49,7 @@ Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int 
   Layout_Page_Builder builder(tree, xml_name);
   Layout_Page_Listener listener;
   listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
+  listener.elements = &builder.elements();
   listener.release_pages = release_pages;
   std::string bytes;
   Layout_Statuses r;

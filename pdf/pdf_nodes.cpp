@@ -18,6 +18,7 @@ void Pdf_Page::write_xml(Pdf_Xml_Out& out) const {
   out.append("\">");
   out.end_line();
   out.start_page();
+  if (Layout_Element_Sink* sink = out.element_sink()) sink->page_element(width_, height_);
   for (const Smp_Node* child = first_child(); child; child = child->next()) {
     static_cast<const Pdf_Node*>(child)->write_xml(out);
     if (out.page_elements() > pdf2xml_max_page_elements) return;  // refused by the caller

@@ -194,6 +194,7 @@ void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written,
 
 std::string Pdf_Tree::xml_bytes(const Layout_Page_Listener* listener) {
   Pdf_Xml_Out out(picture_texts_.get());
+  if (listener) out.set_element_sink(listener->elements);
   out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
   out.end_line();
   out.append("<pdf2xml pages=\"");

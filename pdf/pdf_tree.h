@@ -16,17 +16,20 @@
 #include "platform/kv_status.h"
 #include "platform/win/atomic_file.h"
 
+class Layout_Element_Sink;
 namespace KV {
 class PdfToXml;
 }
 
 // Told of each page as soon as its layout is written: the page's own bytes, from "<page"
 // to the line end after "</page>", so that a reader can take the page while the rest is
-// still to be written. With release_pages each page's objects go once it is written (or
-// passed over, outside the range): for a road that shows no page and writes the layout
-// once.
+// still to be written; before them, when elements is given, of each of the page's
+// elements as it is written, with the values the bytes hold. With release_pages each
+// page's objects go once it is written (or passed over, outside the range): for a road
+// that shows no page and writes the layout once.
 struct Layout_Page_Listener {
   std::function<void(std::string_view page_xml)> page_written;
+  Layout_Element_Sink* elements = nullptr;  // not owned
   bool release_pages = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/layout_element_sink.h"
 #include "pdf/pdf_nodes.h"
 
 class Tfrm_show_img;
@@ -40,18 +41,25 @@ public:
   void start_page() { page_elements_ = 0; }
   void count_element() { ++page_elements_; }
   std::size_t page_elements() const { return page_elements_; }
+  // Told of every page, text and line element written from now on; not owned, may be
+  // nullptr.
+  void set_element_sink(Layout_Element_Sink* sink) { sink_ = sink; }
+  Layout_Element_Sink* element_sink() const { return sink_; }
 
 private:
   std::string bytes_;
   std::size_t page_elements_ = 0;
   std::int32_t next_id_ = 1;   // ids restart at 1 in every file
   Tfrm_show_img* pictures_;    // not owned
+  Layout_Element_Sink* sink_ = nullptr;  // not owned
 };
 
 // v (within plus or minus pdf2xml_max_number) as printf's "%.4f" writes it in the C
 // locale, into out (at least 24 bytes); returns the end. The file's numbers are most of
 // its bytes, and the general formatter is many times slower for this one form.
 char* format_fixed4(double v, char* out);
+// The double a reader parses from format_fixed4's text of v, bit for bit, without the text.
+double fixed4_value(double v);
 
 // Escaping of words and the title: the five entities, vertical tab and form feed (which
 // XML 1.0 forbids) as blanks, the other control bytes but tab, LF and CR as "?", every

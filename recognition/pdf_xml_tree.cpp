@@ -6,6 +6,7 @@
 #include <cstring>
 #include <climits>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "kv/kvtxlib/xml_encoding.h"
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
+#include "pdf/layout_element_sink.h"
 #include "recognition/pdf_xml_messages.h"
 #include "platform/win/codepage.h"
 #include "recognition/stable_merge_sort.h"
@@ -36,6 +38,9 @@ constexpr int MAX_NESTING = 64;      // text elements inside text elements
 // with the square of a page's elements; a printed page holds far fewer than this.
 constexpr size_t MAX_PAGE_ELEMENTS = 50000;
 
+// A number the reader takes for a size or coordinate.
+bool is_plausible_number(double v) { return std::isfinite(v) && std::fabs(v) <= COORD_LIMIT; }
+
 // Numeric attributes, by their value (nullptr: missing): a missing one reads as 0; one
 // that is present but no finite, plausible number makes the file unreadable.
 struct Attribute_Reader {
@@ -45,7 +50,7 @@ struct Attribute_Reader {
     if (value == nullptr) return 0.0;
     double v = std::nan("");
     if (!xml_scan_double(value, &v)) v = std::nan("");
-    if (!std::isfinite(v) || std::fabs(v) > COORD_LIMIT) {
+    if (!is_plausible_number(v)) {
       bad = true;
       return 0.0;
     }
@@ -210,6 +215,9 @@ private:
     return i;
   }
 
+public:
+  // The value of an attribute as the XML reader gives it, appended to out; false for
+  // what the writer never makes (see the class).
   static bool decode(std::string_view raw, std::string& out) {
     static const std::array<char, 256> from_iso2 = [] {
       std::string all(255, ' ');
@@ -263,6 +271,7 @@ private:
     return true;
   }
 
+private:
   const char* p_;
   const char* end_;
   Attribute_Reader& numbers_;
@@ -339,7 +348,7 @@ bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& chil
 }  // namespace
 
 // One load: the working state lives here for its duration.
-class Pdf_Xml_Loader {
+class Pdf_Xml_Loader final : public Layout_Element_Sink {
 public:
   explicit Pdf_Xml_Loader(Pdf_Xml_Tree& tree) : tree_(tree) {}
 
@@ -364,10 +373,24 @@ public:
   // "</page>", built as a whole file's reading would build it. False when the bytes are
   // not the writer's own (another element, a reference the writer never makes...) or
   // hold a value the reader refuses: the whole file's reading then tells what it makes of
-  // them. Pages after a cancelled one are passed over.
+  // them. Pages after a cancelled one are passed over. The page is built from its
+  // elements as the writer told them, when it told them all and they were the writer's
+  // own; else from the bytes.
   bool take_written_page(std::string_view bytes) {
+    const bool told = told_.page && told_.usable;
+    told_.page = false;
     if (cancelled) return true;
     if (!page_starts()) return true;
+    if (told) {
+      // The arena is whole now: the texts can point into it.
+      std::vector<Layout_Element>& items = told_.items;
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].tag == N_TEXT)
+          items[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
+      stable_merge_sort(items, compare_layout_elements);
+      return lay_out_page(told_.width, told_.height, items);
+    }
+    ++pages_from_bytes;
     Page_Scanner scan(bytes, numbers_);
     double width = 0, height = 0;
     std::vector<Layout_Element> items;
@@ -376,7 +399,60 @@ public:
     return lay_out_page(width, height, items);
   }
 
+  // The elements of the page being written, with the values its bytes hold; kept until
+  // the page's bytes come. Refused as the bytes would be (too many elements, a value no
+  // reader takes, an escape the writer never makes): then the bytes are read instead.
+  void page_element(double width, double height) override {
+    told_.page = true;
+    told_.usable = is_plausible_number(width) && is_plausible_number(height);
+    told_.width = width;
+    told_.height = height;
+    told_.items.clear();
+    told_.strs.clear();
+    told_.arena.clear();
+  }
+  void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
+    Layout_Element item;
+    item.tag = N_TEXT;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.width = width;
+    item.height = height;
+    keep_told(item, {x, y, width, height}, &escaped_str);
+  }
+  void line_element(double x1, double y1, double x2, double y2) override {
+    Layout_Element item;
+    item.tag = N_LINE;
+    item.x1 = x1;
+    item.y1 = y1;
+    item.x2 = x2;
+    item.y2 = y2;
+    keep_told(item, {x1, y1, x2, y2}, nullptr);
+  }
+
+  int pages_from_bytes = 0;  // pages the writer told no usable elements of
+
 private:
+  // Adds an element told to the page's, its str decoded (a line has none).
+  void keep_told(const Layout_Element& item, std::initializer_list<double> values,
+                 const std::string_view* escaped_str) {
+    if (!told_.page || !told_.usable) return;
+    bool usable = told_.items.size() < MAX_PAGE_ELEMENTS;
+    for (const double v : values) usable = usable && is_plausible_number(v);
+    try {
+      const size_t start = told_.arena.size();
+      usable = usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
+      if (usable) {
+        told_.strs.emplace_back(start, told_.arena.size() - start);
+        told_.items.push_back(item);
+      }
+    } catch (const std::bad_alloc&) {
+      usable = false;
+    }
+    told_.usable = usable;
+  }
+
   // Asks the progress callback before a page; false when it cancelled the reading.
   bool page_starts() {
     previous_x_ = 0;
@@ -695,6 +771,14 @@ private:
 
   Pdf_Xml_Tree& tree_;
   Attribute_Reader numbers_;
+  struct Told_Page {
+    bool page = false;    // elements are being told of the page whose bytes come next
+    bool usable = false;  // and they can be taken for its bytes
+    double width = 0, height = 0;
+    std::vector<Layout_Element> items;            // in the order written
+    std::vector<std::pair<size_t, size_t>> strs;  // of each item: its str's place in the arena
+    std::string arena;                            // the page's texts, decoded, one after another
+  } told_;
   Page_Node* page_ = nullptr;        // not owned: the page being built
   Text_Node* current_run_ = nullptr; // not owned: the run the next word may join
   double previous_x_ = 0, previous_y_ = 0;
@@ -792,6 +876,10 @@ Layout_Page_Builder::Layout_Page_Builder(Pdf_Xml_Tree& tree, std::string_view na
 }
 
 Layout_Page_Builder::~Layout_Page_Builder() = default;
+
+Layout_Element_Sink& Layout_Page_Builder::elements() { return *loader_; }
+
+int Layout_Page_Builder::pages_from_bytes() const { return loader_->pages_from_bytes; }
 
 void Layout_Page_Builder::add_page(std::string_view page_xml) {
   if (failed_) return;

@@ -13,6 +13,7 @@
 #include "recognition/pdf_xml_nodes.h"
 #include "recognition/progress.h"
 
+class Layout_Element_Sink;
 class Pdf_Xml_Loader;
 
 class Pdf_Xml_Tree final : public Smp_Tree {
@@ -52,9 +53,11 @@ private:
   int page_count_ = 0;
 };
 
-// The tree built page by page while the layout is written, each page from the writer's
-// bytes of it (Pdf_Tree's Layout_Page_Listener), instead of from the whole file read back
-// afterwards: the tree load_buffer makes of the same bytes, without an XML tree between.
+// The tree built page by page while the layout is written (Pdf_Tree's
+// Layout_Page_Listener), instead of from the whole file read back afterwards: the tree
+// load_buffer makes of the same bytes, without an XML tree between. Each page is built
+// from its elements as the writer tells them (elements()) when it tells them, else from
+// the writer's bytes of it.
 class Layout_Page_Builder {
 public:
   // The tree is emptied; name stands for the file in the messages.
@@ -66,6 +69,11 @@ public:
   // One page, from "<page" to the line end after "</page>"; the tree's progress callback
   // is asked before it, as the file's reading asks it. Nothing after a failure.
   void add_page(std::string_view page_xml);
+  // To be told of the elements of each page before its bytes come (the listener's
+  // elements): the page is then built from them, and its bytes are not scanned.
+  Layout_Element_Sink& elements();
+  // Pages built from their bytes, the writer having told no usable elements of them.
+  int pages_from_bytes() const;
   // A page held what the writer never makes, or a value the reader refuses: the tree is
   // to be read from the whole file (load_buffer), which says what it makes of it.
   bool failed() const { return failed_; }

@@ -31,29 +31,37 @@ std::vector<fs::path> every_pdf() {
   return out;
 }
 
-// The layout of pdf written once, its tree built page by page as it is written (the
-// pages let go as the road lets them go), and the bytes written read back as a file.
+// The layout of pdf written once, its tree built page by page as it is written, from the
+// elements the writer tells and from each page's bytes (the pages let go as the road lets
+// them go), and the bytes written read back as a file.
 void expect_same_trees(const fs::path& pdf, const Temp_Dir& dir, const std::vector<double>& markers) {
   KV::PdfToXml loader;
   loader.picture_folder = dir.file("img") + "/";
   if (!loader.open(pdf.string())) return;  // the unreadable fixtures
   place_column_markers(loader, markers);
-  Pdf_Xml_Tree direct;
-  Layout_Page_Builder builder(direct, "direct");
+  Pdf_Xml_Tree from_elements, from_bytes;
+  Layout_Page_Builder element_builder(from_elements, "elements"), byte_builder(from_bytes, "bytes");
   Layout_Page_Listener listener;
-  listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
+  listener.page_written = [&](std::string_view page) {
+    element_builder.add_page(page);
+    byte_builder.add_page(page);
+  };
+  listener.elements = &element_builder.elements();
   listener.release_pages = true;
   std::string bytes;
   const std::string xml = dir.file("Vessaro.xml");
   if (!loader.save_xml(xml, &bytes, win::Link_Policy::refuse, &listener).ok()) return;  // a page over the limit
-  ASSERT_FALSE(builder.failed());
-  const Kv_Status built = builder.finish(loader.page_count());
   EXPECT_EQ(test_support::read_file(xml), bytes);
 
   Pdf_Xml_Tree read;
   const Kv_Status loaded = read.load_buffer(bytes.data(), bytes.size(), "read");
-  EXPECT_EQ(built.kind(), loaded.kind());
-  EXPECT_EQ(test_support::layout_tree_difference(direct, read), "");
+  for (Layout_Page_Builder* builder : {&element_builder, &byte_builder}) {
+    ASSERT_FALSE(builder->failed());
+    EXPECT_EQ(builder->finish(loader.page_count()).kind(), loaded.kind());
+  }
+  EXPECT_EQ(element_builder.pages_from_bytes(), 0) << "every page built from its elements";
+  EXPECT_EQ(test_support::layout_tree_difference(from_elements, read), "");
+  EXPECT_EQ(test_support::layout_tree_difference(from_bytes, read), "");
 }
 
 TEST(LayoutRoads, TheTreeBuiltWhileWritingIsTheTreeOfTheFileForEveryPdf) {

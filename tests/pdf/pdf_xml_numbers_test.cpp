@@ -1,6 +1,8 @@
 // The numbers of the text-layout XML: our own formatter must write exactly the digits of
 // std::to_chars (and so of printf's "%.4f") for every value the file can hold, above all
-// at the rounding edges, or the file would change.
+// at the rounding edges, or the file would change; and the value it tells a reader in the
+// same process must be, bit for bit, what the reader parses from those digits, or the
+// tree built from the told values would not be the file's.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/xml_tree.h"
 #include "pdf/pdf_xml_out.h"
 
 namespace {
@@ -27,13 +30,19 @@ std::string ours(double v) {
   return std::string(buf, format_fixed4(v, buf));
 }
 
-// Counts and reports the first few values that differ.
+// Counts and reports the first few values that differ, in text or in the value read back.
 void expect_same(const std::vector<double>& values, const char* what) {
   int wrong = 0;
   for (double v : values) {
-    if (ours(v) == expected_of(v)) continue;
+    const std::string text = ours(v);
+    double read = std::nan("");
+    const bool scanned = xml_scan_double(text.c_str(), &read);
+    const bool same_value =
+        scanned && std::bit_cast<std::uint64_t>(read) == std::bit_cast<std::uint64_t>(fixed4_value(v));
+    if (text == expected_of(v) && same_value) continue;
     if (++wrong <= 5)
-      ADD_FAILURE() << what << ": " << std::hexfloat << v << " gives " << ours(v) << ", not " << expected_of(v);
+      ADD_FAILURE() << what << ": " << std::hexfloat << v << " gives " << text << " (read back " << read << ", told "
+                    << fixed4_value(v) << "), not " << expected_of(v);
   }
   EXPECT_EQ(wrong, 0) << what;
 }
