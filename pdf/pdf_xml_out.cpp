@@ -32,17 +32,13 @@ const char* entity(unsigned char byte) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // v x 10^4 rounded to the nearest integer, as "%.4f" rounds it, and its sign.
 struct Fixed4_Units {
   bool negative;
   std::uint64_t units;
 };
 
-Fixed4_Units fixed4_units(double v) {
+inline Fixed4_Units fixed4_units(double v) {
   // The exact value is m x 2^e; m x 10^4 takes at most 67 bits, so v x 10^4 rounded to
   // the nearest integer (ties to even, as printf and std::to_chars round the exact value)
   // is found in 128-bit integers, without the general shortest-digits machinery.
@@ -67,20 +63,19 @@ Fixed4_Units fixed4_units(double v) {
   return {negative, units};
 }
 
-}  // namespace
-
-double fixed4_value(double v) {
-  // The text is the digits of units with a point before the last four: the reader
-  // (xml_scan_double) takes them as units / 10^4, an exact integer below 2^53 divided by
-  // an exact power of ten, which is the correctly rounded decimal; the sign goes on last,
-  // so "-0.0000" is -0.0 there as here.
-  const Fixed4_Units f = fixed4_units(v);
+// The value a reader parses from the text of f. The text is the digits of units with a
+// point before the last four: the reader (xml_scan_double) takes them as units / 10^4,
+// an exact integer below 2^53 divided by an exact power of ten, which is the correctly
+// rounded decimal; the sign goes on last, so "-0.0000" is -0.0 there as here.
+double value_of(Fixed4_Units f) {
   const double value = static_cast<double>(f.units) / 1e4;
   return f.negative ? -value : value;
 }
 
-char* format_fixed4(double v, char* out) {
-  const auto [negative, units] = fixed4_units(v);
+// format_fixed4, which also hands over the rounding it wrote.
+char* write_fixed4(double v, char* out, Fixed4_Units& rounded) {
+  rounded = fixed4_units(v);
+  const auto [negative, units] = rounded;
   if (negative) *out++ = '-';  // "-0.0000" for a negative value that rounds to zero, as printf
   static constexpr char pairs[] =
       "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849505152535455"
@@ -109,6 +104,15 @@ char* format_fixed4(double v, char* out) {
   pair(fraction / 100);
   pair(fraction % 100);
   return out;
+}
+
+}  // namespace
+
+double fixed4_value(double v) { return value_of(fixed4_units(v)); }
+
+char* format_fixed4(double v, char* out) {
+  Fixed4_Units rounded;
+  return write_fixed4(v, out, rounded);
 }
 
 namespace {
@@ -144,21 +148,21 @@ void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view 
   char* p = std::fill_n(buf, std::clamp(indent, 0, 64), ' ');
   p = put(p, "<text id=\"");
   p = std::to_chars(p, p + 16, next_id_++).ptr;
+  Fixed4_Units x, y, width, height;
   p = put(p, "\" x=\"");
-  p = format_fixed4(file_number(box.x), p);
+  p = write_fixed4(file_number(box.x), p, x);
   p = put(p, "\" y=\"");
-  p = format_fixed4(file_number(box.y), p);
+  p = write_fixed4(file_number(box.y), p, y);
   p = put(p, "\" width=\"");
-  p = format_fixed4(file_number(box.width), p);
+  p = write_fixed4(file_number(box.width), p, width);
   p = put(p, "\" height=\"");
-  p = format_fixed4(file_number(box.height), p);
+  p = write_fixed4(file_number(box.height), p, height);
   p = put(p, "\" str=\"");
   bytes_.append(buf, p);
   bytes_ += escaped_str;
   bytes_ += "\"/>";
   if (sink_)
-    sink_->text_element(next_id_ - 1, fixed4_value(file_number(box.x)), fixed4_value(file_number(box.y)),
-                        fixed4_value(file_number(box.width)), fixed4_value(file_number(box.height)), escaped_str);
+    sink_->text_element(next_id_ - 1, value_of(x), value_of(y), value_of(width), value_of(height), escaped_str);
 }
 
 namespace {
@@ -230,21 +234,20 @@ void write_line_element(Pdf_Xml_Out& out, double xa, double ya, double xb, doubl
   double length = std::sqrt((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
   if (!(length >= 5.0)) return;
   out.count_element();
-  const double x1 = file_number(std::min(xa, xb)), y1 = file_number(std::min(ya, yb));
-  const double x2 = file_number(std::max(xa, xb)), y2 = file_number(std::max(ya, yb));
+  Fixed4_Units x1, y1, x2, y2;
   char buf[160];  // in one piece, as a text element
   char* p = put(buf, "      <line x1=\"");
-  p = format_fixed4(x1, p);
+  p = write_fixed4(file_number(std::min(xa, xb)), p, x1);
   p = put(p, "\" y1=\"");
-  p = format_fixed4(y1, p);
+  p = write_fixed4(file_number(std::min(ya, yb)), p, y1);
   p = put(p, "\" x2=\"");
-  p = format_fixed4(x2, p);
+  p = write_fixed4(file_number(std::max(xa, xb)), p, x2);
   p = put(p, "\" y2=\"");
-  p = format_fixed4(y2, p);
+  p = write_fixed4(file_number(std::max(ya, yb)), p, y2);
   p = put(p, "\"></line>\r\n");
   out.append(std::string_view(buf, static_cast<std::size_t>(p - buf)));
   if (Layout_Element_Sink* sink = out.element_sink())
-    sink->line_element(fixed4_value(x1), fixed4_value(y1), fixed4_value(x2), fixed4_value(y2));
+    sink->line_element(value_of(x1), value_of(y1), value_of(x2), value_of(y2));
 }
 
 bool is_rule_colour(std::uint32_t colorref) {

@@ -412,22 +412,11 @@ public:
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    Layout_Element item;
-    item.tag = N_TEXT;
-    item.id = id;
-    item.x = x;
-    item.y = y;
-    item.width = width;
-    item.height = height;
+    const Layout_Element item{.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
     keep_told(item, {x, y, width, height}, &escaped_str);
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    Layout_Element item;
-    item.tag = N_LINE;
-    item.x1 = x1;
-    item.y1 = y1;
-    item.x2 = x2;
-    item.y2 = y2;
+    const Layout_Element item{.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
     keep_told(item, {x1, y1, x2, y2}, nullptr);
   }
 
