@@ -51,12 +51,13 @@ Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int 
   listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
   listener.elements = &builder.elements();
   listener.release_pages = release_pages;
-  std::string bytes;
   Layout_Statuses r;
-  r.written = write_layout(loader, first_page, last_page, xml, &bytes, links, &listener);
+  // The bytes are not kept: the file takes them in pieces as the pages are written.
+  r.written = write_layout(loader, first_page, last_page, xml, nullptr, links, &listener);
   if (!r.written.ok()) return r;
-  // Bytes the pages' reading refused are read as the file they are, which says why.
-  r.read = builder.failed() ? read_layout(tree, xml_name, &bytes) : builder.finish(loader.page_count());
+  // Pages the builder refused (the writer's own never are) are read as the file just
+  // written, which says why.
+  r.read = builder.failed() ? read_layout(tree, xml_name) : builder.finish(loader.page_count());
   return r;
 }
 

@@ -50,11 +50,13 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 [[nodiscard]] Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::string* bytes = nullptr);
 
 // The layout written as write_layout writes it, and read into tree page by page as each
-// page is written, from the bytes written (the tree read_layout makes of them, without
-// reading the whole file back); with release_pages the loader's pages go once written,
-// for a caller that shows none of them afterwards. written is the write's status, read
-// the tree's (when written); read fails or is cancelled as read_layout would, and shows
-// its failures as read_layout does. xml_name: the file's Windows-1250 name, for them.
+// page is written, from what is written (the tree read_layout makes of the file, without
+// reading the file back: only a page the builder refused, which the writer never makes,
+// sends it to the file just written); with release_pages the loader's pages go once
+// written, for a caller that shows none of them afterwards. written is the write's
+// status, read the tree's (when written); read fails or is cancelled as read_layout
+// would, and shows its failures as read_layout does. xml_name: the file's Windows-1250
+// name, for them.
 struct Layout_Statuses {
   Kv_Status written;
   Kv_Status read;

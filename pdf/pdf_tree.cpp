@@ -194,6 +194,11 @@ void reserve_for_pages(std::string& bytes, size_t head_bytes, int pages_written,
 
 std::string Pdf_Tree::xml_bytes(const Layout_Page_Listener* listener) {
   Pdf_Xml_Out out(picture_texts_.get());
+  if (!write_layout(out, listener, {})) return std::string();
+  return std::move(out.bytes());
+}
+
+bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listener, const Layout_Bytes_Taker& take) {
   if (listener) out.set_element_sink(listener->elements);
   out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
   out.end_line();
@@ -227,30 +232,57 @@ std::string Pdf_Tree::xml_bytes(const Layout_Page_Listener* listener) {
     static_cast<Pdf_Page*>(node)->write_xml(out);
     if (out.page_elements() > pdf2xml_max_page_elements) {
       overfull_page_ = number;
-      return std::string();
+      return false;
     }
     if (listener && listener->page_written)
       listener->page_written(std::string_view(out.bytes()).substr(page_start));
     if (release) delete node;
     ++pages_written;
-    reserve_for_pages(out.bytes(), head_bytes, pages_written, pages_to_write - pages_written);
+    if (take)
+      take(out.bytes(), false);
+    else
+      reserve_for_pages(out.bytes(), head_bytes, pages_written, pages_to_write - pages_written);
     notify_progress();
   }
   out.append("</pdf2xml>");
-  return std::move(out.bytes());
+  if (take) take(out.bytes(), true);
+  return true;
 }
+
+namespace {
+
+// The layout goes to its file in pieces of about this size as its pages are written, so
+// that its whole (megabytes) is never held at once.
+constexpr size_t layout_piece_bytes = 64 * 1024;
+
+}  // namespace
 
 Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, win::Link_Policy links,
                             const Layout_Page_Listener* listener) {
-  std::string bytes = xml_bytes(listener);
-  if (overfull_page_ != 0) {
+  // The temporary file is made before the first page and takes the bytes as the pages
+  // come. Its failures are told once every page is written, as before it was made: a
+  // page too full for the file goes first, and then nothing of the file stays.
+  win::Atomic_File file;
+  Kv_Status written = file.open_posix(utf8_path, links);
+  size_t sent = 0;  // bytes at the front of out that went to the file (only those kept stay)
+  const auto take = [&](std::string& bytes, bool last) {
+    if (!last && bytes.size() - sent < layout_piece_bytes) return;
+    if (written.ok()) written = file.write(std::string_view(bytes).substr(sent));
+    if (kept) {
+      sent = bytes.size();
+    } else {
+      bytes.clear();  // its room is used again: no fresh memory for the next pages
+    }
+  };
+  Pdf_Xml_Out out(picture_texts_.get());
+  if (!write_layout(out, listener, take)) {
     const std::string text = "Strona " + std::to_string(overfull_page_) +
                              " ma za dużo elementów tekstu (ponad " + std::to_string(pdf2xml_max_page_elements) +
                              "): tego pliku nie można odczytać.";
     return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
   }
-  Kv_Status written = win::write_file_atomically_posix(utf8_path, bytes, links);
-  if (kept) *kept = std::move(bytes);
+  if (written.ok()) written = file.commit();
+  if (kept) *kept = std::move(out.bytes());
   return written;
 }
 

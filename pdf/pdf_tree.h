@@ -55,7 +55,8 @@ public:
   // page holds more elements than the file may (overfull_page() names it).
   std::string xml_bytes(const Layout_Page_Listener* listener = nullptr);
   int overfull_page() const { return overfull_page_; }
-  // Writes xml_bytes() whole or not at all; a page with too many elements fails it
+  // Writes xml_bytes() whole or not at all, handing the file each piece as its pages are
+  // written, so that the whole is never held; a page with too many elements fails it
   // (format_error, nothing written). With kept, the bytes written end up there
   // (also when the write fails), so the reader need not read the file back. links:
   // refuse for the program's own file, follow for one the user named.
@@ -107,6 +108,13 @@ public:
   std::function<void(Pdf_Tree*)> OnReplaceFont;
 
 private:
+  // Hands the bytes written so far on (last: the whole layout is in them); it may take
+  // them out of the string.
+  using Layout_Bytes_Taker = std::function<void(std::string& bytes, bool last)>;
+  // The layout of the pages in the owner's range into out, each page given to the
+  // listener, then to take when there is one (else the string is grown for the pages to
+  // come). False at a page with more elements than the file may hold (overfull_page_).
+  bool write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listener, const Layout_Bytes_Taker& take);
   void remove_marker(int n, double at, bool column);
   bool remove_exact_marker(int n, float at, bool column);
   // Asks the owner whether the user wants the page being read stopped.

@@ -357,6 +357,31 @@ TEST(Pdf2Xml, WriteFailuresAreReportedAndLeaveTheOldFile) {
   }
 }
 
+// The layout goes to its file in pieces as the pages are written: a write that fails in
+// a later piece still fails the whole and leaves the old file; kept still gets every byte.
+TEST(Pdf2Xml, AFailureInALaterPieceOfTheFileLeavesTheOldFile) {
+  test_support::Temp_Dir dir;
+  test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({test_support::many_words(3000)}));
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  const std::string out = dir.file("out.xml");
+  std::string whole;
+  ASSERT_TRUE(loader.save_xml(out, &whole).ok());
+  ASSERT_GT(whole.size(), 3u * 64 * 1024) << "pieces enough to fail in a later one";
+  EXPECT_EQ(test_support::read_file(out), whole);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    test_support::write_file(out, "old");
+    win::Atomic_Fault_Scope fault(win::Atomic_Fault_Kind::write, 2);
+    std::string kept;
+    EXPECT_FALSE(loader.save_xml(out, keep ? &kept : nullptr).ok());
+    EXPECT_TRUE(fault.fired());
+    EXPECT_EQ(test_support::read_file(out), "old");
+    EXPECT_EQ(kept, keep ? whole : "");
+  }
+}
+
 // A page with more elements than the reader takes is refused when the file is written:
 // the message names the page, nothing is written and an older file stays; the limit
 // itself and the other pages' range still write.
