@@ -366,7 +366,7 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
   View_Cell* source = rc.get(source_role);
   if (source == nullptr) return;
   Data_Cell* owner = first_owner(source);
-  const std::vector<Pdf_Text*> shown = source->fragments();
+  const std::vector<Pdf_Text*> shown(source->fragments().begin(), source->fragments().end());
   for (Pdf_Text* f : shown) {
     if (f->marks[mark]) {
       source->remove(f);

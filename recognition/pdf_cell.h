@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kv/kvtxlib/node_pool.h"
+#include "recognition/fragment_list.h"
 
 class Data_Cell;
 class View_Cell;
@@ -74,7 +75,7 @@ public:
     if (i < 0 || i >= fragment_count()) return nullptr;
     return fragments_[static_cast<size_t>(i)];
   }
-  const std::vector<Pdf_Text*>& fragments() const { return fragments_; }
+  const Fragment_List& fragments() const { return fragments_; }
   // Position of f; 0 when the cell does not hold it (callers pass fragments they hold).
   int index_of(const Pdf_Text* f) const;
   bool holds(const Pdf_Text* f) const;
@@ -94,7 +95,7 @@ public:
 
 protected:
   Pdf_Cell() = default;
-  std::vector<Pdf_Text*> fragments_;  // Data_Cell: owned; View_Cell: observed
+  Fragment_List fragments_;  // Data_Cell: owned; View_Cell: observed
 };
 
 // A cell of a data row; owns its fragments.

@@ -1,13 +1,29 @@
 #include "recognition/pdf_table.h"
 
 #include <algorithm>
+#include <typeinfo>
+
+#include "recognition/view_table.h"
+
+namespace {
+// The table that owns a row, NULL for another tree. Asked by every row deleted: the
+// tables the rows live in are told by their exact type (a table being destroyed is a
+// Pdf_Table by then), at the cost of a type comparison instead of a dynamic_cast.
+Pdf_Table* table_of(Smp_Tree* owner) {
+  if (owner == nullptr) return nullptr;
+  const std::type_info& type = typeid(*owner);
+  if (type == typeid(Pdf_Table) || type == typeid(View_Table) || type == typeid(Data_Table))
+    return static_cast<Pdf_Table*>(owner);
+  return dynamic_cast<Pdf_Table*>(owner);
+}
+}  // namespace
 
 // ---- Row_Node ------------------------------------------------------------------
 
 Row_Node::Row_Node(int cell_slots) { cells_.resize(static_cast<size_t>(std::max(cell_slots, 0))); }
 
 Row_Node::~Row_Node() {
-  if (auto* table = dynamic_cast<Pdf_Table*>(owner()); table && table->last_row_ == this)
+  if (Pdf_Table* table = table_of(owner()); table && table->last_row_ == this)
     table->last_row_ = static_cast<Row_Node*>(prev());
 }
 

@@ -62,7 +62,7 @@ void build_rows(View_Table& view, Data_Table& source, const Recognition_Context&
         cur->cell_create(c)->add_cell(*dc, view.skip_duplicates);
         continue;
       }
-      const std::vector<Pdf_Text*> fragments = dc->fragments();
+      const std::vector<Pdf_Text*> fragments(dc->fragments().begin(), dc->fragments().end());
       for (Pdf_Text* f : fragments) {
         const int target = f->origin_col >= 0 && f->origin_col < columns ? f->origin_col : c;
         cur->cell_create(target)->add_fragment(f, view.skip_duplicates);

@@ -53,8 +53,8 @@ void View_Cell::set_count(int n) {
 }
 
 void View_Cell::delete_fragments() {
-  std::vector<Pdf_Text*> shown;
-  shown.swap(fragments_);
+  const std::vector<Pdf_Text*> shown(fragments_.begin(), fragments_.end());
+  fragments_.clear();
   for (Pdf_Text* f : shown) f->remove();
 }
 
