@@ -10,6 +10,7 @@
 #include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
 #include "estimate/import_table.h"
+#include "kv/kvtxlib/node_pool.h"
 #include "pdf/pdf_nodes.h"
 #include "pdf/pdf_to_xml.h"
 #include "pdf/pdf_tree.h"
@@ -29,6 +30,14 @@ Road_Result failed(Road_Failure f, std::string message) {
   r.failure = f;
   r.message = std::move(message);
   return r;
+}
+
+// Where a stage has let go of most of what it built: the free pages of the heap and
+// the pool's empty regions go back to the system, so that what the next stage takes
+// is not counted on top of them (the heap and the pool do not share free memory).
+void hand_back_free_memory() {
+  malloc_trim(0);
+  Node_Pool::shared().release_spares();
 }
 
 }  // namespace
@@ -115,6 +124,7 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   stages.end(Road_Stage::extraction);
   r.page_count = loader->page_count();
   loader.reset();
+  hand_back_free_memory();
   // The tree was read while the layout was written; the stage stays for whoever times
   // the stages, empty.
   stages.begin(Road_Stage::xml_read);
@@ -229,6 +239,7 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
   const std::string why_no_rows = why_no_table_rows_text(*tree);
   tree.reset();
+  hand_back_free_memory();
 
   stages.begin(Road_Stage::recognition);
   auto step2 = std::make_unique<Windowless_Step2>(data.string());

@@ -149,12 +149,14 @@ void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Cho
 void rows_to_estimate_releasing(View_Table& view, Koszt_Node* root, const Import_Choices& choices) {
   if (!root) return;
   // The import reads only the texts the rows last rebuilt, never a fragment, and the
-  // view's teardown reads none either.
-  import_rows(view, root, choices, [](View_Row* row) {
-    std::vector<Data_Row*> merged = std::move(row->rows);
-    delete row;
-    for (Data_Row* d : merged) delete d;
-  });
+  // view's teardown reads none either: the data rows go first, all of them, so that the
+  // estimate's first nodes already find their memory free; then each view row as it is
+  // imported.
+  for (View_Row* row = view.first_root(); row; row = row->next_row()) {
+    for (Data_Row* d : row->rows) delete d;
+    row->rows.clear();
+  }
+  import_rows(view, root, choices, [](View_Row* row) { delete row; });
 }
 
 bool estimate_is_empty(const Koszt_Node* root) { return !root || root->first_child_node() == nullptr; }

@@ -20,10 +20,11 @@ struct Import_Choices {
 // elements among the root's children go and the estimate is marked modified. When an
 // "Nr" column is chosen, the global settings keep the printed numbers.
 void rows_to_estimate(const View_Table& view, Koszt_Node* root, const Import_Choices& choices);
-// The same for a caller that keeps neither the view nor its source table: each view row
-// goes, with the data rows it merges, as soon as it is imported, so the estimate grows in
-// the memory they free instead of on top of them. The view is left without rows; the
-// source keeps only the rows no view row showed.
+// The same for a caller that keeps neither the view nor its source table: the data rows
+// the view rows merge go first (the import reads only the view's texts), then each view
+// row as soon as it is imported, so the estimate grows in the memory they free instead
+// of on top of them. The view is left without rows; the source keeps only the rows no
+// view row showed.
 void rows_to_estimate_releasing(View_Table& view, Koszt_Node* root, const Import_Choices& choices);
 
 // The rule both roads keep: an estimate that rows_to_estimate left without any node is

@@ -144,6 +144,16 @@ Node_Pool::~Node_Pool() {
   }
 }
 
+void Node_Pool::release_spares() {
+  Pool_Lock hold(lock_);
+  while (Region* r = spares_) {
+    spares_ = r->next;
+    unmap_region(r->memory);
+    delete r;
+  }
+  spare_count_ = 0;
+}
+
 std::size_t Node_Pool::slots_in_use() const {
   Pool_Lock hold(lock_);
   return in_use_;

@@ -39,6 +39,9 @@ public:
   // Gives back a slot this pool allocated.
   void release(void* slot) noexcept;
 
+  // Unmaps the empty regions kept for reuse: for a stage that is not about to take them.
+  void release_spares();
+
   std::size_t slots_in_use() const;
   std::size_t regions_held() const;   // regions with a slab in use
   std::size_t spare_regions() const;  // empty regions kept for reuse

@@ -76,6 +76,19 @@ TEST(NodePool, EmptiedRegionsAreKeptUpToTheSpareCountAndTakenFirst) {
   EXPECT_LT(pool.spare_regions(), Node_Pool::SPARE_REGIONS);
   for (void* p : slots) pool.release(p);
   EXPECT_EQ(pool.slots_in_use(), 0u);
+
+  // Released spares are gone; the next region is mapped anew and works.
+  pool.release_spares();
+  EXPECT_EQ(pool.spare_regions(), 0u);
+  const std::size_t held = pool.regions_held();
+  slots.clear();
+  for (std::size_t i = 0; i < per_region; ++i) {
+    slots.push_back(pool.allocate(SLOT));
+    std::memset(slots.back(), 0x5A, SLOT);
+  }
+  EXPECT_GT(pool.regions_held(), held);
+  for (void* p : slots) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
 }
 
 struct Small_Node : Pooled {
