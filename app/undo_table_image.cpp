@@ -74,9 +74,12 @@ public:
     if (kept_.size() >= sweep_at_) sweep();
     return made;
   }
-  // Drops the entries whose object is gone.
+  // Drops the entries whose object is gone. Emptied, the map also lets go of its
+  // buckets (erasing keeps them): a large table's history leaves nothing behind for
+  // the next document.
   void sweep() {
     std::erase_if(kept_, [](const auto& entry) { return entry.second.expired(); });
+    if (kept_.empty()) decltype(kept_)().swap(kept_);
     sweep_at_ = std::max<std::size_t>(MIN_SWEEP, 2 * kept_.size());
   }
 

@@ -14,7 +14,8 @@
 // step 1 to step 3 shown.
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
 // set, the child also tells on stderr every pause between repaints over 50 ms and the
-// resident memory through each conversion and the pooled objects after each template switch.
+// resident memory through each conversion and the pooled objects after each template switch
+// (and, beside each conversion's peak, what step 3 shown holds).
 #include <QApplication>
 #include <QTest>
 #include <malloc.h>
@@ -183,8 +184,9 @@ struct Windows_Child {
   // With VESSARO_BENCH_GAPS: the resident memory and the pooled objects at a moment of the run.
   static void tell_resident(const char* when) {
     if (!std::getenv("VESSARO_BENCH_GAPS")) return;
-    std::fprintf(stderr, "%s: %ld KiB resident, %zu pooled objects in %zu regions", when, resident_kib(),
-                 Node_Pool::shared().slots_in_use(), Node_Pool::shared().regions_held());
+    const Node_Pool& pool = Node_Pool::shared();
+    std::fprintf(stderr, "%s: %ld KiB resident, %zu pooled objects in %zu regions (and %zu empty ones kept)", when,
+                 resident_kib(), pool.slots_in_use(), pool.regions_held(), pool.spare_regions());
 #ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
     std::fprintf(stderr, "; the heap: %zu KiB in use, %zu KiB free, %zu KiB mapped apart", heap.uordblks / 1024,
@@ -225,6 +227,7 @@ struct Windows_Child {
       step3_s = since(t);
       if (form->document().step != Wizard_Step::estimate) return 5;
       conversion_one = sampler.peak_kib();
+      tell_resident("step 3 shown");
     }
     const long peak_one = peak_kib();
 
@@ -272,6 +275,7 @@ struct Windows_Child {
       click("ButtonNext2");
       if (form->document().step != Wizard_Step::estimate) return 9;
       conversion_again[n - 2] = sampler.peak_kib();
+      tell_resident("step 3 shown");
     }
     const long peak_end = peak_kib();
     std::sort(switch_s.begin(), switch_s.end());
