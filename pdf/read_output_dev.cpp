@@ -121,12 +121,11 @@ Frame frame_of(double x, double y, double w, double h, Text_Direction dir) {
   return {x, w, y, h};
 }
 
-std::string without_blanks(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
+// s without its blanks, into out (its room kept from word to word).
+void without_blanks(const std::string& s, std::string& out) {
+  out.clear();
   for (char c : s)
     if (c != ' ') out += c;
-  return out;
 }
 
 }  // namespace
@@ -134,7 +133,7 @@ std::string without_blanks(const std::string& s) {
 // Words of a page a new word is checked against as a copy drawn again (fake bold) are
 // the last Recent_Words::look_back: the copy follows its original closely.
 void Recent_Words::clear() {
-  ring_.clear();
+  filled_ = 0;  // the words' room is kept for the next page's
   count_ = 0;
   page_bands_.clear();
   bands_.clear();
@@ -151,12 +150,16 @@ bool Recent_Words::bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_
   return last - first < max_bands;
 }
 
-void Recent_Words::add(std::string text, const Pdf_Box& box) {
+void Recent_Words::add(std::string_view text, const Pdf_Box& box) {
   const std::uint64_t number = count_++;
-  if (ring_.size() < look_back)
-    ring_.push_back({std::move(text), box});
-  else
-    ring_[number % look_back] = Word{std::move(text), box};
+  if (filled_ < look_back) ++filled_;
+  if (ring_.size() <= number % look_back) {
+    ring_.push_back({std::string(text), box});
+  } else {
+    Word& word = ring_[number % look_back];  // its text's room is taken over
+    word.text.assign(text);
+    word.box = box;
+  }
   std::int64_t first = 0, last = -1;
   if (!bands_of(box, first, last)) {
     tall_.push_back(number);
@@ -310,7 +313,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   text_height = h;
 }
 
-bool ReadOutputDev::code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
+bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
   // The answer looks a glyph name up in Poppler's global table, under its lock: it is
   // kept for each code of the font the strings are drawn in, held so that no other
   // font can take its address meanwhile.
@@ -371,11 +374,12 @@ void ReadOutputDev::append_to_word(const std::string& text, const Pdf_Box& box, 
 void ReadOutputDev::flush_word() {
   if (!word_pending_) return;
   word_pending_ = false;
-  std::string bare = without_blanks(word_text_);
+  std::string& bare = bare_word_;
+  without_blanks(word_text_, bare);
   if (drawn_before(bare, word_box_)) return;  // the second copy of a text drawn twice
   builder_->add_word(word_text_, word_box_);
   if (bare.empty()) return;
-  page_words_.add(std::move(bare), word_box_);
+  page_words_.add(bare, word_box_);
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
@@ -384,7 +388,7 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   const std::shared_ptr<GfxFont>& font_ptr = state->getFont();
   if (!font_ptr || !s) return;
   const GfxFont* font = font_ptr.get();
-  std::string text;
+  std::string& text = string_text_;  // its room kept from string to string
   double w = 0, h = 0, advance = 0, text_height = 0;
   int unmapped = 0;
   convert_text(state, s, text, w, h, advance, text_height, unmapped);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
   };
 
   void clear();
-  void add(std::string text, const Pdf_Box& box);
+  void add(std::string_view text, const Pdf_Box& box);
   // Whether match(word) holds for a word of the look back whose box may overlap box
   // (every word whose box overlaps it is offered; others may be).
   template <class Match>
@@ -74,7 +75,8 @@ private:
   static bool bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last);
   bool live(std::uint64_t number) const { return number + look_back >= count_; }
 
-  std::vector<Word> ring_;   // word n at n % look_back
+  std::vector<Word> ring_;   // word n at n % look_back; kept from page to page
+  std::size_t filled_ = 0;   // words of ring_ that belong to this page
   std::uint64_t count_ = 0;  // words added since clear()
   // Bands of the page itself by index, those beyond it (a box off the page's top or far
   // below it) by the map.
@@ -106,11 +108,11 @@ bool Recent_Words::any(const Pdf_Box& box, Match&& match) const {
       offered += band->words.size() - band->first_live;
     }
     // More words to offer than the look back holds: offered one by one instead.
-    by_bands = offered + tall_.size() <= ring_.size();
+    by_bands = offered + tall_.size() <= filled_;
   }
   if (!by_bands) {
-    for (const Word& w : ring_)
-      if (match(w)) return true;
+    for (std::size_t i = 0; i < filled_; ++i)
+      if (match(ring_[i])) return true;
     return false;
   }
   for (std::int64_t b = first; b <= last; ++b) {
@@ -199,7 +201,12 @@ private:
   bool is_unmapped_code(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len) {
     return u_len == 1 && u && u[0] == code && code <= 255 && code_without_text(font, code);
   }
-  bool code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
+  // Nearly every code of a printout's strings is asked: the answer kept is read here.
+  bool code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
+    if (font == unmapped_font_ && unmapped_codes_[code] != 0) return unmapped_codes_[code] == 1;
+    return ask_code_without_text(font, code);
+  }
+  bool ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
@@ -259,7 +266,9 @@ private:
   Pdf_Box last_box_{};                  // the same box as floats
   std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
   std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
+  std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
+  std::string bare_word_;               // the flushed word without its blanks
   Pdf_Box word_box_{};
   bool word_pending_ = false;
   Recent_Words page_words_;                 // the page's last words, for drawn_before

@@ -152,10 +152,24 @@ char32_t next_utf16(std::u16string_view text, size_t& i) {
 }  // namespace
 
 std::string utf8_to_cp1250(std::string_view text) {
-  // ASCII is the same in both, and most text is ASCII alone.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(text);
-  return unicode_to_cp1250(text, next_utf8);
+  // ASCII is the same in both, and most text is ASCII: its runs are copied as they stand,
+  // between the letters that are converted.
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  const auto first = std::find_if_not(text.begin(), text.end(), ascii);
+  if (first == text.end()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  out.append(text.begin(), first);
+  for (size_t i = static_cast<size_t>(first - text.begin()); i < text.size();) {
+    size_t run = i;
+    while (run < text.size() && ascii(text[run])) ++run;
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i == text.size()) break;
+    const char32_t code = next_utf8(text, i);
+    append_cp1250(out, code == 0xFFFD ? U'?' : code);
+  }
+  return out;
 }
 
 std::string utf16_to_cp1250(std::u16string_view text) { return unicode_to_cp1250(text, next_utf16); }
