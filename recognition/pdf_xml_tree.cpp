@@ -73,7 +73,7 @@ struct Layout_Element {
   int tag = -1;
   double x = 0, y = 0, width = 0, height = 0;  // text
   int id = 0;
-  std::string_view str;                        // text, Windows-1250; empty when missing
+  std::string_view str{};                      // text, Windows-1250; empty when missing
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // line
 };
 
