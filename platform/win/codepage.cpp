@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace win {
 namespace {
@@ -124,12 +125,16 @@ std::u16string cp1250_to_utf16(std::string_view text) {
 namespace {
 
 // The code points of a Unicode text, decoded one by one by next (which advances the
-// index), in Windows-1250; a malformed sequence (U+FFFD) becomes "?".
+// index), in Windows-1250; a malformed sequence (U+FFFD) becomes "?". ASCII is the same
+// in both, and most text is ASCII: its runs are copied as they stand, between the
+// letters that are converted.
 template <class Text, class Next>
 std::string unicode_to_cp1250(Text text, Next next) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && static_cast<std::uint32_t>(text[i]) < 0x80) out.push_back(static_cast<char>(text[i++]));
+    if (i == text.size()) break;
     const char32_t code = next(text, i);
     append_cp1250(out, code == 0xFFFD ? U'?' : code);
   }
@@ -152,24 +157,10 @@ char32_t next_utf16(std::u16string_view text, size_t& i) {
 }  // namespace
 
 std::string utf8_to_cp1250(std::string_view text) {
-  // ASCII is the same in both, and most text is ASCII: its runs are copied as they stand,
-  // between the letters that are converted.
-  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  const auto first = std::find_if_not(text.begin(), text.end(), ascii);
-  if (first == text.end()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  out.append(text.begin(), first);
-  for (size_t i = static_cast<size_t>(first - text.begin()); i < text.size();) {
-    size_t run = i;
-    while (run < text.size() && ascii(text[run])) ++run;
-    out.append(text.data() + i, run - i);
-    i = run;
-    if (i == text.size()) break;
-    const char32_t code = next_utf8(text, i);
-    append_cp1250(out, code == 0xFFFD ? U'?' : code);
-  }
-  return out;
+  // Most words are ASCII alone: they are copied whole.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);
+  return unicode_to_cp1250(text, next_utf8);
 }
 
 std::string utf16_to_cp1250(std::u16string_view text) { return unicode_to_cp1250(text, next_utf16); }
