@@ -104,8 +104,9 @@ void Data_Table::add_table(const Table_Node& t) {
     else
       origin = std::min(first_column(0, n, [&](int i) { return left[i] <= w.x && w.x < right[i]; }), n - 1);
 
+    const std::int32_t y = trunc_int(w.y);
     std::int32_t ruled_top = trunc_int(w.cell_top);
-    if (ruled_top == 0) ruled_top = trunc_int(w.y);
+    if (ruled_top == 0) ruled_top = y;
     const bool outside = w.outside != 0;
 
     // The header is the first ruled row: it ends when a run inside the table starts
@@ -122,19 +123,20 @@ void Data_Table::add_table(const Table_Node& t) {
     top = split_top != NO_SPLIT ? split_top : ruled_top;
     if (outside || previous_outside) {
       new_row(header_phase, outside ? -1 : top, outside);
-    } else if (trunc_int(w.y) > previous_y + 2) {  // a lower text line inside the ruled row
+    } else if (y > previous_y + 2) {  // a lower text line inside the ruled row
       // A total or overheads line is a row of its own, as under a rule of its own, even
       // when the printout draws no rule above it: it takes the key such a rule would give.
       // (A header's lower line, e.g. "Razem" under "Wartość", stays in the header; so
       // does a position's own "Razem:" that closes its measurement lines, with the
       // position's unit and quantity: the ruled row is the position.)
       if (!header_phase && opens_total_line(w.text) && !closes_measurement(w.text))
-        top = split_top = std::max(trunc_int(w.y), top + 1);
+        top = split_top = std::max(y, top + 1);
       new_row(header_phase, top, false);
     }
 
-    add_text(w.text.c_str(), s, span, origin);
-    previous_y = trunc_int(w.y);
+    // Up to a NUL, as a C string would end.
+    add_run(std::string_view(w.text.c_str()), s, span, origin);
+    previous_y = y;
     previous_outside = outside;
   }
   new_row(header_phase, top, false);  // commits the last row
@@ -154,10 +156,21 @@ void Data_Table::new_row(bool header, std::int32_t top, bool outside) {
 }
 
 void Data_Table::add_text(const char* text, int first_col, int span, int origin_col) {
+  if (text != nullptr) {
+    add_run(text, first_col, span, origin_col);
+    return;
+  }
+  if (!row_being_built_) return;
+  const int col = first_col + FIRST_PRINTOUT_COLUMN;
+  row_being_built_->cell_create(col)->add_lines(nullptr, origin_col + FIRST_PRINTOUT_COLUMN, span);
+  type_column({}, col);
+}
+
+void Data_Table::add_run(std::string_view text, int first_col, int span, int origin_col) {
   if (!row_being_built_) return;
   const int col = first_col + FIRST_PRINTOUT_COLUMN;
   row_being_built_->cell_create(col)->add_lines(text, origin_col + FIRST_PRINTOUT_COLUMN, span);
-  type_column(text ? std::string_view(text) : std::string_view(), col);
+  type_column(text, col);
 }
 
 void Data_Table::type_column(std::string_view text, int col) {

@@ -256,7 +256,7 @@ void extract_number(View_Row& row, const View_Table& view, const Recognition_Con
   if (View_Row* n = row.next_row(); n && n->resource && !starts_with_number_and_words(rc.text(ROLE_OPIS))) return;
 
   if (ctx.sub.is_morvena_pmiar) {
-    const std::string full = rc.text(ROLE_OPIS);
+    const std::string& full = rc.text(ROLE_OPIS);
     const size_t eq = full.find('=');
     if (eq != std::string::npos) {
       const std::string before = full.substr(0, eq);
@@ -286,7 +286,7 @@ void extract_basis(View_Row& row, const View_Table& view, const Recognition_Cont
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_PODSTAWA})) return;
   if (!rc.empty(ROLE_PODSTAWA) || rc.empty(ROLE_OPIS)) return;
-  const std::string text = rc.text(ROLE_OPIS);
+  const std::string& text = rc.text(ROLE_OPIS);
   auto m = find_catalogue_symbol(text);
   if (!m) return;
   // The prefix as the text spells it (its blanks may be runs).
@@ -579,14 +579,14 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
   if (!ctx.sub.is_norma) return;
   Role_Cells rc(row, view);
   if (ctx.sub.is_norma_naklad && rc.has({ROLE_ILOSC})) {
-    const std::string q = rc.text(ROLE_ILOSC);
+    const std::string& q = rc.text(ROLE_ILOSC);
     const size_t eq = q.find('=');
     if (eq != std::string::npos) rc.get(ROLE_ILOSC)->set_text(q.substr(eq + 1));
   }
   if (!ctx.opt(OPT_EXTRACT_QUANTITY)) return;
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NOTATKA})) return;
   static const std::array<std::string_view, 3> keywords = {"obmiar", "Obmiar", "przedmiar"};
-  const std::string text = rc.text(ROLE_OPIS);
+  const std::string& text = rc.text(ROLE_OPIS);  // moving a piece out leaves it as it was
   for (std::string_view keyword : keywords) {
     // The first occurrence followed by "=" counts.
     size_t at = text.find(keyword);
@@ -834,7 +834,7 @@ void split_quantity_unit_text(View_Row& row, const View_Table& view, const Recog
   if (!ctx.sub.is_rodos_naklad || row.resource != 0) return;
   Role_Cells rc(row, view);
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NORMA})) return;
-  const std::string text = rc.text(ROLE_OPIS);
+  const std::string& text = rc.text(ROLE_OPIS);
   size_t i = 0;
   const std::string number = scan_number(text, i, 31);
   if (number.empty()) return;

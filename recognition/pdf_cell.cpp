@@ -1,6 +1,7 @@
 #include "recognition/pdf_cell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "recognition/printout_words.h"
@@ -142,22 +143,38 @@ void Data_Cell::set_text(std::string_view s) {
 }
 
 void Data_Cell::add_lines(const char* text, std::int32_t origin_col, std::int32_t line_span) {
-  if (text == nullptr) {
-    if (fragments_.empty()) add_text({}, origin_col);
-  } else {
-    std::string_view rest(text);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-    // Cut at every no-break space and line feed (a byte test: every run of the table
-    // passes here).
-    size_t from = 0;
-    for (size_t i = 0; i < rest.size(); ++i) {
-      if (rest[i] != '\xA0' && rest[i] != '\n') continue;
-      add_text(std::string(rest.substr(from, i - from)), origin_col);
-      from = i + 1;
-    }
-    add_text(std::string(rest.substr(from)), origin_col);
+  if (text != nullptr) {
+    add_lines(std::string_view(text), origin_col, line_span);
+    return;
   }
+  if (fragments_.empty()) add_text({}, origin_col);
+  span = std::max(span, line_span);
+}
+
+void Data_Cell::add_lines(std::string_view text, std::int32_t origin_col, std::int32_t line_span) {
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  // Cut at every no-break space and line feed. Every run of the table passes here, and
+  // most hold neither: each is looked for with memchr, and looked for again only past
+  // the place it was last found.
+  const char* const begin = rest.data();
+  const char* const end = begin + rest.size();
+  const auto next = [end](const char* from, char c) {
+    const void* at = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* space = next(begin, '\xA0');
+  const char* feed = next(begin, '\n');
+  const char* from = begin;
+  while (space != end || feed != end) {
+    const char* cut = std::min(space, feed);
+    add_text(std::string(from, cut), origin_col);
+    from = cut + 1;
+    if (space == cut) space = next(from, '\xA0');
+    if (feed == cut) feed = next(from, '\n');
+  }
+  add_text(std::string(from, end), origin_col);
   span = std::max(span, line_span);
 }
 

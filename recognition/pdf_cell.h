@@ -124,6 +124,8 @@ public:
   // bytes are dropped; the rest after the last cut is a fragment even when empty) and
   // widens the span. A NULL text adds a fragment only to a cell that has none.
   void add_lines(const char* text, std::int32_t origin_col, std::int32_t span);
+  // The same for a text that is there (not NULL).
+  void add_lines(std::string_view text, std::int32_t origin_col, std::int32_t span);
   // Removes empty fragments, first to last, while more than one remains.
   void drop_empty_fragments();
   // span and copies of o's fragments in place of this cell's.

@@ -174,6 +174,8 @@ public:
 
 private:
   Kv_Status build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress);
+  // add_text for a text that is there.
+  void add_run(std::string_view text, int first_col, int span, int origin_col);
 
   std::unique_ptr<Data_Row> row_being_built_;  // only inside add_table
   std::vector<std::int32_t> col_types_;        // by data column, -1 none

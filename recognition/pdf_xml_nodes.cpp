@@ -5,12 +5,6 @@
 #include <set>
 #include <utility>
 
-std::int64_t trunc_coord(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double limit = 9.0e15;  // well inside int64, exact in a double
-  return static_cast<std::int64_t>(std::clamp(v, -limit, limit));
-}
-
 // ---- Line ----------------------------------------------------------------------
 
 Table_Node::Line::Line(double xa, double ya, double xb, double yb)

@@ -2,6 +2,8 @@
 // Nodes of the tree read back from the text-layout XML: pages, the tables found on them
 // from the ruling lines, and the word runs placed in the tables. Coordinates are PDF
 // points, x to the right and y downwards from the page's top-left corner.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,5 +111,10 @@ public:
   Table_Node* table() const;  // the table it hangs under
 };
 
-// trunc() toward zero as an integer, safe for any double (NaN gives 0).
-std::int64_t trunc_coord(double v);
+// trunc() toward zero as an integer, safe for any double (NaN gives 0). Inline: the table
+// build asks it twice for every run.
+inline std::int64_t trunc_coord(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double limit = 9.0e15;  // well inside int64, exact in a double
+  return static_cast<std::int64_t>(std::clamp(v, -limit, limit));
+}

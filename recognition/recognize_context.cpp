@@ -9,9 +9,10 @@ Col_Roles& column_role_table() {
   return table;
 }
 
-std::string Role_Cells::text(Role_Index r) const {
+const std::string& Role_Cells::text(Role_Index r) const {
+  static const std::string none;
   View_Cell* c = get(r);
-  return c ? c->get_text() : std::string();
+  return c ? c->get_text() : none;
 }
 
 void Role_Cells::replace(Role_Index r, std::string_view s) const {

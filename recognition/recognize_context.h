@@ -63,8 +63,9 @@ public:
   View_Cell* make(Role_Index r) const {
     return row_.has_cols({col(r)}) ? row_.cell_create(col(r)) : nullptr;
   }
-  // The cell's fragments joined by 0xA0 (rebuilt); "" without the cell.
-  std::string text(Role_Index r) const;
+  // The cell's fragments joined by 0xA0 (rebuilt); "" without the cell. The cell's own
+  // text: it holds until the cell is rebuilt or edited.
+  const std::string& text(Role_Index r) const;
   // The cell is missing or every fragment is empty (a role without a column is a
   // missing cell).
   bool empty(Role_Index r) const { return col(r) < 0 || row_.col_empty(col(r)); }

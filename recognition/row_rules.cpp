@@ -144,7 +144,7 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   auto printed_header = [&view](const View_Row* r) {
     if (r->rows.empty() || !std::all_of(r->rows.begin(), r->rows.end(), [](const auto* d) { return d->header != 0; }))
       return false;
-    const std::string nr(trim_gaps(Role_Cells(const_cast<View_Row&>(*r), view).text(ROLE_NR)));
+    const std::string_view nr = trim_gaps(Role_Cells(const_cast<View_Row&>(*r), view).text(ROLE_NR));
     return nr.empty() || !is_digit_char(nr.front());
   };
   View_Row* p = row.prev_row();
@@ -438,7 +438,7 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
     }
   }
   if (unit.empty()) return;
-  const std::string original = rc.text(ROLE_OPIS);
+  const std::string& original = rc.text(ROLE_OPIS);  // split_off leaves the cell's text as it was
   std::string o = original;
   std::replace(o.begin(), o.end(), NBSP, ' ');
 

@@ -47,22 +47,44 @@ constexpr std::uint32_t code_key(std::string_view code) {
   return key;
 }
 
-const std::array<std::uint32_t, ROW_TYPE_COUNT>& code_keys() {
-  static const std::array<std::uint32_t, ROW_TYPE_COUNT> keys = [] {
-    std::array<std::uint32_t, ROW_TYPE_COUNT> k{};
-    for (int i = 0; i < ROW_TYPE_COUNT; ++i) k[static_cast<size_t>(i)] = code_key(row_type_table[i].code);
-    return k;
+// The records by their keys in a table of 128 slots, each slot the record + 1 (0 empty): a
+// multiplicative hash of the key picks the slot, and the 18 keys fall into 18 slots (the
+// table is built once and checked; a clash would fall back to a walk through the keys).
+constexpr size_t SLOT_BITS = 7;
+constexpr std::uint32_t slot_of(std::uint32_t key) { return (key * 0x165667B1u) >> (32 - SLOT_BITS); }
+
+struct Code_Index {
+  std::array<std::uint32_t, ROW_TYPE_COUNT> keys{};
+  std::array<std::uint8_t, size_t{1} << SLOT_BITS> slots{};
+  bool clash = false;
+};
+
+const Code_Index& code_index() {
+  static const Code_Index index = [] {
+    Code_Index ci;
+    for (int i = 0; i < ROW_TYPE_COUNT; ++i) {
+      const std::uint32_t key = code_key(row_type_table[i].code);
+      ci.keys[static_cast<size_t>(i)] = key;
+      std::uint8_t& slot = ci.slots[slot_of(key)];
+      if (slot != 0) ci.clash = true;
+      else slot = static_cast<std::uint8_t>(i + 1);
+    }
+    return ci;
   }();
-  return keys;
+  return index;
 }
 
 // The record of the code, -1 for none.
 int record_of(std::string_view code) {
   if (code.size() > MAX_CODE) return -1;
   const std::uint32_t key = code_key(code);
-  const auto& keys = code_keys();
+  const Code_Index& index = code_index();
+  if (!index.clash) {
+    const int slot = index.slots[slot_of(key)];
+    return slot != 0 && index.keys[static_cast<size_t>(slot - 1)] == key ? slot - 1 : -1;
+  }
   for (int i = 0; i < ROW_TYPE_COUNT; ++i)
-    if (keys[static_cast<size_t>(i)] == key) return i;
+    if (index.keys[static_cast<size_t>(i)] == key) return i;
   return -1;
 }
 }  // namespace

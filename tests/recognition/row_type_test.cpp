@@ -20,6 +20,9 @@ TEST(RowType, CodesMatchOnlyExactly) {
       {"addition", "D", ROW_D, 9},
       {"comment", "K", ROW_K, 5},
       {"unknown", "X", ROW_NONE, 0},
+      {"two letters of no code", "NX", ROW_NONE, 0},
+      {"a code and one more letter", "NMMR", ROW_NONE, 0},
+      {"a code's letters in another order", "MN", ROW_NONE, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
