@@ -587,6 +587,8 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NOTATKA})) return;
   static const std::array<std::string_view, 3> keywords = {"obmiar", "Obmiar", "przedmiar"};
   const std::string& text = rc.text(ROLE_OPIS);  // moving a piece out leaves it as it was
+  // Every keyword counts only before an "=": a description without one holds none.
+  if (text.find('=') == std::string::npos) return;
   for (std::string_view keyword : keywords) {
     // The first occurrence followed by "=" counts.
     size_t at = text.find(keyword);

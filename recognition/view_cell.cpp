@@ -112,6 +112,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
 }  // namespace
 
 Pdf_Text* View_Cell::split_off(std::string_view piece) {
+  if (piece.find(HARD_SPACE) == std::string_view::npos) return split_off_part(piece);
   const std::vector<std::string_view> parts = hard_space_parts(piece);
   if (parts.empty()) return nullptr;
 
@@ -141,9 +142,14 @@ Pdf_Text* View_Cell::split_off(std::string_view piece) {
     }
   }
 
+  return split_off_part(joined);
+}
+
+Pdf_Text* View_Cell::split_off_part(std::string_view part) {
+  if (part.empty()) return nullptr;
   for (int i = 0; i < fragment_count(); ++i) {
-    if (fragments_[i]->text.find(joined) == std::string::npos) continue;
-    return fragments_[i]->split_at(this, i, joined).head;
+    if (fragments_[i]->text.find(part) == std::string::npos) continue;
+    return fragments_[i]->split_at(this, i, part).head;
   }
   return nullptr;
 }

@@ -62,5 +62,9 @@ public:
   void set_text(std::string_view edited) { replace_text(edited); }
 
 private:
+  // split_off for a piece without 0xA0 (NULL for an empty one): the first fragment that
+  // holds it gives it up.
+  Pdf_Text* split_off_part(std::string_view part);
+
   std::string text_;
 };
