@@ -366,6 +366,16 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
   View_Cell* source = rc.get(source_role);
   if (source == nullptr) return;
   Data_Cell* owner = first_owner(source);
+  // Most descriptions hold no code: they are left as they are without a copy of their list.
+  const auto moves = [&](const Pdf_Text* f) {
+    return f->marks[mark] || std::any_of(keywords.begin(), keywords.end(), [f](const std::string& keyword) {
+             return contains_phrase(f->text, keyword);
+           });
+  };
+  if (std::none_of(source->fragments().begin(), source->fragments().end(), moves)) {
+    keep_one_shown(source, owner);
+    return;
+  }
   const std::vector<Pdf_Text*> shown(source->fragments().begin(), source->fragments().end());
   for (Pdf_Text* f : shown) {
     if (f->marks[mark]) {
@@ -429,7 +439,10 @@ void extract_cpv(View_Row& row, const View_Table& view, const Recognition_Contex
     size_t from = 0;
     size_t keyword_length = 0;
     size_t at = std::string::npos;
+    // Every keyword holds "CPV" as it stands: a fragment without it holds none of them.
+    const bool may_hold_keyword = f->text.find("CPV") != std::string::npos;
     for (std::string_view k : keywords) {
+      if (!may_hold_keyword) break;
       const Phrase_Match m = find_phrase(f->text, k);
       if (m.found()) {
         at = m.at;

@@ -124,6 +124,13 @@ bool Phrase_Set::any_in(std::string_view text) const {
 }
 
 bool equals_phrase(std::string_view text, std::string_view phrase) {
+  // Asked of many cells against a few words: the first bytes after the gaps mostly
+  // differ already.
+  size_t i = 0;
+  while (i < text.size() && is_text_gap(text[i])) ++i;
+  size_t j = 0;
+  while (j < phrase.size() && is_text_gap(phrase[j])) ++j;
+  if (i < text.size() && j < phrase.size() && text[i] != phrase[j]) return false;
   text = trim_gaps(text);
   phrase = trim_gaps(phrase);
   if (phrase.empty()) return text.empty();
