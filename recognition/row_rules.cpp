@@ -445,16 +445,21 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   long q = -1;
   bool found = false;
   bool fixed_quantity = false;
-  if (size_t at = last_occurrence(o, unit + "/"); at != std::string::npos) {
+  // The unit followed by a tail, in one buffer for every tail tried.
+  std::string probe;
+  const auto unit_and = [&](std::string_view tail) -> const std::string& {
+    return probe.assign(unit).append(tail);
+  };
+  if (size_t at = last_occurrence(o, unit_and("/")); at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
-  } else if (const Phrase_Match times = find_phrase(o, unit + " *"); times.found()) {
+  } else if (const Phrase_Match times = find_phrase(o, unit_and(" *")); times.found()) {
     q = static_cast<long>(times.at) - 1;
     found = true;
   } else if (const Phrase_Match od_m = unit == "%" ? find_phrase(o, "%(od M) *") : Phrase_Match{}; od_m.found()) {
     q = static_cast<long>(od_m.at) - 1;
     found = true;
-  } else if (at = o.find(unit + "]"); at != std::string::npos) {
+  } else if (at = o.find(unit_and("]")); at != std::string::npos) {
     q = static_cast<long>(at) - 2;
     found = true;
   } else if (o.size() > unit.size() && o.ends_with(unit)) {
