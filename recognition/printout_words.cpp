@@ -70,17 +70,18 @@ Phrase_Set::Phrase_Set(std::initializer_list<std::string_view> phrases) {
 
 void Phrase_Set::add(std::string phrase) {
   const int index = static_cast<int>(phrases_.size());
+  const auto may_start_with = [this, index](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!may_start_[byte] && first_byte_count_++ < FEW_FIRST_BYTES) first_bytes_[first_byte_count_ - 1] = c;
+    by_first_byte_[byte].push_back(index);
+    may_start_[byte] = true;
+  };
   if (phrase.empty()) {
     if (empty_phrase_ < 0) empty_phrase_ = index;
   } else if (is_word_gap(phrase.front())) {
-    // A leading blank stands for any gap.
-    for (char gap : {' ', '\t', '\xA0'}) {
-      by_first_byte_[static_cast<unsigned char>(gap)].push_back(index);
-      may_start_[static_cast<unsigned char>(gap)] = true;
-    }
+    for (char gap : {' ', '\t', '\xA0'}) may_start_with(gap);  // a leading blank stands for any gap
   } else {
-    by_first_byte_[static_cast<unsigned char>(phrase.front())].push_back(index);
-    may_start_[static_cast<unsigned char>(phrase.front())] = true;
+    may_start_with(phrase.front());
   }
   phrases_.push_back(std::move(phrase));
 }
@@ -103,6 +104,16 @@ int Phrase_Set::first_in(std::string_view text) const {
 
 bool Phrase_Set::any_in(std::string_view text) const {
   if (empty_phrase_ >= 0) return true;
+  if (first_byte_count_ <= FEW_FIRST_BYTES) {
+    for (size_t b = 0; b < first_byte_count_; ++b) {
+      const char first = first_bytes_[b];
+      const std::vector<int>& candidates = by_first_byte_[static_cast<unsigned char>(first)];
+      for (size_t i = text.find(first); i != std::string_view::npos; i = text.find(first, i + 1))
+        for (const int p : candidates)
+          if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) return true;
+    }
+    return false;
+  }
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!may_start_[byte]) continue;

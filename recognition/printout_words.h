@@ -55,6 +55,11 @@ private:
   std::vector<std::string> phrases_;
   std::array<std::vector<int>, 256> by_first_byte_;  // ascending phrase indices
   std::array<bool, 256> may_start_{};                 // by_first_byte_ is not empty
+  // The bytes that may start a phrase, while they are few: any_in finds each with memchr
+  // instead of looking at every byte of the text.
+  static constexpr size_t FEW_FIRST_BYTES = 4;
+  std::array<char, FEW_FIRST_BYTES> first_bytes_{};
+  size_t first_byte_count_ = 0;  // more than FEW_FIRST_BYTES: too many for memchr
   int empty_phrase_ = -1;  // the first empty phrase, found in any text
 };
 
