@@ -50,10 +50,13 @@ TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
 // A set looks for its phrases in one pass: it must find what contains_phrase finds for
 // each, and name the first phrase in its own order, wherever the phrases stand.
 TEST(PrintoutWords, ASetOfPhrasesFindsWhatEachPhraseFinds) {
-  const std::vector<std::string> phrases = {
-      "Razem pozycja", "R =", " *", "Razem", "Obmiar =", "Koszty zakupu", "KNR ", "\xA0x",
+  // Sets of many first bytes and of few (those are looked for byte by byte with memchr).
+  const std::vector<std::string> sets[] = {
+      {"Razem pozycja", "R =", " *", "Razem", "Obmiar =", "Koszty zakupu", "KNR ", "\xA0x"},
+      {"Razem pozycja", "R =", "Obmiar =", "KNR "},
+      {" *", "Razem"},
+      {"\xA0x", "x R"},
   };
-  const Phrase_Set set(phrases);
   const std::string texts[] = {
       "",
       "Razem",
@@ -70,16 +73,19 @@ TEST(PrintoutWords, ASetOfPhrasesFindsWhatEachPhraseFinds) {
       "a\tx",
       "Razem pozycja",
   };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    int first = -1;
-    for (size_t i = 0; i < phrases.size() && first < 0; ++i)
-      if (contains_phrase(text, phrases[i])) first = static_cast<int>(i);
-    EXPECT_EQ(set.first_in(text), first);
-    EXPECT_EQ(set.any_in(text), first >= 0);
+  for (const std::vector<std::string>& phrases : sets) {
+    const Phrase_Set set(phrases);
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(phrases.front() + " | " + text);
+      int first = -1;
+      for (size_t i = 0; i < phrases.size() && first < 0; ++i)
+        if (contains_phrase(text, phrases[i])) first = static_cast<int>(i);
+      EXPECT_EQ(set.first_in(text), first);
+      EXPECT_EQ(set.any_in(text), first >= 0);
+    }
   }
   // The first in the set's order, not in the text's.
-  EXPECT_EQ(set.first_in("Razem; Razem pozycja"), 0);
+  EXPECT_EQ(Phrase_Set(sets[0]).first_in("Razem; Razem pozycja"), 0);
   EXPECT_EQ(Phrase_Set({"b", "a"}).first_in("ab"), 0);
   // An empty phrase is in every text, as contains_phrase has it.
   EXPECT_EQ(Phrase_Set({"x", ""}).first_in(""), 1);
