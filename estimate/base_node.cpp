@@ -55,7 +55,7 @@ std::uint8_t Base_Node::inside_flag_for(const Base_Node* n, const Base_Node* new
 
 Base_Node* Base_Node::insert_after(Base_Node* n, Undo_List* undo) {
   if (!n) return nullptr;
-  undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(4));
+  if (undo) undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(4));
   bind_owner(n, is_chapter() && !n->is_chapter() ? estimate() : ktrd());
   inherit_flags(n, blok_nadrz, scal_nadrz, inside_flag_for(n, parent_node()), slowo_nadrz, rabat_nadrz);
   Smp_Node::insert_after(n);
@@ -64,7 +64,7 @@ Base_Node* Base_Node::insert_after(Base_Node* n, Undo_List* undo) {
 
 Base_Node* Base_Node::insert_before(Base_Node* n, Undo_List* undo) {
   if (!n) return nullptr;
-  undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(3));
+  if (undo) undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(3));
   bind_owner(n, is_chapter() && !n->is_chapter() ? estimate() : ktrd());
   inherit_flags(n, blok_nadrz, scal_nadrz, inside_flag_for(n, parent_node()), slowo_nadrz, rabat_nadrz);
   Smp_Node::insert_before(n);
@@ -73,7 +73,7 @@ Base_Node* Base_Node::insert_before(Base_Node* n, Undo_List* undo) {
 
 Base_Node* Base_Node::insert_first_child(Base_Node* n, Undo_List* undo) {
   if (!n) return nullptr;
-  undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(1));
+  if (undo) undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(1));
   bind_owner(n, ktrd());
   inherit_flags(n, blok || blok_nadrz, is_merged() || scal_nadrz, inside_flag_for(n, this), 0,
                 rabat_wart != 0 || rabat_nadrz);
@@ -83,7 +83,7 @@ Base_Node* Base_Node::insert_first_child(Base_Node* n, Undo_List* undo) {
 
 Base_Node* Base_Node::insert_child(Base_Node* n, Undo_List* undo) {
   if (!n) return nullptr;
-  undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(2));
+  if (undo) undo_list_add(undo, std::make_unique<Undo_Node_Add_Item>(2));
   bind_owner(n, ktrd());
   inherit_flags(n, blok || blok_nadrz, is_merged() || scal_nadrz, inside_flag_for(n, this), 0,
                 rabat_wart != 0 || rabat_nadrz);
@@ -208,7 +208,7 @@ void Base_Node::assign_base(Base_Node& dst, const Base_Node& src) {
   for (int i : {0, 1, 2, 4}) dst.wartosci[i] = src.wartosci[i];
   dst.pochodzenie = src.pochodzenie;
   dst.aktywny = src.aktywny;
-  dst.ifc_links = src.ifc_links;
+  dst.ifc_links = src.ifc_links ? std::make_unique<std::vector<void*>>(*src.ifc_links) : nullptr;
   dst.word_minus_1 = src.word_minus_1;
 }
 

@@ -103,8 +103,7 @@ int open_transport_part(const Transport_Lines& t, const NodeData& row) {
   return part;
 }
 
-Import_Line line_of(const NodeData& row, int part) {
-  Import_Line l;
+void fill_line(Import_Line& l, const NodeData& row, int part) {
   l.typ_wiersza = row.typ_wiersza;
   l.opis = row.opis;
   l.jedn = row.jedn;
@@ -115,6 +114,11 @@ Import_Line line_of(const NodeData& row, int part) {
   l.mat_inw = row.mat_inw;
   l.stala_ilosc = row.stala_ilosc;
   l.part = part;
+}
+
+Import_Line line_of(const NodeData& row, int part) {
+  Import_Line l;
+  fill_line(l, row, part);
   return l;
 }
 
@@ -543,8 +547,8 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   // itself from its resources, so the printed total is left out.
   if (row.typ_wiersza == ROW_NRN) return next_previous;
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
-  Import_Line line = line_of(row, -1);
-  add_resource_node(context, pos, line);
+  fill_line(state.line, row, -1);
+  add_resource_node(context, pos, state.line);
   return next_previous;
 }
 

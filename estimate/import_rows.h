@@ -40,6 +40,7 @@ struct Import_State {
   Elpz_Node* current_position = nullptr;  // not owned: the last position made from a position row
   bool basis_parsed = false;              // that position's basis was read into its fields
   Transport_Lines transport;              // the lines of the last transport position
+  Import_Line line;                       // the resource row being added; its texts' blocks are reused
 };
 
 // Adds one row below context (the estimate root, or the last chapter after a chapter

@@ -62,6 +62,24 @@ bool is_bare_quantity_keyword(const std::string& note) {
   return s == "obmiar" || s == "Obmiar" || s == "przedmiar";
 }
 
+// Whether single_blanks leaves the text as it stands: no gap at its ends, no two gaps
+// in a row.
+bool has_single_blanks(std::string_view s) {
+  if (s.empty()) return true;
+  if (is_text_gap(s.front()) || is_text_gap(s.back())) return false;
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (is_word_gap(s[i]) && is_word_gap(s[i - 1])) return false;
+  return true;
+}
+
+// single_blanks into a field; most cells need no change and are copied as they stand.
+void assign_words(KvStr& field, const std::string& text) {
+  if (has_single_blanks(text))
+    field = text;
+  else
+    field = single_blanks(text);
+}
+
 std::string x_as_times(std::string s) {
   for (char& c : s)
     if (c == 'x') c = '*';
@@ -74,11 +92,14 @@ std::string x_as_times(std::string s) {
 void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
   auto words = [&](int type) { return single_blanks(text(type)); };
-  d.opis = words(COL_OPIS);
-  d.sst = words(COL_STWIOR);
-  d.kod_ind = words(COL_KOD_INDYW);
-  d.nr = words(COL_NR);
-  d.notatka = is_bare_quantity_keyword(text(COL_NOTATKA)) ? std::string() : words(COL_NOTATKA);
+  assign_words(d.opis, text(COL_OPIS));
+  assign_words(d.sst, text(COL_STWIOR));
+  assign_words(d.kod_ind, text(COL_KOD_INDYW));
+  assign_words(d.nr, text(COL_NR));
+  if (is_bare_quantity_keyword(text(COL_NOTATKA)))
+    d.notatka.clear();
+  else
+    assign_words(d.notatka, text(COL_NOTATKA));
   d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
   // A unit is a word, cut to the 15 characters of the field: the gaps the extraction
   // kept before it and the cut may leave after it are no part of it.

@@ -482,7 +482,37 @@ double KV_simp_intprt::eval_name() {
 
 // ---------------------------------------------------------------------------- entries
 
+namespace {
+
+// A text that is one plain number ("1", "0,0123", "12.5"): digits with at most one
+// decimal separator between digits. It reads as the engine reads it, without the engine.
+bool plain_number(const char* text, double* out) {
+  char num[32];
+  std::size_t n = 0;
+  bool point = false;
+  for (const char* p = text; *p; ++p) {
+    if (n + 1 >= sizeof num) return false;
+    if (is_digit(*p)) {
+      num[n++] = *p;
+    } else if ((*p == ',' || *p == '.') && !point && n > 0 && is_digit(p[1])) {
+      point = true;
+      num[n++] = '.';
+    } else {
+      return false;
+    }
+  }
+  if (n == 0) return false;
+  double v = 0;
+  const auto r = std::from_chars(num, num + n, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != num + n || !std::isfinite(v)) return false;
+  if (out) *out = v;
+  return true;
+}
+
+}  // namespace
+
 bool evaluate_expression(const char* text, double* out) {
+  if (text && plain_number(text, out)) return true;
   // On the stack: the import evaluates every number cell, and the engine is too large for
   // the allocator's quick path, so a heap engine per call cost more than the evaluation.
   // Building it allocates nothing and evaluating never throws.

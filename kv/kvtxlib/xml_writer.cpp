@@ -64,18 +64,32 @@ void put_name(int id) {
 }
 
 void put_line_start() {
-  put_byte('\n');
-  for (int i = 0; i < output->level; ++i) put_text("  ");
+  output->pending.append("\r\n");
+  output->pending.append(2 * static_cast<size_t>(output->level), ' ');
+  if (output->pending.size() >= flush_threshold) flush_pending();
 }
 
 bool is_forbidden_control(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
+// A byte that goes out as it stands: printable ASCII other than the five XML escapes.
+bool is_plain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
+}
+
 void put_escaped(const char* text) {
   if (text == nullptr) return;
   std::string mapped;
   for (const char* p = text; *p != 0; ++p) {
+    // Runs of plain bytes (most of every text) are appended whole.
+    if (is_plain(static_cast<unsigned char>(*p))) {
+      const char* run = p;
+      while (is_plain(static_cast<unsigned char>(p[1]))) ++p;
+      output->pending.append(run, static_cast<size_t>(p - run + 1));
+      if (output->pending.size() >= flush_threshold) flush_pending();
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(*p);
     switch (c) {
       case '"': put_text("&quot;"); continue;
