@@ -27,18 +27,17 @@ Row_Node::~Row_Node() {
     table->last_row_ = static_cast<Row_Node*>(prev());
 }
 
+// The stored slots are the printout's columns to the row's end, and the reserved ones
+// before them once the row holds a cell there: each block is made at once.
 std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
   if (cells_.empty()) {
-    // The slots up to the row's end at once: a row's cells are mostly made left to right.
-    cells_.reserve(static_cast<size_t>(slot_count_ - col));
-    first_held_ = col;
+    first_held_ = col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
+    cells_.reserve(static_cast<size_t>(slot_count_ - first_held_));
   } else if (col < first_held_) {
-    // At least doubled to the left: cells made right to left move the others seldom.
-    const int first = std::max(0, std::min(col, first_held_ - static_cast<int>(cells_.size())));
-    std::vector<std::unique_ptr<Pdf_Cell>> wider(static_cast<size_t>(first_held_ - first) + cells_.size());
-    std::move(cells_.begin(), cells_.end(), wider.begin() + (first_held_ - first));
+    std::vector<std::unique_ptr<Pdf_Cell>> wider(static_cast<size_t>(slot_count_));
+    std::move(cells_.begin(), cells_.end(), wider.begin() + first_held_);
     cells_.swap(wider);
-    first_held_ = first;
+    first_held_ = 0;
   }
   const auto i = static_cast<size_t>(col - first_held_);
   if (i >= cells_.size()) cells_.resize(i + 1);
