@@ -27,11 +27,14 @@ Row_Node::~Row_Node() {
     table->last_row_ = static_cast<Row_Node*>(prev());
 }
 
-// The stored slots are the printout's columns to the row's end, and the reserved ones
-// before them once the row holds a cell there: each block is made at once.
+// A data row's stored slots are the printout's columns to the row's end, and the
+// reserved ones before them once the row holds a cell there: each block is made at
+// once. The recognition's rows take cells in the reserved columns nearly all, so they
+// store every slot from their first cell on.
 std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
   if (cells_.empty()) {
-    first_held_ = col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
+    const bool data_row = typeid(*this) == typeid(Data_Row);
+    first_held_ = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
     cells_.reserve(static_cast<size_t>(slot_count_ - first_held_));
   } else if (col < first_held_) {
     std::vector<std::unique_ptr<Pdf_Cell>> wider(static_cast<size_t>(slot_count_));
