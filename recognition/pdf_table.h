@@ -92,13 +92,13 @@ private:
   // Slot col (0 <= col < cell_count()), held from now on.
   std::unique_ptr<Pdf_Cell>& held_slot(int col);
 
-  // Of the row's cell_count() slots only those from the first to the last that ever
-  // held a cell are stored: a row's cells stand in a few of the table's columns, and
-  // the rows of a table are many. The others are empty.
+  // Of the row's cell_count() slots only those from first_held_ to the last that held
+  // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
+  // columns, and its rows are many. The others are empty.
   std::vector<std::unique_ptr<Pdf_Cell>> cells_;  // slots first_held_ on; owned
   int first_held_ = 0;
   int slot_count_ = 0;
-  std::unique_ptr<std::vector<std::unique_ptr<Pdf_Cell>>> retired_cells_;  // made at the first
+  std::unique_ptr<std::vector<std::unique_ptr<Pdf_Cell>>> retired_cells_;  // made with the first retired
 };
 
 class Data_Row final : public Row_Node {
