@@ -20,17 +20,37 @@ Pdf_Table* table_of(Smp_Tree* owner) {
 
 // ---- Row_Node ------------------------------------------------------------------
 
-Row_Node::Row_Node(int cell_slots) { cells_.resize(static_cast<size_t>(std::max(cell_slots, 0))); }
+Row_Node::Row_Node(int cell_slots) : slot_count_(std::max(cell_slots, 0)) {}
 
 Row_Node::~Row_Node() {
   if (Pdf_Table* table = table_of(owner()); table && table->last_row_ == this)
     table->last_row_ = static_cast<Row_Node*>(prev());
 }
 
+// A data row's stored slots are the printout's columns to the row's end, and the
+// reserved ones before them once the row holds a cell there: each block is made at
+// once. The recognition's rows take cells in the reserved columns nearly all, so they
+// store every slot from their first cell on.
+std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
+  if (cells_.empty()) {
+    const bool data_row = typeid(*this) == typeid(Data_Row);
+    first_held_ = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
+    cells_.reserve(static_cast<size_t>(slot_count_ - first_held_));
+  } else if (col < first_held_) {
+    std::vector<std::unique_ptr<Pdf_Cell>> wider(static_cast<size_t>(slot_count_));
+    std::move(cells_.begin(), cells_.end(), wider.begin() + first_held_);
+    cells_.swap(wider);
+    first_held_ = 0;
+  }
+  const auto i = static_cast<size_t>(col - first_held_);
+  if (i >= cells_.size()) cells_.resize(i + 1);
+  return cells_[i];
+}
+
 Pdf_Cell* Row_Node::cell_create(int col) {
   if (col < 0) return nullptr;
-  if (col >= cell_count()) cells_.resize(static_cast<size_t>(col) + 1);
-  auto& slot = cells_[static_cast<size_t>(col)];
+  if (col >= cell_count()) slot_count_ = col + 1;
+  auto& slot = held_slot(col);
   if (!slot) slot = create_cell();
   return slot.get();
 }
@@ -40,10 +60,10 @@ bool Row_Node::all_cells_empty() const {
 }
 
 bool Row_Node::empty_except(std::initializer_list<int> cols) const {
-  for (int i = 0; i < cell_count(); ++i) {
-    const Pdf_Cell* c = cells_[static_cast<size_t>(i)].get();
+  for (size_t k = 0; k < cells_.size(); ++k) {
+    const Pdf_Cell* c = cells_[k].get();
     if (c == nullptr || c->is_empty()) continue;
-    if (std::find(cols.begin(), cols.end(), i) == cols.end()) return false;
+    if (std::find(cols.begin(), cols.end(), first_held_ + static_cast<int>(k)) == cols.end()) return false;
   }
   return true;
 }
@@ -52,10 +72,13 @@ void Row_Node::move_cells(std::initializer_list<std::pair<int, int>> moves) {
   std::vector<std::pair<int, std::unique_ptr<Pdf_Cell>>> taken;
   for (const auto& [source, target] : moves) {
     if (!has_cols({source, target})) continue;
-    taken.emplace_back(target, std::move(cells_[static_cast<size_t>(source)]));
+    std::unique_ptr<Pdf_Cell> cell;
+    if (cell_get(source) != nullptr) cell = std::move(held_slot(source));
+    taken.emplace_back(target, std::move(cell));
   }
   for (auto& [target, cell] : taken) {
-    auto& slot = cells_[static_cast<size_t>(target)];
+    if (!cell && cell_get(target) == nullptr) continue;  // an empty slot stays empty
+    auto& slot = held_slot(target);
     if (slot) retire(std::move(slot));
     slot = std::move(cell);
   }
@@ -64,13 +87,19 @@ void Row_Node::move_cells(std::initializer_list<std::pair<int, int>> moves) {
 void Row_Node::remove_cell(int col) {
   if (col < 0 || col >= cell_count()) return;
   drop_cell(col);
-  cells_.erase(cells_.begin() + col);
+  if (col < first_held_) {
+    --first_held_;
+  } else if (const auto i = static_cast<size_t>(col - first_held_); i < cells_.size()) {
+    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  --slot_count_;
 }
 
 void Row_Node::retire(std::unique_ptr<Pdf_Cell> cell) {
   if (!cell) return;
-  retired_cells_.reserve(retired_cells_.size() + 1);
-  retired_cells_.push_back(std::move(cell));
+  if (!retired_cells_) retired_cells_ = std::make_unique<std::vector<std::unique_ptr<Pdf_Cell>>>();
+  retired_cells_->reserve(retired_cells_->size() + 1);
+  retired_cells_->push_back(std::move(cell));
 }
 
 Row_Node* Row_Node::remove_return_prev() {
@@ -83,12 +112,18 @@ Row_Node* Row_Node::remove_return_prev() {
 void Row_Node::set_cell_count(int n) {
   n = std::max(n, 0);
   for (int c = n; c < cell_count(); ++c) drop_cell(c);
-  cells_.resize(static_cast<size_t>(n));
+  slot_count_ = n;
+  if (n <= first_held_) {
+    cells_.clear();
+    first_held_ = 0;
+  } else if (static_cast<size_t>(n - first_held_) < cells_.size()) {
+    cells_.resize(static_cast<size_t>(n - first_held_));
+  }
 }
 
 void Row_Node::drop_cell(int col) {
-  if (col < 0 || col >= cell_count()) return;
-  retire(std::move(cells_[static_cast<size_t>(col)]));
+  if (cell_get(col) == nullptr) return;
+  retire(std::move(held_slot(col)));
 }
 
 // ---- Data_Row ------------------------------------------------------------------

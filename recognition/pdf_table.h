@@ -42,7 +42,7 @@ public:
   std::uint8_t inserted = 0;     // inserted by the user
   std::uint8_t in_resources = 0; // lies in the resource list of an item
 
-  int cell_count() const { return static_cast<int>(cells_.size()); }
+  int cell_count() const { return slot_count_; }
   // Every column is a slot of the row.
   bool has_cols(std::initializer_list<int> cols) const {
     for (int c : cols)
@@ -51,8 +51,9 @@ public:
   }
   // NULL when the slot is empty or col is out of range.
   Pdf_Cell* cell_get(int col) const {
-    if (col < 0 || col >= cell_count()) return nullptr;
-    return cells_[static_cast<size_t>(col)].get();
+    const int i = col - first_held_;
+    if (col < 0 || i < 0 || i >= static_cast<int>(cells_.size())) return nullptr;
+    return cells_[static_cast<size_t>(i)].get();
   }
   // Grows the slots to col + 1 and makes the cell when the slot is empty; NULL for a
   // negative col.
@@ -88,9 +89,16 @@ private:
   // Cells taken out of their slots stay allocated with the row: view cells may still
   // show their fragments until the view is rebuilt.
   void retire(std::unique_ptr<Pdf_Cell> cell);
+  // Slot col (0 <= col < cell_count()), held from now on.
+  std::unique_ptr<Pdf_Cell>& held_slot(int col);
 
-  std::vector<std::unique_ptr<Pdf_Cell>> cells_;  // one slot per data column; owned
-  std::vector<std::unique_ptr<Pdf_Cell>> retired_cells_;
+  // Of the row's cell_count() slots only those from first_held_ to the last that held
+  // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
+  // columns, and its rows are many. The others are empty.
+  std::vector<std::unique_ptr<Pdf_Cell>> cells_;  // slots first_held_ on; owned
+  int first_held_ = 0;
+  int slot_count_ = 0;
+  std::unique_ptr<std::vector<std::unique_ptr<Pdf_Cell>>> retired_cells_;  // made with the first retired
 };
 
 class Data_Row final : public Row_Node {

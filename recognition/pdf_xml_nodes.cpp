@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 // ---- Line ----------------------------------------------------------------------
@@ -57,27 +58,69 @@ bool ranges_touch(double a1, double a2, double b1, double b2) {
 }
 }  // namespace
 
-void Table_Node::add_line(double xa, double ya, double xb, double yb) {
-  Line line(xa, ya, xb, yb);
-  for (size_t i = 0; i < lines.size();) {
-    const Line& c = lines[i];
-    if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) return;
-    const bool merge = c.orientation == line.orientation &&
-                       ((line.is_horizontal() && c.y1 == line.y1 && ranges_touch(line.x1, line.x2, c.x1, c.x2)) ||
-                        (line.is_vertical() && c.x1 == line.x1 && ranges_touch(line.y1, line.y2, c.y1, c.y2)));
-    if (!merge) {
-      ++i;
-      continue;
+void Table_Node::add_line(double xa, double ya, double xb, double yb) { add_lines({Line(xa, ya, xb, yb)}); }
+
+// A line is compared only with the lines of its orientation on its rule (the y of a
+// horizontal line, the x of any other): only they can repeat it or merge with it, and a
+// merge keeps the rule. Each such group is worked through as the whole list would be;
+// the list then holds the lines left in the order they were last appended.
+void Table_Node::add_lines(const std::vector<Line>& added) {
+  if (added.empty()) return;
+  struct Stamped {
+    std::size_t stamp;  // when the line was appended
+    Line line;
+  };
+  struct Rule {
+    Line::Orientation orientation;
+    double at;
+    bool operator==(const Rule& o) const { return orientation == o.orientation && at == o.at; }
+  };
+  struct Rule_Hash {
+    std::size_t operator()(const Rule& r) const { return std::hash<double>{}(r.at) * 3 + r.orientation; }
+  };
+  std::vector<std::vector<Stamped>> groups;
+  std::unordered_map<Rule, std::size_t, Rule_Hash> group_of;
+  const auto group_for = [&](const Line& l) -> std::vector<Stamped>& {
+    const Rule rule{l.orientation, l.is_horizontal() ? l.y1 : l.x1};
+    if (std::isnan(rule.at)) return groups.emplace_back();  // equal to nothing: a group of its own
+    const auto [it, made] = group_of.try_emplace(rule, groups.size());
+    if (made) groups.emplace_back();
+    return groups[it->second];
+  };
+  std::size_t stamp = 0;
+  for (const Line& l : lines) group_for(l).push_back({stamp++, l});
+  for (Line line : added) {
+    std::vector<Stamped>& group = group_for(line);
+    bool repeated = false;
+    for (std::size_t i = 0; i < group.size();) {
+      const Line& c = group[i].line;
+      if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) {
+        repeated = true;
+        break;
+      }
+      const bool merge = c.orientation == line.orientation &&
+                         ((line.is_horizontal() && c.y1 == line.y1 && ranges_touch(line.x1, line.x2, c.x1, c.x2)) ||
+                          (line.is_vertical() && c.x1 == line.x1 && ranges_touch(line.y1, line.y2, c.y1, c.y2)));
+      if (!merge) {
+        ++i;
+        continue;
+      }
+      // The union replaces both and is offered again from the start.
+      line.x1 = std::min(line.x1, c.x1);
+      line.y1 = std::min(line.y1, c.y1);
+      line.x2 = std::max(line.x2, c.x2);
+      line.y2 = std::max(line.y2, c.y2);
+      group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
     }
-    // The union replaces both and is offered again from the start.
-    line.x1 = std::min(line.x1, c.x1);
-    line.y1 = std::min(line.y1, c.y1);
-    line.x2 = std::max(line.x2, c.x2);
-    line.y2 = std::max(line.y2, c.y2);
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    i = 0;
+    if (!repeated) group.push_back({stamp++, line});
   }
-  lines.push_back(line);
+  std::vector<Stamped> kept;
+  for (const std::vector<Stamped>& group : groups) kept.insert(kept.end(), group.begin(), group.end());
+  std::sort(kept.begin(), kept.end(), [](const Stamped& a, const Stamped& b) { return a.stamp < b.stamp; });
+  lines.clear();
+  lines.reserve(kept.size());
+  for (const Stamped& s : kept) lines.push_back(s.line);
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {

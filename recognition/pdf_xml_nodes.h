@@ -80,6 +80,8 @@ public:
   // Adds a ruling line: an exact duplicate is dropped; a collinear line of the same
   // orientation within 10 points of one already held is merged into it.
   void add_line(double xa, double ya, double xb, double yb);
+  // Adds the lines as add_line adds them one after another, with the same list.
+  void add_lines(const std::vector<Line>& added);
   // The lines that may bound a cell, taken once for all runs of the table: the vertical
   // ones by x1, and the horizontal ones long enough to count by y1.
   struct Bounding_Lines {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -284,23 +285,62 @@ private:
   Value_Text numbers_text_[6];  // an element's other values
 };
 
+// What the layout order looks at of an element, small enough for the sort to move
+// cheaply: a line's y1 and x1 or a text's y, x and height as at and along.
+struct Layout_Sort_Key {
+  double at = 0, along = 0, height = 0;
+  int id = 0;
+  std::int16_t tag = -1;     // a name id
+  std::uint16_t index = 0;   // the element's place before the sort (a page holds fewer)
+};
+static_assert(MAX_PAGE_ELEMENTS <= 65536 && name_count < 32768);
+
+Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
+  Layout_Sort_Key k;
+  k.tag = static_cast<std::int16_t>(e.tag);
+  k.index = static_cast<std::uint16_t>(index);
+  if (e.tag == N_LINE) {
+    k.at = e.y1;
+    k.along = e.x1;
+  } else if (e.tag == N_TEXT) {
+    k.at = e.y;
+    k.along = e.x;
+    k.height = e.height;
+    k.id = e.id;
+  }
+  return k;
+}
+
 // Lines by y1 then x1; texts by line (y apart by more than half the smaller height),
 // then x, then id; otherwise by name id. Not a strict weak ordering: sort only with
 // stable_merge_sort.
-int compare_layout_elements(const Layout_Element& a, const Layout_Element& b) {
+int compare_layout_keys(const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
   if (a.tag == N_LINE && b.tag == N_LINE) {
-    if (a.y1 != b.y1) return a.y1 < b.y1 ? -1 : 1;
-    if (a.x1 != b.x1) return a.x1 < b.x1 ? -1 : 1;
+    if (a.at != b.at) return a.at < b.at ? -1 : 1;
+    if (a.along != b.along) return a.along < b.along ? -1 : 1;
     return 0;
   }
   if (a.tag == N_TEXT && b.tag == N_TEXT) {
-    if (std::fabs(a.y - b.y) > 0.5 * std::min(a.height, b.height)) return a.y < b.y ? -1 : 1;
-    if (a.x != b.x) return a.x < b.x ? -1 : 1;
+    if (std::fabs(a.at - b.at) > 0.5 * std::min(a.height, b.height)) return a.at < b.at ? -1 : 1;
+    if (a.along != b.along) return a.along < b.along ? -1 : 1;
     if (a.id != b.id) return a.id < b.id ? -1 : 1;
     return 0;
   }
   if (a.tag != b.tag) return a.tag < b.tag ? -1 : 1;
   return 0;
+}
+
+// The elements in layout order: their keys are sorted, then the elements follow them.
+void sort_layout_elements(std::vector<Layout_Element>& items) {
+  if (items.size() < 2) return;
+  std::vector<Layout_Sort_Key> keys;
+  keys.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) keys.push_back(sort_key(items[i], i));
+  stable_merge_sort(keys, [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) { return compare_layout_keys(a, b); });
+  std::vector<Layout_Element> sorted;
+  sorted.reserve(items.size());
+  for (const Layout_Sort_Key& k : keys) sorted.push_back(items[k.index]);
+  items.swap(sorted);
 }
 
 // A run of ruling lines whose x spans overlap or touch, left to right on a table's band.
@@ -387,7 +427,7 @@ public:
       for (size_t i = 0; i < items.size(); ++i)
         if (items[i].tag == N_TEXT)
           items[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
-      stable_merge_sort(items, compare_layout_elements);
+      sort_layout_elements(items);
       return lay_out_page(told_.width, told_.height, items);
     }
     ++pages_from_bytes;
@@ -395,7 +435,7 @@ public:
     double width = 0, height = 0;
     std::vector<Layout_Element> items;
     if (!scan.page(width, height, items) || numbers_.bad) return false;
-    stable_merge_sort(items, compare_layout_elements);
+    sort_layout_elements(items);
     return lay_out_page(width, height, items);
   }
 
@@ -476,7 +516,7 @@ private:
       if (items.size() > MAX_PAGE_ELEMENTS) return std::nullopt;
     }
     if (numbers_.bad) return std::nullopt;
-    stable_merge_sort(items, compare_layout_elements);
+    sort_layout_elements(items);
     return items;
   }
 
@@ -559,7 +599,7 @@ private:
     const auto lines = std::find_if(children.begin(), children.end(),
                                     [](const Layout_Element& e) { return e.tag == N_LINE; });
     std::stable_sort(lines, children.end(), [](const Layout_Element& a, const Layout_Element& b) {
-      return compare_layout_elements(a, b) < 0;
+      return compare_layout_keys(sort_key(a, 0), sort_key(b, 0)) < 0;
     });
   }
 
@@ -669,13 +709,20 @@ private:
     table.y_max = std::min(table.y_max, bottom);
   }
 
+  // Each table takes its lines at once, in the page's order.
   void attach_lines(const std::vector<Layout_Element>& children, const std::vector<bool>& set_apart) {
+    std::vector<std::pair<Table_Node*, std::vector<Table_Node::Line>>> by_table;
     for (size_t i = 0; i < children.size(); ++i) {
       const Layout_Element& e = children[i];
       if (e.tag != N_LINE || set_apart[i]) continue;
       if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
-      if (Table_Node* t = band_table(e)) t->add_line(e.x1, e.y1, e.x2, e.y2);
+      Table_Node* t = band_table(e);
+      if (t == nullptr) continue;
+      auto held = std::find_if(by_table.begin(), by_table.end(), [t](const auto& b) { return b.first == t; });
+      if (held == by_table.end()) held = by_table.insert(held, {t, {}});
+      held->second.emplace_back(e.x1, e.y1, e.x2, e.y2);
     }
+    for (const auto& [table, lines] : by_table) table->add_lines(lines);
   }
 
   bool place_words(const std::vector<Layout_Element>& children, int depth) {
@@ -696,14 +743,20 @@ private:
     if (e.x > previous_x_ && std::fabs(y - previous_y_) < 0.5 * e.height) y = previous_y_;
     previous_x_ = e.x;
     previous_y_ = y;
-    std::string text(str);
-    std::replace(text.begin(), text.end(), '\xA0', ' ');
+    // No-break spaces read as spaces; a word without one is taken as it stands.
+    std::string replaced;
+    std::string_view text = str;
+    if (text.find('\xA0') != std::string_view::npos) {
+      replaced = std::string(str);
+      std::replace(replaced.begin(), replaced.end(), '\xA0', ' ');
+      text = replaced;
+    }
 
     if (append_run(e.x, y, e.width, e.height, text)) return;
 
     if (page_->first_child() == nullptr)
       page_->add_child(std::make_unique<Table_Node>(page_->width, page_->height));
-    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, std::move(text));
+    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, std::string(text));
     Table_Node* home = nullptr;
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) {
       auto* t = static_cast<Table_Node*>(n);
@@ -721,7 +774,7 @@ private:
 
   // Joins a word to the current run when it continues it on the same line and no
   // vertical ruling line stands between them.
-  bool append_run(double x, double y, double width, double height, const std::string& text) {
+  bool append_run(double x, double y, double width, double height, std::string_view text) {
     Text_Node* r = current_run_;
     if (r == nullptr) return false;
     if (std::fabs(r->y - y) >= LAYOUT_TOLERANCE || x <= r->x) return false;
@@ -747,8 +800,8 @@ private:
     return true;
   }
 
-  static bool holds_copy(const std::string& run, const std::string& word) {
-    auto bare = [](const std::string& t) {
+  static bool holds_copy(std::string_view run, std::string_view word) {
+    auto bare = [](std::string_view t) {
       std::string out;
       for (char c : t)
         if (static_cast<unsigned char>(c) > ' ') out += c;

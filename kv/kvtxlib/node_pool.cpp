@@ -146,6 +146,23 @@ Node_Pool::~Node_Pool() {
 
 void Node_Pool::release_spares() {
   Pool_Lock hold(lock_);
+  // The empty slabs kept for a size's next slot go back to their regions first: the
+  // stage that follows may want their room for other sizes, and a region they alone
+  // held is freed with the spares.
+  for (Slab*& head : with_room_) {
+    for (Slab* s = head; s;) {
+      Slab* next = s->next;
+      if (s->in_use == 0) {
+        if (s->prev) s->prev->next = s->next;
+        else head = s->next;
+        if (s->next) s->next->prev = s->prev;
+        s->prev = s->next = nullptr;
+        s->listed = false;
+        give_back_slab(s);
+      }
+      s = next;
+    }
+  }
   while (Region* r = spares_) {
     spares_ = r->next;
     unmap_region(r->memory);

@@ -39,7 +39,8 @@ public:
   // Gives back a slot this pool allocated.
   void release(void* slot) noexcept;
 
-  // Unmaps the empty regions kept for reuse: for a stage that is not about to take them.
+  // Gives back the empty slabs kept for their sizes and unmaps the empty regions kept
+  // for reuse: for a stage that is not about to take them.
   void release_spares();
 
   std::size_t slots_in_use() const;

@@ -91,6 +91,24 @@ TEST(NodePool, EmptiedRegionsAreKeptUpToTheSpareCountAndTakenFirst) {
   EXPECT_EQ(pool.slots_in_use(), 0u);
 }
 
+TEST(NodePool, ReleasingSparesGivesBackTheSlabsKeptForTheirSizes) {
+  Node_Pool pool;
+  void* kept = pool.allocate(SLOT);
+  void* b = pool.allocate(2 * SLOT);
+  pool.release(b);  // its slab stays, empty, for the next slot of its size
+  pool.release_spares();
+  EXPECT_EQ(pool.regions_held(), 1u);
+  void* c = pool.allocate(3 * SLOT);
+  EXPECT_EQ(c, b);  // another size takes the slab given back
+  for (void* p : {kept, c}) pool.release(p);
+
+  // A region held only by such a slab goes.
+  pool.release_spares();
+  EXPECT_EQ(pool.regions_held(), 0u);
+  EXPECT_EQ(pool.spare_regions(), 0u);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
+}
+
 struct Small_Node : Pooled {
   virtual ~Small_Node() = default;
   std::uint64_t value = 7;

@@ -316,6 +316,61 @@ TEST(DataRow, CellSlotsAndMoves) {
   EXPECT_EQ(cell_text(r, 4), "a");
 }
 
+// A row stores only the slots from its first to its last cell: every operation on the
+// slots must read as on a slot per column, whichever side of the stored ones it touches.
+TEST(DataRow, SlotsOutsideTheStoredOnesReadAsEmpty) {
+  std::mt19937 random(51);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    const int width = 1 + static_cast<int>(random() % 30);
+    Data_Row r(width);
+    std::vector<std::string> model(static_cast<size_t>(width));  // "" an empty slot
+    int label = 0;
+    const auto any_col = [&] { return static_cast<int>(random() % (model.size() + 3)) - 1; };
+    for (int step = 0; step < 60; ++step) {
+      const int col = any_col();
+      const bool inside = col >= 0 && col < static_cast<int>(model.size());
+      switch (random() % 5) {
+        case 0:
+          if (col < 0) break;
+          if (!inside) model.resize(static_cast<size_t>(col) + 1);
+          if (model[static_cast<size_t>(col)].empty()) {
+            model[static_cast<size_t>(col)] = "c" + std::to_string(++label);
+            r.cell_create(col)->add_text(model[static_cast<size_t>(col)].c_str());
+          }
+          break;
+        case 1:
+          r.remove_cell(col);
+          if (inside) model.erase(model.begin() + col);
+          break;
+        case 2: {
+          const int n = static_cast<int>(random() % 32);
+          r.set_cell_count(n);
+          model.resize(static_cast<size_t>(n));
+          break;
+        }
+        case 3: {
+          const int to = any_col();
+          r.move_cells({{col, to}});
+          if (inside && to >= 0 && to < static_cast<int>(model.size()) && to != col) {
+            model[static_cast<size_t>(to)] = model[static_cast<size_t>(col)];
+            model[static_cast<size_t>(col)].clear();
+          }
+          break;
+        }
+        default:
+          r.drop_cell(col);
+          if (inside) model[static_cast<size_t>(col)].clear();
+      }
+      ASSERT_EQ(r.cell_count(), static_cast<int>(model.size()));
+      for (int c = -1; c < static_cast<int>(model.size()) + 2; ++c) {
+        const bool held = c >= 0 && c < static_cast<int>(model.size()) && !model[static_cast<size_t>(c)].empty();
+        ASSERT_EQ(cell_text(r, c), held ? model[static_cast<size_t>(c)] : "<none>") << "column " << c;
+      }
+    }
+  }
+}
+
 TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
   Data_Table t;
   t.set_col_count(2);

@@ -454,6 +454,30 @@ TEST(TableNodeLines, DuplicatesAndNearCollinearSegmentsAreMerged) {
   EXPECT_EQ(t.lines[1].y2, 90);
 }
 
+// Lines taken at once meet only the lines of their own rule, yet the list comes out as
+// one line after another makes it: a merged line moves to the end, a repeat is dropped.
+TEST(TableNodeLines, TakenAtOnceAsOneAfterAnother) {
+  using Line = Table_Node::Line;
+  const std::vector<Line> added = {
+      Line(0, 20, 100, 20), Line(5, 0, 5, 50),     Line(0, 40, 100, 40), Line(105, 20, 200, 20),
+      Line(5, 0, 5, 50),    Line(-0.0, 60, 0, 90), Line(0, 0, 0, 55),    Line(3, 3, 9, 9),
+      Line(3, 3, 9, 9),     Line(5, 52, 5, 70),    Line(300, 40, 250, 40),
+  };
+  Table_Node at_once(595, 842);
+  at_once.add_lines(added);
+  Table_Node one_by_one(595, 842);
+  for (const Line& l : added) one_by_one.add_line(l.x1, l.y1, l.x2, l.y2);
+  const auto text = [](const Table_Node& t) {
+    std::string s;
+    for (const Line& l : t.lines)
+      s += std::to_string(static_cast<int>(l.x1)) + "," + std::to_string(static_cast<int>(l.y1)) + "," +
+           std::to_string(static_cast<int>(l.x2)) + "," + std::to_string(static_cast<int>(l.y2)) + " ";
+    return s;
+  };
+  EXPECT_EQ(text(at_once), "0,40,100,40 0,20,200,20 0,0,0,90 3,3,9,9 5,0,5,70 250,40,300,40 ");
+  EXPECT_EQ(text(one_by_one), text(at_once));
+}
+
 TEST(TableNodeRow, SplitsColumnsOnlyBeyondTheTolerance) {
   struct Row {
     const char* name;
