@@ -51,16 +51,17 @@ bool code_names_no_text(const GfxFont* font, CharCode code) {
   return globalParams && globalParams->mapNameToUnicodeText(name) == 0;
 }
 
-// The current path in page space, and the box of its points, in one walk.
-std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state, Path_Box& box) {
-  std::vector<Pdf_Raw_Subpath> out;
+// The current path in page space into out (its room kept from path to path), and the
+// box of its points, in one walk.
+void subpaths_of(GfxState* state, Path_Box& box, std::vector<Pdf_Raw_Subpath>& out) {
   box = Path_Box{};
   const GfxPath* path = state->getPath();
-  if (!path) return out;
-  out.reserve(static_cast<size_t>(std::max(path->getNumSubpaths(), 0)));
-  for (int i = 0; i < path->getNumSubpaths(); ++i) {
-    const GfxSubpath* sub = path->getSubpath(i);
-    Pdf_Raw_Subpath raw;
+  out.resize(path ? static_cast<size_t>(std::max(path->getNumSubpaths(), 0)) : 0);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const GfxSubpath* sub = path->getSubpath(static_cast<int>(i));
+    Pdf_Raw_Subpath& raw = out[i];
+    raw.points.clear();
+    raw.curve.clear();
     int n = sub->getNumPoints();
     raw.points.reserve(static_cast<size_t>(std::max(n, 0)));
     raw.curve.reserve(static_cast<size_t>(std::max(n, 0)));
@@ -80,9 +81,7 @@ std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state, Path_Box& box) {
       box.y1 = std::min<double>(box.y1, py);
       box.y2 = std::max<double>(box.y2, py);
     }
-    out.push_back(std::move(raw));
   }
-  return out;
 }
 
 // Overlap of a and b as in the duplicate test; the right and bottom edges of b (the
@@ -240,6 +239,10 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
 void ReadOutputDev::endPage() {
   flush_word();
   state_ = nullptr;
+  // The page's fonts go with it: none of them is held past it; nor is the room of its
+  // largest path.
+  unmapped_font_.reset();
+  std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
 }
 
 void ReadOutputDev::updateFont(GfxState* state) {
@@ -270,17 +273,35 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   int len = s->getLength();
   double sum_dx = 0, sum_dy = 0;
   int spaces = 0, chars = 0;
+  // The string's font is the one whose codes' answers are kept (code_without_text).
+  if (font_ptr != unmapped_font_) {
+    unmapped_font_ = font_ptr;
+    unmapped_codes_.fill(0);
+  }
+  text.reserve(static_cast<std::size_t>(std::max(len, 0)));
   while (len > 0) {
     CharCode code = 0;
     const Unicode* u = nullptr;
     int u_len = 0;
-    double dx = 0, dy = 0, ox = 0, oy = 0;
-    int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
+    double dx = 0, dy = 0, ox, oy;
+    const int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
-    if (u && u_len > 0 && !is_unmapped_code(font_ptr, code, u, u_len)) {
+    // A lone character that is its own code may have no text (is_unmapped_code); the
+    // answers kept are the string's font's.
+    const bool own_code = u_len == 1 && u && u[0] == code && code <= 255;
+    const auto without_text = [&] {
+      const std::uint8_t known = unmapped_codes_[code];
+      return known != 0 ? known == 1 : ask_code_without_text(font_ptr, code);
+    };
+    if (u_len == 1 && u && u[0] < 0x80) {
+      if (own_code && without_text())
+        ++unmapped;
+      else
+        text.push_back(static_cast<char>(u[0]));  // UTF-8 of ASCII, the most of a printout
+    } else if (u && u_len > 0 && !(own_code && without_text())) {
       for (int i = 0; i < u_len; ++i) {
         if (u[i] < 0x80)
-          text += static_cast<char>(u[i]);  // UTF-8 of ASCII, the most of a printout
+          text.push_back(static_cast<char>(u[i]));
         else if (u[i] <= 0x10FFFF)
           win::append_utf8(text, static_cast<char32_t>(u[i]));
       }
@@ -289,7 +310,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     }
     sum_dx += dx;
     sum_dy += dy;
-    if (n == 1 && *p == ' ') ++spaces;
+    spaces += n == 1 && *p == ' ';
     ++chars;
     p += n;
     len -= n;
@@ -539,22 +560,22 @@ bool ReadOutputDev::outside_page(const Path_Box& box) const {
 void ReadOutputDev::stroke(GfxState* state) {
   if (!charge_path(state)) return;  // counts the subpaths' points before anything is copied
   Path_Box box;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  subpaths_of(state, box, subpaths_);
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
   builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
-                   subpaths);
+                   subpaths_);
 }
 
 void ReadOutputDev::fill(GfxState* state) {
   if (!charge_path(state)) return;
   Path_Box box;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  subpaths_of(state, box, subpaths_);
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
-  builder_->fill(paint_colorref(rgb), subpaths);
+  builder_->fill(paint_colorref(rgb), subpaths_);
 }
 
 void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

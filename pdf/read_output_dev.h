@@ -272,6 +272,7 @@ private:
   Pdf_Box word_box_{};
   bool word_pending_ = false;
   Recent_Words page_words_;                 // the page's last words, for drawn_before
+  std::vector<Pdf_Raw_Subpath> subpaths_;   // of the path being stroked or filled, room kept
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;
