@@ -134,7 +134,10 @@ void without_blanks(const std::string& s, std::string& out) {
 void Recent_Words::clear() {
   filled_ = 0;  // the words' room is kept for the next page's
   count_ = 0;
-  page_bands_.clear();
+  for (Band& band : page_bands_) {  // and so is the bands' (a band without words offers none)
+    band.words.clear();
+    band.first_live = 0;
+  }
   bands_.clear();
   tall_.clear();
 }
@@ -242,6 +245,7 @@ void ReadOutputDev::endPage() {
   // The page's fonts go with it: none of them is held past it; nor is the room of its
   // largest path.
   unmapped_font_.reset();
+  space_known_ = false;
   std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
 }
 
@@ -277,6 +281,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   if (font_ptr != unmapped_font_) {
     unmapped_font_ = font_ptr;
     unmapped_codes_.fill(0);
+    space_known_ = false;
   }
   text.reserve(static_cast<std::size_t>(std::max(len, 0)));
   while (len > 0) {
@@ -341,6 +346,7 @@ bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, 
   if (font != unmapped_font_) {
     unmapped_font_ = font;
     unmapped_codes_.fill(0);
+    space_known_ = false;
   }
   std::uint8_t& known = unmapped_codes_[code];
   if (known == 0) known = code_names_no_text(font.get(), code) ? 1 : 2;
@@ -425,16 +431,22 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   double fs = state->getFontSize();
   double sw = 0;
   if (font->isOk()) {
-    CharCode code;
-    const Unicode* u;
-    int u_len;
-    double adv = 0, adv_dy = 0, ox, oy;
-    font->getNextChar(" ", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
-    if (adv == 0) {
-      font->getNextChar("A", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
-      adv /= 2;
+    // The font's own: measured once for the strings in it (convert_text made it the kept font).
+    if (!space_known_) {
+      CharCode code;
+      const Unicode* u;
+      int u_len;
+      double ox, oy;
+      space_advance_ = space_advance_dy_ = 0;
+      font->getNextChar(" ", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
+      if (space_advance_ == 0) {
+        font->getNextChar("A", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
+        space_advance_ /= 2;
+      }
+      if (space_advance_ == 0) space_advance_ = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
+      space_known_ = true;
     }
-    if (adv == 0) adv = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
+    const double adv = space_advance_, adv_dy = space_advance_dy_;
     double swp = (adv * fs + state->getCharSpace() + state->getWordSpace()) * state->getHorizScaling();
     double tx, ty, dx, dy;
     state->textTransformDelta(swp, adv_dy, &tx, &ty);
