@@ -83,7 +83,7 @@ bool Pdf_Sub_Fill::keeps_segment(int i) const {
 
 void Pdf_String::write_xml(Pdf_Xml_Out& out) const {
   if (text_.empty()) return;
-  out.text_element(3, box_, xml_escape(text_));
+  out.text_element(3, box_, xml_escaped(text_, out.escape_room()));
   out.end_line();
 }
 

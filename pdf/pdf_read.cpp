@@ -88,15 +88,14 @@ void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
   // No-break spaces as blanks, runs of blanks as one, in place.
   std::string text = win::utf8_to_cp1250(utf8_text);
   std::size_t kept = 0;
+  bool blank = true;  // of blanks alone, which the blanks left out do not change
   for (char c : text) {
     if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
     if (c == ' ' && kept > 0 && text[kept - 1] == ' ') continue;
     text[kept++] = c;
+    blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
   }
   text.resize(kept);
-  bool blank = std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  });
   if (blank) return;
   // A page beyond the file's limit is refused when it is written; what it holds past
   // the limit need not be kept meanwhile.

@@ -39,6 +39,16 @@ struct Fixed4_Units {
 };
 
 inline Fixed4_Units fixed4_units(double v) {
+  // Nearly every number written is a float of a page object's: its 24-bit mantissa times
+  // 10^4 takes 38 bits, so v x 10^4 is exact in a double, and adding and taking away 2^52
+  // rounds it to the nearest integer, ties to even, as below (the magnitude is tested
+  // first, so that a double beyond a float's range is never narrowed to one).
+  const double magnitude = std::fabs(v);
+  if (magnitude <= 1e9 && static_cast<double>(static_cast<float>(v)) == v) {
+    constexpr double two_52 = 4503599627370496.0;
+    const double rounded = (magnitude * 1e4 + two_52) - two_52;
+    return {std::signbit(v), static_cast<std::uint64_t>(rounded)};
+  }
   // The exact value is m x 2^e; m x 10^4 takes at most 67 bits, so v x 10^4 rounded to
   // the nearest integer (ties to even, as printf and std::to_chars round the exact value)
   // is found in 128-bit integers, without the general shortest-digits machinery.
@@ -86,8 +96,10 @@ char* write_fixed4(double v, char* out, Fixed4_Units& rounded) {
   };
   auto integral = static_cast<unsigned>(units / 10000);  // at most 10^7 within the range
   const auto fraction = static_cast<unsigned>(units % 10000);
-  char digits[12];
-  char* end = digits + sizeof digits;
+  // The integral digits written from the last one back, in place.
+  int count = 1;
+  for (unsigned above = 10; count < 10 && integral >= above; above *= 10) ++count;
+  char* const end = out + count;
   char* d = end;
   for (; integral >= 100; integral /= 100) {
     d -= 2;
@@ -99,7 +111,7 @@ char* write_fixed4(double v, char* out, Fixed4_Units& rounded) {
   } else {
     *--d = static_cast<char>('0' + integral);
   }
-  out = std::copy(d, end, out);
+  out = end;
   *out++ = '.';
   pair(fraction / 100);
   pair(fraction % 100);
@@ -143,7 +155,7 @@ void Pdf_Xml_Out::integer(long long v) {
 
 void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
   ++page_elements_;
-  // All but the text in one piece: the file holds little else, element by element.
+  // In one piece, the text too when it fits: the file holds little else, element by element.
   char buf[256];
   char* p = std::fill_n(buf, std::clamp(indent, 0, 64), ' ');
   p = put(p, "<text id=\"");
@@ -158,9 +170,15 @@ void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view 
   p = put(p, "\" height=\"");
   p = write_fixed4(file_number(box.height), p, height);
   p = put(p, "\" str=\"");
-  bytes_.append(buf, p);
-  bytes_ += escaped_str;
-  bytes_ += "\"/>";
+  if (escaped_str.size() + 3 <= static_cast<std::size_t>(buf + sizeof buf - p)) {
+    p = put(p, escaped_str);
+    p = put(p, "\"/>");
+    bytes_.append(buf, p);
+  } else {
+    bytes_.append(buf, p);
+    bytes_ += escaped_str;
+    bytes_ += "\"/>";
+  }
   if (sink_)
     sink_->text_element(next_id_ - 1, value_of(x), value_of(y), value_of(width), value_of(height), escaped_str);
 }
@@ -197,20 +215,27 @@ const Word_Forms& word_forms() {
 
 }  // namespace
 
-std::string xml_escape(std::string_view cp1250_text) {
+std::string_view xml_escaped(std::string_view cp1250_text, std::string& room) {
   const Word_Forms& forms = word_forms();
-  std::string out;
-  out.reserve(cp1250_text.size() + 8);
+  std::size_t i = 0;
+  while (i < cp1250_text.size() && forms.same[static_cast<unsigned char>(cp1250_text[i])]) ++i;
+  if (i == cp1250_text.size()) return cp1250_text;
+  room.clear();
   std::size_t run = 0;  // the bytes from here on stand for themselves so far
-  for (std::size_t i = 0; i < cp1250_text.size(); ++i) {
+  for (; i < cp1250_text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(cp1250_text[i]);
     if (forms.same[byte]) continue;
-    out.append(cp1250_text.data() + run, i - run);
-    out += forms.form[byte];
+    room.append(cp1250_text.data() + run, i - run);
+    room += forms.form[byte];
     run = i + 1;
   }
-  out.append(cp1250_text.data() + run, cp1250_text.size() - run);
-  return out;
+  room.append(cp1250_text.data() + run, cp1250_text.size() - run);
+  return room;
+}
+
+std::string xml_escape(std::string_view cp1250_text) {
+  std::string room;
+  return std::string(xml_escaped(cp1250_text, room));
 }
 
 std::string xml_escape_picture_text(std::string_view cp1250_text) {

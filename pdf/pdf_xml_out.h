@@ -29,6 +29,8 @@ public:
   Pdf_Xml_Out& operator=(const Pdf_Xml_Out&) = delete;
 
   std::string& bytes() { return bytes_; }
+  // Room for a word's escaped text, kept from word to word.
+  std::string& escape_room() { return escape_room_; }
   Tfrm_show_img* pictures() const { return pictures_; }
 
   void append(std::string_view text) { bytes_ += text; }
@@ -48,6 +50,7 @@ public:
 
 private:
   std::string bytes_;
+  std::string escape_room_;
   std::size_t page_elements_ = 0;
   std::int32_t next_id_ = 1;   // ids restart at 1 in every file
   Tfrm_show_img* pictures_;    // not owned
@@ -67,6 +70,9 @@ double fixed4_value(double v);
 // character, or a character reference for one that ISO-8859-2 lacks („ ” – … € ± © ...),
 // so that any reader gets every Windows-1250 character unchanged.
 std::string xml_escape(std::string_view cp1250_text);
+// The same without a copy: cp1250_text itself when every byte of it stands for itself
+// (most words), otherwise its escaped form written into room.
+std::string_view xml_escaped(std::string_view cp1250_text, std::string& room);
 // Picture texts: the five entities and the same code page, the control bytes XML 1.0
 // forbids as blanks; nothing else changes.
 std::string xml_escape_picture_text(std::string_view cp1250_text);

@@ -51,16 +51,17 @@ bool code_names_no_text(const GfxFont* font, CharCode code) {
   return globalParams && globalParams->mapNameToUnicodeText(name) == 0;
 }
 
-// The current path in page space, and the box of its points, in one walk.
-std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state, Path_Box& box) {
-  std::vector<Pdf_Raw_Subpath> out;
+// The current path in page space into out (its room kept from path to path), and the
+// box of its points, in one walk.
+void subpaths_of(GfxState* state, Path_Box& box, std::vector<Pdf_Raw_Subpath>& out) {
   box = Path_Box{};
   const GfxPath* path = state->getPath();
-  if (!path) return out;
-  out.reserve(static_cast<size_t>(std::max(path->getNumSubpaths(), 0)));
-  for (int i = 0; i < path->getNumSubpaths(); ++i) {
-    const GfxSubpath* sub = path->getSubpath(i);
-    Pdf_Raw_Subpath raw;
+  out.resize(path ? static_cast<size_t>(std::max(path->getNumSubpaths(), 0)) : 0);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const GfxSubpath* sub = path->getSubpath(static_cast<int>(i));
+    Pdf_Raw_Subpath& raw = out[i];
+    raw.points.clear();
+    raw.curve.clear();
     int n = sub->getNumPoints();
     raw.points.reserve(static_cast<size_t>(std::max(n, 0)));
     raw.curve.reserve(static_cast<size_t>(std::max(n, 0)));
@@ -80,9 +81,7 @@ std::vector<Pdf_Raw_Subpath> subpaths_of(GfxState* state, Path_Box& box) {
       box.y1 = std::min<double>(box.y1, py);
       box.y2 = std::max<double>(box.y2, py);
     }
-    out.push_back(std::move(raw));
   }
-  return out;
 }
 
 // Overlap of a and b as in the duplicate test; the right and bottom edges of b (the
@@ -135,7 +134,10 @@ void without_blanks(const std::string& s, std::string& out) {
 void Recent_Words::clear() {
   filled_ = 0;  // the words' room is kept for the next page's
   count_ = 0;
-  page_bands_.clear();
+  for (Band& band : page_bands_) {  // and so is the bands' (a band without words offers none)
+    band.words.clear();
+    band.first_live = 0;
+  }
   bands_.clear();
   tall_.clear();
 }
@@ -240,6 +242,11 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
 void ReadOutputDev::endPage() {
   flush_word();
   state_ = nullptr;
+  // The page's fonts go with it: none of them is held past it; nor is the room of its
+  // largest path.
+  unmapped_font_.reset();
+  space_known_ = false;
+  std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
 }
 
 void ReadOutputDev::updateFont(GfxState* state) {
@@ -270,17 +277,36 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   int len = s->getLength();
   double sum_dx = 0, sum_dy = 0;
   int spaces = 0, chars = 0;
+  // The string's font is the one whose codes' answers are kept (code_without_text).
+  if (font_ptr != unmapped_font_) {
+    unmapped_font_ = font_ptr;
+    unmapped_codes_.fill(0);
+    space_known_ = false;
+  }
+  text.reserve(static_cast<std::size_t>(std::max(len, 0)));
   while (len > 0) {
     CharCode code = 0;
     const Unicode* u = nullptr;
     int u_len = 0;
-    double dx = 0, dy = 0, ox = 0, oy = 0;
-    int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
+    double dx = 0, dy = 0, ox, oy;
+    const int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
-    if (u && u_len > 0 && !is_unmapped_code(font_ptr, code, u, u_len)) {
+    // A lone character that is its own code may have no text (is_unmapped_code); the
+    // answers kept are the string's font's.
+    const bool own_code = u_len == 1 && u && u[0] == code && code <= 255;
+    const auto without_text = [&] {
+      const std::uint8_t known = unmapped_codes_[code];
+      return known != 0 ? known == 1 : ask_code_without_text(font_ptr, code);
+    };
+    if (u_len == 1 && u && u[0] < 0x80) {
+      if (own_code && without_text())
+        ++unmapped;
+      else
+        text.push_back(static_cast<char>(u[0]));  // UTF-8 of ASCII, the most of a printout
+    } else if (u && u_len > 0 && !(own_code && without_text())) {
       for (int i = 0; i < u_len; ++i) {
         if (u[i] < 0x80)
-          text += static_cast<char>(u[i]);  // UTF-8 of ASCII, the most of a printout
+          text.push_back(static_cast<char>(u[i]));
         else if (u[i] <= 0x10FFFF)
           win::append_utf8(text, static_cast<char32_t>(u[i]));
       }
@@ -289,7 +315,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     }
     sum_dx += dx;
     sum_dy += dy;
-    if (n == 1 && *p == ' ') ++spaces;
+    spaces += n == 1 && *p == ' ';
     ++chars;
     p += n;
     len -= n;
@@ -320,6 +346,7 @@ bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, 
   if (font != unmapped_font_) {
     unmapped_font_ = font;
     unmapped_codes_.fill(0);
+    space_known_ = false;
   }
   std::uint8_t& known = unmapped_codes_[code];
   if (known == 0) known = code_names_no_text(font.get(), code) ? 1 : 2;
@@ -404,16 +431,22 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   double fs = state->getFontSize();
   double sw = 0;
   if (font->isOk()) {
-    CharCode code;
-    const Unicode* u;
-    int u_len;
-    double adv = 0, adv_dy = 0, ox, oy;
-    font->getNextChar(" ", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
-    if (adv == 0) {
-      font->getNextChar("A", 1, &code, &u, &u_len, &adv, &adv_dy, &ox, &oy);
-      adv /= 2;
+    // The font's own: measured once for the strings in it (convert_text made it the kept font).
+    if (!space_known_) {
+      CharCode code;
+      const Unicode* u;
+      int u_len;
+      double ox, oy;
+      space_advance_ = space_advance_dy_ = 0;
+      font->getNextChar(" ", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
+      if (space_advance_ == 0) {
+        font->getNextChar("A", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
+        space_advance_ /= 2;
+      }
+      if (space_advance_ == 0) space_advance_ = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
+      space_known_ = true;
     }
-    if (adv == 0) adv = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
+    const double adv = space_advance_, adv_dy = space_advance_dy_;
     double swp = (adv * fs + state->getCharSpace() + state->getWordSpace()) * state->getHorizScaling();
     double tx, ty, dx, dy;
     state->textTransformDelta(swp, adv_dy, &tx, &ty);
@@ -539,22 +572,22 @@ bool ReadOutputDev::outside_page(const Path_Box& box) const {
 void ReadOutputDev::stroke(GfxState* state) {
   if (!charge_path(state)) return;  // counts the subpaths' points before anything is copied
   Path_Box box;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  subpaths_of(state, box, subpaths_);
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
   builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
-                   subpaths);
+                   subpaths_);
 }
 
 void ReadOutputDev::fill(GfxState* state) {
   if (!charge_path(state)) return;
   Path_Box box;
-  std::vector<Pdf_Raw_Subpath> subpaths = subpaths_of(state, box);
+  subpaths_of(state, box, subpaths_);
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
-  builder_->fill(paint_colorref(rgb), subpaths);
+  builder_->fill(paint_colorref(rgb), subpaths_);
 }
 
 void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

@@ -90,7 +90,7 @@ private:
     auto found = bands_.find(b);
     return found == bands_.end() ? nullptr : &found->second;
   }
-  mutable std::vector<Band> page_bands_;  // grown to the bands used
+  mutable std::vector<Band> page_bands_;  // grown to the bands used; kept with their room
   mutable std::unordered_map<std::int64_t, Band> bands_;
   std::vector<std::uint64_t> tall_;  // words in no band: offered to every box
 };
@@ -266,12 +266,15 @@ private:
   Pdf_Box last_box_{};                  // the same box as floats
   std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
   std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
+  bool space_known_ = false;                        // space_advance_ is unmapped_font_'s
+  double space_advance_ = 0, space_advance_dy_ = 0; // of a blank in text space, as drawString takes it
   std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
   std::string bare_word_;               // the flushed word without its blanks
   Pdf_Box word_box_{};
   bool word_pending_ = false;
   Recent_Words page_words_;                 // the page's last words, for drawn_before
+  std::vector<Pdf_Raw_Subpath> subpaths_;   // of the path being stroked or filled, room kept
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;
