@@ -15,7 +15,8 @@
 // VESSARO_BENCH_RUNS sets the number of paired runs (default 5); with VESSARO_BENCH_GAPS
 // set, the child also tells on stderr every pause between repaints over 50 ms and the
 // resident memory through each conversion and the pooled objects after each template switch
-// (and, beside each conversion's peak, what step 3 shown holds).
+// (and, beside each conversion's peak, what step 3 shown holds), the resident memory by
+// where it lies, and the files whose resident pages changed since the last time told.
 #include <QApplication>
 #include <QTest>
 #include <malloc.h>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,35 @@ long status_kib(const char* field) {
 }
 long peak_kib() { return status_kib("VmHWM:"); }
 long resident_kib() { return status_kib("VmRSS:"); }
+
+// The resident memory by where it lies: the main heap, the other anonymous mappings (the
+// pool's regions, blocks mapped apart, the threads' stacks and heaps) and the mapped
+// files (the code and data of the program and its libraries, by file); and the threads.
+struct Resident_Parts {
+  long heap = 0, anonymous = 0, files = 0;
+  int threads = 0;
+  std::map<std::string, long> by_file;
+};
+Resident_Parts resident_parts() {
+  Resident_Parts parts;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, name;
+  long* part = nullptr;
+  while (std::getline(smaps, line)) {
+    unsigned long from = 0, to = 0;
+    int name_at = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &from, &to, &name_at) == 2) {
+      name = name_at > 0 ? line.substr(size_t(name_at)) : std::string();
+      part = name == "[heap]" ? &parts.heap : name.empty() || name[0] == '[' ? &parts.anonymous : &parts.files;
+    } else if (part && line.compare(0, 4, "Rss:") == 0) {
+      const long kib = std::atol(line.c_str() + 4);
+      *part += kib;
+      if (part == &parts.files) parts.by_file[name] += kib;
+    }
+  }
+  parts.threads = int(status_kib("Threads:"));
+  return parts;
+}
 
 // The highest resident memory while it runs, sampled every millisecond from a thread of
 // its own: the peak of one part of the run, with the process's own peak left as it is.
@@ -192,7 +223,17 @@ struct Windows_Child {
     std::fprintf(stderr, "; the heap: %zu KiB in use, %zu KiB free, %zu KiB mapped apart", heap.uordblks / 1024,
                  heap.fordblks / 1024, heap.hblkhd / 1024);
 #endif
-    std::fprintf(stderr, "\n");
+    const Resident_Parts parts = resident_parts();
+    std::fprintf(stderr, "\n  resident: %ld KiB the heap, %ld KiB other anonymous, %ld KiB files; %d threads\n", parts.heap,
+                 parts.anonymous, parts.files, parts.threads);
+    // What each file has resident beside the last time told: code first run since then.
+    static std::map<std::string, long> files_before;
+    for (const auto& [file, kib] : parts.by_file) {
+      const auto before = files_before.find(file);
+      const long was = before == files_before.end() ? 0 : before->second;
+      if (!files_before.empty() && kib != was) std::fprintf(stderr, "  %+ld KiB %s\n", kib - was, file.c_str());
+    }
+    files_before = parts.by_file;
   }
 
   int run() {
