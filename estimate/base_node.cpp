@@ -208,7 +208,7 @@ void Base_Node::assign_base(Base_Node& dst, const Base_Node& src) {
   for (int i : {0, 1, 2, 4}) dst.wartosci[i] = src.wartosci[i];
   dst.pochodzenie = src.pochodzenie;
   dst.aktywny = src.aktywny;
-  dst.ifc_links = src.ifc_links ? std::make_unique<std::vector<void*>>(*src.ifc_links) : nullptr;
+  dst.ifc_links = src.ifc_links;
   dst.word_minus_1 = src.word_minus_1;
 }
 

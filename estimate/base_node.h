@@ -56,16 +56,12 @@ enum Node_Sub_Type : std::int8_t {
   ST_NAKLAD_GRUPA = 12,    // resource group heading or resource without an entry
 };
 
-// A list of links that nothing in this program fills: one pointer a node, the vector
-// made only when a first link comes (an estimate holds nodes by the ten thousand).
-template <class T> using Link_List = std::unique_ptr<std::vector<T>>;
-
 // Second base of every node: links to other nodes, and one notification.
 class Graph_Node {
 public:
   virtual ~Graph_Node() = default;
   virtual void graph_notify(void* /*argument*/) {}
-  Link_List<Graph_Node*> graph_links;  // not owned
+  std::vector<Graph_Node*> graph_links;  // not owned
 };
 
 // An optional object that points back at a node (not filled in this program). The
@@ -180,37 +176,36 @@ public:
   bool kz_mode_2() const;
   double kz_rate() const;
 
-  // The byte and word flags first, packed together: no padding between them.
   std::uint8_t typ = NT_NONE;
   std::int8_t podtyp = ST_NONE;
+  std::uint64_t id = 0;           // written as the Id of the exchange file
   std::uint8_t scal_nadrz = 0;    // merge flag inherited from an ancestor
   std::uint8_t blok = 0;          // own blocked flag
   std::uint8_t blok_nadrz = 0;    // blocked flag inherited from an ancestor
-  std::uint8_t w_zlozonej = 0;    // inside a merged position
-  std::int8_t pochodzenie = 1;    // origin code
-  std::uint8_t aktywny = 1;       // not blocked
-  std::uint8_t rabat_nadrz = 0;   // an ancestor carries a discount
-  std::int32_t word_minus_1 = -1;
   std::uint32_t wariant_id = 0;   // 0: no variant
   std::uint32_t slowo_nadrz = 0;  // word handed down the subtree
-  std::uint64_t id = 0;           // written as the Id of the exchange file
   KvStr nr;
   KvStr nazwa;
   KvStr nazwa_scal;
   KvStr podstawa;
   KvStr sst;
   KvStr kod_ind;
-  KvStr jedn;
+  std::uint8_t w_zlozonej = 0;    // inside a merged position
+  std::int8_t pochodzenie = 1;    // origin code
+  std::uint8_t aktywny = 1;       // not blocked
   double rabat_wart = 0;
+  KvStr jedn;
+  std::uint8_t rabat_nadrz = 0;   // an ancestor carries a discount
   Node_Link* powiazany = nullptr; // not owned; its back pointer is cleared with the node
-  Link_List<void*> ifc_links;     // interface links, not filled here; not owned
+  std::vector<void*> ifc_links;   // interface links, not filled here; not owned
   std::unique_ptr<Base_Diff_Strings> diff;
   double wart_rms[3] = {};        // labour, material, equipment
   double wart_rms_2[3] = {};
   double wartosci[5] = {};        // further amounts; [2] group/element value, [4] other values
   double dalsze[5] = {};
-  Link_List<Base_Node*> child_links;      // not filled here; not owned
-  Link_List<Obmiar_Node*> obmiar_links;   // not filled here; not owned
+  std::vector<Base_Node*> child_links;      // not filled here; not owned
+  std::vector<Obmiar_Node*> obmiar_links;   // not filled here; not owned
+  std::int32_t word_minus_1 = -1;
   Smp_Tree* tree_link = nullptr;  // not owned: the tree a detached estimate-level node belongs to
 
 protected:
@@ -247,34 +242,33 @@ public:
   static void assign(Comm_Node& dst, const Comm_Node& src);
   static void copy_cpv(Comm_Node& dst, const Comm_Node& src);
 
-  // The bytes first, packed together: no padding between them.
   std::uint8_t poziom = 0;   // 2 estimate-level, 3 chapter, 4 group, 5 element, 6 position
-  std::uint8_t scal = 0;     // own merge flag
-  std::uint8_t mnoznik_dokl = 3;
-  std::uint8_t dokl = 3;
-  std::uint8_t ilosc_jedn_dokl = 0;
-  std::uint8_t krotnosc_ok = 1;  // 0 marks the multiplier cell in step 3
-  std::uint8_t bajty[2] = {};
-  std::uint8_t bajt = 0;
-  std::uint8_t poz_scal = 0;  // position merge byte
   KvStr notatka;
   double wsp_rms[3] = {1.0, 1.0, 1.0};
   KvStr wsp_rms_txt[3];
   KvStr jedn_scal;
   CPV_ADD_VCT cpv;
+  std::uint8_t scal = 0;     // own merge flag
   double ilosc = 1.0;
   double mnoznik = 1.0;
+  std::uint8_t mnoznik_dokl = 3;
+  std::uint8_t dokl = 3;
   double ilosc_jedn = 1.0;
+  std::uint8_t ilosc_jedn_dokl = 0;
   double wsp_dalszy = 1.0;
   KvStr krotnosc_txt;
+  std::uint8_t krotnosc_ok = 1;  // 0 marks the multiplier cell in step 3
   double wsp3[3] = {1.0, 1.0, 1.0};
   double kwoty_2[2] = {0.0, 1.0};
+  std::uint8_t bajty[2] = {};
   double wart_jedn = 0;      // unit value (the step-3 price column)
   double wart_jedn_2 = 0;
-  Link_List<const char*> teksty_1;  // not filled here
-  Link_List<const char*> teksty_2;  // not filled here
+  std::uint8_t bajt = 0;
+  std::vector<const char*> teksty_1;  // not filled here
+  std::vector<const char*> teksty_2;  // not filled here
   OBMIARY obmiary_data;       // measurements
   OBMIARY obmiary_scal_data;  // measurements while the node is merged
+  std::uint8_t poz_scal = 0;  // position merge byte
 };
 
 class Sumup_Node : public Comm_Node {

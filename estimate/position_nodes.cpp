@@ -176,7 +176,7 @@ void Elpz_Node::assign(Elpz_Node& dst, const Elpz_Node& src, bool groups) {
       }
     }
   }
-  if (src.podtyp == ST_POZ_RUSZTOWANIE) dst.rms_types.reset();
+  if (src.podtyp == ST_POZ_RUSZTOWANIE) dst.rms_types.clear();
 }
 
 void Elpz_Node::update_transport(double value, int index, int mode) {

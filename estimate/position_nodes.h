@@ -49,7 +49,7 @@ public:
   Naklad_Node* group_of_kind(int kind) const;
 
   POZ_KATALOG katalog;               // catalogue, transport or scaffolding record by sub-type
-  Link_List<std::int32_t> rms_types;  // not filled here
+  std::vector<std::int32_t> rms_types;  // not filled here
   std::uint32_t ruszt_idx = 0;       // identity of the scaffolding the position uses; 0 none
   std::uint8_t bajt_p = 0;
   void* price_cell_mark = nullptr;   // not owned; none in this program
@@ -107,20 +107,19 @@ public:
   double price_without_kz() const;
   double price_final() const;
 
-  // The key and the bytes first, packed together: no padding between them.
   std::uint32_t ss = 0;
   std::uint16_t ss_ex = 0;
   std::uint8_t rodzaj = 0;        // Naklad_Kind
   std::uint8_t grupa = 0;
   std::uint8_t flaga = 0;
+  double wsp_rms = 1.0;
+  double norma = 0;
   std::uint8_t mat_inw_full = 0;
   std::uint8_t norma_stala = 0;
   std::uint8_t norma_dokl = 5;
+  double ilosc_inw = 0;
   std::uint8_t np = 1;
   std::uint8_t nazwa_do_poz = 0;
-  double wsp_rms = 1.0;
-  double norma = 0;
-  double ilosc_inw = 0;
   Elpz_Node* pozycja = nullptr;   // not owned: the owning position
   Ktrd_Zest* zest = nullptr;      // not owned: the summary table owns it
   double ilosc = 0;
