@@ -309,6 +309,20 @@ Kv_Status Atomic_File::commit(Durability durability) {
   return status_;
 }
 
+Background_Commit::~Background_Commit() { (void)wait(); }
+
+void Background_Commit::start(Durability durability) {
+  if (started_ || !file_.is_open()) return;
+  started_ = true;
+  committing_ = std::thread([this, durability] { status_ = file_.commit(durability); });
+}
+
+Kv_Status Background_Commit::wait() {
+  if (committing_.joinable()) committing_.join();
+  if (!started_) return file_.status();
+  return status_;
+}
+
 void Atomic_File::discard() {
   if (fd_ >= 0) {
     ::close(fd_);

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/kv_status.h"
 
@@ -77,6 +78,39 @@ private:
   std::string target_;   // POSIX path of the file to replace (a link's destination)
   std::string temp_;     // POSIX path of the temporary file beside it
   Kv_Status status_;
+};
+
+// A file whose commit runs on a thread of its own, for a writer with more work to do than
+// wait for the disk: the flush, the close and the rename go on meanwhile, and wait() tells
+// their status. Whole or absent as ever: the rename comes only after the flush, and a file
+// never committed is discarded. The object waits for the commit before it goes.
+//
+//   win::Background_Commit layout;
+//   if (auto st = layout.file().open(path); !st) return st;
+//   ...                                  // writes into layout.file()
+//   layout.start();                      // the commit begins; more work meanwhile
+//   if (auto st = layout.wait(); !st) return st;
+class Background_Commit {
+public:
+  Background_Commit() = default;
+  ~Background_Commit();
+  Background_Commit(const Background_Commit&) = delete;
+  Background_Commit& operator=(const Background_Commit&) = delete;
+
+  // The file to write; left alone from start() until wait().
+  Atomic_File& file() { return file_; }
+  // Commits the file as Atomic_File::commit does, on a thread of its own; a file whose
+  // writes failed (or a second start) starts nothing, and wait() tells that failure.
+  void start(Durability durability = Durability::durable);
+  // The commit's status once it is done: the file's own failure when nothing was started
+  // (ok for a file never opened), and the same status at every later call.
+  [[nodiscard]] Kv_Status wait();
+
+private:
+  Atomic_File file_;
+  std::thread committing_;
+  Kv_Status status_;
+  bool started_ = false;
 };
 
 // The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):
