@@ -96,11 +96,11 @@ private:
 
 // The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
 // given, read back into it; the result's page count is the PDF's. links: follow for a
-// layout the user named, refuse for the program's own Vessaro.xml. With a tree the
-// file's commit is started in layout_commit and left running for the caller to wait for.
+// layout the user named, refuse for the program's own Vessaro.xml. With a tree the file
+// is started in layout_commit, for the caller to commit by waiting for it.
 Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
                             const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
-                            win::Link_Policy links, win::Background_Commit* layout_commit = nullptr) {
+                            win::Link_Policy links, win::Deferred_Commit* layout_commit = nullptr) {
   stages.begin(Road_Stage::extraction);
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
@@ -221,10 +221,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     return read_pdf_layout(input, data, output, options, stages, nullptr, win::Link_Policy::follow);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
   int page_count = 0;
-  // Vessaro.xml is flushed to disk and put in place while the later stages work: its
-  // failure still comes before theirs, and before any file of theirs is written.
+  // Vessaro.xml goes out to disk while the later stages work, and is committed (flushed,
+  // put in place) before the road writes a file of its own: its failure still comes
+  // before theirs.
   const std::string layout_xml = (data / "Vessaro.xml").string();
-  win::Background_Commit layout_commit;
+  win::Deferred_Commit layout_commit;
   const auto after_layout = [&](Road_Result r) {
     if (const Kv_Status st = layout_commit.wait(); !st.ok()) return layout_write_failed(st, layout_xml);
     return r;

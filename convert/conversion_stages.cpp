@@ -45,7 +45,7 @@ Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::str
 
 Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
                                       const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
-                                      bool release_pages, win::Background_Commit* commit_later) {
+                                      bool release_pages, win::Deferred_Commit* commit_later) {
   Layout_Page_Builder builder(tree, xml_name);
   Layout_Page_Listener listener;
   listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };

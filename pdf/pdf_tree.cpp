@@ -263,7 +263,7 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
   // come. Its failures are told once every page is written, as before it was made: a
   // page too full for the file goes first, and then nothing of the file stays.
   win::Atomic_File own_file;
-  win::Background_Commit* const later = listener ? listener->commit_later : nullptr;
+  win::Deferred_Commit* const later = listener ? listener->commit_later : nullptr;
   win::Atomic_File& file = later ? later->file() : own_file;
   Kv_Status written = file.open_posix(utf8_path, links);
   size_t sent = 0;  // bytes at the front of out that went to the file (only those kept stay)

@@ -309,17 +309,25 @@ Kv_Status Atomic_File::commit(Durability durability) {
   return status_;
 }
 
-Background_Commit::~Background_Commit() { (void)wait(); }
-
-void Background_Commit::start(Durability durability) {
-  if (started_ || !file_.is_open()) return;
-  started_ = true;
-  committing_ = std::thread([this, durability] { status_ = file_.commit(durability); });
+void Atomic_File::start_writeback() {
+  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-Kv_Status Background_Commit::wait() {
-  if (committing_.joinable()) committing_.join();
+Deferred_Commit::~Deferred_Commit() { (void)wait(); }
+
+void Deferred_Commit::start(Durability durability) {
+  if (started_ || !file_.is_open()) return;
+  started_ = true;
+  durability_ = durability;
+  if (durability == Durability::durable) file_.start_writeback();
+}
+
+Kv_Status Deferred_Commit::wait() {
   if (!started_) return file_.status();
+  if (!committed_) {
+    committed_ = true;
+    status_ = file_.commit(durability_);
+  }
   return status_;
 }
 

@@ -98,9 +98,9 @@ TEST(AtomicFile, AnySimulatedFailureLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-// A commit on a thread of its own: the file is in place, whole, once wait() says so, and
-// a failure of the writes, the flush or the rename leaves the old file and no temporary
-// one, as a commit in the writer's own thread does; a file never started is discarded.
+// A commit deferred past the writes: the file is in place, whole, once wait() says so,
+// and a failure of the writes, the flush or the rename leaves the old file and no
+// temporary one, as a commit at once does; a file never started is discarded.
 TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
   struct Row { const char* name; win::Atomic_Fault_Kind kind; bool start; const char* left; };
   const Row rows[] = {
@@ -119,7 +119,7 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
     if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, 1);
     Kv_Status waited;
     {
-      win::Background_Commit commit;
+      win::Deferred_Commit commit;
       ASSERT_TRUE(commit.file().open(target).ok());
       for (int i = 0; i < 2; ++i) (void)commit.file().write("part ");
       if (r.start) {
