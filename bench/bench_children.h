@@ -62,6 +62,11 @@ inline Child_Run run_child(const std::vector<std::string>& argv) {
   return run;
 }
 
+// The writes of earlier children flushed to disk before the next child is timed: the
+// page cache's writeback of another's files (pdftotext's pages of HTML, a road's layout)
+// would otherwise fall on whichever child flushes a file of its own next.
+inline void settle_disk() { ::sync(); }
+
 // The numbers of a child's output, in their order.
 inline std::vector<double> numbers(const std::string& text) {
   std::vector<double> v;

@@ -4,13 +4,14 @@
 //
 // Two parts. The paired part runs, per bill and template,
 // vessaro-batch's whole road and its extraction alone (--stop pdf2xml), each in a fresh
-// process, one after the other, with the road's stages from a child of this program and
-// pdftotext -bbox-layout beside them: the ratio of each pair's times, the whole road's
-// peak memory, as medians; and each road's instructions once under callgrind (no cache
+// process, one after the other (which goes first alternates, and each child starts with
+// the disk settled: no child pays for another's writes), with the road's stages from a
+// child of this program and pdftotext -bbox-layout beside them: the ratio of each pair's
+// times, the whole road's peak memory, as medians; and each road's instructions once under callgrind (no cache
 // simulation: the counts, unlike the times, do not move with the machine's load). The
 // Google Benchmark part then repeats the road inside this process (warm heap) on the
 // bench bill, and pdftotext.
-// VESSARO_BENCH_RUNS sets the number of paired runs (default 5).
+// VESSARO_BENCH_RUNS sets the number of paired runs (default 8: each order 4 times).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -43,6 +44,7 @@ using bench_support::load_average;
 using bench_support::median;
 using bench_support::numbers;
 using bench_support::run_child;
+using bench_support::settle_disk;
 using bench_support::Child_Run;
 using Clock = std::chrono::steady_clock;
 
@@ -310,7 +312,7 @@ constexpr size_t PER_STAGE = 4;  // seconds, processor seconds, faults, peak KiB
 // machine's load falls on all of them; then each case's figures and target lines.
 bool paired_runs(const char* self) {
   const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
-  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 5;
+  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 8;
   std::vector<Road_Case> cases = road_cases(self);
   const size_t n = cases.size();
   struct Case_Figures {
@@ -320,12 +322,22 @@ bool paired_runs(const char* self) {
   };
   const bool with_pdftotext = have_pdftotext();
   std::vector<Case_Figures> figures(n);
+  // Each child as the other: the disk settled before it, and the two orders in turn.
+  const auto settled_run = [](const std::vector<std::string>& argv) {
+    settle_disk();
+    return run_child(argv);
+  };
   const double load_before = load_average();
   for (int i = 0; i < runs; ++i)
     for (size_t k = 0; k < n; ++k) {
       const Road_Case& c = cases[k];
       Case_Figures& f = figures[k];
-      const Child_Run whole = run_child(c.whole), extraction = run_child(c.extraction), stages = run_child(c.stages);
+      const bool whole_first = i % 2 == 0;
+      const Child_Run first = settled_run(whole_first ? c.whole : c.extraction);
+      const Child_Run second = settled_run(whole_first ? c.extraction : c.whole);
+      const Child_Run& whole = whole_first ? first : second;
+      const Child_Run& extraction = whole_first ? second : first;
+      const Child_Run stages = settled_run(c.stages);
       const std::vector<double> fields = numbers(stages.output);
       if (!whole.ok || !extraction.ok || !stages.ok || fields.size() != PER_STAGE * ROAD_STAGE_COUNT + 3) {
         std::printf("paired run %d on the %s failed (whole road %d, extraction %d, stages %d)\n", i + 1,
@@ -345,7 +357,7 @@ bool paired_runs(const char* self) {
       f.whole_mib.push_back(double(whole.max_rss_kib) / 1024.0);
       f.extraction_mib.push_back(double(extraction.max_rss_kib) / 1024.0);
       if (!with_pdftotext) continue;
-      const Child_Run theirs = run_child(c.pdftotext);
+      const Child_Run theirs = settled_run(c.pdftotext);
       if (theirs.ok) f.to_pdftotext.push_back(whole.wall / theirs.wall);
     }
   const double load_after = load_average();

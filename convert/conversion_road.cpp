@@ -32,12 +32,18 @@ Road_Result failed(Road_Failure f, std::string message) {
   return r;
 }
 
-// Where a stage has let go of most of what it built: the free pages of the heap and
-// the pool's empty regions go back to the system, so that what the next stage takes
-// is not counted on top of them (the heap and the pool do not share free memory).
-void hand_back_free_memory() {
-  malloc_trim(0);
-  Node_Pool::shared().release_spares();
+// Where a stage has let go of most of what it built: the pool's empty regions go back to
+// the system, so that what the next stage takes is not counted on top of them (the heap
+// and the pool do not share free memory). The heap keeps its free pages: the next stages
+// take them again, and handing them back only to touch them afresh costs a page fault
+// for each, with no lower peak.
+void hand_back_free_memory() { Node_Pool::shared().release_spares(); }
+
+// A layout that could not be written: the writer's message, or the one of a page the
+// layout file may not hold (the layout is unreadable, nothing was written).
+Road_Result layout_write_failed(const Kv_Status& st, const std::string& xml) {
+  if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
+  return failed(Road_Failure::output_unwritable, write_failure_text(st, xml));
 }
 
 }  // namespace
@@ -90,10 +96,11 @@ private:
 
 // The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
 // given, read back into it; the result's page count is the PDF's. links: follow for a
-// layout the user named, refuse for the program's own Vessaro.xml.
+// layout the user named, refuse for the program's own Vessaro.xml. With a tree the file
+// is started in layout_commit, for the caller to commit by waiting for it.
 Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
                             const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
-                            win::Link_Policy links) {
+                            win::Link_Policy links, win::Deferred_Commit* layout_commit = nullptr) {
   stages.begin(Road_Stage::extraction);
   auto loader = std::make_unique<KV::PdfToXml>();
   loader->picture_folder = (data / "img").string() + "/";
@@ -103,24 +110,19 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // The file is written for whoever looks at it later; the road builds its tree from
   // each page as it is written, and lets the page go then: the pages of the PDF and the
   // tree are never all in memory together.
-  const auto write_failed = [&xml](const Kv_Status& st) {
-    // A page the layout file may not hold: the layout is unreadable, nothing was written.
-    if (st.kind() == Kv_Status_Kind::format_error) return failed(Road_Failure::xml_unreadable, st.message());
-    return failed(Road_Failure::output_unwritable, write_failure_text(st, xml));
-  };
   Road_Result r;
   if (!tree) {
     Layout_Page_Listener release;
     release.release_pages = true;
     if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release); !st.ok())
-      return write_failed(st);
+      return layout_write_failed(st, xml);
     stages.end(Road_Stage::extraction);
     r.page_count = loader->page_count();
     return r;
   }
   const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
-                                                   win::utf8_to_cp1250(xml), *tree, links, true);
-  if (!st.written.ok()) return write_failed(st.written);
+                                                   win::utf8_to_cp1250(xml), *tree, links, true, layout_commit);
+  if (!st.written.ok()) return layout_write_failed(st.written, xml);
   stages.end(Road_Stage::extraction);
   r.page_count = loader->page_count();
   loader.reset();
@@ -219,6 +221,15 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     return read_pdf_layout(input, data, output, options, stages, nullptr, win::Link_Policy::follow);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
   int page_count = 0;
+  // Vessaro.xml goes out to disk while the later stages work, and is committed (flushed,
+  // put in place) before the road writes a file of its own: its failure still comes
+  // before theirs.
+  const std::string layout_xml = (data / "Vessaro.xml").string();
+  win::Deferred_Commit layout_commit;
+  const auto after_layout = [&](Road_Result r) {
+    if (const Kv_Status st = layout_commit.wait(); !st.ok()) return layout_write_failed(st, layout_xml);
+    return r;
+  };
   if (options.layout_input) {
     // A layout written by an earlier conversion, the user's marker lines and all.
     stages.begin(Road_Stage::xml_read);
@@ -227,14 +238,14 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     page_count = tree->page_count();
     stages.end(Road_Stage::xml_read);
   } else {
-    const Road_Result read = read_pdf_layout(input, data, (data / "Vessaro.xml").string(), options, stages, tree.get(),
-                                              win::Link_Policy::refuse);
-    if (!read.ok()) return read;
+    const Road_Result read =
+        read_pdf_layout(input, data, layout_xml, options, stages, tree.get(), win::Link_Policy::refuse, &layout_commit);
+    if (!read.ok()) return after_layout(read);
     page_count = read.page_count;
   }
   stages.begin(Road_Stage::table_build);
   auto table = std::make_unique<Data_Table>();
-  if (auto st = table->build(*tree); !st.ok()) return failed(Road_Failure::xml_unreadable, st.message());
+  if (auto st = table->build(*tree); !st.ok()) return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
   stages.end(Road_Stage::table_build);
   // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
   const std::string why_no_rows = why_no_table_rows_text(*tree);
@@ -244,10 +255,11 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   stages.begin(Road_Stage::recognition);
   auto step2 = std::make_unique<Windowless_Step2>(data.string());
   if (!step2->fill(*table, options.template_index, options.recognize_columns))
-    return failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index));
+    return after_layout(failed(Road_Failure::bad_template, "no template " + std::to_string(options.template_index)));
   stages.end(Road_Stage::recognition);
   if (options.end == Road_End::rows) {
-    Road_Result r = write_rows(step2->view, output, why_no_rows);
+    Road_Result r = after_layout({});
+    if (r.ok()) r = write_rows(step2->view, output, why_no_rows);
     r.page_count = page_count;
     return r;
   }
@@ -268,11 +280,12 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     std::string why = why_no_rows;
     if (why.empty() && no_printout_column_typed(Import_Choices{rows.positions, rows.keep_basis}))
       why = "no column typed by the template";
-    return failed(Road_Failure::no_table_rows, why);
+    return after_layout(failed(Road_Failure::no_table_rows, why));
   }
   stages.end(Road_Stage::import);
 
   stages.begin(Road_Stage::write);
+  if (Road_Result r = after_layout({}); !r.ok()) return r;
   if (auto st = write_wte(root, output, options.file_values); !st.ok())
     return failed(Road_Failure::output_unwritable, write_failure_text(st, output));
   stages.end(Road_Stage::write);

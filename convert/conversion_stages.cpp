@@ -45,19 +45,25 @@ Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::str
 
 Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
                                       const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
-                                      bool release_pages) {
+                                      bool release_pages, win::Deferred_Commit* commit_later) {
   Layout_Page_Builder builder(tree, xml_name);
   Layout_Page_Listener listener;
   listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
   listener.elements = &builder.elements();
   listener.release_pages = release_pages;
+  listener.commit_later = commit_later;
   Layout_Statuses r;
   // The bytes are not kept: the file takes them in pieces as the pages are written.
   r.written = write_layout(loader, first_page, last_page, xml, nullptr, links, &listener);
   if (!r.written.ok()) return r;
+  if (!builder.failed()) {
+    r.read = builder.finish(loader.page_count());
+    return r;
+  }
   // Pages the builder refused (the writer's own never are) are read as the file just
-  // written, which says why.
-  r.read = builder.failed() ? read_layout(tree, xml_name) : builder.finish(loader.page_count());
+  // written, which says why: once it is there.
+  if (commit_later) r.written = commit_later->wait();
+  if (r.written.ok()) r.read = read_layout(tree, xml_name);
   return r;
 }
 

@@ -56,14 +56,16 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 // written, for a caller that shows none of them afterwards. written is the write's
 // status, read the tree's (when written); read fails or is cancelled as read_layout
 // would, and shows its failures as read_layout does. xml_name: the file's Windows-1250
-// name, for them.
+// name, for them. With commit_later the file is started there (the disk begins writing it)
+// and committed when the caller waits for it (written then tells the writes).
 struct Layout_Statuses {
   Kv_Status written;
   Kv_Status read;
 };
 [[nodiscard]] Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page,
                                                     const std::string& xml, const std::string& xml_name,
-                                                    Pdf_Xml_Tree& tree, win::Link_Policy links, bool release_pages);
+                                                    Pdf_Xml_Tree& tree, win::Link_Policy links, bool release_pages,
+                                                    win::Deferred_Commit* commit_later = nullptr);
 
 // --- the recognised rows ---
 

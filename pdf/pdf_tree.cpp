@@ -262,7 +262,9 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
   // The temporary file is made before the first page and takes the bytes as the pages
   // come. Its failures are told once every page is written, as before it was made: a
   // page too full for the file goes first, and then nothing of the file stays.
-  win::Atomic_File file;
+  win::Atomic_File own_file;
+  win::Deferred_Commit* const later = listener ? listener->commit_later : nullptr;
+  win::Atomic_File& file = later ? later->file() : own_file;
   Kv_Status written = file.open_posix(utf8_path, links);
   size_t sent = 0;  // bytes at the front of out that went to the file (only those kept stay)
   const auto take = [&](std::string& bytes, bool last) {
@@ -281,7 +283,12 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
                              "): tego pliku nie można odczytać.";
     return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
   }
-  if (written.ok()) written = file.commit();
+  if (written.ok()) {
+    if (later)
+      later->start();
+    else
+      written = file.commit();
+  }
   if (kept) *kept = std::move(out.bytes());
   return written;
 }

@@ -26,11 +26,14 @@ class PdfToXml;
 // still to be written; before them, when elements is given, of each of the page's
 // elements as it is written, with the values the bytes hold. With release_pages each
 // page's objects go once it is written (or passed over, outside the range): for a road
-// that shows no page and writes the layout once.
+// that shows no page and writes the layout once. With commit_later the file is written
+// into it and started there, and the caller commits it by waiting for it (a caller with
+// more to do than wait for the disk).
 struct Layout_Page_Listener {
   std::function<void(std::string_view page_xml)> page_written;
   Layout_Element_Sink* elements = nullptr;  // not owned
   bool release_pages = false;
+  win::Deferred_Commit* commit_later = nullptr;  // not owned
 };
 
 class Pdf_Tree : public Smp_Tree {

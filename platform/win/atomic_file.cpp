@@ -309,6 +309,28 @@ Kv_Status Atomic_File::commit(Durability durability) {
   return status_;
 }
 
+void Atomic_File::start_writeback() {
+  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+Deferred_Commit::~Deferred_Commit() { (void)wait(); }
+
+void Deferred_Commit::start(Durability durability) {
+  if (started_ || !file_.is_open()) return;
+  started_ = true;
+  durability_ = durability;
+  if (durability == Durability::durable) file_.start_writeback();
+}
+
+Kv_Status Deferred_Commit::wait() {
+  if (!started_) return file_.status();
+  if (!committed_) {
+    committed_ = true;
+    status_ = file_.commit(durability_);
+  }
+  return status_;
+}
+
 void Atomic_File::discard() {
   if (fd_ >= 0) {
     ::close(fd_);

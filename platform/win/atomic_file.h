@@ -60,6 +60,9 @@ public:
   [[nodiscard]] Kv_Status commit(Durability durability = Durability::durable);
   // Drops the temporary file; the target is left alone.
   void discard();
+  // Has the system begin writing the bytes so far to disk, without waiting for it: a
+  // commit later has less to wait for.
+  void start_writeback();
 
   bool is_open() const { return fd_ >= 0; }
   // The first failure so far (ok while all went well).
@@ -77,6 +80,43 @@ private:
   std::string target_;   // POSIX path of the file to replace (a link's destination)
   std::string temp_;     // POSIX path of the temporary file beside it
   Kv_Status status_;
+};
+
+// A file committed later than it is written, for a writer with more work to do than wait
+// for the disk: start() has the system begin writing the file out at once, and wait()
+// commits it (the flush then waits only for what is not on disk yet), so the writing
+// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush, and
+// a file never started is discarded; one started is committed at the latest when the
+// object goes.
+//
+//   win::Deferred_Commit layout;
+//   if (auto st = layout.file().open(path); !st) return st;
+//   ...                                  // writes into layout.file()
+//   layout.start();                      // the disk begins; more work meanwhile
+//   if (auto st = layout.wait(); !st) return st;
+class Deferred_Commit {
+public:
+  Deferred_Commit() = default;
+  ~Deferred_Commit();
+  Deferred_Commit(const Deferred_Commit&) = delete;
+  Deferred_Commit& operator=(const Deferred_Commit&) = delete;
+
+  // The file to write; no more writes once started.
+  Atomic_File& file() { return file_; }
+  // Has the system write the file out now, to be committed as Atomic_File::commit does
+  // at wait(); a file whose writes failed (or a second start) starts nothing.
+  void start(Durability durability = Durability::durable);
+  // Commits a started file and tells the commit's status: the file's own failure when
+  // nothing was started (ok for a file never opened), and the same status at every
+  // later call.
+  [[nodiscard]] Kv_Status wait();
+
+private:
+  Atomic_File file_;
+  Durability durability_ = Durability::durable;
+  Kv_Status status_;
+  bool started_ = false;
+  bool committed_ = false;
 };
 
 // The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):

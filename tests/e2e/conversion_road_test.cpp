@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/xml_dump.h"
 #include "convert/conversion_road.h"
+#include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
 
 namespace {
@@ -200,6 +201,19 @@ TEST(Conversion_Road, FailuresAreReportedAndWriteNothing) {
   EXPECT_EQ(r.failure, Road_Failure::no_table_rows);
   EXPECT_EQ(r.message, "no pages in range");
   EXPECT_FALSE(std::filesystem::exists(out));
+
+  // The layout's commit goes on while the later stages run: when it fails the road fails
+  // as at the extraction, and the exchange file is not written.
+  o.first_page = o.last_page = -1;
+  for (const win::Atomic_Fault_Kind kind : {win::Atomic_Fault_Kind::flush, win::Atomic_Fault_Kind::rename}) {
+    win::Atomic_Fault_Scope fault(kind, 1);
+    r = convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), out, o);
+    EXPECT_TRUE(fault.fired());
+    EXPECT_EQ(r.failure, Road_Failure::output_unwritable);
+    EXPECT_NE(r.message.find("Vessaro.xml"), std::string::npos) << r.message;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  EXPECT_TRUE(convert_pdf_to_wte((tests_folder("e2e") / "fixtures" / "flat-sample.pdf").string(), out, o).ok());
 }
 
 // The road stops where it is told and runs the same stages up to there, from a PDF and

@@ -98,6 +98,46 @@ TEST(AtomicFile, AnySimulatedFailureLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
+// A commit deferred past the writes: the file is in place, whole, once wait() says so,
+// and a failure of the writes, the flush or the rename leaves the old file and no
+// temporary one, as a commit at once does; a file never started is discarded.
+TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
+  struct Row { const char* name; win::Atomic_Fault_Kind kind; bool start; const char* left; };
+  const Row rows[] = {
+      {"committed", win::Atomic_Fault_Kind::none, true, "part part "},
+      {"a write fails", win::Atomic_Fault_Kind::write, true, "old settings"},
+      {"flush to disk fails", win::Atomic_Fault_Kind::flush, true, "old settings"},
+      {"rename fails", win::Atomic_Fault_Kind::rename, true, "old settings"},
+      {"never started", win::Atomic_Fault_Kind::none, false, "old settings"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const std::string target = dir.file("Vessaro.xml");
+    write_file(target, "old settings");
+    std::optional<win::Atomic_Fault_Scope> fault;
+    if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, 1);
+    Kv_Status waited;
+    {
+      win::Deferred_Commit commit;
+      ASSERT_TRUE(commit.file().open(target).ok());
+      for (int i = 0; i < 2; ++i) (void)commit.file().write("part ");
+      if (r.start) {
+        commit.start();
+        waited = commit.wait();
+        EXPECT_EQ(commit.wait().ok(), waited.ok()) << "a second wait tells the same";
+      }
+    }
+    EXPECT_EQ(waited.ok(), r.kind == win::Atomic_Fault_Kind::none);
+    if (fault) {
+      EXPECT_TRUE(fault->fired());
+      EXPECT_NE(waited.message().find("Vessaro.xml"), std::string::npos) << waited.message();
+    }
+    EXPECT_EQ(read_file(target), r.left);
+    EXPECT_EQ(files_in(dir.path()), 1u) << "the temporary file is gone";
+  }
+}
+
 TEST(AtomicFile, FailureOnlyStrikesTheNthWriteAcrossFiles) {
   Temp_Dir dir;
   win::Atomic_Fault_Scope fault(win::Atomic_Fault_Kind::write, 2);
