@@ -113,10 +113,10 @@ struct Windowless_Step2 {
   bool fill(Data_Table& table, int template_index, bool recognize_columns);
 };
 
-// For a process that runs one road and exits: within a stage the heap keeps what the
-// road frees and grows in larger steps, instead of handing pages back to the system and
-// faulting them in again; the road itself hands them back where a stage ends having let
-// go of most of its memory. Call once, before the road.
+// For a process that runs one road and exits: the heap keeps what the road frees and
+// grows in larger steps, instead of handing pages back to the system and faulting them in
+// again (the road gives back only the node pool's empty regions, where a stage ends
+// having let go of most of its memory). Call once, before the road.
 void prepare_heap_for_road();
 
 class Pdf_Xml_Tree;

@@ -62,17 +62,8 @@ bool is_bare_quantity_keyword(const std::string& note) {
   return s == "obmiar" || s == "Obmiar" || s == "przedmiar";
 }
 
-// Whether single_blanks leaves the text as it stands: no gap at its ends, no two gaps
-// in a row.
-bool has_single_blanks(std::string_view s) {
-  if (s.empty()) return true;
-  if (is_text_gap(s.front()) || is_text_gap(s.back())) return false;
-  for (std::size_t i = 1; i < s.size(); ++i)
-    if (is_word_gap(s[i]) && is_word_gap(s[i - 1])) return false;
-  return true;
-}
-
-// single_blanks into a field; most cells need no change and are copied as they stand.
+// single_blanks into a field; most cells need no change and are copied into the
+// field's own room.
 void assign_words(KvStr& field, const std::string& text) {
   if (has_single_blanks(text))
     field = text;

@@ -124,20 +124,24 @@ bool Phrase_Set::any_in(std::string_view text) const {
 }
 
 bool equals_phrase(std::string_view text, std::string_view phrase) {
-  // Asked of many cells against a few words: the first bytes after the gaps mostly
-  // differ already.
-  size_t i = 0;
-  while (i < text.size() && is_text_gap(text[i])) ++i;
-  size_t j = 0;
-  while (j < phrase.size() && is_text_gap(phrase[j])) ++j;
-  if (i < text.size() && j < phrase.size() && text[i] != phrase[j]) return false;
   text = trim_gaps(text);
   phrase = trim_gaps(phrase);
   if (phrase.empty()) return text.empty();
+  // Asked of many cells against a few words: the first bytes mostly differ already.
+  if (text.empty() || text.front() != phrase.front()) return false;
   return match_at(text, 0, phrase) == text.size();
 }
 
+bool has_single_blanks(std::string_view text) {
+  if (text.empty()) return true;
+  if (is_text_gap(text.front()) || is_text_gap(text.back())) return false;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (is_word_gap(text[i]) && is_word_gap(text[i - 1])) return false;
+  return true;
+}
+
 std::string single_blanks(std::string_view text) {
+  if (has_single_blanks(text)) return std::string(text);
   text = trim_gaps(text);
   std::string out;
   out.reserve(text.size());

@@ -68,6 +68,9 @@ bool equals_phrase(std::string_view text, std::string_view phrase);
 // The text as it reaches the estimate: no gaps at the ends (trim_gaps), every inner run
 // of two or more blanks, tabs or no-break spaces one blank; a lone one stays as it is.
 std::string single_blanks(std::string_view text);
+// Whether single_blanks gives the text back as it stands: no gap at its ends, no two
+// blanks in a row (most cells).
+bool has_single_blanks(std::string_view text);
 
 // Whether a printed line opens with the words of a position's overheads, profit or
 // total ("Koszty pośrednie", "Razem", ...), blanks before them aside.
