@@ -10,7 +10,10 @@
 //
 // Each side runs once per fresh process of its own, alternating, and times its own work
 // (open to the layout written; open to the last page displayed); the figures are the
-// medians of the pairs' ratios. VESSARO_BENCH_RUNS sets the number of pairs (default 7).
+// medians of the pairs' ratios. The children are short (a tenth of a second or two), so
+// that one slow start or a neighbour's burst moves a pair much: VESSARO_BENCH_RUNS sets
+// the number of pairs (default 21). Before each child the disk is settled (sync), so that
+// the writeback of earlier files does not fall on the next child's flush.
 // For instruction counts, write the files (--files DIR/) and run a child under callgrind:
 //   valgrind --tool=callgrind build/bench/extraction_floor_bench --ours FILE.pdf FOLDER/
 //   valgrind --tool=callgrind build/bench/extraction_floor_bench --poppler FILE.pdf 0
@@ -40,6 +43,8 @@
 #include "convert/conversion_road.h"
 #include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
+#include "pdf/pdf_tree.h"
+#include "platform/win/atomic_file.h"
 
 namespace {
 
@@ -61,7 +66,8 @@ double cpu_seconds() {
 // --- The two children ---------------------------------------------------------------------
 
 // What `vessaro-batch --stop pdf2xml` does: the load into page objects and the layout
-// XML written, the pictures into folder.
+// XML written, the pictures into folder; the file is committed (on disk, in place) while
+// the page objects go, and the time ends once it is.
 int run_ours(const char* pdf, const std::string& folder) {
   prepare_heap_for_road();
   Kv_Scripted_Ui ui;
@@ -69,10 +75,16 @@ int run_ours(const char* pdf, const std::string& folder) {
   const double cpu = cpu_seconds();
   const auto started = Clock::now();
   {
-    KV::PdfToXml loader;
-    loader.picture_folder = folder;
-    if (!loader.open(pdf)) return 1;
-    if (!loader.save_xml(folder + "layout.xml").ok()) return 1;
+    win::Deferred_Commit layout;
+    {
+      KV::PdfToXml loader;
+      loader.picture_folder = folder;
+      if (!loader.open(pdf)) return 1;
+      Layout_Page_Listener commit_later;
+      commit_later.commit_later = &layout;
+      if (!loader.save_xml(folder + "layout.xml", nullptr, win::Link_Policy::follow, &commit_later).ok()) return 1;
+    }
+    if (!layout.wait().ok()) return 1;
   }
   std::printf("%.6f %.6f\n", std::chrono::duration<double>(Clock::now() - started).count(), cpu_seconds() - cpu);
   return 0;
@@ -260,7 +272,9 @@ void paired_runs(const Bench_File& file, int runs) {
     double a = 0, a_cpu = 0, b = 0, b_cpu = 0;
     // Which side goes first alternates, so that neither always finds the caches warm.
     const bool ours_first = i % 2 == 0;
+    bench_support::settle_disk();
     const auto first = run_child(ours_first ? ours : theirs);
+    bench_support::settle_disk();
     const auto second = run_child(ours_first ? theirs : ours);
     const bool ok = ours_first ? parse(first, a, a_cpu) && parse(second, b, b_cpu)
                                : parse(second, a, a_cpu) && parse(first, b, b_cpu);
@@ -290,7 +304,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return run_ours(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "--poppler") == 0) return run_poppler(argv[2], std::strcmp(argv[3], "1") == 0);
   const char* runs_text = std::getenv("VESSARO_BENCH_RUNS");
-  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 7;
+  const int runs = runs_text && std::atoi(runs_text) > 0 ? std::atoi(runs_text) : 21;
   // --files DIR/: only the files, to be measured by hand.
   if (argc == 3 && std::strcmp(argv[1], "--files") == 0) return make_files(argv[2]).empty();
   for (const Bench_File& file : make_files(bench_support::folder())) paired_runs(file, runs);
