@@ -123,8 +123,10 @@ Frame frame_of(double x, double y, double w, double h, Text_Direction dir) {
 // s without its blanks, into out (its room kept from word to word).
 void without_blanks(const std::string& s, std::string& out) {
   out.clear();
-  for (char c : s)
-    if (c != ' ') out += c;
+  std::size_t from = 0;
+  for (std::size_t blank; (blank = s.find(' ', from)) != std::string::npos; from = blank + 1)
+    out.append(s, from, blank - from);
+  out.append(s, from, std::string::npos);
 }
 
 }  // namespace
@@ -281,9 +283,38 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   if (font_ptr != unmapped_font_) {
     unmapped_font_ = font_ptr;
     unmapped_codes_.fill(0);
+    ++byte_codes_generation_;
     space_known_ = false;
   }
   text.reserve(static_cast<std::size_t>(std::max(len, 0)));
+  if (!font->isCIDFont()) {
+    // An 8-bit font: one byte a character, each byte read as the font reads it.
+    for (; len > 0; ++p, --len) {
+      const auto byte = static_cast<unsigned char>(*p);
+      Byte_Code& known = byte_codes_[byte];
+      if (known.generation != byte_codes_generation_) learn_byte_code(font_ptr, byte, known);
+      double dx = known.dx, dy = known.dy;
+      if (known.kind == Byte_Code::text) {
+        if (known.size == 1)
+          text.push_back(known.utf8[0]);  // ASCII, the most of a printout
+        else
+          text.append(known.utf8, known.size);
+      } else if (known.kind == Byte_Code::no_text) {
+        ++unmapped;
+      } else {
+        CharCode code = 0;
+        const Unicode* u = nullptr;
+        int u_len = 0;
+        double ox, oy;
+        if (font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy) != 1) break;
+        add_char_text(font_ptr, code, u, u_len, text, unmapped);
+      }
+      sum_dx += dx;
+      sum_dy += dy;
+      spaces += byte == ' ';
+      ++chars;
+    }
+  }
   while (len > 0) {
     CharCode code = 0;
     const Unicode* u = nullptr;
@@ -291,28 +322,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     double dx = 0, dy = 0, ox, oy;
     const int n = font->getNextChar(p, len, &code, &u, &u_len, &dx, &dy, &ox, &oy);
     if (n <= 0) break;
-    // A lone character that is its own code may have no text (is_unmapped_code); the
-    // answers kept are the string's font's.
-    const bool own_code = u_len == 1 && u && u[0] == code && code <= 255;
-    const auto without_text = [&] {
-      const std::uint8_t known = unmapped_codes_[code];
-      return known != 0 ? known == 1 : ask_code_without_text(font_ptr, code);
-    };
-    if (u_len == 1 && u && u[0] < 0x80) {
-      if (own_code && without_text())
-        ++unmapped;
-      else
-        text.push_back(static_cast<char>(u[0]));  // UTF-8 of ASCII, the most of a printout
-    } else if (u && u_len > 0 && !(own_code && without_text())) {
-      for (int i = 0; i < u_len; ++i) {
-        if (u[i] < 0x80)
-          text.push_back(static_cast<char>(u[i]));
-        else if (u[i] <= 0x10FFFF)
-          win::append_utf8(text, static_cast<char32_t>(u[i]));
-      }
-    } else {
-      ++unmapped;
-    }
+    add_char_text(font_ptr, code, u, u_len, text, unmapped);
     sum_dx += dx;
     sum_dy += dy;
     spaces += n == 1 && *p == ' ';
@@ -339,6 +349,53 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   text_height = h;
 }
 
+void ReadOutputDev::add_char_text(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len,
+                                  std::string& text, int& unmapped) {
+  // A lone character that is its own code may have no text (is_unmapped_code); the
+  // answers kept are the string's font's.
+  const bool own_code = u_len == 1 && u && u[0] == code && code <= 255;
+  const auto without_text = [&] {
+    const std::uint8_t known = unmapped_codes_[code];
+    return known != 0 ? known == 1 : ask_code_without_text(font, code);
+  };
+  if (u_len == 1 && u && u[0] < 0x80) {
+    if (own_code && without_text())
+      ++unmapped;
+    else
+      text.push_back(static_cast<char>(u[0]));  // UTF-8 of ASCII, the most of a printout
+  } else if (u && u_len > 0 && !(own_code && without_text())) {
+    for (int i = 0; i < u_len; ++i) {
+      if (u[i] < 0x80)
+        text.push_back(static_cast<char>(u[i]));
+      else if (u[i] <= 0x10FFFF)
+        win::append_utf8(text, static_cast<char32_t>(u[i]));
+    }
+  } else {
+    ++unmapped;
+  }
+}
+
+void ReadOutputDev::learn_byte_code(const std::shared_ptr<GfxFont>& font, unsigned char byte, Byte_Code& known) {
+  known = Byte_Code{};
+  known.generation = byte_codes_generation_;
+  const char one = static_cast<char>(byte);
+  CharCode code = 0;
+  const Unicode* u = nullptr;
+  int u_len = 0;
+  double ox, oy;
+  if (font->getNextChar(&one, 1, &code, &u, &u_len, &known.dx, &known.dy, &ox, &oy) != 1) return;  // asked each time
+  std::string text;
+  int unmapped = 0;
+  add_char_text(font, code, u, u_len, text, unmapped);
+  if (unmapped > 0) {
+    known.kind = Byte_Code::no_text;
+  } else if (text.size() <= sizeof known.utf8) {
+    known.kind = Byte_Code::text;
+    known.size = static_cast<std::uint8_t>(text.size());
+    std::memcpy(known.utf8, text.data(), text.size());
+  }
+}
+
 bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
   // The answer looks a glyph name up in Poppler's global table, under its lock: it is
   // kept for each code of the font the strings are drawn in, held so that no other
@@ -346,6 +403,7 @@ bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, 
   if (font != unmapped_font_) {
     unmapped_font_ = font;
     unmapped_codes_.fill(0);
+    ++byte_codes_generation_;
     space_known_ = false;
   }
   std::uint8_t& known = unmapped_codes_[code];

@@ -207,6 +207,20 @@ private:
     return ask_code_without_text(font, code);
   }
   bool ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
+  // What the character of code gives (u, u_len: its Unicode from the font): its UTF-8
+  // text appended to text, or, without text, unmapped counted up.
+  void add_char_text(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len,
+                     std::string& text, int& unmapped);
+  // What a byte of a string in an 8-bit font gives, as that font gives it every time: its
+  // advance, and its text or none. Kept per byte for unmapped_font_ (its generation).
+  struct Byte_Code {
+    enum Kind : std::uint8_t { ask, text, no_text } kind = ask;  // ask: through the font each time
+    std::uint8_t size = 0;  // bytes of utf8 (text only)
+    char utf8[6] = {};
+    std::uint32_t generation = 0;  // byte_codes_generation_ when learnt; any other: not known
+    double dx = 0, dy = 0;
+  };
+  void learn_byte_code(const std::shared_ptr<GfxFont>& font, unsigned char byte, Byte_Code& known);
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
@@ -267,6 +281,8 @@ private:
   std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
   std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
   bool space_known_ = false;                        // space_advance_ is unmapped_font_'s
+  std::array<Byte_Code, 256> byte_codes_{};         // unmapped_font_'s bytes (an 8-bit font's)
+  std::uint32_t byte_codes_generation_ = 1;         // raised whenever unmapped_font_ changes
   double space_advance_ = 0, space_advance_dy_ = 0; // of a blank in text space, as drawString takes it
   std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
