@@ -44,7 +44,6 @@
 #include "pdf/null_output_dev.h"
 #include "pdf/pdf_core.h"
 #include "pdf/pdf_tree.h"
-#include "platform/win/atomic_file.h"
 
 namespace {
 
@@ -66,8 +65,7 @@ double cpu_seconds() {
 // --- The two children ---------------------------------------------------------------------
 
 // What `vessaro-batch --stop pdf2xml` does: the load into page objects and the layout
-// XML written, the pictures into folder; the file is committed (on disk, in place) while
-// the page objects go, and the time ends once it is.
+// XML written (each page let go once written), the pictures into folder.
 int run_ours(const char* pdf, const std::string& folder) {
   prepare_heap_for_road();
   Kv_Scripted_Ui ui;
@@ -75,16 +73,12 @@ int run_ours(const char* pdf, const std::string& folder) {
   const double cpu = cpu_seconds();
   const auto started = Clock::now();
   {
-    win::Deferred_Commit layout;
-    {
-      KV::PdfToXml loader;
-      loader.picture_folder = folder;
-      if (!loader.open(pdf)) return 1;
-      Layout_Page_Listener commit_later;
-      commit_later.commit_later = &layout;
-      if (!loader.save_xml(folder + "layout.xml", nullptr, win::Link_Policy::follow, &commit_later).ok()) return 1;
-    }
-    if (!layout.wait().ok()) return 1;
+    KV::PdfToXml loader;
+    loader.picture_folder = folder;
+    if (!loader.open(pdf)) return 1;
+    Layout_Page_Listener release;
+    release.release_pages = true;
+    if (!loader.save_xml(folder + "layout.xml", nullptr, win::Link_Policy::follow, &release).ok()) return 1;
   }
   std::printf("%.6f %.6f\n", std::chrono::duration<double>(Clock::now() - started).count(), cpu_seconds() - cpu);
   return 0;

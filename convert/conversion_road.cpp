@@ -112,17 +112,12 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // tree are never all in memory together.
   Road_Result r;
   if (!tree) {
-    // The file goes to disk while the pages go; the extraction ends once it is in place.
-    win::Deferred_Commit commit;
-    Layout_Page_Listener commit_later;
-    commit_later.commit_later = &commit;
-    if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &commit_later);
-        !st.ok())
+    Layout_Page_Listener release;
+    release.release_pages = true;
+    if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release); !st.ok())
       return layout_write_failed(st, xml);
-    r.page_count = loader->page_count();
-    loader.reset();
-    if (const Kv_Status st = commit.wait(); !st.ok()) return layout_write_failed(st, xml);
     stages.end(Road_Stage::extraction);
+    r.page_count = loader->page_count();
     return r;
   }
   const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
