@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 #include <csignal>
@@ -23,20 +22,16 @@ namespace win {
 
 namespace {
 
-// The one fault a test may arm; the product never arms it. A deferred commit counts on
-// its own thread while the caller may write other files: the counters are taken under
-// a lock.
+// The one fault a test may arm; plain counters, the product never touches them.
 struct Fault {
   Atomic_Fault_Kind kind = Atomic_Fault_Kind::none;
   int remaining = 0;  // calls of that kind still to pass before the one that fails
   bool fired = false;
 };
 Fault g_fault;
-std::mutex g_fault_lock;
 
 // True when this call of the given kind is the one that must fail.
 bool fault_strikes(Atomic_Fault_Kind kind) {
-  const std::lock_guard<std::mutex> hold(g_fault_lock);
   if (g_fault.kind != kind || g_fault.fired) return false;
   if (--g_fault.remaining > 0) return false;
   g_fault.fired = true;
@@ -324,20 +319,11 @@ void Deferred_Commit::start(Durability durability) {
   if (started_ || !file_.is_open()) return;
   started_ = true;
   durability_ = durability;
-  try {
-    committer_ = std::thread([this] { status_ = file_.commit(durability_); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the data begins for the disk now, and wait() commits.
-    if (durability == Durability::durable) file_.start_writeback();
-  }
+  if (durability == Durability::durable) file_.start_writeback();
 }
 
 Kv_Status Deferred_Commit::wait() {
   if (!started_) return file_.status();
-  if (committer_.joinable()) {
-    committer_.join();
-    committed_ = true;
-  }
   if (!committed_) {
     committed_ = true;
     status_ = file_.commit(durability_);
@@ -453,20 +439,13 @@ Kv_Status write_file_atomically_posix(std::string_view utf8_path, std::string_vi
 }
 
 Atomic_Fault_Scope::Atomic_Fault_Scope(Atomic_Fault_Kind kind, int nth) {
-  const std::lock_guard<std::mutex> hold(g_fault_lock);
   g_fault.kind = kind;
   g_fault.remaining = nth < 1 ? 1 : nth;
   g_fault.fired = false;
 }
 
-Atomic_Fault_Scope::~Atomic_Fault_Scope() {
-  const std::lock_guard<std::mutex> hold(g_fault_lock);
-  g_fault = Fault{};
-}
+Atomic_Fault_Scope::~Atomic_Fault_Scope() { g_fault = Fault{}; }
 
-bool Atomic_Fault_Scope::fired() const {
-  const std::lock_guard<std::mutex> hold(g_fault_lock);
-  return g_fault.fired;
-}
+bool Atomic_Fault_Scope::fired() const { return g_fault.fired; }
 
 }  // namespace win

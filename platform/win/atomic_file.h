@@ -20,7 +20,6 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/kv_status.h"
 
@@ -84,13 +83,11 @@ private:
 };
 
 // A file committed later than it is written, for a writer with more work to do than wait
-// for the disk: start() commits the file on a thread of its own (as Atomic_File::commit
-// does: flushed, closed, renamed into place, the rename flushed), and wait() waits for
-// that commit and tells its status, so the caller's work goes on while the disk works.
-// Whole or absent as ever: the rename comes only after the flush, and a file never
-// started is discarded; one started is committed at the latest when the object goes.
-// Once started the file is the committing thread's: the caller leaves file() alone until
-// wait() has answered.
+// for the disk: start() has the system begin writing the file out at once, and wait()
+// commits it (the flush then waits only for what is not on disk yet), so the writing
+// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush, and
+// a file never started is discarded; one started is committed at the latest when the
+// object goes.
 //
 //   win::Deferred_Commit layout;
 //   if (auto st = layout.file().open(path); !st) return st;
@@ -106,17 +103,16 @@ public:
 
   // The file to write; no more writes once started.
   Atomic_File& file() { return file_; }
-  // Begins the commit of the file; a file whose writes failed (or a second start)
-  // starts nothing. Where no thread can be had, wait() commits it.
+  // Has the system write the file out now, to be committed as Atomic_File::commit does
+  // at wait(); a file whose writes failed (or a second start) starts nothing.
   void start(Durability durability = Durability::durable);
-  // Waits for the commit of a started file and tells its status: the file's own failure
-  // when nothing was started (ok for a file never opened), and the same status at every
+  // Commits a started file and tells the commit's status: the file's own failure when
+  // nothing was started (ok for a file never opened), and the same status at every
   // later call.
   [[nodiscard]] Kv_Status wait();
 
 private:
   Atomic_File file_;
-  std::thread committer_;  // the commit under way, from start() until wait()
   Durability durability_ = Durability::durable;
   Kv_Status status_;
   bool started_ = false;

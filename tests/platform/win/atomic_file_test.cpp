@@ -138,34 +138,6 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
   }
 }
 
-// The caller goes on writing files of its own while a deferred commit is under way on
-// its thread, a fault armed for them or not: each file ends whole, and the fault strikes
-// the write it was armed for, not the commit.
-TEST(AtomicFile, OtherFilesAreWrittenWhileACommitIsUnderWay) {
-  for (const bool armed : {false, true}) {
-    SCOPED_TRACE(armed ? "a write fault armed" : "no fault");
-    Temp_Dir dir;
-    const std::string layout = dir.file("Vessaro.xml");
-    std::optional<win::Atomic_Fault_Scope> fault;
-    if (armed) fault.emplace(win::Atomic_Fault_Kind::write, 3);
-    win::Deferred_Commit commit;
-    ASSERT_TRUE(commit.file().open(layout).ok());
-    ASSERT_TRUE(commit.file().write(std::string(256 * 1024, 'x')).ok());
-    commit.start();
-    std::vector<bool> written;
-    for (int i = 0; i < 4; ++i)
-      written.push_back(win::write_file_atomically(dir.file("other" + std::to_string(i)), "other").ok());
-    ASSERT_TRUE(commit.wait().ok());
-    EXPECT_EQ(read_file(layout), std::string(256 * 1024, 'x'));
-    for (int i = 0; i < 4; ++i) {
-      const bool struck = armed && i == 1;  // the third write: the layout, other0, then other1
-      EXPECT_EQ(written[size_t(i)], !struck) << i;
-      EXPECT_EQ(fs::exists(dir.path() / ("other" + std::to_string(i))), !struck) << i;
-    }
-    if (fault) EXPECT_TRUE(fault->fired());
-  }
-}
-
 TEST(AtomicFile, FailureOnlyStrikesTheNthWriteAcrossFiles) {
   Temp_Dir dir;
   win::Atomic_Fault_Scope fault(win::Atomic_Fault_Kind::write, 2);
