@@ -119,6 +119,39 @@ TEST(PdfWords, TextDrawnTwiceInOtherRunsIsReadOnce) {
   EXPECT_EQ(texts(words_of(columns, helvetica)), (std::vector<std::string>{"03/01/2016 ", "03/01/2016"}));
 }
 
+// Two subset fonts on one page give the same codes other letters, and the strings go
+// from one font to the other and back: each code reads as its own font has it, also a
+// code whose text (three euro signs) is longer than one character's.
+TEST(PdfWords, EachFontReadsTheSameCodesAsItsOwn) {
+  const auto font = [](int to_unicode_object) {
+    return "<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+LiberationSans /FirstChar 1 /LastChar 3 /Widths [600 "
+           "600 600] /ToUnicode " +
+           std::to_string(to_unicode_object) + " 0 R >>";
+  };
+  const auto map = [](const std::string& entries) {
+    return test_support::pdf_stream(
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def\n1 begincodespacerange <00> "
+        "<FF> endcodespacerange\n3 beginbfchar\n" +
+        entries + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end");
+  };
+  const std::string content = "BT /F1 10 Tf 72 800 Td <010203> Tj ET BT /F2 10 Tf 72 700 Td <010203> Tj ET "
+                              "BT /F1 10 Tf 72 600 Td <030201> Tj ET BT /F2 10 Tf 72 500 Td <0302> Tj ET";
+  const std::vector<std::string> bodies{
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> "
+      "/Contents 4 0 R >>",
+      test_support::pdf_stream(content), font(7), font(8), map("<01> <0041>\n<02> <0042>\n<03> <0043>\n"),
+      map("<01> <0078>\n<02> <0079>\n<03> <20AC20AC20AC>\n")};
+  test_support::Temp_Dir dir;
+  test_support::write_file(dir.path() / "in.pdf", test_support::pdf_of_objects(bodies));
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  std::vector<std::string> words;
+  for (Pdf_String* w : objects<Pdf_String>(*loader.document(), 1, pdf_kind_string)) words.push_back(w->get_text());
+  EXPECT_EQ(words, (std::vector<std::string>{"ABC", "xy\x80\x80\x80", "CBA", "\x80\x80\x80y"}));
+}
+
 // A Type 3 font of bitmap glyphs named by number, as TeX's drivers write them, with
 // no ToUnicode map: codes 32 (a blank), 49 and 65, and 200 and 201.
 std::vector<std::string> type3_font() {
