@@ -32,6 +32,21 @@ void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }
 
+bool View_Cell::shown_unchanged(const Pdf_Cell& c, bool skip_duplicates) {
+  // One fragment is always added; of more, an empty one or (with skip_duplicates) a
+  // repeated one may be left out, and an empty first one dropped.
+  if (c.fragment_count() <= 1) return true;
+  if (skip_duplicates) return false;
+  for (const Pdf_Text* f : c.fragments())
+    if (f->is_empty()) return false;
+  return true;
+}
+
+void View_Cell::renew() {
+  span = 0;
+  text_.clear();
+}
+
 void View_Cell::insert_fragment(int i, Pdf_Text* f) {
   if (f == nullptr || holds(f)) return;
   i = std::clamp(i, 0, fragment_count());

@@ -46,6 +46,11 @@ public:
   void ensure_fragment(Data_Cell* owner);
   // Stops showing fragments from the front until fewer than two remain.
   void keep_last();
+  // Whether add_fragments would show c's fragments in a cell without any exactly as c
+  // shows them: none of them would be left out or dropped.
+  static bool shown_unchanged(const Pdf_Cell& c, bool skip_duplicates);
+  // The state of a cell just made (no span, its text not built yet), its fragments kept.
+  void renew();
 
   // Isolates piece (whose parts may be separated by 0xA0 across fragments) as a
   // fragment of its own and returns it; the returned fragment is not shown by this

@@ -183,8 +183,12 @@ public:
   void finish();
   // errors from the rows' error marks; rebuilds every row's cell texts.
   void mark_errors();
+  // Both, in one walk over the rows.
+  void mark_errors_and_finish();
 
 private:
+  void settle_rows(bool mark, bool finish);
+
   std::vector<std::unique_ptr<Pdf_Column>> columns_;  // by display position; NULL: no record
   std::vector<std::unique_ptr<Data_Cell>> owned_cells_;
 };
