@@ -117,7 +117,7 @@ void View_Row::merge(View_Row* other) {
     }
     cell_create(c)->add_fragments(source, skip);
   });
-  rows.insert(rows.end(), other->rows.begin(), other->rows.end());
+  for (Data_Row* d : other->rows) rows.push_back(d);
   flags.mat_inw |= other->flags.mat_inw;
   flags.stala_ilosc |= other->flags.stala_ilosc;
   other->rows.clear();

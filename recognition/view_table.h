@@ -55,7 +55,7 @@ public:
   explicit View_Row(int cell_slots = 0) : View_Row_Inner(cell_slots) {}
   ~View_Row() override = default;  // the merged data rows are not deleted here
 
-  std::vector<Data_Row*> rows;  // merged data rows in merge order; not owned (the data table owns them)
+  Pointer_List<Data_Row> rows;  // merged data rows in merge order; not owned (the data table owns them)
   View_Row_Flags flags;
   std::uint8_t resource = 0;    // a resource row, or in the resource part of an item
   std::string value;            // the value text last found in the row
