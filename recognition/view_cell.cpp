@@ -28,6 +28,12 @@ void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   // the same cells again and again).
   const size_t needed = fragments_.size() + c.fragments().size();
   if (needed > fragments_.capacity()) fragments_.reserve(std::max(needed, 2 * fragments_.capacity()));
+  // A cell showing nothing yet shows c's list as it is when add_fragment would leave
+  // none out (c shows no fragment twice).
+  if (fragments_.empty() && shown_unchanged(c, skip_duplicates)) {
+    for (Pdf_Text* f : c.fragments()) fragments_.push_back(f);
+    return;
+  }
   // Adding changes this cell's list alone, never c's.
   for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }

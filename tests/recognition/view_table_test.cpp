@@ -180,7 +180,7 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
     const char* name;
     std::vector<std::string> texts;  // the other row's cell; "-" a fragment emptied later
     bool skip_duplicates;
-    std::vector<std::string> shown_alone;   // into the empty slot
+    std::vector<std::string> shown_alone;   // into the empty slot or cell
     std::vector<std::string> shown_after;   // after the row's own "own"
   };
   const Case cases[] = {
@@ -194,7 +194,10 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const bool own : {false, true}) {
+    // The row's slot: empty, a cell showing nothing, a cell showing "own".
+    for (const int slot : {0, 1, 2}) {
+      SCOPED_TRACE(slot);
+      const bool own = slot == 2;
       Data_Table data;
       View_Table view;
       view.source = &data;
@@ -203,7 +206,8 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
       Data_Cell owner;
       View_Row* row = view.add_row();
       View_Row* other = view.add_row();
-      if (own) row->cell_create(17)->add_fragment(owner.add_text("own"));
+      if (slot > 0) row->cell_create(17);
+      if (own) row->cell(17)->add_fragment(owner.add_text("own"));
       View_Cell* source = other->cell_create(17);
       source->span = 2;
       std::vector<Pdf_Text*> emptied;
