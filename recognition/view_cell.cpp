@@ -105,9 +105,9 @@ void View_Cell::reset() {
   fragments_.front()->text.clear();
 }
 
-void View_Cell::ensure_fragment(Data_Cell* owner) {
+void View_Cell::ensure_fragment(Data_Cell* owner, std::string_view text) {
   if (!fragments_.empty() || owner == nullptr) return;
-  fragments_.push_back(owner->add_text({}));
+  fragments_.push_back(owner->add_text(std::string(text)));
 }
 
 void View_Cell::keep_last() {

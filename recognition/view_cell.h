@@ -42,8 +42,9 @@ public:
   const std::string& get_text() { rebuild_text(); return text_; }
   // Deletes (from their owners) all fragments but the first, which gets the empty text.
   void reset();
-  // When the cell shows no fragment, a new empty fragment owned by owner is shown.
-  void ensure_fragment(Data_Cell* owner);
+  // When the cell shows no fragment, a new fragment owned by owner is shown, holding the
+  // text (empty by default).
+  void ensure_fragment(Data_Cell* owner, std::string_view text = {});
   // Stops showing fragments from the front until fewer than two remain.
   void keep_last();
   // Whether add_fragments would show c's fragments in a cell without any exactly as c

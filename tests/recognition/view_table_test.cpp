@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/kv_ui.h"
 #include "recognition/fixture_path.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize_context.h"
 #include "recognition/row_type.h"
 #include "platform/win/codepage.h"
 
@@ -366,6 +367,51 @@ TEST(ViewTable, OneWalkMarksAndFinishesAsTheTwoCalls) {
     for (int c = 0; c < 20; ++c) {
       SCOPED_TRACE(c);
       EXPECT_EQ(s->view.column_visible(c), c == 16 || c == 17 || c == 19);
+    }
+  }
+}
+
+// Writing into a role's cell: an empty cell gets a fragment owned by the row's first data
+// row (no data row, nothing holds the text); no-break spaces become blanks.
+TEST(RoleCells, ReplaceWritesIntoTheFirstDataRowsCell) {
+  struct Case {
+    const char* name;
+    bool data_row;
+    const char* before;  // what the cell shows first; NULL: no fragment
+    std::string text;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a kind code", true, nullptr, "R", {"R"}},
+      {"a no-break space", true, nullptr, "a\u00A0b"_cp, {"a b"}},
+      {"an empty text", true, nullptr, "", {""}},
+      {"over a fragment", true, "x", "R", {"R"}},
+      {"without a data row", false, nullptr, "R", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data_Table data;
+    data.set_col_count(18);
+    View_Table view;
+    view.source = &data;
+    view.set_col_count(18);
+    view.set_role_columns(Col_Roles{-1, -1, -1, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+    View_Row* row = view.add_row();
+    Data_Row* d = nullptr;
+    if (c.data_row) {
+      d = static_cast<Data_Row*>(data.append_row(std::make_unique<Data_Row>(18)));
+      row->rows.push_back(d);
+    }
+    if (c.before) row->cell_create(17)->add_fragment(d->cell_create(17)->add_text(c.before));
+    Role_Cells(*row, view).replace(ROLE_OPIS, c.text);
+    const View_Cell* cell = row->cell(17);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(shown(*cell), c.shown);
+    EXPECT_EQ(cell->text(), c.shown.empty() ? "" : c.shown.front());
+    if (d) {
+      ASSERT_EQ(cell->fragment_count(), 1);
+      EXPECT_EQ(cell->fragment(0)->owner, d->cell(17));
+      EXPECT_EQ(d->cell(17)->fragment_count(), 1);
     }
   }
 }
