@@ -1,10 +1,11 @@
 #pragma once
-// Fragment_List: the list of fragments a table cell holds or shows, with the vector
-// operations the cells use. Nearly every cell holds a single fragment, and a table has
-// a data cell and a view cell for every filled column of every row: the list keeps one
-// fragment in place and goes to the heap only from the second, so a cell costs no
-// allocation of its own. Like a vector, the heap buffer is kept when the list shrinks,
-// and an insert or erase invalidates the iterators from its position on.
+// Pointer_List: a list of pointers with the vector operations the table uses, for lists
+// that nearly always hold a single entry. Fragment_List, the fragments a table cell holds
+// or shows: nearly every cell holds one, and a table has a data cell and a view cell for
+// every filled column of every row; the data rows a view row merges, mostly one. The list
+// keeps one entry in place and goes to the heap only from the second, so such a list
+// costs no allocation of its own. Like a vector, the heap buffer is kept when the list
+// shrinks, and an insert or erase invalidates the iterators from its position on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,20 +14,21 @@
 
 class Pdf_Text;
 
-class Fragment_List {
+template <class T>
+class Pointer_List {
 public:
-  using value_type = Pdf_Text*;
-  using iterator = Pdf_Text**;
-  using const_iterator = Pdf_Text* const*;
+  using value_type = T*;
+  using iterator = T**;
+  using const_iterator = T* const*;
   using reverse_iterator = std::reverse_iterator<iterator>;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
-  Fragment_List() noexcept : inline_(nullptr) {}
-  ~Fragment_List() {
+  Pointer_List() noexcept : inline_(nullptr) {}
+  ~Pointer_List() {
     if (on_heap()) Allocator().deallocate(heap_, capacity_);
   }
-  Fragment_List(const Fragment_List&) = delete;
-  Fragment_List& operator=(const Fragment_List&) = delete;
+  Pointer_List(const Pointer_List&) = delete;
+  Pointer_List& operator=(const Pointer_List&) = delete;
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -41,23 +43,23 @@ public:
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
-  Pdf_Text*& operator[](std::size_t i) { return data()[i]; }
-  Pdf_Text* operator[](std::size_t i) const { return data()[i]; }
-  Pdf_Text* front() const { return data()[0]; }
-  Pdf_Text* back() const { return data()[size_ - 1]; }
+  T*& operator[](std::size_t i) { return data()[i]; }
+  T* operator[](std::size_t i) const { return data()[i]; }
+  T* front() const { return data()[0]; }
+  T* back() const { return data()[size_ - 1]; }
 
-  // Room for n fragments; std::bad_alloc leaves the list as it was.
+  // Room for n entries; std::bad_alloc leaves the list as it was.
   void reserve(std::size_t n) {
     if (n > capacity_) move_to(n);
   }
-  void push_back(Pdf_Text* f) {
+  void push_back(T* f) {
     if (size_ == capacity_) move_to(grown());
     data()[size_++] = f;
   }
-  iterator insert(const_iterator pos, Pdf_Text* f) {
+  iterator insert(const_iterator pos, T* f) {
     const std::size_t i = static_cast<std::size_t>(pos - data());
     if (size_ == capacity_) move_to(grown());
-    Pdf_Text** d = data();
+    T** d = data();
     std::move_backward(d + i, d + size_, d + size_ + 1);
     d[i] = f;
     ++size_;
@@ -65,7 +67,7 @@ public:
   }
   iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
   iterator erase(const_iterator first, const_iterator last) {
-    Pdf_Text** d = data();
+    T** d = data();
     const std::size_t from = static_cast<std::size_t>(first - d);
     const std::size_t to = static_cast<std::size_t>(last - d);
     std::move(d + to, d + size_, d + from);
@@ -83,14 +85,14 @@ public:
   }
 
 private:
-  using Allocator = std::allocator<Pdf_Text*>;
+  using Allocator = std::allocator<T*>;
 
   bool on_heap() const { return capacity_ > 1; }
-  Pdf_Text** data() { return on_heap() ? heap_ : &inline_; }
-  Pdf_Text* const* data() const { return on_heap() ? heap_ : &inline_; }
+  T** data() { return on_heap() ? heap_ : &inline_; }
+  T* const* data() const { return on_heap() ? heap_ : &inline_; }
   std::size_t grown() const { return std::size_t{2} * capacity_; }
   void move_to(std::size_t n) {
-    Pdf_Text** buffer = Allocator().allocate(n);
+    T** buffer = Allocator().allocate(n);
     std::copy(begin(), end(), buffer);
     if (on_heap()) Allocator().deallocate(heap_, capacity_);
     heap_ = buffer;
@@ -98,9 +100,11 @@ private:
   }
 
   union {
-    Pdf_Text* inline_;  // the only fragment, while capacity_ is 1
-    Pdf_Text** heap_;   // owned, capacity_ entries
+    T* inline_;  // the only entry, while capacity_ is 1
+    T** heap_;   // owned, capacity_ entries
   };
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 1;
 };
+
+using Fragment_List = Pointer_List<Pdf_Text>;

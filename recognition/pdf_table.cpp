@@ -47,11 +47,26 @@ std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
   return cells_[i];
 }
 
+std::unique_ptr<Pdf_Cell>& Row_Node::grown_slot(int col) {
+  if (col >= cell_count()) slot_count_ = col + 1;
+  return held_slot(col);
+}
+
 Pdf_Cell* Row_Node::cell_create(int col) {
   if (col < 0) return nullptr;
-  if (col >= cell_count()) slot_count_ = col + 1;
-  auto& slot = held_slot(col);
+  auto& slot = grown_slot(col);
   if (!slot) slot = create_cell();
+  return slot.get();
+}
+
+std::unique_ptr<Pdf_Cell> Row_Node::release_cell(int col) {
+  if (cell_get(col) == nullptr) return nullptr;
+  return std::move(held_slot(col));
+}
+
+Pdf_Cell* Row_Node::place_cell(int col, std::unique_ptr<Pdf_Cell> cell) {
+  auto& slot = grown_slot(col);
+  slot = std::move(cell);
   return slot.get();
 }
 
@@ -130,8 +145,9 @@ void Row_Node::drop_cell(int col) {
 
 void Data_Row::drop_empty_fragments() {
   // A cell of one fragment keeps it: only longer lists are walked.
-  for (int c = cell_count() - 1; c >= 0; --c)
-    if (Data_Cell* d = cell(c); d && d->fragment_count() > 1) d->drop_empty_fragments();
+  for_each_cell([](int, Pdf_Cell& c) {
+    if (c.fragment_count() > 1) static_cast<Data_Cell&>(c).drop_empty_fragments();
+  });
 }
 
 void Data_Row::merge_cells(int from, int to) {

@@ -51,13 +51,19 @@ public:
   }
   // NULL when the slot is empty or col is out of range.
   Pdf_Cell* cell_get(int col) const {
-    const int i = col - first_held_;
-    if (col < 0 || i < 0 || i >= static_cast<int>(cells_.size())) return nullptr;
-    return cells_[static_cast<size_t>(i)].get();
+    // Unsigned, a negative col or one before the held slots lies beyond them too.
+    const size_t i = static_cast<unsigned>(col) - static_cast<unsigned>(first_held_);
+    return i < cells_.size() ? cells_[i].get() : nullptr;
   }
   // Grows the slots to col + 1 and makes the cell when the slot is empty; NULL for a
   // negative col.
   Pdf_Cell* cell_create(int col);
+  // Takes the cell out of slot col, which stays, empty (NULL when there is none). Unlike
+  // drop_cell nothing is retired: the caller owns the cell now.
+  std::unique_ptr<Pdf_Cell> release_cell(int col);
+  // Puts cell into slot col (0 <= col), growing the slots as cell_create does; the slot
+  // must be empty. Returns the cell.
+  Pdf_Cell* place_cell(int col, std::unique_ptr<Pdf_Cell> cell);
   // col -1: no cell holds a non-empty fragment; otherwise slot col is empty, out of
   // range, or its cell holds no non-empty fragment.
   bool col_empty(int col) const {
@@ -67,6 +73,17 @@ public:
   }
   // Every cell outside the listed columns is absent or empty.
   bool empty_except(std::initializer_list<int> cols) const;
+  // Slots from first_stored_col() to before stored_end_col() are stored; the others are
+  // empty.
+  int first_stored_col() const { return first_held_; }
+  int stored_end_col() const { return first_held_ + static_cast<int>(cells_.size()); }
+  // f(col, cell) for every cell the row holds, by column. f may take the cell out of its
+  // slot (release_cell) but not add or remove slots.
+  template <class F>
+  void for_each_cell(F&& f) const {
+    for (size_t k = 0; k < cells_.size(); ++k)
+      if (Pdf_Cell* c = cells_[k].get()) f(first_held_ + static_cast<int>(k), *c);
+  }
   // Each (source, target) pair whose columns both exist: the target receives the cell
   // the source held before the operation. Sources that are no target are left empty;
   // a target's previous cell that moved nowhere is dropped.
@@ -91,6 +108,8 @@ private:
   void retire(std::unique_ptr<Pdf_Cell> cell);
   // Slot col (0 <= col < cell_count()), held from now on.
   std::unique_ptr<Pdf_Cell>& held_slot(int col);
+  // Slot col (0 <= col), the slots grown to col + 1 first.
+  std::unique_ptr<Pdf_Cell>& grown_slot(int col);
 
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's

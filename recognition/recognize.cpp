@@ -1,5 +1,7 @@
 #include "recognition/recognize.h"
 
+#include <algorithm>
+
 #include "recognition/extract.h"
 #include "recognition/layout_routes.h"
 #include "recognition/pdf_config.h"
@@ -55,7 +57,7 @@ void build_rows(View_Table& view, Data_Table& source, const Recognition_Context&
 
     // A column without text gets no cell: the passes that write make their own.
     const int columns = view.col_count();
-    for (int c = columns - 1; c >= 0; --c) {
+    for (int c = std::min(columns, d->stored_end_col()) - 1; c >= d->first_stored_col(); --c) {
       Data_Cell* dc = d->cell(c);
       if (dc == nullptr) continue;
       if (!ctx.opt(OPT_MORVENA_ORIGIN_COLUMNS)) {
@@ -354,6 +356,5 @@ void RecognizeRows(View_Table* view_ptr, Data_Table* source, bool reset_columns,
 
   derive_norms(view, ctx);
   settle_repeated_values(view);
-  view.mark_errors();
-  view.finish();
+  view.mark_errors_and_finish();
 }

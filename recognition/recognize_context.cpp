@@ -21,6 +21,13 @@ void Role_Cells::replace(Role_Index r, std::string_view s) const {
   if (c->fragment_count() == 0) {
     Data_Cell* owner = nullptr;
     if (!row_.rows.empty()) owner = row_.rows.front()->cell_create(col(r));
+    // A new fragment takes the text at once, where replace_text would find nothing to
+    // change, unless the text holds a no-break space (replace_text makes it a blank).
+    if (owner != nullptr && s.find(HARD_SPACE) == std::string_view::npos) {
+      c->ensure_fragment(owner, s);
+      c->rebuild_text();
+      return;
+    }
     c->ensure_fragment(owner);
   }
   c->replace_text(s);

@@ -294,8 +294,11 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   if (ctx.sub.is_morvena_naklad && rc.contains(ROLE_OPIS, "(-Mp)")) row.flags.mp = 0;
   if (is_investor_material(row, view)) row.copy_cell(rc.col(ROLE_NORMA), rc.col(ROLE_ILOSC_INW));
   blank_number();
-  for (const char* index_word : {"R:", "M:", "S:"})
-    if (rc.contains(ROLE_OPIS, index_word)) rc.get(ROLE_OPIS)->split_off(index_word);
+  // Splitting one off makes no other appear: a description without any is looked at once.
+  static const Phrase_Set index_words{"R:", "M:", "S:"};
+  if (cell_contains_any(rc.get(ROLE_OPIS), index_words))
+    for (const char* index_word : {"R:", "M:", "S:"})
+      if (rc.contains(ROLE_OPIS, index_word)) rc.get(ROLE_OPIS)->split_off(index_word);
   if (ctx.sub.is_winbud_naklad) {
     if (row.has_kind(ROW_NR)) row.move_cell(rc.col(ROLE_WSK_M), rc.col(ROLE_WSK_R));
     else if (row.has_kind(ROW_NS)) row.move_cell(rc.col(ROLE_WSK_M), rc.col(ROLE_WSK_S));

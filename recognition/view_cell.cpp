@@ -28,8 +28,29 @@ void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
   // the same cells again and again).
   const size_t needed = fragments_.size() + c.fragments().size();
   if (needed > fragments_.capacity()) fragments_.reserve(std::max(needed, 2 * fragments_.capacity()));
+  // A cell showing nothing yet shows c's list as it is when add_fragment would leave
+  // none out (c shows no fragment twice).
+  if (fragments_.empty() && shown_unchanged(c, skip_duplicates)) {
+    for (Pdf_Text* f : c.fragments()) fragments_.push_back(f);
+    return;
+  }
   // Adding changes this cell's list alone, never c's.
   for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
+}
+
+bool View_Cell::shown_unchanged(const Pdf_Cell& c, bool skip_duplicates) {
+  // One fragment is always added; of more, an empty one or (with skip_duplicates) a
+  // repeated one may be left out, and an empty first one dropped.
+  if (c.fragment_count() <= 1) return true;
+  if (skip_duplicates) return false;
+  for (const Pdf_Text* f : c.fragments())
+    if (f->is_empty()) return false;
+  return true;
+}
+
+void View_Cell::renew() {
+  span = 0;
+  text_.clear();
 }
 
 void View_Cell::insert_fragment(int i, Pdf_Text* f) {
@@ -84,9 +105,9 @@ void View_Cell::reset() {
   fragments_.front()->text.clear();
 }
 
-void View_Cell::ensure_fragment(Data_Cell* owner) {
+void View_Cell::ensure_fragment(Data_Cell* owner, std::string_view text) {
   if (!fragments_.empty() || owner == nullptr) return;
-  fragments_.push_back(owner->add_text({}));
+  fragments_.push_back(owner->add_text(std::string(text)));
 }
 
 void View_Cell::keep_last() {

@@ -42,10 +42,16 @@ public:
   const std::string& get_text() { rebuild_text(); return text_; }
   // Deletes (from their owners) all fragments but the first, which gets the empty text.
   void reset();
-  // When the cell shows no fragment, a new empty fragment owned by owner is shown.
-  void ensure_fragment(Data_Cell* owner);
+  // When the cell shows no fragment, a new fragment owned by owner is shown, holding the
+  // text (empty by default).
+  void ensure_fragment(Data_Cell* owner, std::string_view text = {});
   // Stops showing fragments from the front until fewer than two remain.
   void keep_last();
+  // Whether add_fragments would show c's fragments in a cell without any exactly as c
+  // shows them: none of them would be left out or dropped.
+  static bool shown_unchanged(const Pdf_Cell& c, bool skip_duplicates);
+  // The state of a cell just made (no span, its text not built yet), its fragments kept.
+  void renew();
 
   // Isolates piece (whose parts may be separated by 0xA0 across fragments) as a
   // fragment of its own and returns it; the returned fragment is not shown by this

@@ -106,12 +106,18 @@ void View_Row::copy_cell(int from, int to) {
 void View_Row::merge(View_Row* other) {
   if (other == nullptr || other == this) return;
   const bool skip = skip_duplicates();
-  for (int c = 0; c < other->cell_count(); ++c) {
-    const View_Cell* source = other->cell(c);
-    if (source == nullptr) continue;
-    cell_create(c)->add_fragments(*source, skip);
-  }
-  rows.insert(rows.end(), other->rows.begin(), other->rows.end());
+  other->for_each_cell([&](int c, Pdf_Cell& cell_of_other) {
+    auto& source = static_cast<View_Cell&>(cell_of_other);
+    // Into an empty slot the cell itself moves when a new cell would show the same
+    // fragments: other goes, and with it the cell and its copy.
+    if (cell(c) == nullptr && View_Cell::shown_unchanged(source, skip)) {
+      source.renew();
+      place_cell(c, other->release_cell(c));
+      return;
+    }
+    cell_create(c)->add_fragments(source, skip);
+  });
+  for (Data_Row* d : other->rows) rows.push_back(d);
   flags.mat_inw |= other->flags.mat_inw;
   flags.stala_ilosc |= other->flags.stala_ilosc;
   other->rows.clear();
@@ -147,8 +153,7 @@ void View_Row::delete_column(int d) {
 }
 
 void View_Row::rebuild_texts() {
-  for (int c = 0; c < cell_count(); ++c)
-    if (View_Cell* vc = cell(c)) vc->rebuild_text();
+  for_each_cell([](int, Pdf_Cell& c) { static_cast<View_Cell&>(c).rebuild_text(); });
 }
 
 int View_Row::typ_kind() const {
@@ -323,21 +328,29 @@ void View_Table::delete_column(int p) {
   Pdf_Table::set_col_count(std::max(col_count() - 1, 0));
 }
 
-void View_Table::finish() {
-  for (int d = 0; d < col_count(); ++d) {
-    bool filled = false;
-    for (const View_Row* r = first_root(); r && !filled; r = r->next_row()) filled = !r->col_empty(d);
-    set_column_visible(d, filled);
-  }
-  any_attributes = 0;
-  for (const View_Row* r = first_root(); r; r = r->next_row())
-    if (r->flags.any()) any_attributes = 1;
-}
+void View_Table::finish() { settle_rows(false, true); }
 
-void View_Table::mark_errors() {
-  errors = 0;
+void View_Table::mark_errors() { settle_rows(true, false); }
+
+void View_Table::mark_errors_and_finish() { settle_rows(true, true); }
+
+void View_Table::settle_rows(bool mark, bool finish) {
+  const int columns = col_count();
+  std::vector<std::uint8_t> filled(finish ? static_cast<size_t>(columns) : 0, 0);
+  if (mark) errors = 0;
+  if (finish) any_attributes = 0;
   for (View_Row* r = first_root(); r; r = r->next_row()) {
-    if (r->flags.is_error()) errors = 1;
-    r->rebuild_texts();
+    if (mark && r->flags.is_error()) errors = 1;
+    if (finish && r->flags.any()) any_attributes = 1;
+    // Rebuilding drops empty fragments only while another remains: no cell's emptiness
+    // changes.
+    r->for_each_cell([&](int c, Pdf_Cell& cell) {
+      auto& vc = static_cast<View_Cell&>(cell);
+      if (mark) vc.rebuild_text();
+      if (finish && c < columns && !filled[static_cast<size_t>(c)] && !vc.is_empty())
+        filled[static_cast<size_t>(c)] = 1;
+    });
   }
+  if (finish)
+    for (int d = 0; d < columns; ++d) set_column_visible(d, filled[static_cast<size_t>(d)] != 0);
 }

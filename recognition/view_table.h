@@ -55,7 +55,7 @@ public:
   explicit View_Row(int cell_slots = 0) : View_Row_Inner(cell_slots) {}
   ~View_Row() override = default;  // the merged data rows are not deleted here
 
-  std::vector<Data_Row*> rows;  // merged data rows in merge order; not owned (the data table owns them)
+  Pointer_List<Data_Row> rows;  // merged data rows in merge order; not owned (the data table owns them)
   View_Row_Flags flags;
   std::uint8_t resource = 0;    // a resource row, or in the resource part of an item
   std::string value;            // the value text last found in the row
@@ -183,8 +183,12 @@ public:
   void finish();
   // errors from the rows' error marks; rebuilds every row's cell texts.
   void mark_errors();
+  // Both, in one walk over the rows.
+  void mark_errors_and_finish();
 
 private:
+  void settle_rows(bool mark, bool finish);
+
   std::vector<std::unique_ptr<Pdf_Column>> columns_;  // by display position; NULL: no record
   std::vector<std::unique_ptr<Data_Cell>> owned_cells_;
 };

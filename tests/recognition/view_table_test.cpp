@@ -8,6 +8,7 @@
 #include "kv/kvtxlib/kv_ui.h"
 #include "recognition/fixture_path.h"
 #include "recognition/pdf_xml_tree.h"
+#include "recognition/recognize_context.h"
 #include "recognition/row_type.h"
 #include "platform/win/codepage.h"
 
@@ -173,6 +174,63 @@ TEST(ViewTable, MergeAndDeleteRowsTakeTheirDataRowsAlong) {
   EXPECT_EQ(f.data.first_row(), nullptr);  // the merged data rows went with it
 }
 
+// A merged row's cells show what adding the other row's fragments to a new cell shows,
+// whether its slot was empty or not: empty fragments and, on request, repeats left out.
+TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // the other row's cell; "-" a fragment emptied later
+    bool skip_duplicates;
+    std::vector<std::string> shown_alone;   // into the empty slot or cell
+    std::vector<std::string> shown_after;   // after the row's own "own"
+  };
+  const Case cases[] = {
+      {"one fragment", {"a"}, false, {"a"}, {"own", "a"}},
+      {"several", {"a", "b"}, false, {"a", "b"}, {"own", "a", "b"}},
+      {"an empty last one", {"a", "-"}, false, {"a"}, {"own", "a"}},
+      {"an empty first one", {"-", "b"}, false, {"b"}, {"own", "b"}},
+      {"a repeat shown", {"a", "a"}, false, {"a", "a"}, {"own", "a", "a"}},
+      {"a repeat skipped", {"a", "a"}, true, {"a"}, {"own", "a"}},
+      {"one fragment, repeats skipped", {"a"}, true, {"a"}, {"own", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The row's slot: empty, a cell showing nothing, a cell showing "own".
+    for (const int slot : {0, 1, 2}) {
+      SCOPED_TRACE(slot);
+      const bool own = slot == 2;
+      Data_Table data;
+      View_Table view;
+      view.source = &data;
+      view.skip_duplicates = c.skip_duplicates;
+      view.set_col_count(18);
+      Data_Cell owner;
+      View_Row* row = view.add_row();
+      View_Row* other = view.add_row();
+      if (slot > 0) row->cell_create(17);
+      if (own) row->cell(17)->add_fragment(owner.add_text("own"));
+      View_Cell* source = other->cell_create(17);
+      source->span = 2;
+      std::vector<Pdf_Text*> emptied;
+      for (const std::string& t : c.texts) {
+        Pdf_Text* f = owner.add_text(t == "-" ? "x" + std::to_string(emptied.size()) : t);
+        source->add_fragment(f);
+        if (t == "-") emptied.push_back(f);
+      }
+      for (Pdf_Text* f : emptied) f->text.clear();
+      source->rebuild_text();
+      row->merge(other);
+      ASSERT_EQ(view.row_count(), 1);
+      const View_Cell* merged = row->cell(17);
+      ASSERT_NE(merged, nullptr);
+      EXPECT_EQ(shown(*merged), own ? c.shown_after : c.shown_alone);
+      EXPECT_EQ(merged->span, 0);     // merging takes no span
+      EXPECT_EQ(row->cell_count(), 18);
+      if (!own) EXPECT_EQ(merged->text(), "");  // not built yet, as in a new cell
+    }
+  }
+}
+
 TEST(ViewTable, InsertedRowOwnsItsOwnDataRow) {
   View_Fixture f;
   View_Row* item = f.view.row_at(1);
@@ -271,6 +329,91 @@ TEST(ViewTable, ErrorMarkRaisesTheErrorsFlag) {
   item->flags.niezidentyfikowany = 0;
   f.view.mark_errors();
   EXPECT_FALSE(f.view.has_errors());
+}
+
+// Marking errors and finishing in one walk gives what the two calls give: a column shows
+// when some row's cell there holds text (also only the last row's), not for a cell of
+// empty fragments alone.
+TEST(ViewTable, OneWalkMarksAndFinishesAsTheTwoCalls) {
+  struct Setup {
+    Data_Cell owner;
+    View_Table view;
+    Setup() {
+      view.set_col_count(20);
+      View_Row* first = view.add_row();
+      View_Row* second = view.add_row();
+      View_Row* last = view.add_row();
+      first->cell_create(17)->add_fragment(owner.add_text("opis"));
+      first->cell_create(18)->add_fragment(owner.add_text(""));
+      View_Cell* both = second->cell_create(16);
+      both->add_fragment(owner.add_text("a"));
+      both->add_fragment(owner.add_text("b"));
+      Pdf_Text* emptied = owner.add_text("c");
+      both->add_fragment(emptied);
+      emptied->text.clear();
+      second->flags.mat_inw = 1;
+      last->cell_create(19)->add_fragment(owner.add_text("x"));
+      last->flags.rozne_wartosci = 1;
+    }
+  };
+  Setup apart, together;
+  apart.view.mark_errors();
+  apart.view.finish();
+  together.view.mark_errors_and_finish();
+  for (const Setup* s : {&apart, &together}) {
+    EXPECT_TRUE(s->view.has_errors());
+    EXPECT_EQ(s->view.any_attributes, 1);
+    EXPECT_EQ(s->view.row_at(1)->get_cell_text(16), "a\u00A0b"_cp);
+    for (int c = 0; c < 20; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(s->view.column_visible(c), c == 16 || c == 17 || c == 19);
+    }
+  }
+}
+
+// Writing into a role's cell: an empty cell gets a fragment owned by the row's first data
+// row (no data row, nothing holds the text); no-break spaces become blanks.
+TEST(RoleCells, ReplaceWritesIntoTheFirstDataRowsCell) {
+  struct Case {
+    const char* name;
+    bool data_row;
+    const char* before;  // what the cell shows first; NULL: no fragment
+    std::string text;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a kind code", true, nullptr, "R", {"R"}},
+      {"a no-break space", true, nullptr, "a\u00A0b"_cp, {"a b"}},
+      {"an empty text", true, nullptr, "", {""}},
+      {"over a fragment", true, "x", "R", {"R"}},
+      {"without a data row", false, nullptr, "R", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data_Table data;
+    data.set_col_count(18);
+    View_Table view;
+    view.source = &data;
+    view.set_col_count(18);
+    view.set_role_columns(Col_Roles{-1, -1, -1, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+    View_Row* row = view.add_row();
+    Data_Row* d = nullptr;
+    if (c.data_row) {
+      d = static_cast<Data_Row*>(data.append_row(std::make_unique<Data_Row>(18)));
+      row->rows.push_back(d);
+    }
+    if (c.before) row->cell_create(17)->add_fragment(d->cell_create(17)->add_text(c.before));
+    Role_Cells(*row, view).replace(ROLE_OPIS, c.text);
+    const View_Cell* cell = row->cell(17);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(shown(*cell), c.shown);
+    EXPECT_EQ(cell->text(), c.shown.empty() ? "" : c.shown.front());
+    if (d) {
+      ASSERT_EQ(cell->fragment_count(), 1);
+      EXPECT_EQ(cell->fragment(0)->owner, d->cell(17));
+      EXPECT_EQ(d->cell(17)->fragment_count(), 1);
+    }
+  }
 }
 
 TEST(ViewRow, KindFromTheTypColumn) {
