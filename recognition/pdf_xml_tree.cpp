@@ -17,9 +17,9 @@
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "pdf/layout_element_sink.h"
+#include "recognition/layout_order.h"
 #include "recognition/pdf_xml_messages.h"
 #include "platform/win/codepage.h"
-#include "recognition/stable_merge_sort.h"
 
 namespace {
 
@@ -285,15 +285,8 @@ private:
   Value_Text numbers_text_[6];  // an element's other values
 };
 
-// What the layout order looks at of an element, small enough for the sort to move
-// cheaply: a line's y1 and x1 or a text's y, x and height as at and along.
-struct Layout_Sort_Key {
-  double at = 0, along = 0, height = 0;
-  int id = 0;
-  std::int16_t tag = -1;     // a name id
-  std::uint16_t index = 0;   // the element's place before the sort (a page holds fewer)
-};
 static_assert(MAX_PAGE_ELEMENTS <= 65536 && name_count < 32768);
+static_assert(LAYOUT_TEXT_TAG == N_TEXT && LAYOUT_LINE_TAG == N_LINE);
 
 Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   Layout_Sort_Key k;
@@ -311,32 +304,13 @@ Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   return k;
 }
 
-// Lines by y1 then x1; texts by line (y apart by more than half the smaller height),
-// then x, then id; otherwise by name id. Not a strict weak ordering: sort only with
-// stable_merge_sort.
-int compare_layout_keys(const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
-  if (a.tag == N_LINE && b.tag == N_LINE) {
-    if (a.at != b.at) return a.at < b.at ? -1 : 1;
-    if (a.along != b.along) return a.along < b.along ? -1 : 1;
-    return 0;
-  }
-  if (a.tag == N_TEXT && b.tag == N_TEXT) {
-    if (std::fabs(a.at - b.at) > 0.5 * std::min(a.height, b.height)) return a.at < b.at ? -1 : 1;
-    if (a.along != b.along) return a.along < b.along ? -1 : 1;
-    if (a.id != b.id) return a.id < b.id ? -1 : 1;
-    return 0;
-  }
-  if (a.tag != b.tag) return a.tag < b.tag ? -1 : 1;
-  return 0;
-}
-
 // The elements in layout order: their keys are sorted, then the elements follow them.
 void sort_layout_elements(std::vector<Layout_Element>& items) {
   if (items.size() < 2) return;
   std::vector<Layout_Sort_Key> keys;
   keys.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) keys.push_back(sort_key(items[i], i));
-  stable_merge_sort(keys, [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) { return compare_layout_keys(a, b); });
+  sort_layout_keys(keys);
   std::vector<Layout_Element> sorted;
   sorted.reserve(items.size());
   for (const Layout_Sort_Key& k : keys) sorted.push_back(items[k.index]);
