@@ -88,14 +88,13 @@ inline bool order_texts_in_line_order(std::vector<Layout_Sort_Key>& keys) {
   }
   if (earlier_line && !(low - earlier_high > apart)) return false;
 
-  std::vector<Layout_Sort_Key> ordered;
-  ordered.reserve(keys.size());
-  for (const Layout_Sort_Key& k : keys)
-    if (k.tag == LAYOUT_TEXT_TAG) ordered.push_back(k);
-  for (const Layout_Sort_Key& k : keys)
-    if (k.tag == LAYOUT_LINE_TAG) ordered.push_back(k);
+  std::vector<Layout_Sort_Key> ordered(keys.size());
+  std::size_t next_text = 0, next_line = texts;
+  for (const Layout_Sort_Key& k : keys) ordered[k.tag == LAYOUT_TEXT_TAG ? next_text++ : next_line++] = k;
   std::stable_sort(ordered.begin() + static_cast<std::ptrdiff_t>(texts), ordered.end(),
-                   [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) { return compare_layout_keys(a, b) < 0; });
+                   [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
+                     return a.at < b.at || (a.at == b.at && a.along < b.along);  // two lines compared
+                   });
   keys.swap(ordered);
   return true;
 }
