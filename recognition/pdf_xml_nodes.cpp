@@ -73,37 +73,42 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
     std::size_t mark;   // the order of the append
     Line line;
   };
-  const auto rule_of = [](const Line& l) { return l.is_horizontal() ? l.y1 : l.x1; };
-  std::vector<Marked> all;
-  all.reserve(lines.size() + added.size());
-  for (const Line& l : lines) all.push_back({rule_of(l), all.size(), l});
-  for (const Line& l : added) all.push_back({rule_of(l), all.size(), l});
-  // A rule that is NaN equals nothing: such a line is a group of its own, sorted last.
-  const auto by_rule = [](const Marked& a, const Marked& b) {
-    if (a.line.orientation != b.line.orientation) return a.line.orientation < b.line.orientation;
-    const bool a_nan = std::isnan(a.at), b_nan = std::isnan(b.at);
-    if (a_nan != b_nan) return b_nan;
-    if (!a_nan && a.at != b.at) return a.at < b.at;
-    return a.mark < b.mark;
-  };
-  std::sort(all.begin(), all.end(), by_rule);
   const std::size_t held = lines.size();
-  std::vector<Marked> kept;
-  kept.reserve(all.size());
+  const std::size_t total = held + added.size();
+  std::vector<Line> by_mark(total, Line(0, 0, 0, 0));  // the lines left, at their marks
+  std::vector<char> left(total, 0);
+  std::vector<Marked> all;
+  all.reserve(total);
+  const auto take = [&](const Line& l, std::size_t mark) {
+    const double at = l.is_horizontal() ? l.y1 : l.x1;
+    if (std::isnan(at)) {  // equal to nothing: a group of its own, where it stays
+      by_mark[mark] = l;
+      left[mark] = 1;
+      return;
+    }
+    all.push_back({at, mark, l});
+  };
+  for (std::size_t i = 0; i < held; ++i) take(lines[i], i);
+  for (std::size_t i = 0; i < added.size(); ++i) take(added[i], held + i);
+  std::sort(all.begin(), all.end(), [](const Marked& a, const Marked& b) {
+    if (a.line.orientation != b.line.orientation) return a.line.orientation < b.line.orientation;
+    if (a.at != b.at) return a.at < b.at;
+    return a.mark < b.mark;
+  });
+  std::vector<Marked> group;
   for (std::size_t from = 0; from < all.size();) {
     std::size_t to = from + 1;
-    if (!std::isnan(all[from].at))
-      while (to < all.size() && all[to].line.orientation == all[from].line.orientation && all[to].at == all[from].at)
-        ++to;
+    while (to < all.size() && all[to].line.orientation == all[from].line.orientation && all[to].at == all[from].at)
+      ++to;
     // The group's list: its held lines, then each added line as add_line takes it.
-    const std::size_t group = kept.size();
+    group.clear();
     std::size_t k = from;
-    for (; k < to && all[k].mark < held; ++k) kept.push_back(all[k]);
+    for (; k < to && all[k].mark < held; ++k) group.push_back(all[k]);
     for (; k < to; ++k) {
       Line line = all[k].line;
       bool repeated = false;
-      for (std::size_t i = group; i < kept.size();) {
-        const Line& c = kept[i].line;
+      for (std::size_t i = 0; i < group.size();) {
+        const Line& c = group[i].line;
         if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) {
           repeated = true;
           break;
@@ -121,17 +126,20 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
         line.y1 = std::min(line.y1, c.y1);
         line.x2 = std::max(line.x2, c.x2);
         line.y2 = std::max(line.y2, c.y2);
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-        i = group;
+        group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
       }
-      if (!repeated) kept.push_back({all[k].at, all[k].mark, line});
+      if (!repeated) group.push_back({all[k].at, all[k].mark, line});
+    }
+    for (const Marked& m : group) {
+      by_mark[m.mark] = m.line;
+      left[m.mark] = 1;
     }
     from = to;
   }
-  std::sort(kept.begin(), kept.end(), [](const Marked& a, const Marked& b) { return a.mark < b.mark; });
   lines.clear();
-  lines.reserve(kept.size());
-  for (const Marked& m : kept) lines.push_back(m.line);
+  for (std::size_t i = 0; i < total; ++i)
+    if (left[i]) lines.push_back(by_mark[i]);
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
