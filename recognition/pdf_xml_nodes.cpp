@@ -90,11 +90,24 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
   };
   for (std::size_t i = 0; i < held; ++i) take(lines[i], i);
   for (std::size_t i = 0; i < added.size(); ++i) take(added[i], held + i);
-  std::sort(all.begin(), all.end(), [](const Marked& a, const Marked& b) {
-    if (a.line.orientation != b.line.orientation) return a.line.orientation < b.line.orientation;
-    if (a.at != b.at) return a.at < b.at;
-    return a.mark < b.mark;
-  });
+  // By orientation, then rule, then mark: the lines stand in mark order, so each
+  // orientation's are stably sorted by rule, and only when they are not in order already
+  // (the layout hands over its lines by y).
+  {
+    std::size_t start[4] = {0, 0, 0, 0};  // of each orientation's lines
+    for (const Marked& m : all) ++start[m.line.orientation + 1];
+    for (int o = 1; o < 4; ++o) start[o] += start[o - 1];
+    std::vector<Marked> placed(all.size(), Marked{0, 0, Line(0, 0, 0, 0)});
+    for (const Marked& m : all) placed[start[m.line.orientation]++] = m;
+    all.swap(placed);
+  }
+  const auto by_rule = [](const Marked& a, const Marked& b) { return a.at < b.at; };
+  for (auto begin = all.begin(); begin != all.end();) {
+    const auto end = std::find_if(begin, all.end(),
+                                  [&](const Marked& m) { return m.line.orientation != begin->line.orientation; });
+    if (!std::is_sorted(begin, end, by_rule)) std::stable_sort(begin, end, by_rule);
+    begin = end;
+  }
   std::vector<Marked> group;
   for (std::size_t from = 0; from < all.size();) {
     std::size_t to = from + 1;
