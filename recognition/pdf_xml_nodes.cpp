@@ -169,8 +169,13 @@ Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
     if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
     b.horizontal.push_back(l);
   }
-  std::sort(b.vertical.begin(), b.vertical.end(), [](const Line& p, const Line& q) { return p.x1 < q.x1; });
-  std::sort(b.horizontal.begin(), b.horizontal.end(), [](const Line& p, const Line& q) { return p.y1 < q.y1; });
+  // A bound is the position of the line found, whichever of the lines at one position
+  // it is: lines already in order (the layout's horizontal ones are) stay as they are.
+  const auto by_x = [](const Line& p, const Line& q) { return p.x1 < q.x1; };
+  const auto by_y = [](const Line& p, const Line& q) { return p.y1 < q.y1; };
+  if (!std::is_sorted(b.vertical.begin(), b.vertical.end(), by_x)) std::sort(b.vertical.begin(), b.vertical.end(), by_x);
+  if (!std::is_sorted(b.horizontal.begin(), b.horizontal.end(), by_y))
+    std::sort(b.horizontal.begin(), b.horizontal.end(), by_y);
   return b;
 }
 
