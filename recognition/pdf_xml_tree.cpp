@@ -863,25 +863,22 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
 }
 
 void Pdf_Xml_Tree::build_cells_and_columns() {
-  Pdf_Xml_Node* root = root_node();
-  // A table's runs follow one another: its bounding lines are taken once for them.
-  const Table_Node* bounded = nullptr;
-  Table_Node::Bounding_Lines bounding;
-  for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
-    auto* node = static_cast<Pdf_Xml_Node*>(n);
-    if (node->kind != PXK_TEXT) continue;
-    auto* run = static_cast<Text_Node*>(node);
-    const Table_Node* t = run->table();
-    if (t == nullptr) continue;
-    if (t != bounded) {
-      bounding = t->bounding_lines();
-      bounded = t;
+  // Runs hang under the tables of the pages: each table's bounding lines are taken once
+  // for its runs, and its columns follow from their cells.
+  for (Smp_Node* page = root_node()->first_child(); page; page = page->next()) {
+    for (Smp_Node* n = page->first_child(); n; n = n->next()) {
+      auto* node = static_cast<Pdf_Xml_Node*>(n);
+      if (node->kind != PXK_TABLE) continue;
+      auto* table = static_cast<Table_Node*>(node);
+      if (table->first_child() != nullptr) {
+        const Table_Node::Bounding_Lines bounding = table->bounding_lines();
+        for (Smp_Node* r = table->first_child(); r; r = r->next()) {
+          auto* run = static_cast<Pdf_Xml_Node*>(r);
+          if (run->kind == PXK_TEXT) table->cell_bounds(*static_cast<Text_Node*>(run), bounding);
+        }
+      }
+      table->build_columns();
     }
-    t->cell_bounds(*run, bounding);
-  }
-  for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
-    auto* node = static_cast<Pdf_Xml_Node*>(n);
-    if (node->kind == PXK_TABLE) static_cast<Table_Node*>(node)->build_columns();
   }
 }
 
