@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <new>
 #include <optional>
 #include <utility>
@@ -426,34 +425,44 @@ public:
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    const Layout_Element item{.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
-    keep_told(item, {x, y, width, height}, &escaped_str);
+    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str)) {
+      item->tag = N_TEXT;
+      item->x = x;
+      item->y = y;
+      item->width = width;
+      item->height = height;
+      item->id = id;
+    }
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    const Layout_Element item{.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
-    keep_told(item, {x1, y1, x2, y2}, nullptr);
+    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr)) {
+      item->tag = N_LINE;
+      item->x1 = x1;
+      item->y1 = y1;
+      item->x2 = x2;
+      item->y2 = y2;
+    }
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
 
 private:
-  // Adds an element told to the page's, its str decoded (a line has none).
-  void keep_told(const Layout_Element& item, std::initializer_list<double> values,
-                 const std::string_view* escaped_str) {
-    if (!told_.page || !told_.usable) return;
-    bool usable = told_.items.size() < MAX_PAGE_ELEMENTS;
-    for (const double v : values) usable = usable && is_plausible_number(v);
+  // Adds an element told to the page's, its str decoded (a line has none), for the
+  // caller to fill in; nullptr when the page's elements are not to be taken.
+  Layout_Element* keep_told(double a, double b, double c, double d, const std::string_view* escaped_str) {
+    if (!told_.page || !told_.usable) return nullptr;
+    told_.usable = told_.items.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
+                   is_plausible_number(c) && is_plausible_number(d);
     try {
       const size_t start = told_.arena.size();
-      usable = usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
-      if (usable) {
-        told_.strs.emplace_back(start, told_.arena.size() - start);
-        told_.items.push_back(item);
-      }
+      told_.usable = told_.usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
+      if (!told_.usable) return nullptr;
+      told_.strs.emplace_back(start, told_.arena.size() - start);
+      return &told_.items.emplace_back();
     } catch (const std::bad_alloc&) {
-      usable = false;
+      told_.usable = false;
+      return nullptr;
     }
-    told_.usable = usable;
   }
 
   // Asks the progress callback before a page; false when it cancelled the reading.
