@@ -739,7 +739,7 @@ private:
 
     if (page_->first_child() == nullptr)
       page_->add_child(std::make_unique<Table_Node>(page_->width, page_->height));
-    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, std::string(text));
+    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, text);
     Table_Node* home = nullptr;
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) {
       auto* t = static_cast<Table_Node*>(n);
