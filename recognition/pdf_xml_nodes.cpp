@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 // ---- Line ----------------------------------------------------------------------
@@ -63,64 +62,97 @@ void Table_Node::add_line(double xa, double ya, double xb, double yb) { add_line
 // A line is compared only with the lines of its orientation on its rule (the y of a
 // horizontal line, the x of any other): only they can repeat it or merge with it, and a
 // merge keeps the rule. Each such group is worked through as the whole list would be;
-// the list then holds the lines left in the order they were last appended.
+// the list then holds the lines left in the order they were last appended. The groups
+// are runs of one array sorted by rule, each line marked with its place in the list
+// (held lines) or after it (added lines, in their order): an appended line takes the
+// mark of the added line it came from, which orders it as its append did.
 void Table_Node::add_lines(const std::vector<Line>& added) {
   if (added.empty()) return;
-  struct Stamped {
-    std::size_t stamp;  // when the line was appended
+  struct Marked {
+    double at;          // the rule
+    std::size_t mark;   // the order of the append
     Line line;
   };
-  struct Rule {
-    Line::Orientation orientation;
-    double at;
-    bool operator==(const Rule& o) const { return orientation == o.orientation && at == o.at; }
-  };
-  struct Rule_Hash {
-    std::size_t operator()(const Rule& r) const { return std::hash<double>{}(r.at) * 3 + r.orientation; }
-  };
-  std::vector<std::vector<Stamped>> groups;
-  std::unordered_map<Rule, std::size_t, Rule_Hash> group_of;
-  const auto group_for = [&](const Line& l) -> std::vector<Stamped>& {
-    const Rule rule{l.orientation, l.is_horizontal() ? l.y1 : l.x1};
-    if (std::isnan(rule.at)) return groups.emplace_back();  // equal to nothing: a group of its own
-    const auto [it, made] = group_of.try_emplace(rule, groups.size());
-    if (made) groups.emplace_back();
-    return groups[it->second];
-  };
-  std::size_t stamp = 0;
-  for (const Line& l : lines) group_for(l).push_back({stamp++, l});
-  for (Line line : added) {
-    std::vector<Stamped>& group = group_for(line);
-    bool repeated = false;
-    for (std::size_t i = 0; i < group.size();) {
-      const Line& c = group[i].line;
-      if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) {
-        repeated = true;
-        break;
-      }
-      const bool merge = c.orientation == line.orientation &&
-                         ((line.is_horizontal() && c.y1 == line.y1 && ranges_touch(line.x1, line.x2, c.x1, c.x2)) ||
-                          (line.is_vertical() && c.x1 == line.x1 && ranges_touch(line.y1, line.y2, c.y1, c.y2)));
-      if (!merge) {
-        ++i;
-        continue;
-      }
-      // The union replaces both and is offered again from the start.
-      line.x1 = std::min(line.x1, c.x1);
-      line.y1 = std::min(line.y1, c.y1);
-      line.x2 = std::max(line.x2, c.x2);
-      line.y2 = std::max(line.y2, c.y2);
-      group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
-      i = 0;
+  const std::size_t held = lines.size();
+  const std::size_t total = held + added.size();
+  std::vector<Line> by_mark(total, Line(0, 0, 0, 0));  // the lines left, at their marks
+  std::vector<char> left(total, 0);
+  std::vector<Marked> all;
+  all.reserve(total);
+  const auto take = [&](const Line& l, std::size_t mark) {
+    const double at = l.is_horizontal() ? l.y1 : l.x1;
+    if (std::isnan(at)) {  // equal to nothing: a group of its own, where it stays
+      by_mark[mark] = l;
+      left[mark] = 1;
+      return;
     }
-    if (!repeated) group.push_back({stamp++, line});
+    all.push_back({at, mark, l});
+  };
+  for (std::size_t i = 0; i < held; ++i) take(lines[i], i);
+  for (std::size_t i = 0; i < added.size(); ++i) take(added[i], held + i);
+  // By orientation, then rule, then mark: the lines stand in mark order, so each
+  // orientation's are stably sorted by rule, and only when they are not in order already
+  // (the layout hands over its lines by y).
+  {
+    std::size_t start[4] = {0, 0, 0, 0};  // of each orientation's lines
+    for (const Marked& m : all) ++start[m.line.orientation + 1];
+    for (int o = 1; o < 4; ++o) start[o] += start[o - 1];
+    std::vector<Marked> placed(all.size(), Marked{0, 0, Line(0, 0, 0, 0)});
+    for (const Marked& m : all) placed[start[m.line.orientation]++] = m;
+    all.swap(placed);
   }
-  std::vector<Stamped> kept;
-  for (const std::vector<Stamped>& group : groups) kept.insert(kept.end(), group.begin(), group.end());
-  std::sort(kept.begin(), kept.end(), [](const Stamped& a, const Stamped& b) { return a.stamp < b.stamp; });
+  const auto by_rule = [](const Marked& a, const Marked& b) { return a.at < b.at; };
+  for (auto begin = all.begin(); begin != all.end();) {
+    const auto end = std::find_if(begin, all.end(),
+                                  [&](const Marked& m) { return m.line.orientation != begin->line.orientation; });
+    if (!std::is_sorted(begin, end, by_rule)) std::stable_sort(begin, end, by_rule);
+    begin = end;
+  }
+  std::vector<Marked> group;
+  for (std::size_t from = 0; from < all.size();) {
+    std::size_t to = from + 1;
+    while (to < all.size() && all[to].line.orientation == all[from].line.orientation && all[to].at == all[from].at)
+      ++to;
+    // The group's list: its held lines, then each added line as add_line takes it.
+    group.clear();
+    std::size_t k = from;
+    for (; k < to && all[k].mark < held; ++k) group.push_back(all[k]);
+    for (; k < to; ++k) {
+      Line line = all[k].line;
+      bool repeated = false;
+      for (std::size_t i = 0; i < group.size();) {
+        const Line& c = group[i].line;
+        if (c.x1 == line.x1 && c.y1 == line.y1 && c.x2 == line.x2 && c.y2 == line.y2) {
+          repeated = true;
+          break;
+        }
+        const bool merge =
+            c.orientation == line.orientation &&
+            ((line.is_horizontal() && c.y1 == line.y1 && ranges_touch(line.x1, line.x2, c.x1, c.x2)) ||
+             (line.is_vertical() && c.x1 == line.x1 && ranges_touch(line.y1, line.y2, c.y1, c.y2)));
+        if (!merge) {
+          ++i;
+          continue;
+        }
+        // The union replaces both and is offered again from the start.
+        line.x1 = std::min(line.x1, c.x1);
+        line.y1 = std::min(line.y1, c.y1);
+        line.x2 = std::max(line.x2, c.x2);
+        line.y2 = std::max(line.y2, c.y2);
+        group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      }
+      if (!repeated) group.push_back({all[k].at, all[k].mark, line});
+    }
+    for (const Marked& m : group) {
+      by_mark[m.mark] = m.line;
+      left[m.mark] = 1;
+    }
+    from = to;
+  }
   lines.clear();
-  lines.reserve(kept.size());
-  for (const Stamped& s : kept) lines.push_back(s.line);
+  for (std::size_t i = 0; i < total; ++i)
+    if (left[i]) lines.push_back(by_mark[i]);
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
@@ -137,8 +169,13 @@ Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
     if (!(length >= table_width / 2 || l.x1 <= x_min + table_width / 2)) continue;
     b.horizontal.push_back(l);
   }
-  std::sort(b.vertical.begin(), b.vertical.end(), [](const Line& p, const Line& q) { return p.x1 < q.x1; });
-  std::sort(b.horizontal.begin(), b.horizontal.end(), [](const Line& p, const Line& q) { return p.y1 < q.y1; });
+  // A bound is the position of the line found, whichever of the lines at one position
+  // it is: lines already in order (the layout's horizontal ones are) stay as they are.
+  const auto by_x = [](const Line& p, const Line& q) { return p.x1 < q.x1; };
+  const auto by_y = [](const Line& p, const Line& q) { return p.y1 < q.y1; };
+  if (!std::is_sorted(b.vertical.begin(), b.vertical.end(), by_x)) std::sort(b.vertical.begin(), b.vertical.end(), by_x);
+  if (!std::is_sorted(b.horizontal.begin(), b.horizontal.end(), by_y))
+    std::sort(b.horizontal.begin(), b.horizontal.end(), by_y);
   return b;
 }
 
@@ -205,13 +242,21 @@ void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) con
 void Table_Node::build_columns() {
   columns = std::make_unique<Row>(x_min, x_max);
   std::vector<std::pair<double, double>> extents;  // distinct cell extents, in run order
+  // A table's runs lie in a few distinct cells: they are looked for among the extents
+  // found so far, and in a set only once there are many.
+  constexpr std::size_t few = 32;
   std::set<std::pair<double, double>> seen;
   for (Smp_Node* n = first_child(); n; n = n->next()) {
     auto* node = static_cast<Pdf_Xml_Node*>(n);
     if (node->kind != PXK_TEXT) continue;
     auto* run = static_cast<Text_Node*>(node);
     const std::pair<double, double> extent{run->cell_left, run->cell_right};
-    if (seen.insert(extent).second) extents.push_back(extent);
+    if (extents.size() < few) {
+      if (std::find(extents.begin(), extents.end(), extent) == extents.end()) extents.push_back(extent);
+      if (extents.size() == few) seen.insert(extents.begin(), extents.end());
+    } else if (seen.insert(extent).second) {
+      extents.push_back(extent);
+    }
   }
   for (const auto& [l, r] : extents) {
     for (int i = 0; i < columns->count(); ++i) {

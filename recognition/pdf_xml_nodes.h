@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kv/kvtxlib/smp_tree.h"
@@ -97,8 +98,9 @@ public:
 
 class Text_Node final : public Pdf_Xml_Node {
 public:
-  Text_Node(double x, double y, double width, double height, std::string text)
-      : Pdf_Xml_Node(PXK_TEXT, width, height), x(x), y(y), text(std::move(text)) {}
+  // The text is made in place from the words' bytes.
+  Text_Node(double x, double y, double width, double height, std::string_view text)
+      : Pdf_Xml_Node(PXK_TEXT, width, height), x(x), y(y), text(text) {}
 
   double x;                // position of the run's first word
   double y;

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <new>
 #include <optional>
 #include <utility>
@@ -17,9 +16,9 @@
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "pdf/layout_element_sink.h"
+#include "recognition/layout_order.h"
 #include "recognition/pdf_xml_messages.h"
 #include "platform/win/codepage.h"
-#include "recognition/stable_merge_sort.h"
 
 namespace {
 
@@ -285,15 +284,8 @@ private:
   Value_Text numbers_text_[6];  // an element's other values
 };
 
-// What the layout order looks at of an element, small enough for the sort to move
-// cheaply: a line's y1 and x1 or a text's y, x and height as at and along.
-struct Layout_Sort_Key {
-  double at = 0, along = 0, height = 0;
-  int id = 0;
-  std::int16_t tag = -1;     // a name id
-  std::uint16_t index = 0;   // the element's place before the sort (a page holds fewer)
-};
 static_assert(MAX_PAGE_ELEMENTS <= 65536 && name_count < 32768);
+static_assert(LAYOUT_TEXT_TAG == N_TEXT && LAYOUT_LINE_TAG == N_LINE);
 
 Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   Layout_Sort_Key k;
@@ -311,32 +303,13 @@ Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   return k;
 }
 
-// Lines by y1 then x1; texts by line (y apart by more than half the smaller height),
-// then x, then id; otherwise by name id. Not a strict weak ordering: sort only with
-// stable_merge_sort.
-int compare_layout_keys(const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
-  if (a.tag == N_LINE && b.tag == N_LINE) {
-    if (a.at != b.at) return a.at < b.at ? -1 : 1;
-    if (a.along != b.along) return a.along < b.along ? -1 : 1;
-    return 0;
-  }
-  if (a.tag == N_TEXT && b.tag == N_TEXT) {
-    if (std::fabs(a.at - b.at) > 0.5 * std::min(a.height, b.height)) return a.at < b.at ? -1 : 1;
-    if (a.along != b.along) return a.along < b.along ? -1 : 1;
-    if (a.id != b.id) return a.id < b.id ? -1 : 1;
-    return 0;
-  }
-  if (a.tag != b.tag) return a.tag < b.tag ? -1 : 1;
-  return 0;
-}
-
 // The elements in layout order: their keys are sorted, then the elements follow them.
 void sort_layout_elements(std::vector<Layout_Element>& items) {
   if (items.size() < 2) return;
   std::vector<Layout_Sort_Key> keys;
   keys.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) keys.push_back(sort_key(items[i], i));
-  stable_merge_sort(keys, [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) { return compare_layout_keys(a, b); });
+  sort_layout_keys(keys);
   std::vector<Layout_Element> sorted;
   sorted.reserve(items.size());
   for (const Layout_Sort_Key& k : keys) sorted.push_back(items[k.index]);
@@ -452,34 +425,44 @@ public:
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    const Layout_Element item{.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
-    keep_told(item, {x, y, width, height}, &escaped_str);
+    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str)) {
+      item->tag = N_TEXT;
+      item->x = x;
+      item->y = y;
+      item->width = width;
+      item->height = height;
+      item->id = id;
+    }
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    const Layout_Element item{.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
-    keep_told(item, {x1, y1, x2, y2}, nullptr);
+    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr)) {
+      item->tag = N_LINE;
+      item->x1 = x1;
+      item->y1 = y1;
+      item->x2 = x2;
+      item->y2 = y2;
+    }
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
 
 private:
-  // Adds an element told to the page's, its str decoded (a line has none).
-  void keep_told(const Layout_Element& item, std::initializer_list<double> values,
-                 const std::string_view* escaped_str) {
-    if (!told_.page || !told_.usable) return;
-    bool usable = told_.items.size() < MAX_PAGE_ELEMENTS;
-    for (const double v : values) usable = usable && is_plausible_number(v);
+  // Adds an element told to the page's, its str decoded (a line has none), for the
+  // caller to fill in; nullptr when the page's elements are not to be taken.
+  Layout_Element* keep_told(double a, double b, double c, double d, const std::string_view* escaped_str) {
+    if (!told_.page || !told_.usable) return nullptr;
+    told_.usable = told_.items.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
+                   is_plausible_number(c) && is_plausible_number(d);
     try {
       const size_t start = told_.arena.size();
-      usable = usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
-      if (usable) {
-        told_.strs.emplace_back(start, told_.arena.size() - start);
-        told_.items.push_back(item);
-      }
+      told_.usable = told_.usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
+      if (!told_.usable) return nullptr;
+      told_.strs.emplace_back(start, told_.arena.size() - start);
+      return &told_.items.emplace_back();
     } catch (const std::bad_alloc&) {
-      usable = false;
+      told_.usable = false;
+      return nullptr;
     }
-    told_.usable = usable;
   }
 
   // Asks the progress callback before a page; false when it cancelled the reading.
@@ -756,7 +739,7 @@ private:
 
     if (page_->first_child() == nullptr)
       page_->add_child(std::make_unique<Table_Node>(page_->width, page_->height));
-    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, std::string(text));
+    auto run = std::make_unique<Text_Node>(e.x, y, e.width, e.height, text);
     Table_Node* home = nullptr;
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) {
       auto* t = static_cast<Table_Node*>(n);
@@ -889,25 +872,22 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
 }
 
 void Pdf_Xml_Tree::build_cells_and_columns() {
-  Pdf_Xml_Node* root = root_node();
-  // A table's runs follow one another: its bounding lines are taken once for them.
-  const Table_Node* bounded = nullptr;
-  Table_Node::Bounding_Lines bounding;
-  for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
-    auto* node = static_cast<Pdf_Xml_Node*>(n);
-    if (node->kind != PXK_TEXT) continue;
-    auto* run = static_cast<Text_Node*>(node);
-    const Table_Node* t = run->table();
-    if (t == nullptr) continue;
-    if (t != bounded) {
-      bounding = t->bounding_lines();
-      bounded = t;
+  // Runs hang under the tables of the pages: each table's bounding lines are taken once
+  // for its runs, and its columns follow from their cells.
+  for (Smp_Node* page = root_node()->first_child(); page; page = page->next()) {
+    for (Smp_Node* n = page->first_child(); n; n = n->next()) {
+      auto* node = static_cast<Pdf_Xml_Node*>(n);
+      if (node->kind != PXK_TABLE) continue;
+      auto* table = static_cast<Table_Node*>(node);
+      if (table->first_child() != nullptr) {
+        const Table_Node::Bounding_Lines bounding = table->bounding_lines();
+        for (Smp_Node* r = table->first_child(); r; r = r->next()) {
+          auto* run = static_cast<Pdf_Xml_Node*>(r);
+          if (run->kind == PXK_TEXT) table->cell_bounds(*static_cast<Text_Node*>(run), bounding);
+        }
+      }
+      table->build_columns();
     }
-    t->cell_bounds(*run, bounding);
-  }
-  for (Smp_Node* n = root->next_in_tree(); n; n = n->next_in_tree()) {
-    auto* node = static_cast<Pdf_Xml_Node*>(n);
-    if (node->kind == PXK_TABLE) static_cast<Table_Node*>(node)->build_columns();
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "kv/kvtxlib/kv_ui.h"
 #include "platform/win/codepage.h"
 #include "recognition/fixture_path.h"
+#include "recognition/layout_order.h"
 #include "recognition/stable_merge_sort.h"
 #include "support/layout_tree_diff.h"
 
@@ -527,6 +530,73 @@ TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
   std::vector<std::pair<int, int>> keyed = {{2, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 4}};
   stable_merge_sort(keyed, [](auto x, auto y) { return x.first - y.first; });
   EXPECT_EQ(keyed, (std::vector<std::pair<int, int>>{{0, 4}, {1, 1}, {1, 3}, {2, 0}, {2, 2}}));
+}
+
+// Pages as printouts lay them out (lines of words left to right, rules between them)
+// and pages that break the shortcut's conditions: sort_layout_keys gives the merge
+// sort's order either way, and takes the shortcut on the printed ones.
+TEST(LayoutOrder, GivesTheMergeSortsOrderWithOrWithoutTheShortcut) {
+  struct Case {
+    const char* name;
+    double jitter;        // y of a word around its line's
+    double spacing;       // between lines
+    double tall;          // height of every fifth word (others 7)
+    bool shuffled;        // the words out of printed order
+    bool shortcut;        // the shortcut is to be taken
+  };
+  const Case cases[] = {
+      {"printed lines", 0.0, 12.0, 7.0, false, true},
+      {"words a little off their line", 1.5, 12.0, 7.0, false, true},
+      {"a tall word reaching the next line", 0.0, 8.0, 20.0, false, false},
+      {"lines nearly touching", 3.0, 5.0, 7.0, false, false},
+      {"words out of order", 1.0, 12.0, 7.0, true, false},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int page = 0; page < 20; ++page) {
+      std::vector<Layout_Sort_Key> keys;
+      std::uniform_real_distribution<double> off(-c.jitter, c.jitter);
+      int id = 0;
+      for (int line = 0; line < 30; ++line) {
+        const double y = 40 + line * c.spacing;
+        for (int word = 0; word < 6; ++word) {
+          Layout_Sort_Key k;
+          k.tag = LAYOUT_TEXT_TAG;
+          k.at = y + (word == 0 ? 0.0 : off(random));
+          k.along = 30 + word * 50 + (word == 3 && line % 2 ? -50 : 0);  // a repeated x: id decides
+          k.height = (id % 5 == 4) ? c.tall : 7.0;
+          k.id = ++id;
+          keys.push_back(k);
+        }
+        Layout_Sort_Key rule;
+        rule.tag = LAYOUT_LINE_TAG;
+        rule.at = y + c.spacing / 2 + (line % 3 == 0 ? 0.5 : 0.0);
+        rule.along = line % 2 ? 30 : 300;
+        keys.push_back(rule);
+        if (line % 4 == 0) keys.push_back(rule);  // drawn twice
+      }
+      if (c.shuffled) std::shuffle(keys.begin(), keys.end(), random);
+      for (size_t i = 0; i < keys.size(); ++i) keys[i].index = static_cast<std::uint16_t>(i);
+      std::vector<Layout_Sort_Key> merged = keys, fast = keys, probe = keys;
+      stable_merge_sort(merged, compare_layout_keys);
+      sort_layout_keys(fast);
+      std::vector<int> merged_order, fast_order;
+      for (const Layout_Sort_Key& k : merged) merged_order.push_back(k.index);
+      for (const Layout_Sort_Key& k : fast) fast_order.push_back(k.index);
+      EXPECT_EQ(fast_order, merged_order);
+      EXPECT_EQ(order_texts_in_line_order(probe), c.shortcut);
+    }
+  }
+  // Values no page holds leave the shortcut: the sort decides.
+  std::vector<Layout_Sort_Key> odd(2);
+  odd[0].tag = odd[1].tag = LAYOUT_TEXT_TAG;
+  odd[0].height = odd[1].height = 5;
+  odd[1].at = std::nan("");
+  EXPECT_FALSE(order_texts_in_line_order(odd));
+  odd[1].at = 0;
+  odd[1].tag = 3;  // another element
+  EXPECT_FALSE(order_texts_in_line_order(odd));
 }
 
 }  // namespace
