@@ -32,6 +32,7 @@
 #include "kv/kvtxlib/kv_locale.h"
 #include "kv/kvtxlib/kv_log.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/node_pool.h"
 #include "kv/kvtxlib/ui/kv_hint.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/vcl/vcl_dialogs.h"
@@ -799,6 +800,9 @@ bool TMainForm::close_document() {
   // is read and converted in the room it held.
   undo_->ClearAll();
   release_document();
+  // The pool's empty regions, kept for a conversion's next stage, go back too: none is
+  // about to follow.
+  Node_Pool::shared().release_spares();
   PdfConfig* config = pdf_config();
   if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
   config->source_file.clear();

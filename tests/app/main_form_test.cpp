@@ -29,6 +29,7 @@
 #include "estimate/import_table.h"
 #include "platform/vcl/vcl_menus.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "kv/kvtxlib/node_pool.h"
 #include "kv/kvtxlib/ui/kv_qt_ui.h"
 #include "pdf/pdf_to_xml.h"
 #include "platform/win/codepage.h"
@@ -299,11 +300,21 @@ TEST_F(Main_Window, AConversionEmptiesTheUndoHistory) {
 }
 
 // Nothing leads back to a closed file's table: closing (also by opening the next file)
-// gives back the table, its view and estimate, and the history that keeps places in it.
+// gives back the table, its view and estimate, the history that keeps places in it, and
+// the object pool's empty regions that were kept for a conversion's next stage.
 TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
   struct Nothing : UndoItem {
     void Undo(bool) override {}
     void Redo(bool) override {}
+  };
+  struct Pooled_Block final : Pooled {
+    char bytes[1000];
+  };
+  // Pooled objects of a few regions' worth, let go: their regions stay as the pool's spares.
+  auto leave_spare_regions = [] {
+    std::vector<std::unique_ptr<Pooled_Block>> blocks;
+    for (std::size_t i = 0; i < 3 * Node_Pool::REGION_SIZE / sizeof(Pooled_Block); ++i)
+      blocks.push_back(std::make_unique<Pooled_Block>());
   };
   for (const bool by_the_next_file : {false, true}) {
     SCOPED_TRACE(by_the_next_file ? "the next file opened" : "\"Zamknij\"");
@@ -313,8 +324,16 @@ TEST_F(Main_Window, ClosingAConvertedFileGivesBackItsTable) {
     ASSERT_EQ(form->document().step, Wizard_Step::estimate);
     ASSERT_NE(form->data_table(), nullptr);
     form->undo_history().PushUndo(std::make_unique<Nothing>());
+    leave_spare_regions();
+    const bool pooled = Pooled::uses_pool(sizeof(Pooled_Block));  // not under AddressSanitizer
+    if (pooled) {
+      ASSERT_GT(Node_Pool::shared().spare_regions(), 0u);
+    }
     if (by_the_next_file) open("tests/e2e/fixtures/chapters.pdf");
     else click("ButtonClose");
+    if (pooled) {
+      EXPECT_EQ(Node_Pool::shared().spare_regions(), 0u);
+    }
     EXPECT_EQ(form->data_table(), nullptr);
     EXPECT_EQ(form->view_table(), nullptr);
     EXPECT_EQ(main_window()->step2_page()->shown_table(), nullptr);
