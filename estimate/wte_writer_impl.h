@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "estimate/wte_names.h"
 #include "estimate/wte_writer.h"
+#include "kv/kvtxlib/xml_writer.h"
 
 class Base_Node;
 class Comm_Node;
@@ -32,21 +34,33 @@ std::string fmt_x(std::uint64_t v);
 // "yyyy-mm-dd" of a day number counted from 30 December 1899.
 std::string fmt_day_number(std::int32_t days);
 
-// The attributes of one start tag, in file order.
+// The attributes of one start tag, in file order. The values are copied into the
+// object's own room, which a tag's few short values never fill: a tag costs no
+// allocation. What finds no room left is kept on the heap.
 class Attrs {
 public:
-  Attrs() { items_.reserve(8); }  // most tags have no more: one block, not one per doubling
-  Attrs& add(int id, std::string value) {
-    items_.emplace_back(id, std::move(value));
-    return *this;
-  }
-  Attrs& add(int id, const char* value) { return add(id, std::string(value ? value : "")); }
+  Attrs() = default;
+  Attrs(const Attrs&) = delete;
+  Attrs& operator=(const Attrs&) = delete;
+
+  // The value up to its first zero byte is what the file shows.
+  Attrs& add(int id, std::string_view value);
+  Attrs& add(int id, const char* value) { return add(id, std::string_view(value ? value : "")); }
+  Attrs& add(int id, const std::string& value) { return add(id, std::string_view(value)); }
   void start(int element) const;  // start tag left open
   void open(int element) const;   // start tag closed, one level deeper
   void empty(int element) const;  // empty element
 
 private:
-  std::vector<std::pair<int, std::string>> items_;
+  static constexpr std::size_t inline_items = 24;
+  static constexpr std::size_t inline_bytes = 1024;
+
+  std::size_t count_ = 0;
+  std::size_t used_ = 0;                          // bytes of text_ taken
+  Xml_Attr_Value items_[inline_items];            // the first inline_items attributes
+  std::vector<Xml_Attr_Value> all_items_;         // every attribute, once there are more
+  std::vector<std::unique_ptr<char[]>> spilled_;  // values that found no room in text_
+  char text_[inline_bytes];
 };
 
 class Writer {
