@@ -109,7 +109,10 @@ public:
   void write_xml_tablica_rms(Ktrd_Node* node);
   void write_xml_currency_price(Attrs& a, const WALUTA_CENA& price);
   int rms_index_of(const void* key6) const;
-  void free_rms_entries() { rms_entries_.clear(); }
+  void free_rms_entries() {
+    rms_entries_.clear();
+    rms_numbers_.clear();
+  }
 
   std::string id_of(const Base_Node* node) const;
 
@@ -121,6 +124,7 @@ private:
   const Wte_Sources& sources_;
   std::vector<std::uint32_t> variant_ids_;  // identities in the order their sub-types were written
   std::vector<Ktrd_Zest*> rms_entries_;     // not owned: the resource table of the current estimate or chapter
+  std::vector<std::uint64_t> rms_numbers_;  // their keys as key_number gives them, in table order
   std::unique_ptr<Live_Handles> live_;      // positions by handle, for measurement formulas
 };
 
