@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "estimate/base_node.h"
 #include "estimate/estimate_settings.h"
@@ -33,7 +34,9 @@ void set_variant_kind(POZ_KATALOG& rec, bool in_parentheses) { rec.wer_typ = in_
 
 namespace {
 
-const char* const fixed_names[] = {
+// Views: every basis of a printout is tried against each prefix in turn, its length
+// measured once instead of once per prefix.
+constexpr std::string_view fixed_names[] = {
     "KNR 0-15 ",    "KNR BO-",       "ZKNR PKRE",    "KNPnRPDE",      "KNP 18 D13",    "TZKNC N-K",
     "TZKNBK II ",   "TZKNBK III ",   "TZKNBK IV ",   "TZKNBK V ",     "TZKNBK VI ",    "TZKNBK VII ",
     "TZKNBK VIII ", "TZKNBK XIII ",  "TZKNBK XV ",   "TZKNBK XVI ",   "TZKNBK XVIII ", "TZKNBK XIX ",
@@ -41,7 +44,7 @@ const char* const fixed_names[] = {
 };
 
 struct Numbered_Alias {
-  const char* prefix;
+  std::string_view prefix;
   const char* name;
   int number;
 };
@@ -69,7 +72,7 @@ const Numbered_Alias numbered_aliases[] = {
 };
 
 struct Prefix_Alias {
-  const char* prefix;
+  std::string_view prefix;
   const char* name;
 };
 
@@ -79,7 +82,7 @@ const Prefix_Alias prefix_aliases[] = {
     {"NNRNKB", "NNRNKB"}, {"TPSA", "TPSA"},    {"KNZ-", "KNZ"},
 };
 
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 void set_name(POZ_KATALOG& rec, const char* name, int max_chars) {
   std::memset(rec.nazwa, 0, sizeof rec.nazwa);
@@ -144,16 +147,17 @@ int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
 
 int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
   if (!text || !*text) return 1;
-  for (const char* fixed : fixed_names) {
-    if (!starts_with(text, fixed)) continue;
-    set_name(rec, fixed, 19);
+  const std::string_view whole(text);
+  for (std::string_view fixed : fixed_names) {
+    if (!starts_with(whole, fixed)) continue;
+    set_name(rec, fixed.data(), 19);
     rec.rozdz = -1;
     rec.nr = rec.tab = 0;
     rec.kol = 0;
     return 1;
   }
   static const char knkrb[] = "KNKRB 4-II ";
-  if (starts_with(text, knkrb)) {
+  if (starts_with(whole, knkrb)) {
     int first = 0, second = 0;
     std::sscanf(text + sizeof knkrb - 1, "%d-%d", &first, &second);
     set_name(rec, "KNKRB", 20);
@@ -164,9 +168,9 @@ int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
     return 0;
   }
   for (const Numbered_Alias& alias : numbered_aliases) {
-    if (!starts_with(text, alias.prefix)) continue;
+    if (!starts_with(whole, alias.prefix)) continue;
     int first = 0, second = 0;
-    if (std::sscanf(text + std::strlen(alias.prefix), "%d-%d", &first, &second) != 2) return 1;
+    if (std::sscanf(text + alias.prefix.size(), "%d-%d", &first, &second) != 2) return 1;
     set_name(rec, alias.name, 19);
     rec.nr = to_int16(alias.number);
     rec.rozdz = -1;
@@ -175,11 +179,11 @@ int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
     return 0;
   }
   for (const Prefix_Alias& alias : prefix_aliases) {
-    if (!starts_with(text, alias.prefix)) continue;
+    if (!starts_with(whole, alias.prefix)) continue;
     set_name(rec, alias.name, 20);
-    return parse_basis_numbers(rec, text + std::strlen(alias.prefix));
+    return parse_basis_numbers(rec, text + alias.prefix.size());
   }
-  if (std::strlen(text) < 4) return 1;
+  if (whole.size() < 4) return 1;
   char word[100] = {};
   std::sscanf(text, "%99s", word);
   set_name(rec, word, 20);
