@@ -26,6 +26,7 @@ struct Xml_Output {
   // use; -1 not measured yet, -2 a name written byte by byte.
   std::vector<int> name_lengths;
   Xml_Encoding encoding = Xml_Encoding::none;  // as declared; later mode changes do not apply
+  std::array<std::string, 128> high_forms;     // bytes from 0x80 on as the encoding writes them
   int level = 0;                               // open elements
   std::string pending;
 };
@@ -105,7 +106,6 @@ bool is_plain(unsigned char c) { return plain_bytes[c]; }
 
 void put_escaped(const char* text) {
   if (text == nullptr) return;
-  std::string mapped;
   for (const char* p = text; *p != 0; ++p) {
     // Runs of plain bytes (most of every text) are appended whole.
     if (is_plain(static_cast<unsigned char>(*p))) {
@@ -134,9 +134,9 @@ void put_escaped(const char* text) {
       put_byte(static_cast<char>(c));
       continue;
     }
-    mapped.clear();
-    xml_append_output_byte(mapped, c, output->encoding);
-    put_text(mapped);
+    // No form of a byte holds a line feed: it goes straight to pending.
+    output->pending.append(output->high_forms[c - 0x80]);
+    flush_if_full();
   }
 }
 
@@ -157,7 +157,11 @@ bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, i
     doc->name_lengths.assign(static_cast<size_t>(count), -1);
   }
   doc->encoding = xml_encoding();
+  for (int c = 0x80; c < 0x100; ++c)
+    xml_append_output_byte(doc->high_forms[static_cast<size_t>(c - 0x80)], static_cast<unsigned char>(c), doc->encoding);
   doc->level = 0;
+  // Room for a piece and the tag that passes the threshold: pending grows once.
+  doc->pending.reserve(flush_threshold + 4096);
   output = std::move(doc);
   put_text("<?xml version=\"1.0\"  encoding=\"");
   put_text(xml_encoding_name(output->encoding));
