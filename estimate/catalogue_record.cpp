@@ -1,5 +1,6 @@
 #include "estimate/catalogue_record.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -102,7 +103,58 @@ std::int8_t column_of(int kol) {
   return static_cast<std::int8_t>(kol);
 }
 
+bool is_scan_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// "%d" at p: blanks, a sign, digits. Read as strtol reads them (saturated at the ends
+// of long), then stored in an int as sscanf stores it.
+bool scan_int(const char*& p, int& out) {
+  const char* q = p;
+  while (is_scan_blank(*q)) ++q;
+  const bool negative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  if (!(*q >= '0' && *q <= '9')) return false;
+  constexpr unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1;
+  unsigned long long v = 0;  // past limit: more than any long
+  for (; *q >= '0' && *q <= '9'; ++q)
+    v = v > limit / 10 ? limit + 1 : v * 10 + static_cast<unsigned long long>(*q - '0');
+  long value;
+  if (negative)
+    value = v >= limit ? std::numeric_limits<long>::min() : -static_cast<long>(v);
+  else
+    value = v >= limit ? std::numeric_limits<long>::max() : static_cast<long>(v);
+  out = static_cast<int>(value);
+  p = q;
+  return true;
+}
+
 }  // namespace
+
+int scan_as_sscanf(const char* text, std::string_view pattern, int* const* ints) {
+  const char* p = text;
+  int read = 0;
+  for (char directive : pattern) {
+    switch (directive) {
+      case ' ':
+        while (is_scan_blank(*p)) ++p;
+        break;
+      case 'd':
+        if (!scan_int(p, *ints[read])) return read;
+        ++read;
+        break;
+      case 's':
+        while (is_scan_blank(*p)) ++p;
+        if (*p == '\0') return read;
+        for (int n = 0; n < 9 && *p != '\0' && !is_scan_blank(*p); ++n) ++p;
+        ++read;
+        break;
+      default:
+        if (*p != directive) return read;
+        ++p;
+        break;
+    }
+  }
+  return read;
+}
 
 int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
   if (!s) return 1;
@@ -121,15 +173,16 @@ int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
   long long nr = 0;  // wide: the parts of a hostile text may be any int
   int number = 0, table = 0, column = 0;
   bool ok = false;
-  char rest[10];
   if (dashes == 2 && separators >= 1) {
     int volume = 0, part = 0;
-    if (std::sscanf(s, "%d-%d %d-%d%9s", &volume, &part, &table, &column, rest) == 4) {
+    int* const into[] = {&volume, &part, &table, &column};
+    if (scan_as_sscanf(s, "d-d d-ds", into) == 4) {  // "%d-%d %d-%d%9s"
       nr = static_cast<long long>(volume) * 100 + part;
       ok = true;
     }
   } else if (dashes == 1 && separators >= 1) {
-    ok = std::sscanf(s, "%d %d-%d%9s", &number, &table, &column, rest) == 3;
+    int* const into[] = {&number, &table, &column};
+    ok = scan_as_sscanf(s, "d d-ds", into) == 3;  // "%d %d-%d%9s"
     nr = number;
   }
   rec.rozdz = -1;
