@@ -183,7 +183,8 @@ void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Imp
     }
     entry.set_unit(row.jedn.c_str());
     entry.set_name(row.opis.c_str());
-    if (entry.ceny.cena == 0) entry.ceny.set_final_price(0, row.cena);
+    // The entry's chain is cleared: priced at 0 (the printout gives no price) it stays so.
+    if (entry.ceny.cena == 0 && row.cena != 0) entry.ceny.set_final_price(0, row.cena);
     entry.uzyty = 1;
     Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
     Ktrd_Zest* shared = summary->zest_merge(entry);
