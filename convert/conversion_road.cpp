@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "convert/conversion_stages.h"
 #include "estimate/estimate_nodes.h"
@@ -150,17 +149,6 @@ Road_Result write_rows(const View_Table& view, const std::string& output, const 
 
 }  // namespace
 
-namespace {
-
-// Held by a pointer that is never destroyed: the process's end takes the memory back
-// at once, and a leak check sees it held, as it is.
-void leave_to_process_end(std::unique_ptr<Mor_Tree8> tree) {
-  static auto* const left = new std::vector<std::unique_ptr<Mor_Tree8>>;
-  left->push_back(std::move(tree));
-}
-
-}  // namespace
-
 void prepare_heap_for_road() {
   constexpr int trim_threshold = 128 << 20;  // above any one road's heap: nothing is trimmed
   constexpr int top_pad = 16 << 20;          // grow the heap 16 MiB at a time
@@ -279,8 +267,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   stages.begin(Road_Stage::import);
   // Read before the import lets go of the rows.
   std::vector<std::string> warnings = row_warnings(step2->view);
-  auto estimate_tree = std::make_unique<Mor_Tree8>();
-  Koszt_Node* root = estimate_tree->add(std::make_unique<Koszt_Node>(estimate_tree.get()));
+  Mor_Tree8 estimate_tree;
+  Koszt_Node* root = estimate_tree.add(std::make_unique<Koszt_Node>(&estimate_tree));
   const Step2_Rows rows{&step2->view, step2->columns.type_positions(), options.keep_basis};
   // The estimate holds all the writer reads: each row of the view and its table goes as
   // soon as it is imported, and what is left of them before the file is written.
@@ -301,7 +289,6 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   if (auto st = write_wte(root, output, options.file_values); !st.ok())
     return failed(Road_Failure::output_unwritable, write_failure_text(st, output));
   stages.end(Road_Stage::write);
-  if (options.process_ends_after) leave_to_process_end(std::move(estimate_tree));
 
   Road_Result r;
   r.page_count = page_count;

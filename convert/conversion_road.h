@@ -66,10 +66,6 @@ struct Road_Options {
   Wte_File_Values file_values;
   // Called as each stage begins (true) and ends (false); a failing stage does not end.
   std::function<void(Road_Stage, bool begins)> on_stage;
-  // The caller ends its process after the road (the batch converter): the estimate, the
-  // last of the road's structures, is left to the end of the process, still reachable,
-  // instead of being freed node by node just before it.
-  bool process_ends_after = false;
 };
 
 struct Road_Result {

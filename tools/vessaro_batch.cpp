@@ -228,7 +228,6 @@ int convert(const Options& opt, const std::string& data) {
   road.layout_input = opt.layout_input;
   road.end = opt.stop;
   if (opt.reproducible) road.file_values = Wte_File_Values::reproducible();
-  road.process_ends_after = true;  // one road per run
   Road_Result r = convert_pdf_to_wte(opt.input, opt.output, road);
   switch (r.failure) {
     case Road_Failure::none:
