@@ -79,45 +79,45 @@ void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table,
 
 namespace {
 
-// The numbers of a tree's nodes in pre-order from 1, kept by node address in a table of
-// open addressing: filled in one walk, each number found in a step or two.
+// The numbers of a tree's nodes in pre-order from 1, found by node address: the nodes
+// in pre-order, and a table of open addressing that holds each one's place among them.
+// It is made while the whole estimate is held, and takes less room than the address and
+// number pairs of every node would.
 class Node_Numbers {
 public:
   void number(Base_Node* root) {
     std::size_t nodes = 0;
     for (Smp_Node* n = root; n; n = n->next_in_tree()) ++nodes;
-    std::size_t size = 16;
-    while (size < 2 * nodes) size *= 2;
-    slots_.assign(size, Slot{});
-    mask_ = size - 1;
-    std::uint64_t next = 1;
-    for (Smp_Node* n = root; n; n = n->next_in_tree()) {
-      std::size_t i = start_of(static_cast<const Base_Node*>(n));
-      while (slots_[i].node) i = (i + 1) & mask_;
-      slots_[i] = {static_cast<const Base_Node*>(n), next++};
+    order_.clear();
+    order_.reserve(nodes);  // one block of the right size, not one grown by doubling
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) order_.push_back(static_cast<const Base_Node*>(n));
+    slots_.assign(order_.size() + order_.size() / 2 + 1, 0);
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+      std::size_t i = start_of(order_[place]);
+      while (slots_[i] != 0) i = next(i);
+      slots_[i] = static_cast<std::uint32_t>(place + 1);
     }
   }
   // 0 for a node that was not numbered.
   std::uint64_t of(const Base_Node* node) const {
     if (slots_.empty()) return 0;
-    for (std::size_t i = start_of(node);; i = (i + 1) & mask_) {
-      if (slots_[i].node == node) return slots_[i].number;
-      if (!slots_[i].node) return 0;
+    for (std::size_t i = start_of(node);; i = next(i)) {
+      const std::uint32_t s = slots_[i];
+      if (s == 0) return 0;
+      if (order_[s - 1] == node) return s;
     }
   }
 
 private:
-  struct Slot {
-    const Base_Node* node = nullptr;
-    std::uint64_t number = 0;
-  };
+  std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   std::size_t start_of(const Base_Node* node) const {
     // Nodes lie at least 16 bytes apart: the low bits say nothing.
     const auto a = reinterpret_cast<std::uintptr_t>(node) >> 4;
-    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    const std::uint64_t hash = (a * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<std::size_t>((hash * slots_.size()) >> 32);
   }
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
+  std::vector<const Base_Node*> order_;
+  std::vector<std::uint32_t> slots_;  // 0 empty, else a place in order_ plus 1
 };
 
 Import_Choices import_choices(const Step2_Rows& rows, bool expanded) {
