@@ -79,6 +79,47 @@ void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table,
 
 namespace {
 
+// The numbers of a tree's nodes in pre-order from 1, found by node address: the nodes
+// in pre-order, and a table of open addressing that holds each one's place among them.
+// It is made while the whole estimate is held, and takes less room than the address and
+// number pairs of every node would.
+class Node_Numbers {
+public:
+  void number(Base_Node* root) {
+    std::size_t nodes = 0;
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) ++nodes;
+    order_.clear();
+    order_.reserve(nodes);  // one block of the right size, not one grown by doubling
+    for (Smp_Node* n = root; n; n = n->next_in_tree()) order_.push_back(static_cast<const Base_Node*>(n));
+    slots_.assign(order_.size() + order_.size() / 2 + 1, 0);
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+      std::size_t i = start_of(order_[place]);
+      while (slots_[i] != 0) i = next(i);
+      slots_[i] = static_cast<std::uint32_t>(place + 1);
+    }
+  }
+  // 0 for a node that was not numbered.
+  std::uint64_t of(const Base_Node* node) const {
+    if (slots_.empty()) return 0;
+    for (std::size_t i = start_of(node);; i = next(i)) {
+      const std::uint32_t s = slots_[i];
+      if (s == 0) return 0;
+      if (order_[s - 1] == node) return s;
+    }
+  }
+
+private:
+  std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  std::size_t start_of(const Base_Node* node) const {
+    // Nodes lie at least 16 bytes apart: the low bits say nothing.
+    const auto a = reinterpret_cast<std::uintptr_t>(node) >> 4;
+    const std::uint64_t hash = (a * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<std::size_t>((hash * slots_.size()) >> 32);
+  }
+  std::vector<const Base_Node*> order_;
+  std::vector<std::uint32_t> slots_;  // 0 empty, else a place in order_ plus 1
+};
+
 Import_Choices import_choices(const Step2_Rows& rows, bool expanded) {
   Import_Choices choices;
   choices.columns = rows.positions;
@@ -118,22 +159,10 @@ Kv_Status write_wte(Koszt_Node* root, const std::string& output, const Wte_File_
   if (root && values.date) set_estimate_date(root, values.date->c_str());
   Wte_Sources sources;
   // Numbered as the tree stands when it is written: an estimate built anew numbers anew.
-  // The numbers are kept by node address, in one block sorted once.
-  using Node_Id = std::pair<const Base_Node*, std::uint64_t>;
-  std::vector<Node_Id> ids;
+  Node_Numbers ids;
   if (values.sequential_ids) {
-    std::size_t nodes = 0;
-    for (Smp_Node* n = root; n; n = n->next_in_tree()) ++nodes;
-    ids.reserve(nodes);  // one block: each larger one would sweep the heap's free lists again
-    std::uint64_t next = 1;
-    for (Smp_Node* n = root; n; n = n->next_in_tree()) ids.emplace_back(static_cast<const Base_Node*>(n), next++);
-    std::sort(ids.begin(), ids.end(), [](const Node_Id& a, const Node_Id& b) { return std::less<>()(a.first, b.first); });
-    sources.node_id = [&ids](const Base_Node& n) {
-      const auto it = std::lower_bound(ids.begin(), ids.end(), &n, [](const Node_Id& e, const Base_Node* key) {
-        return std::less<>()(e.first, key);
-      });
-      return it == ids.end() || it->first != &n ? std::uint64_t{0} : it->second;
-    };
+    ids.number(root);
+    sources.node_id = [&ids](const Base_Node& n) { return ids.of(&n); };
   }
   if (values.provenance_mark) {
     const std::uint64_t mark = *values.provenance_mark;

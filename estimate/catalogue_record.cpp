@@ -1,8 +1,10 @@
 #include "estimate/catalogue_record.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "estimate/base_node.h"
 #include "estimate/estimate_settings.h"
@@ -33,7 +35,9 @@ void set_variant_kind(POZ_KATALOG& rec, bool in_parentheses) { rec.wer_typ = in_
 
 namespace {
 
-const char* const fixed_names[] = {
+// Views: every basis of a printout is tried against each prefix in turn, its length
+// measured once instead of once per prefix.
+constexpr std::string_view fixed_names[] = {
     "KNR 0-15 ",    "KNR BO-",       "ZKNR PKRE",    "KNPnRPDE",      "KNP 18 D13",    "TZKNC N-K",
     "TZKNBK II ",   "TZKNBK III ",   "TZKNBK IV ",   "TZKNBK V ",     "TZKNBK VI ",    "TZKNBK VII ",
     "TZKNBK VIII ", "TZKNBK XIII ",  "TZKNBK XV ",   "TZKNBK XVI ",   "TZKNBK XVIII ", "TZKNBK XIX ",
@@ -41,7 +45,7 @@ const char* const fixed_names[] = {
 };
 
 struct Numbered_Alias {
-  const char* prefix;
+  std::string_view prefix;
   const char* name;
   int number;
 };
@@ -69,7 +73,7 @@ const Numbered_Alias numbered_aliases[] = {
 };
 
 struct Prefix_Alias {
-  const char* prefix;
+  std::string_view prefix;
   const char* name;
 };
 
@@ -79,7 +83,7 @@ const Prefix_Alias prefix_aliases[] = {
     {"NNRNKB", "NNRNKB"}, {"TPSA", "TPSA"},    {"KNZ-", "KNZ"},
 };
 
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 void set_name(POZ_KATALOG& rec, const char* name, int max_chars) {
   std::memset(rec.nazwa, 0, sizeof rec.nazwa);
@@ -99,7 +103,58 @@ std::int8_t column_of(int kol) {
   return static_cast<std::int8_t>(kol);
 }
 
+bool is_scan_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// "%d" at p: blanks, a sign, digits. Read as strtol reads them (saturated at the ends
+// of long), then stored in an int as sscanf stores it.
+bool scan_int(const char*& p, int& out) {
+  const char* q = p;
+  while (is_scan_blank(*q)) ++q;
+  const bool negative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  if (!(*q >= '0' && *q <= '9')) return false;
+  constexpr unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1;
+  unsigned long long v = 0;  // past limit: more than any long
+  for (; *q >= '0' && *q <= '9'; ++q)
+    v = v > limit / 10 ? limit + 1 : v * 10 + static_cast<unsigned long long>(*q - '0');
+  long value;
+  if (negative)
+    value = v >= limit ? std::numeric_limits<long>::min() : -static_cast<long>(v);
+  else
+    value = v >= limit ? std::numeric_limits<long>::max() : static_cast<long>(v);
+  out = static_cast<int>(value);
+  p = q;
+  return true;
+}
+
 }  // namespace
+
+int scan_as_sscanf(const char* text, std::string_view pattern, int* const* ints) {
+  const char* p = text;
+  int read = 0;
+  for (char directive : pattern) {
+    switch (directive) {
+      case ' ':
+        while (is_scan_blank(*p)) ++p;
+        break;
+      case 'd':
+        if (!scan_int(p, *ints[read])) return read;
+        ++read;
+        break;
+      case 's':
+        while (is_scan_blank(*p)) ++p;
+        if (*p == '\0') return read;
+        for (int n = 0; n < 9 && *p != '\0' && !is_scan_blank(*p); ++n) ++p;
+        ++read;
+        break;
+      default:
+        if (*p != directive) return read;
+        ++p;
+        break;
+    }
+  }
+  return read;
+}
 
 int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
   if (!s) return 1;
@@ -118,15 +173,16 @@ int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
   long long nr = 0;  // wide: the parts of a hostile text may be any int
   int number = 0, table = 0, column = 0;
   bool ok = false;
-  char rest[10];
   if (dashes == 2 && separators >= 1) {
     int volume = 0, part = 0;
-    if (std::sscanf(s, "%d-%d %d-%d%9s", &volume, &part, &table, &column, rest) == 4) {
+    int* const into[] = {&volume, &part, &table, &column};
+    if (scan_as_sscanf(s, "d-d d-ds", into) == 4) {  // "%d-%d %d-%d%9s"
       nr = static_cast<long long>(volume) * 100 + part;
       ok = true;
     }
   } else if (dashes == 1 && separators >= 1) {
-    ok = std::sscanf(s, "%d %d-%d%9s", &number, &table, &column, rest) == 3;
+    int* const into[] = {&number, &table, &column};
+    ok = scan_as_sscanf(s, "d d-ds", into) == 3;  // "%d %d-%d%9s"
     nr = number;
   }
   rec.rozdz = -1;
@@ -144,16 +200,17 @@ int parse_basis_numbers(POZ_KATALOG& rec, char* s) {
 
 int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
   if (!text || !*text) return 1;
-  for (const char* fixed : fixed_names) {
-    if (!starts_with(text, fixed)) continue;
-    set_name(rec, fixed, 19);
+  const std::string_view whole(text);
+  for (std::string_view fixed : fixed_names) {
+    if (!starts_with(whole, fixed)) continue;
+    set_name(rec, fixed.data(), 19);
     rec.rozdz = -1;
     rec.nr = rec.tab = 0;
     rec.kol = 0;
     return 1;
   }
   static const char knkrb[] = "KNKRB 4-II ";
-  if (starts_with(text, knkrb)) {
+  if (starts_with(whole, knkrb)) {
     int first = 0, second = 0;
     std::sscanf(text + sizeof knkrb - 1, "%d-%d", &first, &second);
     set_name(rec, "KNKRB", 20);
@@ -164,9 +221,9 @@ int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
     return 0;
   }
   for (const Numbered_Alias& alias : numbered_aliases) {
-    if (!starts_with(text, alias.prefix)) continue;
+    if (!starts_with(whole, alias.prefix)) continue;
     int first = 0, second = 0;
-    if (std::sscanf(text + std::strlen(alias.prefix), "%d-%d", &first, &second) != 2) return 1;
+    if (std::sscanf(text + alias.prefix.size(), "%d-%d", &first, &second) != 2) return 1;
     set_name(rec, alias.name, 19);
     rec.nr = to_int16(alias.number);
     rec.rozdz = -1;
@@ -175,11 +232,11 @@ int parse_catalogue_basis(POZ_KATALOG& rec, char* text) {
     return 0;
   }
   for (const Prefix_Alias& alias : prefix_aliases) {
-    if (!starts_with(text, alias.prefix)) continue;
+    if (!starts_with(whole, alias.prefix)) continue;
     set_name(rec, alias.name, 20);
-    return parse_basis_numbers(rec, text + std::strlen(alias.prefix));
+    return parse_basis_numbers(rec, text + alias.prefix.size());
   }
-  if (std::strlen(text) < 4) return 1;
+  if (whole.size() < 4) return 1;
   char word[100] = {};
   std::sscanf(text, "%99s", word);
   set_name(rec, word, 20);

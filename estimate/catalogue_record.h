@@ -4,6 +4,7 @@
 // writes it back, and the expansion of position references in measurement formulas.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 
@@ -58,6 +59,12 @@ void init_transport_record(POZ_KATALOG& rec);
 // caller) may be changed in place.
 int parse_catalogue_basis(POZ_KATALOG& rec, char* text);
 int parse_basis_numbers(POZ_KATALOG& rec, char* text);
+// What std::sscanf reads of text by a format made of the directives in pattern: 'd' for
+// "%d" (into the next of ints, each as sscanf stores it), 's' for "%9s" (skipped), ' '
+// for a blank of the format, '-' for itself. The count sscanf answers, 0 for its EOF.
+// The import reads the numbers of every position's basis: sscanf cost more than the rest
+// of the position.
+int scan_as_sscanf(const char* text, std::string_view pattern, int* const* ints);
 void set_variant_kind(POZ_KATALOG& rec, bool in_parentheses);
 
 // Writes the basis text into out, which holds at least 251 bytes (longer texts are cut).

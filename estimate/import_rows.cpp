@@ -136,7 +136,7 @@ Elpz_Node* position_before_comment(const Base_Node* comment) {
 
 // A resource node of a detailed position from the row; the row's description may gain
 // apostrophes to tell its price from another one's.
-void add_resource_node(Base_Node* context, Elpz_Node* pos, Import_Line& row) {
+void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Import_Line& row) {
   int k = resource_kind_of_row_type(row.typ_wiersza);
   Naklad_Node* resource = nullptr;
   if (k == NK_INNE) {
@@ -162,8 +162,9 @@ void add_resource_node(Base_Node* context, Elpz_Node* pos, Import_Line& row) {
     // what follows a zero byte is kept neither by the summary nor by the exchange file.
     if (std::strlen(row.opis.c_str()) != static_cast<std::size_t>(row.opis.length()))
       row.opis = std::string(row.opis.c_str());
-    Ktrd_Zest entry(pos);
+    // The entry is the state's, one for every row: reset, it is what a new one is.
     entry.reset();
+    entry.owner = pos;
     entry.typ = static_cast<std::uint8_t>(k);
     entry.set_key(make_resource_key(row.opis.c_str(), row.jedn.c_str()));
     Ktrd_Zest* found = owner->zest_find(entry.key(), entry.typ);
@@ -182,7 +183,8 @@ void add_resource_node(Base_Node* context, Elpz_Node* pos, Import_Line& row) {
     }
     entry.set_unit(row.jedn.c_str());
     entry.set_name(row.opis.c_str());
-    if (entry.ceny.cena == 0) entry.ceny.set_final_price(0, row.cena);
+    // The entry's chain is cleared: priced at 0 (the printout gives no price) it stays so.
+    if (entry.ceny.cena == 0 && row.cena != 0) entry.ceny.set_final_price(0, row.cena);
     entry.uzyty = 1;
     Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
     Ktrd_Zest* shared = summary->zest_merge(entry);
@@ -210,7 +212,7 @@ void make_transport_detailed(Import_State& state, Base_Node* context, Elpz_Node*
   state.transport = Transport_Lines{};
   pos->katalog = t.detailed_record;
   pos->podtyp = ST_POZ_SZCZEGOLOWA;
-  for (Import_Line& l : t.lines) add_resource_node(context, pos, l);
+  for (Import_Line& l : t.lines) add_resource_node(state.entry, context, pos, l);
 }
 
 // A row of the transport position pos: a part it prices and sizes (a norm the printout
@@ -220,7 +222,7 @@ void add_transport_line(Import_State& state, Base_Node* context, Elpz_Node* pos,
   Import_Line line = line_of(row, part);
   if (part < 0) {
     make_transport_detailed(state, context, pos);
-    add_resource_node(context, pos, line);
+    add_resource_node(state.entry, context, pos, line);
     return;
   }
   state.transport.lines.push_back(std::move(line));
@@ -548,7 +550,7 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   if (row.typ_wiersza == ROW_NRN) return next_previous;
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
   fill_line(state.line, row, -1);
-  add_resource_node(context, pos, state.line);
+  add_resource_node(state.entry, context, pos, state.line);
   return next_previous;
 }
 

@@ -5,6 +5,7 @@
 
 #include "estimate/catalogue_record.h"
 #include "estimate/node_data.h"
+#include "estimate/resource_summary_entry.h"
 
 class Base_Node;
 class Elpz_Node;
@@ -41,6 +42,7 @@ struct Import_State {
   bool basis_parsed = false;              // that position's basis was read into its fields
   Transport_Lines transport;              // the lines of the last transport position
   Import_Line line;                       // the resource row being added; its texts' blocks are reused
+  Ktrd_Zest entry;                        // the summary entry a resource row makes, reset for each
 };
 
 // Adds one row below context (the estimate root, or the last chapter after a chapter

@@ -1,6 +1,8 @@
 #include "estimate/import_table.h"
 
+#include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "estimate/estimate_nodes.h"
@@ -28,12 +30,21 @@ Import_Cells data_columns(const View_Table& view, const Import_Columns& col) {
   return cells;
 }
 
-const std::string& cell_text(const View_Row& row, int d) {
-  static const std::string none;
-  return d < 0 ? none : row.get_cell_text(d);
-}
+const std::string no_text;
 
-double cell_value(const View_Row& row, int d, double def) { return parse_number(cell_text(row, d), def); }
+const std::string& cell_text(const View_Row& row, int d) { return d < 0 ? no_text : row.get_cell_text(d); }
+
+// The texts of a row's typed cells, each read from the row once.
+class Row_Texts {
+public:
+  Row_Texts(const View_Row& row, const Import_Cells& col) {
+    for (std::size_t t = 0; t < col.size(); ++t) texts_[t] = &cell_text(row, col[t]);
+  }
+  const std::string& operator[](int type) const { return *texts_[static_cast<std::size_t>(type)]; }
+
+private:
+  std::array<const std::string*, std::tuple_size_v<Import_Cells>> texts_;
+};
 
 std::string without_nbsp(std::string s) {
   for (char& c : s)
@@ -81,7 +92,8 @@ std::string x_as_times(std::string s) {
 // a cell's blanks at its ends, and the two blanks the layout reader puts between words
 // placed apart, are none of the printout's wording.
 void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
-  auto text = [&](int type) -> const std::string& { return cell_text(row, col[type]); };
+  const Row_Texts texts(row, col);
+  auto text = [&](int type) -> const std::string& { return texts[type]; };
   auto words = [&](int type) { return single_blanks(text(type)); };
   assign_words(d.opis, text(COL_OPIS));
   assign_words(d.sst, text(COL_STWIOR));
@@ -98,9 +110,9 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
 
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
-  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : cell_value(row, col[COL_ILOSC_JEDN], 1.0);
-  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : cell_value(row, col[COL_MNOZ], 1.0);
-  d.cena = col[COL_CENA] < 0 ? 0 : cell_value(row, col[COL_CENA], 0);
+  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : parse_number(text(COL_ILOSC_JEDN), 1.0);
+  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : parse_number(text(COL_MNOZ), 1.0);
+  d.cena = col[COL_CENA] < 0 ? 0 : parse_number(text(COL_CENA), 0);
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
   for (int i = 0; i < 3; ++i) {
@@ -139,7 +151,7 @@ void import_rows(const View_Table& view, Koszt_Node* root, const Import_Choices&
     const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(cell_text(*row, col[COL_TYP]));
     const int node_type = row_type_node_type(kind);
     if (node_type != 0) {
-      data.reset();
+      // fill_row sets every field reset would: the record needs no reset between rows.
       data.typ = static_cast<std::int8_t>(node_type);
       data.typ_wiersza = static_cast<std::int8_t>(kind);
       if (choices.expand) previous->expanded = 1;

@@ -1,6 +1,7 @@
 #include "estimate/position_nodes.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "estimate/estimate_nodes.h"
 #include "kv/kvtxlib/kv_numtext.h"
@@ -239,8 +240,8 @@ void Naklad_Node::set_position_from(Base_Node* parent) {
   if (!parent) return;
   if (parent->is_position())
     pozycja = static_cast<Elpz_Node*>(parent);
-  else if (auto* r = dynamic_cast<Naklad_Node*>(parent))
-    pozycja = r->pozycja;
+  else if (typeid(*parent) == typeid(Naklad_Node))  // no class derives from it: a cheaper dynamic_cast
+    pozycja = static_cast<Naklad_Node*>(parent)->pozycja;
 }
 
 Naklad_Node::Naklad_Node(Base_Node* parent, const NAKLAD_REC* record) : Base_Node(owner_of(parent)) {

@@ -5,14 +5,6 @@
 #include "estimate/estimate_numtext.h"
 #include "kv/kvtxlib/kv_numtext.h"
 
-int rms_key_order(const RMS_KEY& a, const RMS_KEY& b) {
-  // Unsigned three-way comparison: a signed difference of the symbols would not be
-  // transitive once the symbols lie more than 2^31 apart.
-  if (a.ss != b.ss) return a.ss < b.ss ? -1 : 1;
-  if (a.ss_ex != b.ss_ex) return a.ss_ex < b.ss_ex ? -1 : 1;
-  return 0;
-}
-
 Ktrd_Zest::Ktrd_Zest(const Base_Node* owner_node) : owner(owner_node) { clear(); }
 
 Ktrd_Zest::Ktrd_Zest(const Ktrd_Zest& other) {

@@ -23,7 +23,13 @@ struct RMS_KEY {
 static_assert(sizeof(RMS_KEY) == 6, "the key is compared as six raw bytes");
 
 // Three-way comparison of two keys as unsigned numbers, symbol first: -1, 0 or 1.
-int rms_key_order(const RMS_KEY& a, const RMS_KEY& b);
+// Unsigned: a signed difference of the symbols would not be transitive once the symbols
+// lie more than 2^31 apart. Inline: the summaries' searches compare keys by the thousand.
+inline int rms_key_order(const RMS_KEY& a, const RMS_KEY& b) {
+  if (a.ss != b.ss) return a.ss < b.ss ? -1 : 1;
+  if (a.ss_ex != b.ss_ex) return a.ss_ex < b.ss_ex ? -1 : 1;
+  return 0;
+}
 
 constexpr std::uint32_t OTHER_RESOURCE_SS = 88888888u;
 

@@ -30,6 +30,15 @@ void key_bytes(const Ktrd_Zest* e, unsigned char out[6]) {
   std::memcpy(out, &k, 6);
 }
 
+// The six bytes at key6 as one number, the first byte highest: numbers order as the
+// bytes compare.
+std::uint64_t key_number(const void* key6) {
+  const auto* b = static_cast<const unsigned char*>(key6);
+  std::uint64_t n = 0;
+  for (int i = 0; i < 6; ++i) n = n << 8 | b[i];
+  return n;
+}
+
 // A factor as its text; a factor without a text is written as its number.
 std::string factor_text(const Comm_Node* node, int i) {
   if (!node->wsp_rms_txt[i].is_empty()) return node->wsp_rms_txt[i].c_str();
@@ -390,6 +399,12 @@ void Writer::write_xml_tablica_rms(Ktrd_Node* node) {
     key_bytes(y, b);
     return std::memcmp(a, b, 6) < 0;
   });
+  rms_numbers_.clear();
+  for (const Ktrd_Zest* e : rms_entries_) {
+    unsigned char b[6];
+    key_bytes(e, b);
+    rms_numbers_.push_back(key_number(b));
+  }
   const std::uint8_t own_currency = node->waluty_set().waluta;
   for (std::size_t i = 0; i < rms_entries_.size(); ++i) {
     const Ktrd_Zest* e = rms_entries_[i];
@@ -431,19 +446,9 @@ void Writer::write_xml_currency_price(Attrs& a, const WALUTA_CENA& price) {
 }
 
 int Writer::rms_index_of(const void* key6) const {
-  std::size_t lo = 0, hi = rms_entries_.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    unsigned char b[6];
-    key_bytes(rms_entries_[mid], b);
-    const int c = std::memcmp(key6, b, 6);
-    if (c == 0) return static_cast<int>(mid);
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return -1;
+  const std::uint64_t key = key_number(key6);
+  const auto it = std::lower_bound(rms_numbers_.begin(), rms_numbers_.end(), key);
+  return it == rms_numbers_.end() || *it != key ? -1 : static_cast<int>(it - rms_numbers_.begin());
 }
 
 }  // namespace wte

@@ -1,10 +1,13 @@
 #include "estimate/wte_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -68,7 +71,68 @@ namespace {
 // where it cuts it.
 constexpr std::size_t number_room = 399;
 
+// A decimal m / 10^k, m below 10^15, k from 0 up to max_k, that reads back as the
+// positive number a: the one of fewest decimals. Division of two doubles rounds as
+// reading the decimal rounds, and m and 10^k are exact doubles.
+struct Short_Decimal {
+  std::uint64_t m = 0;
+  int k = 0;
+};
+
+constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+constexpr int most_decimals = static_cast<int>(std::size(powers)) - 1;
+
+bool short_decimal(double a, int max_k, Short_Decimal& out) {
+  for (int k = 0; k <= max_k && k <= most_decimals; ++k) {
+    const double scaled = a * powers[k];
+    if (!(scaled < 1e15)) return false;
+    const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (static_cast<double>(m) / powers[k] == a) {
+      out = {m, k};
+      // A last digit 0 is no decimal of it.
+      while (out.k > 0 && out.m % 10 == 0) {
+        out.m /= 10;
+        --out.k;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// The digits of d with its point k places from the right, at least `decimals` of them
+// after the point (none and no point when both are 0).
+void append_decimal(std::string& out, const Short_Decimal& d, int decimals) {
+  char digits[24];
+  const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, d.m).ptr - digits);
+  const std::size_t k = static_cast<std::size_t>(d.k);
+  if (n > k) {
+    out.append(digits, n - k);
+  } else {
+    out.push_back('0');
+  }
+  const std::size_t after = std::max(k, static_cast<std::size_t>(decimals));
+  if (after == 0) return;
+  out.push_back('.');
+  if (n < k) out.append(k - n, '0');
+  out.append(digits + (n > k ? n - k : 0), std::min(n, k));
+  out.append(after - k, '0');
+}
+
 std::string fixed_text(double v, int decimals) {
+  // A decimal of at most `decimals` decimals that reads back as v stands within half a
+  // unit of v's last decimal while v is below 2^52 / 10^decimals (here well below): its
+  // digits are what rounding v gives.
+  const double a = std::fabs(v);
+  Short_Decimal d;
+  if (decimals <= most_decimals &&
+      (a == 0 || (std::isnormal(a) && a < 4.5e12 / powers[decimals] && short_decimal(a, decimals, d)))) {
+    std::string out;
+    if (std::signbit(v)) out.push_back('-');
+    append_decimal(out, d, decimals);
+    return out;
+  }
   char buf[number_room];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return formatted("%.*lf", decimals, v);
@@ -83,6 +147,17 @@ std::string fmt_d(long long v) {
 }
 std::string fmt_f2(double v) { return fixed_text(v, 2); }
 std::string fmt_g15(double v) {
+  // A decimal of at most 15 significant digits that reads back as a normal v is what
+  // "%.15g" gives: v lies closer to it than half a unit of the 15th digit. From 10^-4 on
+  // "%g" writes it without an exponent, as its digits stand.
+  const double a = std::fabs(v);
+  Short_Decimal d;
+  if (a == 0 || (a >= 1e-4 && std::isnormal(a) && short_decimal(a, 18, d))) {
+    std::string out;
+    if (std::signbit(v)) out.push_back('-');
+    append_decimal(out, d, 0);
+    return out;
+  }
   char buf[number_room];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
   if (ec != std::errc()) return formatted("%.15lg", v);
@@ -112,18 +187,34 @@ std::string fmt_day_number(std::int32_t days) {
   return formatted("%04lld-%02lld-%02lld", y, m, d);
 }
 
-void Attrs::start(int element) const {
-  // A tag has a few attributes; the list of them is made on the stack.
-  constexpr std::size_t on_stack = 32;
-  Xml_Attr_Value stacked[on_stack];
-  std::vector<Xml_Attr_Value> spilled;
-  Xml_Attr_Value* v = stacked;
-  if (items_.size() > on_stack) {
-    spilled.resize(items_.size());
-    v = spilled.data();
+Attrs& Attrs::add(int id, std::string_view value) {
+  const char* kept = nullptr;
+  if (value.size() < inline_bytes - used_) {
+    char* at = text_ + used_;
+    if (!value.empty()) std::memcpy(at, value.data(), value.size());
+    at[value.size()] = '\0';
+    used_ += value.size() + 1;
+    kept = at;
+  } else {
+    auto room = std::make_unique<char[]>(value.size() + 1);
+    if (!value.empty()) std::memcpy(room.get(), value.data(), value.size());
+    room[value.size()] = '\0';
+    kept = room.get();
+    spilled_.push_back(std::move(room));
   }
-  for (std::size_t i = 0; i < items_.size(); ++i) v[i] = {items_[i].first, items_[i].second.c_str()};
-  xml_start_tag_attr_list(element, std::span<const Xml_Attr_Value>(v, items_.size()));
+  if (count_ < inline_items) {
+    items_[count_] = {id, kept};
+  } else {
+    if (all_items_.empty()) all_items_.assign(items_, items_ + inline_items);
+    all_items_.push_back({id, kept});
+  }
+  ++count_;
+  return *this;
+}
+
+void Attrs::start(int element) const {
+  const Xml_Attr_Value* v = count_ <= inline_items ? items_ : all_items_.data();
+  xml_start_tag_attr_list(element, std::span<const Xml_Attr_Value>(v, count_));
 }
 
 void Attrs::open(int element) const {

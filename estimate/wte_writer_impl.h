@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "estimate/wte_names.h"
 #include "estimate/wte_writer.h"
+#include "kv/kvtxlib/xml_writer.h"
 
 class Base_Node;
 class Comm_Node;
@@ -32,21 +34,33 @@ std::string fmt_x(std::uint64_t v);
 // "yyyy-mm-dd" of a day number counted from 30 December 1899.
 std::string fmt_day_number(std::int32_t days);
 
-// The attributes of one start tag, in file order.
+// The attributes of one start tag, in file order. The values are copied into the
+// object's own room, which a tag's few short values never fill: a tag costs no
+// allocation. What finds no room left is kept on the heap.
 class Attrs {
 public:
-  Attrs() { items_.reserve(8); }  // most tags have no more: one block, not one per doubling
-  Attrs& add(int id, std::string value) {
-    items_.emplace_back(id, std::move(value));
-    return *this;
-  }
-  Attrs& add(int id, const char* value) { return add(id, std::string(value ? value : "")); }
+  Attrs() = default;
+  Attrs(const Attrs&) = delete;
+  Attrs& operator=(const Attrs&) = delete;
+
+  // The value up to its first zero byte is what the file shows.
+  Attrs& add(int id, std::string_view value);
+  Attrs& add(int id, const char* value) { return add(id, std::string_view(value ? value : "")); }
+  Attrs& add(int id, const std::string& value) { return add(id, std::string_view(value)); }
   void start(int element) const;  // start tag left open
   void open(int element) const;   // start tag closed, one level deeper
   void empty(int element) const;  // empty element
 
 private:
-  std::vector<std::pair<int, std::string>> items_;
+  static constexpr std::size_t inline_items = 24;
+  static constexpr std::size_t inline_bytes = 1024;
+
+  std::size_t count_ = 0;
+  std::size_t used_ = 0;                          // bytes of text_ taken
+  Xml_Attr_Value items_[inline_items];            // the first inline_items attributes
+  std::vector<Xml_Attr_Value> all_items_;         // every attribute, once there are more
+  std::vector<std::unique_ptr<char[]>> spilled_;  // values that found no room in text_
+  char text_[inline_bytes];
 };
 
 class Writer {
@@ -95,7 +109,10 @@ public:
   void write_xml_tablica_rms(Ktrd_Node* node);
   void write_xml_currency_price(Attrs& a, const WALUTA_CENA& price);
   int rms_index_of(const void* key6) const;
-  void free_rms_entries() { rms_entries_.clear(); }
+  void free_rms_entries() {
+    rms_entries_.clear();
+    rms_numbers_.clear();
+  }
 
   std::string id_of(const Base_Node* node) const;
 
@@ -107,6 +124,7 @@ private:
   const Wte_Sources& sources_;
   std::vector<std::uint32_t> variant_ids_;  // identities in the order their sub-types were written
   std::vector<Ktrd_Zest*> rms_entries_;     // not owned: the resource table of the current estimate or chapter
+  std::vector<std::uint64_t> rms_numbers_;  // their keys as key_number gives them, in table order
   std::unique_ptr<Live_Handles> live_;      // positions by handle, for measurement formulas
 };
 

@@ -1,5 +1,6 @@
 #include "kv/kvtxlib/xml_writer.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -21,7 +22,11 @@ struct Xml_Output {
   const char* const* names = nullptr;
   int name_count = 0;
   Xml_Name_Callback name_of = nullptr;
+  // The length of each name of the table that holds no line feed, measured at its first
+  // use; -1 not measured yet, -2 a name written byte by byte.
+  std::vector<int> name_lengths;
   Xml_Encoding encoding = Xml_Encoding::none;  // as declared; later mode changes do not apply
+  std::array<std::string, 128> high_forms;     // bytes from 0x80 on as the encoding writes them
   int level = 0;                               // open elements
   std::string pending;
 };
@@ -37,11 +42,17 @@ void flush_pending() {
   output->pending.clear();
 }
 
+// Every piece that may be long ends in this check; the few bytes of a tag's frame are
+// appended without it, so pending may pass the threshold by a tag's frame.
+void flush_if_full() {
+  if (output->pending.size() >= flush_threshold) flush_pending();
+}
+
 // The file is written as in text mode: every line feed becomes CR LF.
 void put_byte(char c) {
   if (c == '\n') output->pending.push_back('\r');
   output->pending.push_back(c);
-  if (output->pending.size() >= flush_threshold) flush_pending();
+  flush_if_full();
 }
 
 // As put_byte for each byte, the runs between line feeds appended whole.
@@ -52,11 +63,22 @@ void put_text(std::string_view text) {
     output->pending.append(run);
     if (line_feed != std::string_view::npos) output->pending.append("\r\n");
     text.remove_prefix(line_feed == std::string_view::npos ? text.size() : line_feed + 1);
-    if (output->pending.size() >= flush_threshold) flush_pending();
+    flush_if_full();
   }
 }
 
 void put_name(int id) {
+  if (output->name_of == nullptr && id >= 0 && id < output->name_count) {
+    int& length = output->name_lengths[static_cast<size_t>(id)];
+    if (length == -1) {
+      const std::string_view name(output->names[id] != nullptr ? output->names[id] : "");
+      length = name.find('\n') == std::string_view::npos ? static_cast<int>(name.size()) : -2;
+    }
+    if (length >= 0) {
+      output->pending.append(output->names[id], static_cast<size_t>(length));
+      return;
+    }
+  }
   const char* name = output->name_of != nullptr                 ? output->name_of(id)
                      : id >= 0 && id < output->name_count ? output->names[id]
                                                                : nullptr;
@@ -66,28 +88,31 @@ void put_name(int id) {
 void put_line_start() {
   output->pending.append("\r\n");
   output->pending.append(2 * static_cast<size_t>(output->level), ' ');
-  if (output->pending.size() >= flush_threshold) flush_pending();
+  flush_if_full();
 }
 
 bool is_forbidden_control(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// A byte that goes out as it stands: printable ASCII other than the five XML escapes.
-bool is_plain(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
-}
+// The bytes that go out as they stand: printable ASCII other than the five XML escapes.
+constexpr std::array<bool, 256> plain_bytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
+  return t;
+}();
+
+bool is_plain(unsigned char c) { return plain_bytes[c]; }
 
 void put_escaped(const char* text) {
   if (text == nullptr) return;
-  std::string mapped;
   for (const char* p = text; *p != 0; ++p) {
     // Runs of plain bytes (most of every text) are appended whole.
     if (is_plain(static_cast<unsigned char>(*p))) {
       const char* run = p;
       while (is_plain(static_cast<unsigned char>(p[1]))) ++p;
       output->pending.append(run, static_cast<size_t>(p - run + 1));
-      if (output->pending.size() >= flush_threshold) flush_pending();
+      flush_if_full();
       continue;
     }
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -109,19 +134,18 @@ void put_escaped(const char* text) {
       put_byte(static_cast<char>(c));
       continue;
     }
-    mapped.clear();
-    xml_append_output_byte(mapped, c, output->encoding);
-    put_text(mapped);
+    // No form of a byte holds a line feed: it goes straight to pending.
+    output->pending.append(output->high_forms[c - 0x80]);
+    flush_if_full();
   }
 }
 
 void put_attr(int attr_id, const char* value) {
-  put_byte(' ');
+  output->pending.push_back(' ');
   put_name(attr_id);
-  put_byte('=');
-  put_byte('"');
+  output->pending.append("=\"");
   put_escaped(value != nullptr ? value : "");
-  put_byte('"');
+  output->pending.push_back('"');
 }
 
 bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, int count,
@@ -130,9 +154,14 @@ bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, i
   if (name_of == nullptr && names != nullptr && count > 0) {
     doc->names = names;
     doc->name_count = count;
+    doc->name_lengths.assign(static_cast<size_t>(count), -1);
   }
   doc->encoding = xml_encoding();
+  for (int c = 0x80; c < 0x100; ++c)
+    xml_append_output_byte(doc->high_forms[static_cast<size_t>(c - 0x80)], static_cast<unsigned char>(c), doc->encoding);
   doc->level = 0;
+  // Room for a piece and the tag that passes the threshold: pending grows once.
+  doc->pending.reserve(flush_threshold + 4096);
   output = std::move(doc);
   put_text("<?xml version=\"1.0\"  encoding=\"");
   put_text(xml_encoding_name(output->encoding));
@@ -193,9 +222,9 @@ bool xml_output_is_open() { return output != nullptr; }
 void xml_open_tag(int id) {
   if (!output) return;
   put_line_start();
-  put_byte('<');
+  output->pending.push_back('<');
   put_name(id);
-  put_byte('>');
+  output->pending.push_back('>');
   ++output->level;
 }
 
@@ -203,15 +232,15 @@ void xml_close_tag(int id) {
   if (!output) return;
   if (output->level > 0) --output->level;
   put_line_start();
-  put_text("</");
+  output->pending.append("</");
   put_name(id);
-  put_byte('>');
+  output->pending.push_back('>');
 }
 
 void xml_start_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
   if (!output) return;
   put_line_start();
-  put_byte('<');
+  output->pending.push_back('<');
   put_name(id);
   for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value);
   ++output->level;
@@ -234,25 +263,25 @@ void xml_attr(int attr_id, const char* value) {
 
 void xml_end_start_tag() {
   if (!output) return;
-  put_byte('>');
+  output->pending.push_back('>');
 }
 
 void xml_end_empty_tag() {
   if (!output) return;
   if (output->level > 0) --output->level;
-  put_text("/>");
+  output->pending.append("/>");
 }
 
 void xml_text_element(int id, const char* text) {
   if (!output) return;
   put_line_start();
-  put_byte('<');
+  output->pending.push_back('<');
   put_name(id);
-  put_byte('>');
+  output->pending.push_back('>');
   put_escaped(text);
-  put_text("</");
+  output->pending.append("</");
   put_name(id);
-  put_byte('>');
+  output->pending.push_back('>');
 }
 
 void xml_write_quoted(const char* text) {

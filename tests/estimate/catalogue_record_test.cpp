@@ -1,6 +1,8 @@
 // Catalogue-basis parsing and formatting, and position references in formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -311,3 +313,30 @@ TEST(Format_Catalogue_Basis, ExtremeFieldsStayInTheBuffer) {
 }
 
 }  // namespace
+
+// The numbers of a basis are read as sscanf reads them: blanks, signs, numbers past
+// the ends of int and long, missing pieces and words after the numbers.
+TEST(Parse_Catalogue_Basis, NumbersAreReadAsSscanfReadsThem) {
+  const char* const texts[] = {
+      "2-02 0101-01",  " 2-02  0101-01 ", "2-02\t0101-01\n", "+2--3 -4-+5",    "2-02 0101-01X",   "2-02 0101-01 X",
+      "2-02 0101-",    "2-02 0101",       "2- 02 01-01",     "2 -02 01-01",     "",                "   ",
+      "-",             "x2-02 01-01",     "2-02 01-01 123456789012", "99999999999-1 2-3", "-99999999999-1 2-3",
+      "9223372036854775807-1 2-3", "9223372036854775808-1 2-3", "-9223372036854775808-1 2-3",
+      "-9223372036854775809-1 2-3", "123456789012345678901234567890-1 2-3", "2 0101-01", "2 0101-01 ", "2 0101-01 y",
+      "2\xA0" "0101-01",   "4294967298-1 2-3",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    int a[4] = {-7, -7, -7, -7}, b[4] = {-7, -7, -7, -7};
+    char rest[10];
+    int* const four[] = {&a[0], &a[1], &a[2], &a[3]};
+    EXPECT_EQ(scan_as_sscanf(text, "d-d d-ds", four),
+              std::max(0, std::sscanf(text, "%d-%d %d-%d%9s", &b[0], &b[1], &b[2], &b[3], rest)));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]) << i;
+    int c[3] = {-7, -7, -7}, d[3] = {-7, -7, -7};
+    int* const three[] = {&c[0], &c[1], &c[2]};
+    EXPECT_EQ(scan_as_sscanf(text, "d d-ds", three),
+              std::max(0, std::sscanf(text, "%d %d-%d%9s", &d[0], &d[1], &d[2], rest)));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c[i], d[i]) << i;
+  }
+}

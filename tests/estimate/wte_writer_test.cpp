@@ -481,7 +481,12 @@ TEST(Wte_Numbers, NumberTextsAreThoseOfPrintf) {
   const double values[] = {0.0,     -0.0,    0.005,   0.015,   0.125,   2.675,        1.005,   -1.005,
                            0.5,     1.5,     2.5,     -2.5,    1e-7,    123456.789,   1e15,    1e16,
                            1e21,    -1e21,   1e300,   -1.7e308, 4.9e-324, 0.1 + 0.2,  1.0 / 3, 99.995,
-                           inf,     -inf,    std::nan(""), -std::nan("")};
+                           inf,     -inf,    std::nan(""), -std::nan(""),
+                           // Where "%g" turns to the exponent form, and texts of 15 and 16
+                           // significant digits on both sides of it.
+                           1e-4,    9.99e-5, -1e-5,  1e14,    999999999999999.0, 123456789012345.0,
+                           1234567890123456.0, 0.000123456789012345, 0.1031, -2.0571, 2.2250738585072014e-308,
+                           1.0 + 1e-14, 1.0 + 1e-15, 0.1 * 3};
   for (double v : values) {
     SCOPED_TRACE(printed("%a", v));
     EXPECT_EQ(wte::fmt_f2(v), printed("%.2lf", v));
@@ -489,9 +494,38 @@ TEST(Wte_Numbers, NumberTextsAreThoseOfPrintf) {
     for (int decimals : {0, 1, 3, 6, 17, 120})
       EXPECT_EQ(wte::fmt_fn(v, decimals), printed("%.*lf", decimals, v)) << decimals;
   }
+  // Norms and prices as an estimate holds them: four decimals, and sums of such.
+  for (int k = -20000; k <= 20000; k += 7) {
+    for (double v : {k / 10000.0, k * 0.0001 + 0.0002, k * 1.1})
+      EXPECT_EQ(wte::fmt_g15(v), printed("%.15lg", v)) << printed("%a", v);
+  }
   EXPECT_EQ(wte::fmt_fn(2.5, -3), "2");
   for (long long v : {0LL, 7LL, -42LL, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()})
     EXPECT_EQ(wte::fmt_d(v), printed("%lld", v));
   for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{0xABCDEF}, std::uint64_t{0x123456789ABC}, ~std::uint64_t{0}})
     EXPECT_EQ(wte::fmt_x(v), printed("%" PRIX64, v));
+}
+
+// A tag keeps a few short values in a room of its own; attributes past it, in number or
+// in length, go out in their order all the same, each value up to its first zero byte.
+TEST(Wte_Attrs, ManyAndLongValuesAreWrittenInOrder) {
+  const char* const names[] = {"T", "A", "B"};
+  Temp_Dir dir;
+  const std::string path = dir.file("attrs.xml");
+  xml_set_encoding(Xml_Encoding::none);
+  ASSERT_TRUE(xml_open_file(path, names, 3));
+  std::string expected = "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<T";
+  {
+    wte::Attrs a;
+    for (int i = 0; i < 40; ++i) {
+      const std::string value = i % 10 == 9 ? std::string(700, 'v') + std::to_string(i) : std::to_string(i);
+      a.add(1 + i % 2, value);
+      expected += std::string(" ") + names[1 + i % 2] + "=\"" + value + "\"";
+    }
+    a.add(1, std::string("cut\0off", 7)).add(2, nullptr);
+    a.empty(0);
+  }
+  expected += " A=\"cut\" B=\"\"/>";
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_EQ(read_file(path), expected);
 }

@@ -139,6 +139,29 @@ TEST(XmlWriterLayout, NamesFromACallback) {
   EXPECT_EQ(test_support::read_file(path), kDeclNone + "\r\n<Seven Other=\"v\"/>");
 }
 
+// Names are measured once per document; one that holds a line feed still gets its CR,
+// and a null name writes nothing. A document of many pieces is the sum of its tags.
+TEST(XmlWriterLayout, TableNamesAndDocumentsOfManyPieces) {
+  const char* const names[] = {"Lista", "A\nB", nullptr, "Wiersz"};
+  test_support::Temp_Dir dir;
+  const std::string path = dir.file("names.xml");
+  xml_set_encoding(Xml_Encoding::none);
+  ASSERT_TRUE(xml_open_file(path, names, 4));
+  std::string expected = kDeclNone + "\r\n<Lista>";
+  xml_open_tag(0);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string value = std::to_string(i);
+    xml_empty_tag(3, 1, value.c_str(), 2, "x", -1);
+    expected += "\r\n  <Wiersz A\r\nB=\"" + value + "\" =\"x\"/>";
+  }
+  xml_text_element(1, "t");
+  expected += "\r\n  <A\r\nB>t</A\r\nB>";
+  xml_close_tag(0);
+  expected += "\r\n</Lista>";
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_EQ(test_support::read_file(path), expected);
+}
+
 TEST(XmlWriterLayout, EveryDocumentStartsAtLevelZero) {
   write_document(Xml_Encoding::none, [] { xml_open_tag(ID_KOSZTORYS); });  // left open
   const std::string bytes = write_document(Xml_Encoding::none, [] { xml_text_element(ID_OPIS, "x"); });
