@@ -240,7 +240,7 @@ void Naklad_Node::set_position_from(Base_Node* parent) {
   if (!parent) return;
   if (parent->is_position())
     pozycja = static_cast<Elpz_Node*>(parent);
-  else if (typeid(*parent) == typeid(Naklad_Node))  // no class derives from it: a cheaper dynamic_cast
+  else if (typeid(*parent) == typeid(Naklad_Node))  // final: a cheaper dynamic_cast
     pozycja = static_cast<Naklad_Node*>(parent)->pozycja;
 }
 

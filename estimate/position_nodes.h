@@ -83,7 +83,7 @@ struct Naklad_Diff_Strings {
   KvStr teksty[15];
 };
 
-class Naklad_Node : public Base_Node {
+class Naklad_Node final : public Base_Node {
 public:
   // Without a record: a group heading or a resource without an entry (sub-type 12).
   Naklad_Node(Base_Node* parent, const NAKLAD_REC* record);

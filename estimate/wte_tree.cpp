@@ -446,9 +446,19 @@ void Writer::write_xml_currency_price(Attrs& a, const WALUTA_CENA& price) {
 }
 
 int Writer::rms_index_of(const void* key6) const {
+  // Halving as ever: of entries sharing a key (two kinds of one name and unit) the one
+  // the halving meets first is named, as files written before name it.
   const std::uint64_t key = key_number(key6);
-  const auto it = std::lower_bound(rms_numbers_.begin(), rms_numbers_.end(), key);
-  return it == rms_numbers_.end() || *it != key ? -1 : static_cast<int>(it - rms_numbers_.begin());
+  std::size_t lo = 0, hi = rms_numbers_.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (rms_numbers_[mid] == key) return static_cast<int>(mid);
+    if (key < rms_numbers_[mid])
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return -1;
 }
 
 }  // namespace wte
