@@ -4,13 +4,16 @@
 // or shows: nearly every cell holds one, and a table has a data cell and a view cell for
 // every filled column of every row; the data rows a view row merges, mostly one. The list
 // keeps one entry in place and goes to the heap only from the second, so such a list
-// costs no allocation of its own. Like a vector, the heap buffer is kept when the list
+// costs no allocation of its own; a longer one takes its buffer from the node pool, as
+// the cells and rows holding it are. Like a vector, the heap buffer is kept when the list
 // shrinks, and an insert or erase invalidates the iterators from its position on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+
+#include "kv/kvtxlib/node_pool.h"
 
 class Pdf_Text;
 
@@ -85,7 +88,7 @@ public:
   }
 
 private:
-  using Allocator = std::allocator<T*>;
+  using Allocator = Pool_Allocator<T*>;
 
   bool on_heap() const { return capacity_ > 1; }
   T** data() { return on_heap() ? heap_ : &inline_; }

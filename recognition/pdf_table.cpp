@@ -7,12 +7,14 @@
 
 namespace {
 // The table that owns a row, NULL for another tree. Asked by every row deleted: the
-// tables the rows live in are told by their exact type (a table being destroyed is a
-// Pdf_Table by then), at the cost of a type comparison instead of a dynamic_cast.
+// tables the rows live in are told by the address of their exact type's record (a
+// table being destroyed is a Pdf_Table by then); comparing the records themselves
+// would compare their names when they differ. Any other type, or a record the program
+// holds twice, takes the dynamic_cast.
 Pdf_Table* table_of(Smp_Tree* owner) {
   if (owner == nullptr) return nullptr;
-  const std::type_info& type = typeid(*owner);
-  if (type == typeid(Pdf_Table) || type == typeid(View_Table) || type == typeid(Data_Table))
+  const std::type_info* type = &typeid(*owner);
+  if (type == &typeid(Data_Table) || type == &typeid(View_Table) || type == &typeid(Pdf_Table))
     return static_cast<Pdf_Table*>(owner);
   return dynamic_cast<Pdf_Table*>(owner);
 }
@@ -37,7 +39,7 @@ std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
     first_held_ = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
     cells_.reserve(static_cast<size_t>(slot_count_ - first_held_));
   } else if (col < first_held_) {
-    std::vector<std::unique_ptr<Pdf_Cell>> wider(static_cast<size_t>(slot_count_));
+    Slots wider(static_cast<size_t>(slot_count_));
     std::move(cells_.begin(), cells_.end(), wider.begin() + first_held_);
     cells_.swap(wider);
     first_held_ = 0;

@@ -76,3 +76,19 @@ struct Pooled {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 };
+
+// An allocator that takes its arrays from the pool the way Pooled objects are (up to
+// the largest slot; larger ones, and every one under AddressSanitizer, from the general
+// heap): for the small arrays the pooled objects hold by the thousand, which come and go
+// with them.
+template <class T>
+struct Pool_Allocator {
+  using value_type = T;
+  Pool_Allocator() = default;
+  template <class U>
+  Pool_Allocator(const Pool_Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Pooled::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Pooled::operator delete(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Pool_Allocator<U>&) const noexcept { return true; }
+};

@@ -34,6 +34,18 @@ bool would_cycle(const Smp_Node* place, const Smp_Node* n) {
 // ---------------------------------------------------------------------------- Smp_Node
 
 Smp_Node::~Smp_Node() {
+  if (owner_ && owner_->tearing_down_) {
+    // The whole tree goes: each child is cut off before it is deleted, so it finds no
+    // siblings to mend, and nobody keeps the count (clear sets it).
+    while (Smp_Node* c = first_child_) {
+      first_child_ = c->next_;
+      if (first_child_) first_child_->prev_ = nullptr;
+      c->next_ = nullptr;
+      delete c;
+    }
+    last_child_ = nullptr;
+    return;
+  }
   // Each child unlinks itself from us as it goes; by then it is a leaf, so the owner's
   // count only steps down and no recount runs.
   while (first_child_) delete first_child_;
@@ -211,12 +223,17 @@ void Smp_Node::sort_children(Smp_Compare compare, bool recursive) {
 Smp_Tree::~Smp_Tree() { clear(); }
 
 void Smp_Tree::clear() {
-  while (first_root_) {
-    Smp_Node* r = first_root_;
-    Smp_Node* after = r->next_;
-    delete r;  // unlinks itself, which already moves the first root on
-    first_root_ = after;
+  // Every node goes: a root is cut off before it is deleted and its subtree is torn
+  // down without unlinking node by node (see ~Smp_Node).
+  const bool outer = !tearing_down_;
+  tearing_down_ = true;
+  while (Smp_Node* r = first_root_) {
+    first_root_ = r->next_;
+    if (first_root_) first_root_->prev_ = nullptr;
+    r->next_ = nullptr;
+    delete r;
   }
+  if (outer) tearing_down_ = false;
   count_ = 0;  // right even when updates were open while deleting
 }
 

@@ -107,7 +107,8 @@ public:
   Smp_Tree(const Smp_Tree&) = delete;
   Smp_Tree& operator=(const Smp_Tree&) = delete;
 
-  void clear();  // deletes every root with its subtree
+  // Deletes every root with its subtree, in the order single deletes would take.
+  void clear();
 
   // Appends n (with its subtree) as the last root; the tree takes it over.
   Smp_Node* add(Smp_Node* n);
@@ -118,6 +119,10 @@ public:
   Smp_Node* root() const { return first_root_; }
   std::int32_t count() const { return count_; }  // nodes on every level
   std::int32_t update_lock() const { return update_lock_; }
+  // Inside clear(): every node is going, and nodes are deleted without unlinking, so a
+  // node's destructor need not keep the tree's links, count or indexes up (and must not
+  // delete other nodes of the tree).
+  bool tearing_down() const { return tearing_down_; }
 
   void recount();
   // While updates are open, unlinking leaves the count alone; the last end_update recounts.
@@ -132,4 +137,5 @@ private:
   std::int32_t count_ = 0;
   Smp_Node* first_root_ = nullptr;  // owned, with its siblings
   std::int32_t update_lock_ = 0;
+  bool tearing_down_ = false;
 };

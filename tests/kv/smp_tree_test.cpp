@@ -372,4 +372,47 @@ TEST_F(Smp_Tree_Test, TreeDeletesItsNodes) {
   EXPECT_EQ(g_alive, 0);
 }
 
+// Records, as it is destroyed, its name and what it still sees of the tree.
+struct Order_Node : Name_Node {
+  Order_Node(std::string n, std::vector<std::string>& log) : Name_Node(std::move(n)), log_(log) {}
+  ~Order_Node() override {
+    std::string seen = name;
+    if (owner() && owner()->tearing_down()) seen += '!';
+    if (prev() || next()) seen += '~';  // a sibling still linked to it
+    if (first_child()) seen += '<';     // its children go after its own destructor
+    log_.push_back(seen);
+  }
+  std::vector<std::string>& log_;
+};
+
+TEST_F(Smp_Tree_Test, ClearTearsDownInTheOrderOfSingleDeletesAndLeavesTheTreeUsable) {
+  std::vector<std::string> log;
+  auto make = [&](const char* n) { return new Order_Node(n, log); };
+  Smp_Tree t;
+  Smp_Node* a = t.add(make("a"));
+  a->add_child(make("b"));
+  a->add_child(make("c"))->add_child(make("d"));
+  t.add(make("e"));
+  t.begin_update();  // the count is set by clear, open updates or not
+  t.clear();
+  EXPECT_EQ((std::vector<std::string>{"a!<", "b!", "c!<", "d!", "e!"}), log);
+  EXPECT_EQ(t.root(), nullptr);
+  EXPECT_EQ(t.count(), 0);
+  EXPECT_FALSE(t.tearing_down());
+  t.end_update();
+
+  // Afterwards nodes link, count and delete one by one as before.
+  log.clear();
+  Smp_Node* f = t.add(make("f"));
+  Smp_Node* g = f->add_child(make("g"));
+  g->add_child(make("h"));
+  f->add_child(make("i"));
+  EXPECT_EQ(shape(t), "f(g(h) i)");
+  delete g;
+  EXPECT_EQ((std::vector<std::string>{"g~<", "h"}), log);
+  EXPECT_EQ(shape(t), "f(i)");
+  t.clear();
+  EXPECT_EQ(g_alive, 0);
+}
+
 }  // namespace
