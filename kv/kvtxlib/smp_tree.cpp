@@ -34,21 +34,23 @@ bool would_cycle(const Smp_Node* place, const Smp_Node* n) {
 // ---------------------------------------------------------------------------- Smp_Node
 
 Smp_Node::~Smp_Node() {
-  if (owner_ && owner_->tearing_down_) {
-    // The whole tree goes: each child is cut off before it is deleted, so it finds no
-    // siblings to mend, and nobody keeps the count (clear sets it).
-    while (Smp_Node* c = first_child_) {
-      first_child_ = c->next_;
-      if (first_child_) first_child_->prev_ = nullptr;
-      c->next_ = nullptr;
-      delete c;
+  if (first_child_) {
+    if (owner_ && owner_->tearing_down_) {
+      // The whole tree goes: each child is cut off before it is deleted, so it finds
+      // no parent or siblings to mend, and no subtree to recount.
+      while (Smp_Node* c = first_child_) {
+        first_child_ = c->next_;
+        if (first_child_) first_child_->prev_ = nullptr;
+        c->parent_ = c->next_ = nullptr;
+        delete c;
+      }
+      last_child_ = nullptr;
+    } else {
+      // Each child unlinks itself from us as it goes; by then it is a leaf, so the
+      // owner's count only steps down and no recount runs.
+      while (first_child_) delete first_child_;
     }
-    last_child_ = nullptr;
-    return;
   }
-  // Each child unlinks itself from us as it goes; by then it is a leaf, so the owner's
-  // count only steps down and no recount runs.
-  while (first_child_) delete first_child_;
   unlink();
 }
 

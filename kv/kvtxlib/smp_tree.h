@@ -119,9 +119,9 @@ public:
   Smp_Node* root() const { return first_root_; }
   std::int32_t count() const { return count_; }  // nodes on every level
   std::int32_t update_lock() const { return update_lock_; }
-  // Inside clear(): every node is going, and nodes are deleted without unlinking, so a
-  // node's destructor need not keep the tree's links, count or indexes up (and must not
-  // delete other nodes of the tree).
+  // Inside clear(): every node is going, each cut off from its parent and siblings
+  // before it is deleted, so a node's destructor need not keep the tree's links, count
+  // or indexes up (and must not delete other nodes of the tree).
   bool tearing_down() const { return tearing_down_; }
 
   void recount();

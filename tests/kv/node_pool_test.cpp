@@ -131,6 +131,27 @@ TEST(NodePool, PooledClassesUseTheSharedPoolUpToItsLargestSlot) {
   EXPECT_EQ(shared.slots_in_use(), before);
 }
 
+TEST(NodePool, PoolAllocatorArraysComeFromThePoolUpToItsLargestSlot) {
+  Node_Pool& shared = Node_Pool::shared();
+  const std::size_t before = shared.slots_in_use();
+  constexpr std::size_t fits = Node_Pool::LARGEST_SLOT / sizeof(std::uint64_t);
+  const std::size_t pooled = Pooled::uses_pool(fits * sizeof(std::uint64_t)) ? 1 : 0;  // none under ASan
+  {
+    std::vector<std::uint64_t, Pool_Allocator<std::uint64_t>> v;
+    v.reserve(fits);
+    for (std::size_t i = 0; i < fits; ++i) v.push_back(i);
+    EXPECT_EQ(shared.slots_in_use(), before + pooled);
+    v.push_back(fits);  // grown beyond the largest slot: the general heap, the slot given back
+    EXPECT_EQ(shared.slots_in_use(), before);
+    for (std::size_t i = 0; i <= fits; ++i) ASSERT_EQ(v[i], i);
+    v.resize(2);
+    v.shrink_to_fit();  // back into the pool
+    EXPECT_EQ(shared.slots_in_use(), before + pooled);
+    EXPECT_EQ(v[1], 1u);
+  }
+  EXPECT_EQ(shared.slots_in_use(), before);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(NodePoolDeathTest, UseOfAReleasedSlotIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
