@@ -114,8 +114,7 @@ private:
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
   // columns, and its rows are many. The others are empty.
-  // The slot array comes and goes with the row: it lives in the node pool too.
-  using Slots = std::vector<std::unique_ptr<Pdf_Cell>, Pool_Allocator<std::unique_ptr<Pdf_Cell>>>;
+  using Slots = std::vector<std::unique_ptr<Pdf_Cell>>;
   Slots cells_;  // slots first_held_ on; owned
   int first_held_ = 0;
   int slot_count_ = 0;
