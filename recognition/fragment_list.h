@@ -5,12 +5,16 @@
 // every filled column of every row; the data rows a view row merges, mostly one. The list
 // keeps one entry in place and goes to the heap only from the second, so such a list
 // costs no allocation of its own. Like a vector, the heap buffer is kept when the list
-// shrinks, and an insert or erase invalidates the iterators from its position on.
+// shrinks, and an insert or erase invalidates the iterators from its position on. The
+// buffers come from the node pool as the cells do: the recognition grows and drops them
+// by the ten thousand while it joins rows, and the pool hands them out for less.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+
+#include "kv/kvtxlib/node_pool.h"
 
 class Pdf_Text;
 
@@ -25,7 +29,7 @@ public:
 
   Pointer_List() noexcept : inline_(nullptr) {}
   ~Pointer_List() {
-    if (on_heap()) Allocator().deallocate(heap_, capacity_);
+    if (on_heap()) release(heap_, capacity_);
   }
   Pointer_List(const Pointer_List&) = delete;
   Pointer_List& operator=(const Pointer_List&) = delete;
@@ -85,16 +89,17 @@ public:
   }
 
 private:
-  using Allocator = std::allocator<T*>;
+  static T** allocate(std::size_t n) { return static_cast<T**>(Pooled::operator new(n * sizeof(T*))); }
+  static void release(T** buffer, std::size_t n) { Pooled::operator delete(buffer, n * sizeof(T*)); }
 
   bool on_heap() const { return capacity_ > 1; }
   T** data() { return on_heap() ? heap_ : &inline_; }
   T* const* data() const { return on_heap() ? heap_ : &inline_; }
   std::size_t grown() const { return std::size_t{2} * capacity_; }
   void move_to(std::size_t n) {
-    T** buffer = Allocator().allocate(n);
+    T** buffer = allocate(n);
     std::copy(begin(), end(), buffer);
-    if (on_heap()) Allocator().deallocate(heap_, capacity_);
+    if (on_heap()) release(heap_, capacity_);
     heap_ = buffer;
     capacity_ = static_cast<std::uint32_t>(n);
   }

@@ -169,13 +169,16 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
   View_Row* p3 = p2 ? p2->prev_row() : nullptr;
   auto untyped_or = [&](const View_Row* r, int k) {
-    return !printed_header(r) && (r->has_kind(ROW_NONE) || r->has_kind(k));
+    if (printed_header(r)) return false;
+    const int kind = r->kind();
+    return kind == ROW_NONE || kind == k;
   };
   if (p1 && row.has_kind(ROW_E) && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
   if (p2) {
-    if (p1->has_kind(ROW_E)) {
+    const int kind = p1->kind();
+    if (kind == ROW_E) {
       if (untyped_or(p2, ROW_E)) set_kind_of(p2, view, ROW_G);
-    } else if (p1->has_kind(ROW_G)) {
+    } else if (kind == ROW_G) {
       if (untyped_or(p2, ROW_G)) set_kind_of(p2, view, ROW_R);
     }
   }
@@ -199,7 +202,9 @@ bool is_calculation(const Pdf_Cell* cell) {
 }
 
 bool is_investor_material(View_Row& row, const View_Table& view) {
-  for (int c = FIRST_PRINTOUT_COLUMN; c < row.cell_count(); ++c) {
+  // Only the stored slots can hold a cell.
+  for (int c = std::max(FIRST_PRINTOUT_COLUMN, row.first_stored_col()), end = std::min(row.cell_count(), row.stored_end_col());
+       c < end; ++c) {
     const View_Cell* cell = row.cell(c);
     if (cell && cell->fragment_count() > 0 && cell->fragment(0)->text == "Mi") {
       row.flags.mat_inw = 1;
