@@ -264,13 +264,15 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     else return;
     if (p && !p->is_resource()) set_kind_of(p, view, ROW_U);
   } else {
-    set_kind(rc, ROW_NM);
+    // The kind is written once it is known: the unit and the description looked at are
+    // other columns than the "Typ" one, which was empty while they were not.
+    int kind = ROW_NM;
     if (rc.equals(ROLE_JM, "m-g")) {
-      set_kind(rc, ROW_NS);
+      kind = ROW_NS;
     } else if (rc.equals(ROLE_JM, "r-g")) {
-      set_kind(rc, ROW_NR);
+      kind = ROW_NR;
     } else if (rc.equals(ROLE_JM, "%")) {
-      set_kind(rc, ROW_NMM);
+      kind = ROW_NMM;
       row.flags.niezidentyfikowany = 1;
       const Auxiliary_Kind* a = find_auxiliary(rc.get(ROLE_OPIS));
       if (a == nullptr && row.next_row()) {
@@ -278,10 +280,11 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
         if (nc.has({ROLE_OPIS})) a = find_auxiliary(nc.get(ROLE_OPIS));
       }
       if (a) {
-        set_kind(rc, a->kind);
+        kind = a->kind;
         row.flags.niezidentyfikowany = 0;
       }
     }
+    set_kind(rc, kind);
   }
 
   static const std::string quantity_word = "Ilość"_cp;
