@@ -360,18 +360,15 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
 namespace {
 
 void extract_code(View_Row& row, const View_Table& view, Role_Index source_role, Role_Index target_role,
-                  Pdf_Text_Mark mark, const std::vector<std::string>& keywords, bool at_word_start) {
+                  Pdf_Text_Mark mark, const std::vector<std::string>& keywords, const Phrase_Set& any_keyword,
+                  bool at_word_start) {
   Role_Cells rc(row, view);
   if (!rc.has({source_role, target_role})) return;
   View_Cell* source = rc.get(source_role);
   if (source == nullptr) return;
   Data_Cell* owner = first_owner(source);
   // Most descriptions hold no code: they are left as they are without a copy of their list.
-  const auto moves = [&](const Pdf_Text* f) {
-    return f->marks[mark] || std::any_of(keywords.begin(), keywords.end(), [f](const std::string& keyword) {
-             return contains_phrase(f->text, keyword);
-           });
-  };
+  const auto moves = [&](const Pdf_Text* f) { return f->marks[mark] || any_keyword.any_in(f->text); };
   if (std::none_of(source->fragments().begin(), source->fragments().end(), moves)) {
     keep_one_shown(source, owner);
     return;
@@ -415,12 +412,14 @@ void extract_code(View_Row& row, const View_Table& view, Role_Index source_role,
 void extract_stwior(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
   if (!ctx.opt(OPT_EXTRACT_STWIOR)) return;
   static const std::vector<std::string> keywords = {"Nr STWiOR:", "Nr ST:", "ST-"};
-  extract_code(row, view, ROLE_OPIS, ROLE_STWIOR, MARK_STWIOR, keywords, true);
+  static const Phrase_Set any_keyword(keywords);
+  extract_code(row, view, ROLE_OPIS, ROLE_STWIOR, MARK_STWIOR, keywords, any_keyword, true);
 }
 
 void extract_individual_code(View_Row& row, const View_Table& view) {
   static const std::vector<std::string> keywords = {"Kod ind.:"};
-  extract_code(row, view, ROLE_STWIOR, ROLE_KOD_INDYW, MARK_KOD_INDYW, keywords, false);
+  static const Phrase_Set any_keyword(keywords);
+  extract_code(row, view, ROLE_STWIOR, ROLE_KOD_INDYW, MARK_KOD_INDYW, keywords, any_keyword, false);
 }
 
 // --- CPV -------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ public:
 
   Pointer_List() noexcept : inline_(nullptr) {}
   ~Pointer_List() {
-    if (on_heap()) Allocator().deallocate(heap_, capacity_);
+    if (on_heap()) release(heap_, capacity_);
   }
   Pointer_List(const Pointer_List&) = delete;
   Pointer_List& operator=(const Pointer_List&) = delete;
@@ -89,15 +89,17 @@ public:
 
 private:
   using Allocator = Pool_Allocator<T*>;
+  static T** allocate(std::size_t n) { return Allocator().allocate(n); }
+  static void release(T** buffer, std::size_t n) { Allocator().deallocate(buffer, n); }
 
   bool on_heap() const { return capacity_ > 1; }
   T** data() { return on_heap() ? heap_ : &inline_; }
   T* const* data() const { return on_heap() ? heap_ : &inline_; }
   std::size_t grown() const { return std::size_t{2} * capacity_; }
   void move_to(std::size_t n) {
-    T** buffer = Allocator().allocate(n);
+    T** buffer = allocate(n);
     std::copy(begin(), end(), buffer);
-    if (on_heap()) Allocator().deallocate(heap_, capacity_);
+    if (on_heap()) release(heap_, capacity_);
     heap_ = buffer;
     capacity_ = static_cast<std::uint32_t>(n);
   }

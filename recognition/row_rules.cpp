@@ -169,13 +169,16 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
   View_Row* p3 = p2 ? p2->prev_row() : nullptr;
   auto untyped_or = [&](const View_Row* r, int k) {
-    return !printed_header(r) && (r->has_kind(ROW_NONE) || r->has_kind(k));
+    if (printed_header(r)) return false;
+    const int kind = r->kind();
+    return kind == ROW_NONE || kind == k;
   };
   if (p1 && row.has_kind(ROW_E) && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
   if (p2) {
-    if (p1->has_kind(ROW_E)) {
+    const int kind = p1->kind();
+    if (kind == ROW_E) {
       if (untyped_or(p2, ROW_E)) set_kind_of(p2, view, ROW_G);
-    } else if (p1->has_kind(ROW_G)) {
+    } else if (kind == ROW_G) {
       if (untyped_or(p2, ROW_G)) set_kind_of(p2, view, ROW_R);
     }
   }
@@ -199,7 +202,9 @@ bool is_calculation(const Pdf_Cell* cell) {
 }
 
 bool is_investor_material(View_Row& row, const View_Table& view) {
-  for (int c = FIRST_PRINTOUT_COLUMN; c < row.cell_count(); ++c) {
+  // Only the stored slots can hold a cell.
+  for (int c = std::max(FIRST_PRINTOUT_COLUMN, row.first_stored_col()), end = std::min(row.cell_count(), row.stored_end_col());
+       c < end; ++c) {
     const View_Cell* cell = row.cell(c);
     if (cell && cell->fragment_count() > 0 && cell->fragment(0)->text == "Mi") {
       row.flags.mat_inw = 1;
@@ -259,13 +264,15 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     else return;
     if (p && !p->is_resource()) set_kind_of(p, view, ROW_U);
   } else {
-    set_kind(rc, ROW_NM);
+    // The kind is written once it is known: the unit and the description looked at are
+    // other columns than the "Typ" one, which was empty while they were not.
+    int kind = ROW_NM;
     if (rc.equals(ROLE_JM, "m-g")) {
-      set_kind(rc, ROW_NS);
+      kind = ROW_NS;
     } else if (rc.equals(ROLE_JM, "r-g")) {
-      set_kind(rc, ROW_NR);
+      kind = ROW_NR;
     } else if (rc.equals(ROLE_JM, "%")) {
-      set_kind(rc, ROW_NMM);
+      kind = ROW_NMM;
       row.flags.niezidentyfikowany = 1;
       const Auxiliary_Kind* a = find_auxiliary(rc.get(ROLE_OPIS));
       if (a == nullptr && row.next_row()) {
@@ -273,10 +280,11 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
         if (nc.has({ROLE_OPIS})) a = find_auxiliary(nc.get(ROLE_OPIS));
       }
       if (a) {
-        set_kind(rc, a->kind);
+        kind = a->kind;
         row.flags.niezidentyfikowany = 0;
       }
     }
+    set_kind(rc, kind);
   }
 
   static const std::string quantity_word = "Ilość"_cp;

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+// Every fragment is there and holds text.
+bool none_empty(const Pdf_Cell& c) {
+  for (const Pdf_Text* f : c.fragments())
+    if (f == nullptr || f->is_empty()) return false;
+  return true;
+}
+}  // namespace
+
 void View_Cell::add_fragment(Pdf_Text* f, bool skip_duplicates) {
   if (f == nullptr || holds(f)) return;  // shown twice, it would be deleted twice
   if (f->is_empty() && !fragments_.empty()) return;
@@ -34,6 +43,13 @@ void View_Cell::add_fragments(const Pdf_Cell& c, bool skip_duplicates) {
     for (Pdf_Text* f : c.fragments()) fragments_.push_back(f);
     return;
   }
+  // Behind a first fragment that is no placeholder, add_fragment leaves out of fragments
+  // that are not empty only those the cell shows already (unless duplicates are skipped).
+  if (!skip_duplicates && !fragments_.empty() && !fragments_.front()->is_empty() && none_empty(c)) {
+    for (Pdf_Text* f : c.fragments())
+      if (!holds(f)) fragments_.push_back(f);
+    return;
+  }
   // Adding changes this cell's list alone, never c's.
   for (Pdf_Text* f : c.fragments()) add_fragment(f, skip_duplicates);
 }
@@ -42,10 +58,7 @@ bool View_Cell::shown_unchanged(const Pdf_Cell& c, bool skip_duplicates) {
   // One fragment is always added; of more, an empty one or (with skip_duplicates) a
   // repeated one may be left out, and an empty first one dropped.
   if (c.fragment_count() <= 1) return true;
-  if (skip_duplicates) return false;
-  for (const Pdf_Text* f : c.fragments())
-    if (f->is_empty()) return false;
-  return true;
+  return !skip_duplicates && none_empty(c);
 }
 
 void View_Cell::renew() {

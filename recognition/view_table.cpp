@@ -110,12 +110,16 @@ void View_Row::merge(View_Row* other) {
     auto& source = static_cast<View_Cell&>(cell_of_other);
     // Into an empty slot the cell itself moves when a new cell would show the same
     // fragments: other goes, and with it the cell and its copy.
-    if (cell(c) == nullptr && View_Cell::shown_unchanged(source, skip)) {
-      source.renew();
-      place_cell(c, other->release_cell(c));
-      return;
+    View_Cell* target = cell(c);
+    if (target == nullptr) {
+      if (View_Cell::shown_unchanged(source, skip)) {
+        source.renew();
+        place_cell(c, other->release_cell(c));
+        return;
+      }
+      target = cell_create(c);
     }
-    cell_create(c)->add_fragments(source, skip);
+    target->add_fragments(source, skip);
   });
   for (Data_Row* d : other->rows) rows.push_back(d);
   flags.mat_inw |= other->flags.mat_inw;
@@ -156,7 +160,7 @@ void View_Row::rebuild_texts() {
   for_each_cell([](int, Pdf_Cell& c) { static_cast<View_Cell&>(c).rebuild_text(); });
 }
 
-int View_Row::typ_kind() const {
+int View_Row::kind() const {
   const View_Table* t = table();
   if (t == nullptr) return -1;
   const int typ = t->role(ROLE_TYP);
@@ -166,16 +170,11 @@ int View_Row::typ_kind() const {
 }
 
 bool View_Row::is_resource() const {
-  return row_type_is_resource(typ_kind());
+  return row_type_is_resource(kind());
 }
 
 bool View_Row::is_item() const {
-  return row_type_is_position(typ_kind());
-}
-
-bool View_Row::has_kind(int k) const {
-  const int kind = typ_kind();
-  return kind >= 0 && kind == k;
+  return row_type_is_position(kind());
 }
 
 // ---- View_Table ----------------------------------------------------------------

@@ -100,11 +100,13 @@ public:
   // (0 for an untyped row). False when the view has no "Typ" column.
   bool is_resource() const;
   bool is_item() const;
-  bool has_kind(int k) const;
+  bool has_kind(int k) const { return k >= 0 && kind() == k; }
+  // The kind in the "Typ" cell (0 for an untyped row), -1 when the view has no "Typ"
+  // column.
+  int kind() const;
 
 private:
   bool skip_duplicates() const;
-  int typ_kind() const;  // -1 without a "Typ" column
 };
 
 // A display position: the data column it shows and whether it is shown.

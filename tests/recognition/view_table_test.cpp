@@ -175,7 +175,8 @@ TEST(ViewTable, MergeAndDeleteRowsTakeTheirDataRowsAlong) {
 }
 
 // A merged row's cells show what adding the other row's fragments to a new cell shows,
-// whether its slot was empty or not: empty fragments and, on request, repeats left out.
+// whether its slot was empty or not: empty fragments and, on request, repeats left out;
+// an empty placeholder the row's cell showed gives way to them.
 TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
   struct Case {
     const char* name;
@@ -195,8 +196,9 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The row's slot: empty, a cell showing nothing, a cell showing "own".
-    for (const int slot : {0, 1, 2}) {
+    // The row's slot: empty, a cell showing nothing, a cell showing "own", a cell showing
+    // an empty placeholder.
+    for (const int slot : {0, 1, 2, 3}) {
       SCOPED_TRACE(slot);
       const bool own = slot == 2;
       Data_Table data;
@@ -209,6 +211,7 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
       View_Row* other = view.add_row();
       if (slot > 0) row->cell_create(17);
       if (own) row->cell(17)->add_fragment(owner.add_text("own"));
+      if (slot == 3) row->cell(17)->add_fragment(owner.add_text(""));
       View_Cell* source = other->cell_create(17);
       source->span = 2;
       std::vector<Pdf_Text*> emptied;
@@ -226,7 +229,9 @@ TEST(ViewTable, MergeShowsTheFragmentsANewCellWould) {
       EXPECT_EQ(shown(*merged), own ? c.shown_after : c.shown_alone);
       EXPECT_EQ(merged->span, 0);     // merging takes no span
       EXPECT_EQ(row->cell_count(), 18);
-      if (!own) EXPECT_EQ(merged->text(), "");  // not built yet, as in a new cell
+      if (!own) {
+        EXPECT_EQ(merged->text(), "");  // not built yet, as in a new cell
+      }
     }
   }
 }
