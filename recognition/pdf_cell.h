@@ -31,6 +31,7 @@ enum Pdf_Text_Mark : int {
 class Pdf_Text final : public Pooled {
 public:
   explicit Pdf_Text(Data_Cell* owner, std::string text = {});
+  Pdf_Text(Data_Cell* owner, std::string_view text);
   // Copies text, marks and origin column of other; the owner is the one given.
   Pdf_Text(Data_Cell* owner, const Pdf_Text& other);
   Pdf_Text(const Pdf_Text&) = delete;
