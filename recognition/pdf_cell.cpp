@@ -188,6 +188,20 @@ void Data_Cell::add_lines(std::string_view text, std::int32_t origin_col, std::i
   span = std::max(span, line_span);
 }
 
+void Data_Cell::add_lines(std::string&& text, std::int32_t origin_col, std::int32_t line_span) {
+  const auto holds = [&text](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+  const bool whole = fragments_.empty() && !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+                     !holds('\xA0') && !holds('\n');
+  if (!whole) {
+    add_lines(std::string_view(text), origin_col, line_span);
+    return;
+  }
+  auto f = std::make_unique<Pdf_Text>(this, std::move(text));
+  f->origin_col = origin_col;
+  fragments_.push_back(f.release());  // an empty list holds one entry in place
+  span = std::max(span, line_span);
+}
+
 void Data_Cell::drop_empty_fragments() {
   for (size_t i = 0; i < fragments_.size() && fragments_.size() > 1;) {
     if (fragments_[i]->is_empty()) {
