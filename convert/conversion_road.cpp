@@ -245,7 +245,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   }
   stages.begin(Road_Stage::table_build);
   auto table = std::make_unique<Data_Table>();
-  if (auto st = table->build(*tree); !st.ok()) return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
+  // The tree goes after the build: its runs' texts move into the table.
+  if (auto st = table->build_taking_texts(*tree); !st.ok()) return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
   stages.end(Road_Stage::table_build);
   // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
   const std::string why_no_rows = why_no_table_rows_text(*tree);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kv/kvtxlib/kv_messages.h"
@@ -35,6 +36,13 @@ Kv_Status Data_Table::build(const Pdf_Xml_Tree& tree, const Progress_Callback& p
   }
 }
 
+Kv_Status Data_Table::build_taking_texts(Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
+  take_texts_ = true;
+  const Kv_Status built = build(tree, progress);
+  take_texts_ = false;
+  return built;
+}
+
 Kv_Status Data_Table::build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
   clear();
   col_types_.clear();
@@ -46,7 +54,7 @@ Kv_Status Data_Table::build_tables(const Pdf_Xml_Tree& tree, const Progress_Call
       n = n->next_in_tree();
       continue;
     }
-    add_table(static_cast<const Table_Node&>(*node));
+    add_runs(static_cast<const Table_Node&>(*node), take_texts_);
     ++table_number_;
     if (progress && progress()) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
     n = n->next_skip_children();
@@ -54,7 +62,9 @@ Kv_Status Data_Table::build_tables(const Pdf_Xml_Tree& tree, const Progress_Call
   return Kv_Status::success();
 }
 
-void Data_Table::add_table(const Table_Node& t) {
+void Data_Table::add_table(const Table_Node& t) { add_runs(t, false); }
+
+void Data_Table::add_runs(const Table_Node& t, bool take_texts) {
   if (!t.columns || t.columns->count() == 0) return;
   const Table_Node::Row& bounds = *t.columns;
   const int n = bounds.count();
@@ -134,8 +144,10 @@ void Data_Table::add_table(const Table_Node& t) {
       new_row(header_phase, top, false);
     }
 
-    // Up to a NUL, as a C string would end.
-    add_run(std::string_view(w.text.c_str()), s, span, origin);
+    if (take_texts)
+      add_run(std::move(const_cast<Text_Node&>(w).text), s, span, origin);
+    else
+      add_run(std::string_view(w.text), s, span, origin);
     previous_y = y;
     previous_outside = outside;
   }
@@ -157,7 +169,7 @@ void Data_Table::new_row(bool header, std::int32_t top, bool outside) {
 
 void Data_Table::add_text(const char* text, int first_col, int span, int origin_col) {
   if (text != nullptr) {
-    add_run(text, first_col, span, origin_col);
+    add_run(std::string_view(text), first_col, span, origin_col);
     return;
   }
   if (!row_being_built_) return;
@@ -168,9 +180,18 @@ void Data_Table::add_text(const char* text, int first_col, int span, int origin_
 
 void Data_Table::add_run(std::string_view text, int first_col, int span, int origin_col) {
   if (!row_being_built_) return;
+  text = text.substr(0, text.find('\0'));  // up to a NUL, as a C string would end
   const int col = first_col + FIRST_PRINTOUT_COLUMN;
   row_being_built_->cell_create(col)->add_lines(text, origin_col + FIRST_PRINTOUT_COLUMN, span);
   type_column(text, col);
+}
+
+void Data_Table::add_run(std::string&& text, int first_col, int span, int origin_col) {
+  if (!row_being_built_) return;
+  if (text.find('\0') != std::string::npos) text.resize(std::strlen(text.c_str()));
+  const int col = first_col + FIRST_PRINTOUT_COLUMN;
+  type_column(text, col);  // before the text moves
+  row_being_built_->cell_create(col)->add_lines(std::move(text), origin_col + FIRST_PRINTOUT_COLUMN, span);
 }
 
 void Data_Table::type_column(std::string_view text, int col) {

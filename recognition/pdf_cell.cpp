@@ -28,6 +28,8 @@ void reserve_room(Vector& v, size_t more) {
 Pdf_Text::Pdf_Text(Data_Cell* owner_cell, std::string initial_text)
     : text(std::move(initial_text)), owner(owner_cell) {}
 
+Pdf_Text::Pdf_Text(Data_Cell* owner_cell, std::string_view initial_text) : text(initial_text), owner(owner_cell) {}
+
 Pdf_Text::Pdf_Text(Data_Cell* owner_cell, const Pdf_Text& other)
     : text(other.text), owner(owner_cell), marks(other.marks), origin_col(other.origin_col) {}
 
@@ -166,6 +168,14 @@ void Data_Cell::add_lines(std::string_view text, std::int32_t origin_col, std::i
   };
   const char* space = next(begin, '\xA0');
   const char* feed = next(begin, '\n');
+  if (space == end && feed == end && fragments_.empty()) {
+    // The common case, a run of one line into a new cell: its fragment is made in place.
+    auto f = std::make_unique<Pdf_Text>(this, rest);
+    f->origin_col = origin_col;
+    fragments_.push_back(f.release());  // an empty list holds one entry in place
+    span = std::max(span, line_span);
+    return;
+  }
   const char* from = begin;
   while (space != end || feed != end) {
     const char* cut = std::min(space, feed);
@@ -175,6 +185,20 @@ void Data_Cell::add_lines(std::string_view text, std::int32_t origin_col, std::i
     if (feed == cut) feed = next(from, '\n');
   }
   add_text(std::string(from, end), origin_col);
+  span = std::max(span, line_span);
+}
+
+void Data_Cell::add_lines(std::string&& text, std::int32_t origin_col, std::int32_t line_span) {
+  const auto holds = [&text](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+  const bool whole = fragments_.empty() && !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+                     !holds('\xA0') && !holds('\n');
+  if (!whole) {
+    add_lines(std::string_view(text), origin_col, line_span);
+    return;
+  }
+  auto f = std::make_unique<Pdf_Text>(this, std::move(text));
+  f->origin_col = origin_col;
+  fragments_.push_back(f.release());  // an empty list holds one entry in place
   span = std::max(span, line_span);
 }
 

@@ -31,6 +31,7 @@ enum Pdf_Text_Mark : int {
 class Pdf_Text final : public Pooled {
 public:
   explicit Pdf_Text(Data_Cell* owner, std::string text = {});
+  Pdf_Text(Data_Cell* owner, std::string_view text);
   // Copies text, marks and origin column of other; the owner is the one given.
   Pdf_Text(Data_Cell* owner, const Pdf_Text& other);
   Pdf_Text(const Pdf_Text&) = delete;
@@ -126,6 +127,8 @@ public:
   void add_lines(const char* text, std::int32_t origin_col, std::int32_t span);
   // The same for a text that is there (not NULL).
   void add_lines(std::string_view text, std::int32_t origin_col, std::int32_t span);
+  // The same; a text that needs no trimming or cutting moves into the cell's first fragment.
+  void add_lines(std::string&& text, std::int32_t origin_col, std::int32_t span);
   // Removes empty fragments, first to last, while more than one remains.
   void drop_empty_fragments();
   // span and copies of o's fragments in place of this cell's.

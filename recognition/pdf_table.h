@@ -183,6 +183,9 @@ public:
   // "cancelled" the build stops after that table and the result is cancelled (the rows
   // so far stay, but the table is not complete).
   [[nodiscard]] Kv_Status build(const Pdf_Xml_Tree& tree, const Progress_Callback& progress = {});
+  // The same table, the runs' texts moved out of the tree rather than copied: for a tree
+  // that goes after the build. Its runs are left without text (their nodes stay).
+  [[nodiscard]] Kv_Status build_taking_texts(Pdf_Xml_Tree& tree, const Progress_Callback& progress = {});
 
   void set_col_count(int n) override;
   // -1 beyond the type vector.
@@ -202,10 +205,15 @@ public:
 
 private:
   Kv_Status build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress);
+  // add_table; take_texts moves the runs' texts out (the caller holds the tree as non-const).
+  void add_runs(const Table_Node& t, bool take_texts);
   // add_text for a text that is there.
   void add_run(std::string_view text, int first_col, int span, int origin_col);
+  // The same, the text moved into the fragment where it stands whole.
+  void add_run(std::string&& text, int first_col, int span, int origin_col);
 
   std::unique_ptr<Data_Row> row_being_built_;  // only inside add_table
   std::vector<std::int32_t> col_types_;        // by data column, -1 none
   std::int32_t table_number_ = 0;              // tables built so far
+  bool take_texts_ = false;                    // during build_taking_texts
 };

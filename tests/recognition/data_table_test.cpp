@@ -241,18 +241,28 @@ TEST(DataCell, AddLinesCutsAtHardSpacesAndLineFeeds) {
       {"ending in a line feed", "a\n", {"a", ""}},
       {"empty", "", {""}},
   };
+  // Each text is given as a C string, a view and a string to move from; a second call
+  // appends its fragments after the first's.
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    Data_Cell c;
-    c.add_lines(r.text, 20, 2);
-    std::vector<std::string> got;
-    for (const Pdf_Text* f : c.fragments()) {
-      got.push_back(f->text);
-      EXPECT_EQ(f->owner, &c);
-      EXPECT_EQ(f->origin_col, 20);
+    for (int how = 0; how < 3; ++how) {
+      SCOPED_TRACE(std::string(r.name) + (how == 0 ? " (C string)" : how == 1 ? " (view)" : " (moved)"));
+      Data_Cell c;
+      for (int call = 0; call < 2; ++call) {
+        if (how == 0) c.add_lines(r.text, 20, 2);
+        if (how == 1) c.add_lines(std::string_view(r.text), 20, 2);
+        if (how == 2) c.add_lines(std::string(r.text), 20, 2);
+        std::vector<std::string> got;
+        for (const Pdf_Text* f : c.fragments()) {
+          got.push_back(f->text);
+          EXPECT_EQ(f->owner, &c);
+          EXPECT_EQ(f->origin_col, 20);
+        }
+        std::vector<std::string> expected = r.fragments;
+        if (call == 1) expected.insert(expected.end(), r.fragments.begin(), r.fragments.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(c.span, 2);
+      }
     }
-    EXPECT_EQ(got, r.fragments);
-    EXPECT_EQ(c.span, 2);
   }
   Data_Cell c;
   c.add_lines(nullptr, 0, 0);
@@ -387,6 +397,43 @@ TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
 }  // namespace
 
 namespace {
+
+// Moving the runs' texts out of the tree builds the same table, and leaves the runs in
+// the tree without text.
+TEST(DataTableBuild, TakingTheTextsBuildsTheSameTable) {
+  for (const char* name : {"two_column_table.xml", "totals_without_rule.xml", "header_keywords.xml", "outside_word.xml",
+                           "three_pages.xml", "nearest_rules.xml", "table_gaps.xml"}) {
+    SCOPED_TRACE(name);
+    Built copied;
+    build(copied, name);
+    Built taken;
+    Kv_Ui_Scope scope(taken.ui);
+    ASSERT_TRUE(taken.tree.load(fixture(name)).ok());
+    ASSERT_TRUE(taken.table.build_taking_texts(taken.tree).ok());
+    EXPECT_EQ(data_table_tsv(taken.table), data_table_tsv(copied.table));
+    EXPECT_EQ(taken.table.col_count(), copied.table.col_count());
+    for (int col = 0; col < copied.table.col_count(); ++col)
+      EXPECT_EQ(taken.table.get_col_type(col), copied.table.get_col_type(col)) << "column " << col;
+    const auto taken_rows = rows_of(taken.table);
+    const auto copied_rows = rows_of(copied.table);
+    ASSERT_EQ(taken_rows.size(), copied_rows.size());
+    for (size_t i = 0; i < taken_rows.size(); ++i) {
+      EXPECT_EQ(taken_rows[i]->key, copied_rows[i]->key);
+      EXPECT_EQ(taken_rows[i]->header, copied_rows[i]->header);
+      EXPECT_EQ(taken_rows[i]->outside, copied_rows[i]->outside);
+    }
+    int runs = 0, runs_with_text = 0;
+    for (Smp_Node* n = taken.tree.root(); n; n = n->next_in_tree()) {
+      const auto* node = static_cast<const Pdf_Xml_Node*>(n);
+      if (node->kind != PXK_TEXT) continue;
+      ++runs;
+      if (!static_cast<const Text_Node*>(node)->text.empty()) ++runs_with_text;
+    }
+    EXPECT_GT(runs, 0);
+    // A text stays where it was cut or trimmed (copied then), or when it lay in no column.
+    EXPECT_LT(runs_with_text, runs);
+  }
+}
 
 TEST(DataTableTsv, OneLinePerRowWithAnEmptyKindBeforeRecognition) {
   Built b;
