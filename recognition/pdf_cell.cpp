@@ -170,10 +170,7 @@ void Data_Cell::add_lines(std::string_view text, std::int32_t origin_col, std::i
   const char* feed = next(begin, '\n');
   if (space == end && feed == end && fragments_.empty()) {
     // The common case, a run of one line into a new cell: its fragment is made in place.
-    auto f = std::make_unique<Pdf_Text>(this, rest);
-    f->origin_col = origin_col;
-    fragments_.push_back(f.release());  // an empty list holds one entry in place
-    span = std::max(span, line_span);
+    add_only_fragment(std::make_unique<Pdf_Text>(this, rest), origin_col, line_span);
     return;
   }
   const char* from = begin;
@@ -196,7 +193,10 @@ void Data_Cell::add_lines(std::string&& text, std::int32_t origin_col, std::int3
     add_lines(std::string_view(text), origin_col, line_span);
     return;
   }
-  auto f = std::make_unique<Pdf_Text>(this, std::move(text));
+  add_only_fragment(std::make_unique<Pdf_Text>(this, std::move(text)), origin_col, line_span);
+}
+
+void Data_Cell::add_only_fragment(std::unique_ptr<Pdf_Text> f, std::int32_t origin_col, std::int32_t line_span) {
   f->origin_col = origin_col;
   fragments_.push_back(f.release());  // an empty list holds one entry in place
   span = std::max(span, line_span);

@@ -135,6 +135,8 @@ public:
   void assign(const Pdf_Cell& o);
 
 private:
+  // f as the first fragment of a cell that has none, from origin_col, the span widened.
+  void add_only_fragment(std::unique_ptr<Pdf_Text> f, std::int32_t origin_col, std::int32_t line_span);
   void reserve_retired(size_t more);
   void retire(Pdf_Text* f);
   // Removed from the list, still owned. Made at the first removal: few cells ever lose a
