@@ -425,23 +425,12 @@ public:
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str)) {
-      item->tag = N_TEXT;
-      item->x = x;
-      item->y = y;
-      item->width = width;
-      item->height = height;
-      item->id = id;
-    }
+    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str))
+      *item = {.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr)) {
-      item->tag = N_LINE;
-      item->x1 = x1;
-      item->y1 = y1;
-      item->x2 = x2;
-      item->y2 = y2;
-    }
+    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr))
+      *item = {.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
