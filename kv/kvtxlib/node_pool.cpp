@@ -2,20 +2,8 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <new>
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define NODE_POOL_KNOWS_THREADS 1
-#endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NODE_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NODE_POOL_ASAN 1
-#endif
-#endif
 #if NODE_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -40,8 +28,6 @@ void unpoison(void* p, std::size_t n) {
   (void)p, (void)n;
 #endif
 }
-
-constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 // REGION_SIZE bytes at a REGION_SIZE boundary (where a huge page can back them), or
 // nullptr.
@@ -77,7 +63,7 @@ void unmap_region(char* region) {
 // start one).
 class Pool_Lock {
 public:
-  explicit Pool_Lock(std::mutex& m) : m_(alone() ? nullptr : &m) {
+  explicit Pool_Lock(std::mutex& m) : m_(Node_Pool::alone() ? nullptr : &m) {
     if (m_) m_->lock();
   }
   ~Pool_Lock() {
@@ -87,13 +73,6 @@ public:
   Pool_Lock& operator=(const Pool_Lock&) = delete;
 
 private:
-  static bool alone() {
-#if NODE_POOL_KNOWS_THREADS
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-  }
   std::mutex* m_;
 };
 
@@ -108,31 +87,7 @@ struct Node_Pool::Region {
   std::size_t slabs_out = 0;     // slabs held by a size
 };
 
-// The head of every slab, at its SLAB_SIZE boundary: a slot's slab is found by rounding
-// the slot's address down.
-struct Node_Pool::Slab {
-  Slab* prev = nullptr;          // in its size's list of slabs with room
-  Slab* next = nullptr;          // (or in its region's given-back list)
-  Region* region = nullptr;
-  void* free_slots = nullptr;    // released slots, each holding the next one's address
-  char* never_used = nullptr;    // the first slot not yet handed out
-  char* end = nullptr;
-  std::size_t slot_size = 0;
-  std::size_t size_class = 0;
-  std::size_t in_use = 0;
-  bool listed = false;           // in its size's list of slabs with room
-
-  static constexpr std::size_t header() { return round_up(sizeof(Slab), GRAIN); }  // slots follow it
-  bool has_room() const { return free_slots != nullptr || never_used + slot_size <= end; }
-  static Slab* of(const void* slot) {
-    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t{SLAB_SIZE} - 1));
-  }
-};
-
-Node_Pool& Node_Pool::shared() {
-  static Node_Pool* const pool = new Node_Pool;  // Pooled objects may be deleted after main()
-  return *pool;
-}
+constinit Shared_Node_Pool shared_node_pool;  // Pooled objects may be deleted after main()
 
 Node_Pool::~Node_Pool() {
   for (Region* list : {regions_, spares_}) {
@@ -250,7 +205,7 @@ void Node_Pool::give_back_slab(Slab* s) {
   delete r;
 }
 
-void* Node_Pool::allocate(std::size_t size) {
+void* Node_Pool::allocate_fully(std::size_t size) {
   if (size == 0 || size > LARGEST_SLOT) throw std::bad_alloc();
   const std::size_t size_class = (size + GRAIN - 1) / GRAIN - 1;
   Pool_Lock hold(lock_);
@@ -283,8 +238,7 @@ void* Node_Pool::allocate(std::size_t size) {
   return slot;
 }
 
-void Node_Pool::release(void* slot) noexcept {
-  if (!slot) return;
+void Node_Pool::release_fully(void* slot) noexcept {
   Slab* s = Slab::of(slot);
   Pool_Lock hold(lock_);
   unpoison(slot, s->slot_size);
@@ -309,24 +263,3 @@ void Node_Pool::release(void* slot) noexcept {
   give_back_slab(s);
 }
 
-// Under AddressSanitizer pooled classes take the general heap: its quarantine catches a
-// use after delete even once the memory is handed out again, and the leak checker names
-// every node left behind. The pool itself is still tested there directly.
-bool Pooled::uses_pool(std::size_t size) {
-#if NODE_POOL_ASAN
-  (void)size;
-  return false;
-#else
-  return size <= Node_Pool::LARGEST_SLOT;
-#endif
-}
-
-void* Pooled::operator new(std::size_t size) {
-  if (!uses_pool(size)) return ::operator new(size);
-  return Node_Pool::shared().allocate(size);
-}
-
-void Pooled::operator delete(void* p, std::size_t size) noexcept {
-  if (!uses_pool(size)) ::operator delete(p);
-  else Node_Pool::shared().release(p);
-}

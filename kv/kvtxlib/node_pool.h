@@ -15,7 +15,20 @@
 //
 // Classes take part by deriving from Pooled. The pool is thread-safe.
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define NODE_POOL_KNOWS_THREADS 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NODE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODE_POOL_ASAN 1
+#endif
+#endif
 
 class Node_Pool {
 public:
@@ -28,7 +41,7 @@ public:
   // The pool of every Pooled object; never destroyed, so objects may outlive main().
   static Node_Pool& shared();
 
-  Node_Pool() = default;
+  constexpr Node_Pool() = default;
   ~Node_Pool();  // frees its regions; no slot may still be in use
   Node_Pool(const Node_Pool&) = delete;
   Node_Pool& operator=(const Node_Pool&) = delete;
@@ -43,15 +56,51 @@ public:
   // for reuse: for a stage that is not about to take them.
   void release_spares();
 
+  // The process has one thread: no other can appear in the middle of a call (only this
+  // one could start it), so the pool's lock is not needed.
+  static bool alone() {
+#if NODE_POOL_KNOWS_THREADS
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+  }
+
   std::size_t slots_in_use() const;
   std::size_t regions_held() const;   // regions with a slab in use
   std::size_t spare_regions() const;  // empty regions kept for reuse
 
 private:
   struct Region;
-  struct Slab;
+  // The head of every slab, at its SLAB_SIZE boundary: a slot's slab is found by rounding
+  // the slot's address down.
+  struct Slab {
+    Slab* prev = nullptr;          // in its size's list of slabs with room
+    Slab* next = nullptr;          // (or in its region's given-back list)
+    Region* region = nullptr;
+    void* free_slots = nullptr;    // released slots, each holding the next one's address
+    char* never_used = nullptr;    // the first slot not yet handed out
+    char* end = nullptr;
+    std::size_t slot_size = 0;
+    std::size_t size_class = 0;
+    std::size_t in_use = 0;
+    bool listed = false;           // in its size's list of slabs with room
+
+    static constexpr std::size_t header() { return (sizeof(Slab) + GRAIN - 1) / GRAIN * GRAIN; }  // slots follow it
+    bool has_room() const { return free_slots != nullptr || never_used + slot_size <= end; }
+    static Slab* of(const void* slot) {
+      return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t{SLAB_SIZE} - 1));
+    }
+  };
   static constexpr std::size_t SIZE_CLASSES = LARGEST_SLOT / GRAIN;
   static constexpr std::size_t SLABS_PER_REGION = REGION_SIZE / SLAB_SIZE;
+
+  // The common case of allocate and release, inline: one thread, and the slab at hand
+  // keeps its place in its size's list. NULL / false: the full call is needed.
+  void* allocate_quickly(std::size_t size) noexcept;
+  bool release_quickly(void* slot) noexcept;
+  void* allocate_fully(std::size_t size);
+  void release_fully(void* slot) noexcept;
 
   Slab* take_slab(std::size_t size_class);
   void give_back_slab(Slab* slab);
@@ -66,15 +115,94 @@ private:
   std::size_t spare_count_ = 0;
 };
 
+// The shared pool, made before any other static object (it is constant-initialised) and
+// never destroyed.
+union Shared_Node_Pool {
+  constexpr Shared_Node_Pool() : pool() {}
+  ~Shared_Node_Pool() {}
+  Node_Pool pool;
+};
+extern Shared_Node_Pool shared_node_pool;
+
+inline Node_Pool& Node_Pool::shared() { return shared_node_pool.pool; }
+
+// Free slots are poisoned under AddressSanitizer, which the quick paths leave to the
+// full calls.
+inline void* Node_Pool::allocate_quickly(std::size_t size) noexcept {
+#if NODE_POOL_ASAN
+  (void)size;
+  return nullptr;
+#else
+  if (size == 0 || size > LARGEST_SLOT || !alone()) return nullptr;
+  Slab* s = with_room_[(size - 1) / GRAIN];
+  if (!s) return nullptr;
+  void* slot = s->free_slots;
+  if (slot) {
+    void* next = *static_cast<void**>(slot);
+    if (!next && s->never_used + s->slot_size > s->end) return nullptr;  // the slab fills
+    s->free_slots = next;
+  } else {
+    if (s->never_used + 2 * s->slot_size > s->end) return nullptr;
+    slot = s->never_used;
+    s->never_used += s->slot_size;
+  }
+  ++s->in_use;
+  ++in_use_;
+  return slot;
+#endif
+}
+
+inline bool Node_Pool::release_quickly(void* slot) noexcept {
+#if NODE_POOL_ASAN
+  (void)slot;
+  return false;
+#else
+  if (!alone()) return false;
+  Slab* s = Slab::of(slot);
+  if (!s->listed || s->in_use <= 1) return false;  // the slab joins its list or empties
+  *static_cast<void**>(slot) = s->free_slots;
+  s->free_slots = slot;
+  --s->in_use;
+  --in_use_;
+  return true;
+#endif
+}
+
+inline void* Node_Pool::allocate(std::size_t size) {
+  if (void* slot = allocate_quickly(size)) return slot;
+  return allocate_fully(size);
+}
+
+inline void Node_Pool::release(void* slot) noexcept {
+  if (!slot) return;
+  if (!release_quickly(slot)) release_fully(slot);
+}
+
 // Objects of a class derived from Pooled are allocated from Node_Pool::shared() (up to
 // its largest slot; a larger derived class goes to the general heap, and so does every
 // one under AddressSanitizer). Deleting needs
 // the object's own size, which a virtual destructor or a final class gives.
 struct Pooled {
-  // Whether an object of this size comes from the pool (not under AddressSanitizer).
-  static bool uses_pool(std::size_t size);
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  // Whether an object of this size comes from the pool. Under AddressSanitizer pooled
+  // classes take the general heap: its quarantine catches a use after delete even once
+  // the memory is handed out again, and the leak checker names every node left behind.
+  // The pool itself is still tested there directly.
+  static constexpr bool uses_pool(std::size_t size) {
+#if NODE_POOL_ASAN
+    (void)size;
+    return false;
+#else
+    return size <= Node_Pool::LARGEST_SLOT;
+#endif
+  }
+  static void* operator new(std::size_t size) {
+    if (!uses_pool(size)) return ::operator new(size);
+    return Node_Pool::shared().allocate(size);
+  }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    if (!uses_pool(size)) ::operator delete(p);
+    else Node_Pool::shared().release(p);
+  }
 };
 
 // An allocator that takes its arrays from the pool the way Pooled objects are (up to

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -41,6 +42,38 @@ TEST(NodePool, SlotsOfEverySizeAreAlignedAndApart) {
     EXPECT_TRUE(intact) << "slot of " << size << " bytes was overwritten";
   }
   for (const auto& slot : slots) pool.release(slot.first);
+}
+
+// A slab's last slot, its first slot freed again and its emptying are where a slab
+// leaves and rejoins its size's list.
+TEST(NodePool, AFullSlabTakesItsReleasedSlotsAgainFirst) {
+  Node_Pool pool;
+  const auto slab_of = [](void* p) { return reinterpret_cast<std::uintptr_t>(p) / Node_Pool::SLAB_SIZE; };
+  std::vector<void*> first;  // every slot of the first slab
+  void* next = pool.allocate(SLOT);
+  const auto slab = slab_of(next);
+  while (slab_of(next) == slab) {
+    first.push_back(next);
+    next = pool.allocate(SLOT);
+  }
+  ASSERT_GT(first.size(), 2u);
+  EXPECT_EQ(std::set<void*>(first.begin(), first.end()).size(), first.size());
+  // Released, a slot of the full slab is the next one handed out, then the second slab
+  // goes on where it stood.
+  pool.release(first[1]);
+  EXPECT_EQ(pool.allocate(SLOT), first[1]);
+  void* after = pool.allocate(SLOT);
+  EXPECT_EQ(slab_of(after), slab_of(next));
+  EXPECT_NE(after, next);
+  // Emptied, the first slab goes; the second is the size's last with room and stays.
+  for (void* p : first) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 2u);
+  for (void* p : {next, after}) pool.release(p);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
+  EXPECT_EQ(pool.regions_held(), 1u);
+  void* again = pool.allocate(SLOT);
+  EXPECT_EQ(again, after);  // its latest released slot
+  pool.release(again);
 }
 
 TEST(NodePool, EmptiedRegionsAreFreedAndTheRestReused) {
