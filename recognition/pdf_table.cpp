@@ -37,7 +37,7 @@ std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
   if (cells_.empty()) {
     const bool data_row = typeid(*this) == typeid(Data_Row);
     first_held_ = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
-    cells_.reserve(static_cast<size_t>(slot_count_ - first_held_));
+    cells_.resize(static_cast<size_t>(slot_count_ - first_held_));
   } else if (col < first_held_) {
     Slots wider(static_cast<size_t>(slot_count_));
     std::move(cells_.begin(), cells_.end(), wider.begin() + first_held_);
