@@ -176,22 +176,66 @@ Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
   if (!std::is_sorted(b.vertical.begin(), b.vertical.end(), by_x)) std::sort(b.vertical.begin(), b.vertical.end(), by_x);
   if (!std::is_sorted(b.horizontal.begin(), b.horizontal.end(), by_y))
     std::sort(b.horizontal.begin(), b.horizontal.end(), by_y);
+  b.ordered = std::none_of(b.vertical.begin(), b.vertical.end(), [](const Line& l) { return std::isnan(l.x1); }) &&
+              std::none_of(b.horizontal.begin(), b.horizontal.end(), [](const Line& l) { return std::isnan(l.y1); });
   return b;
 }
 
 namespace {
+// The first line of sorted for which after(line) holds, after being false up to some
+// line and true from there on: the answer of std::partition_point with the predicate
+// negated. The search starts at `from` and steps a few lines either way before it
+// bisects what is left; `from` becomes the answer.
+template <class After>
+std::size_t first_after(const std::vector<Table_Node::Line>& sorted, After after, std::size_t& from) {
+  constexpr int steps = 4;
+  const auto bisect = [&](std::size_t lo, std::size_t hi) {
+    const auto it = std::partition_point(sorted.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         sorted.begin() + static_cast<std::ptrdiff_t>(hi),
+                                         [&](const Table_Node::Line& l) { return !after(l); });
+    return static_cast<std::size_t>(it - sorted.begin());
+  };
+  std::size_t i = std::min(from, sorted.size());
+  if (i > 0 && after(sorted[i - 1])) {
+    // The answer lies before i.
+    for (int k = 0;; ++k) {
+      --i;
+      if (i == 0 || !after(sorted[i - 1])) break;
+      if (k == steps) {
+        i = bisect(0, i);
+        break;
+      }
+    }
+  } else {
+    // At i or past it.
+    for (int k = 0; i < sorted.size() && !after(sorted[i]); ++k, ++i) {
+      if (k == steps) {
+        i = bisect(i, sorted.size());
+        break;
+      }
+    }
+  }
+  from = i;
+  return i;
+}
+
 // Of the lines sorted by position (x1 of vertical lines, y1 of horizontal ones), the
 // one nearest below or at `high` and not under `low` that bounds: the largest position
-// in [low, high] among the lines that do; nullptr when none does.
+// in [low, high] among the lines that do; nullptr when none does. from: see first_after.
 template <class Position, class Bounds>
 const Table_Node::Line* last_bounding(const std::vector<Table_Node::Line>& sorted, Position position, double low,
-                                      double high, Bounds bounds) {
-  auto it = std::upper_bound(sorted.begin(), sorted.end(), high,
-                             [&](double v, const Table_Node::Line& l) { return v < position(l); });
-  while (it != sorted.begin()) {
-    --it;
-    if (position(*it) < low) break;
-    if (bounds(*it)) return &*it;
+                                      double high, Bounds bounds, bool ordered, std::size_t& from) {
+  const auto past_high = [&](const Table_Node::Line& l) { return high < position(l); };
+  std::size_t i = ordered ? first_after(sorted, past_high, from)
+                          : static_cast<std::size_t>(std::upper_bound(sorted.begin(), sorted.end(), high,
+                                                                      [&](double v, const Table_Node::Line& l) {
+                                                                        return v < position(l);
+                                                                      }) -
+                                                     sorted.begin());
+  while (i > 0) {
+    const Table_Node::Line& l = sorted[--i];
+    if (position(l) < low) break;
+    if (bounds(l)) return &l;
   }
   return nullptr;
 }
@@ -199,18 +243,23 @@ const Table_Node::Line* last_bounding(const std::vector<Table_Node::Line>& sorte
 // The smallest position in [low, high] among the lines that bound.
 template <class Position, class Bounds>
 const Table_Node::Line* first_bounding(const std::vector<Table_Node::Line>& sorted, Position position, double low,
-                                       double high, Bounds bounds) {
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
-                             [&](const Table_Node::Line& l, double v) { return position(l) < v; });
-  for (; it != sorted.end() && position(*it) <= high; ++it)
-    if (bounds(*it)) return &*it;
+                                       double high, Bounds bounds, bool ordered, std::size_t& from) {
+  const auto from_low = [&](const Table_Node::Line& l) { return !(position(l) < low); };
+  std::size_t i = ordered ? first_after(sorted, from_low, from)
+                          : static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), low,
+                                                                      [&](const Table_Node::Line& l, double v) {
+                                                                        return position(l) < v;
+                                                                      }) -
+                                                     sorted.begin());
+  for (; i < sorted.size() && position(sorted[i]) <= high; ++i)
+    if (bounds(sorted[i])) return &sorted[i];
   return nullptr;
 }
 }  // namespace
 
 // Each bound is the nearest line on its side that reaches far enough across the run; the
 // lines are sorted by position, so only the lines near the run are looked at.
-void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const {
+void Table_Node::cell_bounds(Text_Node& run, Bounding_Lines& bounding) const {
   const std::int64_t a = trunc_coord(run.y);
   const std::int64_t b = trunc_coord(run.y + run.height);
   const std::int64_t h = (b - a) / 2;
@@ -219,10 +268,13 @@ void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) con
     return l.y2 - l.y1 >= static_cast<double>(h) && static_cast<double>(a + h) <= l.y2 &&
            static_cast<double>(b - h) >= l.y1;
   };
-  if (const Line* l = last_bounding(bounding.vertical, x_of, run.cell_left, run.x + LAYOUT_TOLERANCE, spans_run))
+  const bool ordered = bounding.ordered;
+  std::size_t* from = bounding.last_found;
+  if (const Line* l = last_bounding(bounding.vertical, x_of, run.cell_left, run.x + LAYOUT_TOLERANCE, spans_run,
+                                    ordered, from[0]))
     run.cell_left = l->x1;
-  if (const Line* l =
-          first_bounding(bounding.vertical, x_of, run.x + run.width - LAYOUT_TOLERANCE, run.cell_right, spans_run))
+  if (const Line* l = first_bounding(bounding.vertical, x_of, run.x + run.width - LAYOUT_TOLERANCE, run.cell_right,
+                                     spans_run, ordered, from[1]))
     run.cell_right = l->x1;
 
   const std::int64_t c = trunc_coord(run.cell_left);
@@ -232,10 +284,11 @@ void Table_Node::cell_bounds(Text_Node& run, const Bounding_Lines& bounding) con
   const auto crosses_cell = [&](const Line& l) {
     return static_cast<double>(c + k) <= l.x2 && static_cast<double>(d - k) >= l.x1;
   };
-  if (const Line* l = last_bounding(bounding.horizontal, y_of, run.cell_top, run.y + LAYOUT_TOLERANCE, crosses_cell))
+  if (const Line* l = last_bounding(bounding.horizontal, y_of, run.cell_top, run.y + LAYOUT_TOLERANCE, crosses_cell,
+                                    ordered, from[2]))
     run.cell_top = l->y1;
   if (const Line* l = first_bounding(bounding.horizontal, y_of, run.y + run.height - LAYOUT_TOLERANCE,
-                                     run.cell_bottom, crosses_cell))
+                                     run.cell_bottom, crosses_cell, ordered, from[3]))
     run.cell_bottom = l->y1;
 }
 

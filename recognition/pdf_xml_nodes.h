@@ -88,10 +88,16 @@ public:
   struct Bounding_Lines {
     std::vector<Line> vertical;
     std::vector<Line> horizontal;
+    // Where each of the four searches of the last run ended: the next run, in reading
+    // order, mostly finds its lines at or near them. Unused when a position is NaN (the
+    // lines need not stand in order then, and only the binary search answers alike).
+    std::size_t last_found[4] = {};
+    bool ordered = true;
   };
   Bounding_Lines bounding_lines() const;
-  // The ruling lines that bound run on each side.
-  void cell_bounds(Text_Node& run, const Bounding_Lines& bounding) const;
+  // The ruling lines that bound run on each side (the searches start where the last
+  // ones ended).
+  void cell_bounds(Text_Node& run, Bounding_Lines& bounding) const;
   // Column boundaries from the cells of the table's runs.
   void build_columns();
 };

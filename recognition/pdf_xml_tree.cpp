@@ -869,7 +869,7 @@ void Pdf_Xml_Tree::build_cells_and_columns() {
       if (node->kind != PXK_TABLE) continue;
       auto* table = static_cast<Table_Node*>(node);
       if (table->first_child() != nullptr) {
-        const Table_Node::Bounding_Lines bounding = table->bounding_lines();
+        Table_Node::Bounding_Lines bounding = table->bounding_lines();
         for (Smp_Node* r = table->first_child(); r; r = r->next()) {
           auto* run = static_cast<Pdf_Xml_Node*>(r);
           if (run->kind == PXK_TEXT) table->cell_bounds(*static_cast<Text_Node*>(run), bounding);

@@ -514,6 +514,47 @@ TEST(TableNodeRow, SplitsColumnsOnlyBeyondTheTolerance) {
   EXPECT_EQ(absurd.right.back(), 35000);
 }
 
+// The searches of a run start where the last run's ended: whatever run came before, and
+// in whatever order the runs come, each gets the bounds it gets alone.
+TEST(TableNodeLines, ARunsBoundsDoNotDependOnTheRunBeforeIt) {
+  Table_Node t(595, 842);
+  t.x_min = 10;
+  t.x_max = 410;
+  t.y_min = 100;
+  t.y_max = 400;
+  // Column rules cut at every row (segments side by side on one x), rows ruled across.
+  for (double x : {10.0, 60.0, 60.5, 110.0, 200.0, 290.0, 410.0})
+    for (double y = 100; y < 400; y += 30) t.lines.emplace_back(x, y, x, y + 15);
+  for (double y = 100; y <= 400; y += 15) t.lines.emplace_back(10, y, 410, y);
+  t.lines.emplace_back(10, 250.5, 300, 250.5);  // long enough to count
+  struct Place {
+    double x, y;
+  };
+  std::vector<Place> runs;
+  for (double y = 95; y < 410; y += 7.5)
+    for (double x = 5; x < 420; x += 23) runs.push_back({x, y});
+  const auto bounded = [&](Place at, Table_Node::Bounding_Lines& bounding) {
+    Text_Node run(at.x, at.y, 20, 9, "w");
+    t.cell_bounds(run, bounding);
+    return std::vector<double>{run.cell_left, run.cell_right, run.cell_top, run.cell_bottom};
+  };
+  std::vector<std::vector<double>> alone;
+  for (const Place& run : runs) {
+    Table_Node::Bounding_Lines fresh = t.bounding_lines();
+    alone.push_back(bounded(run, fresh));
+  }
+  std::vector<std::size_t> order(runs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const char* names[] = {"reading order", "backwards", "shuffled"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    if (name == names[1]) std::reverse(order.begin(), order.end());
+    if (name == names[2]) std::shuffle(order.begin(), order.end(), std::mt19937(51));
+    Table_Node::Bounding_Lines shared = t.bounding_lines();
+    for (std::size_t i : order) EXPECT_EQ(bounded(runs[i], shared), alone[i]) << runs[i].x << " " << runs[i].y;
+  }
+}
+
 TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pick(0, 9);
