@@ -187,7 +187,8 @@ void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Imp
     if (entry.ceny.cena == 0 && row.cena != 0) entry.ceny.set_final_price(0, row.cena);
     entry.uzyty = 1;
     Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
-    Ktrd_Zest* shared = summary->zest_merge(entry);
+    // What was found is the owner's entry of the key the entry has now.
+    Ktrd_Zest* shared = summary->zest_merge(entry, summary == owner ? found : nullptr);
     Naklad_Node* group = pos->group_of_kind(k);
     if (!group) return;
     resource = group->insert_child(std::make_unique<Naklad_Node>(group, shared));

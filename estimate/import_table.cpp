@@ -90,28 +90,19 @@ std::string x_as_times(std::string s) {
 
 // Every text the import writes is one the user's estimating program shows as it stands:
 // a cell's blanks at its ends, and the two blanks the layout reader puts between words
-// placed apart, are none of the printout's wording.
+// placed apart, are none of the printout's wording. A resource row reads only what its
+// resource is made from (description, unit, indicators, quantity, norm, price, investor
+// mark); the other fields keep the last node row's values, which nothing reads before
+// the next node row sets them again.
 void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   const Row_Texts texts(row, col);
   auto text = [&](int type) -> const std::string& { return texts[type]; };
   auto words = [&](int type) { return single_blanks(text(type)); };
   assign_words(d.opis, text(COL_OPIS));
-  assign_words(d.sst, text(COL_STWIOR));
-  assign_words(d.kod_ind, text(COL_KOD_INDYW));
-  assign_words(d.nr, text(COL_NR));
-  if (is_bare_quantity_keyword(text(COL_NOTATKA)))
-    d.notatka.clear();
-  else
-    assign_words(d.notatka, text(COL_NOTATKA));
-  d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
   // A unit is a word, cut to the 15 characters of the field: the gaps the extraction
   // kept before it and the cut may leave after it are no part of it.
   d.jedn = std::string(trim_gaps(std::string_view(words(COL_JM)).substr(0, 15)));
-  d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
-
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
-  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : parse_number(text(COL_ILOSC_JEDN), 1.0);
-  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : parse_number(text(COL_MNOZ), 1.0);
   d.cena = col[COL_CENA] < 0 ? 0 : parse_number(text(COL_CENA), 0);
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
@@ -132,6 +123,19 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   if (!text(COL_NORMA).empty()) (void)evaluate_expression(x_as_times(text(COL_NORMA)).c_str(), &d.norma);
   d.stala_ilosc = row.flags.stala_ilosc != 0;
   d.mp = row.flags.mp != 0;
+  if (d.typ == NT_NAKLAD) return;
+
+  assign_words(d.sst, text(COL_STWIOR));
+  assign_words(d.kod_ind, text(COL_KOD_INDYW));
+  assign_words(d.nr, text(COL_NR));
+  if (is_bare_quantity_keyword(text(COL_NOTATKA)))
+    d.notatka.clear();
+  else
+    assign_words(d.notatka, text(COL_NOTATKA));
+  d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
+  d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
+  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : parse_number(text(COL_ILOSC_JEDN), 1.0);
+  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : parse_number(text(COL_MNOZ), 1.0);
 }
 
 // The rows in table order, each handed to done once it is imported.
@@ -151,7 +155,8 @@ void import_rows(const View_Table& view, Koszt_Node* root, const Import_Choices&
     const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(cell_text(*row, col[COL_TYP]));
     const int node_type = row_type_node_type(kind);
     if (node_type != 0) {
-      // fill_row sets every field reset would: the record needs no reset between rows.
+      // fill_row sets every field reset would that the row's kind reads: the record
+      // needs no reset between rows.
       data.typ = static_cast<std::int8_t>(node_type);
       data.typ_wiersza = static_cast<std::int8_t>(kind);
       if (choices.expand) previous->expanded = 1;
