@@ -107,7 +107,7 @@ void fill_line(Import_Line& l, const NodeData& row, int part) {
   l.typ_wiersza = row.typ_wiersza;
   l.opis = row.opis;
   l.jedn = row.jedn;
-  for (int i = 0; i < 3; ++i) l.wsk_rms[i] = row.wsk_rms[i];
+  for (int i = 0; i < 3; ++i) copy_indicator(l.wsk_rms[i], row.wsk_rms[i]);
   l.ilosc = row.ilosc;
   l.norma = row.norma;
   l.cena = row.cena;

@@ -107,10 +107,11 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
   for (int i = 0; i < 3; ++i) {
-    d.wsk_rms[i] = "1";
-    if (col[indicator[i]] < 0) continue;
-    const std::string t = words(indicator[i]);
-    d.wsk_rms[i] = trimmed(t).empty() ? std::string("1") : t;
+    const std::string t = col[indicator[i]] < 0 ? std::string() : words(indicator[i]);
+    if (trimmed(t).empty())
+      set_default_indicator(d.wsk_rms[i]);
+    else
+      d.wsk_rms[i] = t;
   }
 
   d.mat_inw = false;
