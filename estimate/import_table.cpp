@@ -34,16 +34,21 @@ const std::string no_text;
 
 const std::string& cell_text(const View_Row& row, int d) { return d < 0 ? no_text : row.get_cell_text(d); }
 
-// The texts of a row's typed cells, each read from the row once.
+// The texts of a row's typed cells, each read from the row once, when first asked for
+// (a resource row asks for half of them).
 class Row_Texts {
 public:
-  Row_Texts(const View_Row& row, const Import_Cells& col) {
-    for (std::size_t t = 0; t < col.size(); ++t) texts_[t] = &cell_text(row, col[t]);
+  Row_Texts(const View_Row& row, const Import_Cells& col) : row_(row), col_(col) {}
+  const std::string& operator[](int type) const {
+    const std::string*& text = texts_[static_cast<std::size_t>(type)];
+    if (!text) text = &cell_text(row_, col_[static_cast<std::size_t>(type)]);
+    return *text;
   }
-  const std::string& operator[](int type) const { return *texts_[static_cast<std::size_t>(type)]; }
 
 private:
-  std::array<const std::string*, std::tuple_size_v<Import_Cells>> texts_;
+  const View_Row& row_;
+  const Import_Cells& col_;
+  mutable std::array<const std::string*, std::tuple_size_v<Import_Cells>> texts_{};
 };
 
 std::string without_nbsp(std::string s) {
@@ -107,7 +112,11 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
   for (int i = 0; i < 3; ++i) {
-    const std::string t = col[indicator[i]] < 0 ? std::string() : words(indicator[i]);
+    if (col[indicator[i]] < 0) {
+      set_default_indicator(d.wsk_rms[i]);
+      continue;
+    }
+    const std::string t = words(indicator[i]);
     if (trimmed(t).empty())
       set_default_indicator(d.wsk_rms[i]);
     else
