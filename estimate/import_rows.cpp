@@ -134,9 +134,11 @@ Elpz_Node* position_before_comment(const Base_Node* comment) {
   return nullptr;
 }
 
-// A resource node of a detailed position from the row; the row's description may gain
-// apostrophes to tell its price from another one's.
-void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Import_Line& row) {
+// A resource node of a detailed position from the row (a transport's Import_Line, or the
+// record of the row read just now); the row's description may gain apostrophes to tell
+// its price from another one's.
+template <class Row>
+void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Row& row) {
   int k = resource_kind_of_row_type(row.typ_wiersza);
   Naklad_Node* resource = nullptr;
   if (k == NK_INNE) {
@@ -550,8 +552,7 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   // itself from its resources, so the printed total is left out.
   if (row.typ_wiersza == ROW_NRN) return next_previous;
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
-  fill_line(state.line, row, -1);
-  add_resource_node(state.entry, context, pos, state.line);
+  add_resource_node(state.entry, context, pos, row);
   return next_previous;
 }
 
