@@ -105,12 +105,12 @@ void Kst_Zest_Tbl::init_entry(const Ktrd_Node* owner, Ktrd_Zest& entry, bool res
   }
 }
 
-Ktrd_Zest* Kst_Zest_Tbl::merge(const Ktrd_Zest& entry) {
-  bool found = false;
-  const std::size_t at_index = search(entry.key(), &found);
+Ktrd_Zest* Kst_Zest_Tbl::merge(const Ktrd_Zest& entry, Ktrd_Zest* known) {
+  bool found = known != nullptr;
+  const std::size_t at_index = found ? 0 : search(entry.key(), &found);
   Ktrd_Zest* result;
   if (found) {
-    result = entries_[at_index].get();
+    result = known ? known : entries_[at_index].get();
     result->assign(entry);
   } else {
     auto copy = std::make_unique<Ktrd_Zest>(entry);

@@ -32,7 +32,9 @@ public:
   // and initialised.
   Ktrd_Zest* find(const RMS_KEY& key, std::uint8_t kind, bool create);
   // Adds a copy of the entry or assigns it into the entry of its key; marks it used.
-  Ktrd_Zest* merge(const Ktrd_Zest& entry);
+  // known: this table's entry of the entry's key when the caller has just found it
+  // (then no search), else nullptr.
+  Ktrd_Zest* merge(const Ktrd_Zest& entry, Ktrd_Zest* known = nullptr);
   void init_entry(const Ktrd_Node* owner, Ktrd_Zest& entry, bool reset);
 
   Ktrd_Zest* first();
@@ -124,7 +126,7 @@ public:
 
   Ktrd_Zest* zest_find(const RMS_KEY& key, std::uint8_t kind) { return zestawienie->find(key, kind, false); }
   Ktrd_Zest* zest_get(const RMS_KEY& key, std::uint8_t kind) { return zestawienie->find(key, kind, true); }
-  Ktrd_Zest* zest_merge(const Ktrd_Zest& entry) { return zestawienie->merge(entry); }
+  Ktrd_Zest* zest_merge(const Ktrd_Zest& entry, Ktrd_Zest* known = nullptr) { return zestawienie->merge(entry, known); }
   Ktrd_Zest* zest_first() { return zestawienie->first(); }
   Ktrd_Zest* zest_next() { return zestawienie->next(); }
   Ktrd_Zest* zest_first_of_kind(std::uint8_t kind) { return zestawienie->first_of_kind(kind); }

@@ -107,7 +107,7 @@ void fill_line(Import_Line& l, const NodeData& row, int part) {
   l.typ_wiersza = row.typ_wiersza;
   l.opis = row.opis;
   l.jedn = row.jedn;
-  for (int i = 0; i < 3; ++i) l.wsk_rms[i] = row.wsk_rms[i];
+  for (int i = 0; i < 3; ++i) copy_indicator(l.wsk_rms[i], row.wsk_rms[i]);
   l.ilosc = row.ilosc;
   l.norma = row.norma;
   l.cena = row.cena;
@@ -134,9 +134,11 @@ Elpz_Node* position_before_comment(const Base_Node* comment) {
   return nullptr;
 }
 
-// A resource node of a detailed position from the row; the row's description may gain
-// apostrophes to tell its price from another one's.
-void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Import_Line& row) {
+// A resource node of a detailed position from the row (a transport's Import_Line, or the
+// record of the row read just now); the row's description may gain apostrophes to tell
+// its price from another one's.
+template <class Row>
+void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Row& row) {
   int k = resource_kind_of_row_type(row.typ_wiersza);
   Naklad_Node* resource = nullptr;
   if (k == NK_INNE) {
@@ -187,7 +189,8 @@ void add_resource_node(Ktrd_Zest& entry, Base_Node* context, Elpz_Node* pos, Imp
     if (entry.ceny.cena == 0 && row.cena != 0) entry.ceny.set_final_price(0, row.cena);
     entry.uzyty = 1;
     Ktrd_Node* summary = pos->ktrd() ? pos->ktrd() : owner;
-    Ktrd_Zest* shared = summary->zest_merge(entry);
+    // What was found is the owner's entry of the key the entry has now.
+    Ktrd_Zest* shared = summary->zest_merge(entry, summary == owner ? found : nullptr);
     Naklad_Node* group = pos->group_of_kind(k);
     if (!group) return;
     resource = group->insert_child(std::make_unique<Naklad_Node>(group, shared));
@@ -549,8 +552,7 @@ Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_No
   // itself from its resources, so the printed total is left out.
   if (row.typ_wiersza == ROW_NRN) return next_previous;
   if (pos->podtyp != ST_POZ_SZCZEGOLOWA) pos->podtyp = ST_POZ_SZCZEGOLOWA;
-  fill_line(state.line, row, -1);
-  add_resource_node(state.entry, context, pos, state.line);
+  add_resource_node(state.entry, context, pos, row);
   return next_previous;
 }
 

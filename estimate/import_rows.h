@@ -41,7 +41,6 @@ struct Import_State {
   Elpz_Node* current_position = nullptr;  // not owned: the last position made from a position row
   bool basis_parsed = false;              // that position's basis was read into its fields
   Transport_Lines transport;              // the lines of the last transport position
-  Import_Line line;                       // the resource row being added; its texts' blocks are reused
   Ktrd_Zest entry;                        // the summary entry a resource row makes, reset for each
 };
 
@@ -49,7 +48,8 @@ struct Import_State {
 // row) after previous (the root for the first row). Returns the node that is previous
 // for the next row. A row the tree has no place for is skipped.
 Base_Node* add_import_row(Import_State& state, Base_Node*& context, Base_Node* previous, NodeData& row);
-// A resource row (node type 7); called by add_import_row.
+// A resource row (node type 7); called by add_import_row. The row's unit becomes its
+// kind's, and its description may gain the apostrophes that tell its price from another.
 Base_Node* add_import_resource(Import_State& state, Base_Node*& context, Base_Node* previous, NodeData& row);
 
 // The end of a build: nodes that the rows left directly under the root of an estimate

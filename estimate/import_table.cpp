@@ -34,16 +34,21 @@ const std::string no_text;
 
 const std::string& cell_text(const View_Row& row, int d) { return d < 0 ? no_text : row.get_cell_text(d); }
 
-// The texts of a row's typed cells, each read from the row once.
+// The texts of a row's typed cells, each read from the row once, when first asked for
+// (a resource row asks for half of them).
 class Row_Texts {
 public:
-  Row_Texts(const View_Row& row, const Import_Cells& col) {
-    for (std::size_t t = 0; t < col.size(); ++t) texts_[t] = &cell_text(row, col[t]);
+  Row_Texts(const View_Row& row, const Import_Cells& col) : row_(row), col_(col) {}
+  const std::string& operator[](int type) const {
+    const std::string*& text = texts_[static_cast<std::size_t>(type)];
+    if (!text) text = &cell_text(row_, col_[static_cast<std::size_t>(type)]);
+    return *text;
   }
-  const std::string& operator[](int type) const { return *texts_[static_cast<std::size_t>(type)]; }
 
 private:
-  std::array<const std::string*, std::tuple_size_v<Import_Cells>> texts_;
+  const View_Row& row_;
+  const Import_Cells& col_;
+  mutable std::array<const std::string*, std::tuple_size_v<Import_Cells>> texts_{};
 };
 
 std::string without_nbsp(std::string s) {
@@ -90,36 +95,32 @@ std::string x_as_times(std::string s) {
 
 // Every text the import writes is one the user's estimating program shows as it stands:
 // a cell's blanks at its ends, and the two blanks the layout reader puts between words
-// placed apart, are none of the printout's wording.
+// placed apart, are none of the printout's wording. A resource row reads only what its
+// resource is made from (description, unit, indicators, quantity, norm, price, investor
+// mark); the other fields keep the last node row's values, which nothing reads before
+// the next node row sets them again.
 void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   const Row_Texts texts(row, col);
   auto text = [&](int type) -> const std::string& { return texts[type]; };
   auto words = [&](int type) { return single_blanks(text(type)); };
   assign_words(d.opis, text(COL_OPIS));
-  assign_words(d.sst, text(COL_STWIOR));
-  assign_words(d.kod_ind, text(COL_KOD_INDYW));
-  assign_words(d.nr, text(COL_NR));
-  if (is_bare_quantity_keyword(text(COL_NOTATKA)))
-    d.notatka.clear();
-  else
-    assign_words(d.notatka, text(COL_NOTATKA));
-  d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
   // A unit is a word, cut to the 15 characters of the field: the gaps the extraction
   // kept before it and the cut may leave after it are no part of it.
   d.jedn = std::string(trim_gaps(std::string_view(words(COL_JM)).substr(0, 15)));
-  d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
-
   d.ilosc = col[COL_ILOSC] < 0 ? 0 : parse_import_quantity(text(COL_ILOSC).c_str());
-  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : parse_number(text(COL_ILOSC_JEDN), 1.0);
-  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : parse_number(text(COL_MNOZ), 1.0);
   d.cena = col[COL_CENA] < 0 ? 0 : parse_number(text(COL_CENA), 0);
 
   const int indicator[3] = {COL_WSK_R, COL_WSK_M, COL_WSK_S};
   for (int i = 0; i < 3; ++i) {
-    d.wsk_rms[i] = "1";
-    if (col[indicator[i]] < 0) continue;
+    if (col[indicator[i]] < 0) {
+      set_default_indicator(d.wsk_rms[i]);
+      continue;
+    }
     const std::string t = words(indicator[i]);
-    d.wsk_rms[i] = trimmed(t).empty() ? std::string("1") : t;
+    if (trimmed(t).empty())
+      set_default_indicator(d.wsk_rms[i]);
+    else
+      d.wsk_rms[i] = t;
   }
 
   d.mat_inw = false;
@@ -132,6 +133,19 @@ void fill_row(NodeData& d, const View_Row& row, const Import_Cells& col) {
   if (!text(COL_NORMA).empty()) (void)evaluate_expression(x_as_times(text(COL_NORMA)).c_str(), &d.norma);
   d.stala_ilosc = row.flags.stala_ilosc != 0;
   d.mp = row.flags.mp != 0;
+  if (d.typ == NT_NAKLAD) return;
+
+  assign_words(d.sst, text(COL_STWIOR));
+  assign_words(d.kod_ind, text(COL_KOD_INDYW));
+  assign_words(d.nr, text(COL_NR));
+  if (is_bare_quantity_keyword(text(COL_NOTATKA)))
+    d.notatka.clear();
+  else
+    assign_words(d.notatka, text(COL_NOTATKA));
+  d.podstawa = single_blanks(trimmed(without_nbsp(text(COL_PODSTAWA))));
+  d.cpv = single_blanks(without_nbsp(text(COL_KOD_CPV)));
+  d.ilosc_jedn = col[COL_ILOSC_JEDN] < 0 ? 1.0 : parse_number(text(COL_ILOSC_JEDN), 1.0);
+  d.krotnosc = (col[COL_MNOZ] < 0 || text(COL_MNOZ).empty()) ? 1.0 : parse_number(text(COL_MNOZ), 1.0);
 }
 
 // The rows in table order, each handed to done once it is imported.
@@ -151,7 +165,8 @@ void import_rows(const View_Table& view, Koszt_Node* root, const Import_Choices&
     const int kind = col[COL_TYP] < 0 ? 0 : row_type_index_of(cell_text(*row, col[COL_TYP]));
     const int node_type = row_type_node_type(kind);
     if (node_type != 0) {
-      // fill_row sets every field reset would: the record needs no reset between rows.
+      // fill_row sets every field reset would that the row's kind reads: the record
+      // needs no reset between rows.
       data.typ = static_cast<std::int8_t>(node_type);
       data.typ_wiersza = static_cast<std::int8_t>(kind);
       if (choices.expand) previous->expanded = 1;

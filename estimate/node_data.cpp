@@ -22,6 +22,23 @@ void NodeData::reset() {
   mp = true;
 }
 
+namespace {
+
+bool is_default_indicator(const KvStr& text) { return text.length() == 1 && text.c_str()[0] == '1'; }
+
+}  // namespace
+
+void set_default_indicator(KvStr& text) {
+  if (!is_default_indicator(text)) text = "1";
+}
+
+void copy_indicator(KvStr& to, const KvStr& from) {
+  if (is_default_indicator(from))
+    set_default_indicator(to);
+  else
+    to = from;
+}
+
 void copy_import_values(Base_Node* node, const NodeData& row) {
   if (!node || !node->is_comm_type()) return;
   auto* c = static_cast<Comm_Node*>(node);

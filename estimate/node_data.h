@@ -38,6 +38,12 @@ struct NodeData {
   void reset();
 };
 
+// An indicator text becomes "1", the text of nearly every row; one that holds it already
+// is left as it is.
+void set_default_indicator(KvStr& text);
+// to becomes from's text, by set_default_indicator when that is "1".
+void copy_indicator(KvStr& to, const KvStr& from);
+
 // For a node of type 1, 2, 3, 4 or 6: the note, the indicator texts and their values.
 // Other nodes are left alone. A text that does not evaluate leaves the factor as the
 // evaluation leaves it.

@@ -319,7 +319,9 @@ std::unique_ptr<Smp_Node> Naklad_Node::copy(Smp_Copy_Callback, void*) const {
 void Naklad_Node::on_bound() {
   Ktrd_Node* k = ktrd();
   if (podtyp == ST_NAKLAD && ss != 0) {
-    zest = k->zest_get(key(), rodzaj);
+    // An entry of k's own summary of the node's key is the one the search would find:
+    // a summary holds one entry a key, and each of its entries names k as its owner.
+    if (!zest || zest->owner != k || zest->ss != ss || zest->ss_ex != ss_ex) zest = k->zest_get(key(), rodzaj);
   } else if (podtyp == ST_NAKLAD_GRUPA && (rodzaj == NK_ROBOCIZNA || rodzaj == NK_ROBOCIZNA_RAZEM)) {
     const Ktrd_Node* e = k->estimate();
     rodzaj = (e && e->labour_as_total()) ? NK_ROBOCIZNA_RAZEM : NK_ROBOCIZNA;

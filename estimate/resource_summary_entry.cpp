@@ -34,10 +34,7 @@ void Ktrd_Zest::clear() {
   diff.reset();
 }
 
-void Ktrd_Zest::reset() {
-  ceny.clear();
-  clear();
-}
+void Ktrd_Zest::reset() { clear(); }  // clear empties the price chain too
 
 void Ktrd_Zest::assign(const Ktrd_Zest& o) {
   if (&o == this) return;

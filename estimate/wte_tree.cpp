@@ -54,16 +54,15 @@ std::string trimmed_catalogue_name(const POZ_KATALOG& rec) {
 }  // namespace
 
 void Writer::write_xml_node_attrs(Attrs& a, Comm_Node* node) {
-  if (not_one(node->ilosc)) a.add(WX_Ilosc, fmt_fn(node->ilosc, node->dokl)).add(WX_Dokl, fmt_d(node->dokl));
+  if (not_one(node->ilosc)) a.add(WX_Ilosc, fmt_fn(node->ilosc, node->dokl)).add_d(WX_Dokl, node->dokl);
   if (not_one(node->ilosc_jedn))
-    a.add(WX_Ilosc_Jedn, fmt_fn(node->ilosc_jedn, node->ilosc_jedn_dokl)).add(WX_Dokl_Jedn,
-                                                                             fmt_d(node->ilosc_jedn_dokl));
+    a.add(WX_Ilosc_Jedn, fmt_fn(node->ilosc_jedn, node->ilosc_jedn_dokl)).add_d(WX_Dokl_Jedn, node->ilosc_jedn_dokl);
   if (node->blok) a.add(WX_Blok, "1");
   if (not_one(node->mnoznik)) {
     a.add(WX_Mnoznik, fmt_fn(node->mnoznik, node->mnoznik_dokl));
-    if (node->mnoznik_dokl != 3) a.add(WX_Mnoznik_dokl, fmt_d(node->mnoznik_dokl));
+    if (node->mnoznik_dokl != 3) a.add_d(WX_Mnoznik_dokl, node->mnoznik_dokl);
   }
-  if (node->wariant_id) a.add(WX_Wariant_id, fmt_d(variant_index_of(node->wariant_id)));
+  if (node->wariant_id) a.add_d(WX_Wariant_id, variant_index_of(node->wariant_id));
   const int ids[3] = {WX_R, WX_M, WX_S};
   Ktrd_Node* e = node->estimate();
   const bool combined = e && e != node &&
@@ -78,7 +77,7 @@ void Writer::write_xml_node_attrs(Attrs& a, Comm_Node* node) {
     }
   }
   double discount = 0;
-  if (node->discount(discount) && not_zero(discount)) a.add(WX_Rabat_Wart, fmt_g15(discount));
+  if (node->discount(discount) && not_zero(discount)) a.add_g15(WX_Rabat_Wart, discount);
 }
 
 void Writer::write_xml_ko_gr_el(Base_Node* node) {
@@ -100,9 +99,9 @@ void Writer::write_xml_group_head(Comm_Node* node, int tag) {
   Attrs a;
   a.add(WX_Id, id_of(node))
       .add(WX_Nr, node->nr.c_str())
-      .add(WX_Scal, fmt_d(node->scal))
+      .add_d(WX_Scal, node->scal)
       .add(WX_Jedn, node->unit())
-      .add(WX_Wartosc, fmt_f2(node->value()));
+      .add_fn(WX_Wartosc, node->value(), 2);
   write_xml_node_attrs(a, node);
   a.open(tag);
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
@@ -150,21 +149,21 @@ void position_start_attrs(Writer& w, Attrs& a, Elpz_Node* node) {
   a.add(WX_Id, w.id_of(node))
       .add(WX_Nr, node->nr.c_str())
       .add(WX_Jedn, node->unit())
-      .add(WX_Ilosc, fmt_fn(node->ilosc, node->dokl))
-      .add(WX_Dokl, fmt_d(node->dokl))
-      .add(WX_Krotnosc, fmt_g15(k.krotnosc))
-      .add(WX_Wartosc, fmt_g15(node->value()));
-  if (not_one(k.krotnosc)) a.add(WX_Krotnosc_dokl, fmt_d(k.krotnosc_dokl));
+      .add_fn(WX_Ilosc, node->ilosc, node->dokl)
+      .add_d(WX_Dokl, node->dokl)
+      .add_g15(WX_Krotnosc, k.krotnosc)
+      .add_g15(WX_Wartosc, node->value());
+  if (not_one(k.krotnosc)) a.add_d(WX_Krotnosc_dokl, k.krotnosc_dokl);
   if (node->blok) a.add(WX_Blok, "1");
-  if (node->ruszt_idx) a.add(WX_Ruszt_idx, fmt_d(node->ruszt_idx));
+  if (node->ruszt_idx) a.add_d(WX_Ruszt_idx, node->ruszt_idx);
   double discount = 0;
-  if (node->discount(discount) && not_zero(discount)) a.add(WX_Rabat_Wart, fmt_g15(discount));
-  if (node->wariant_id) a.add(WX_Wariant_id, fmt_d(w.variant_index_of(node->wariant_id)));
+  if (node->discount(discount) && not_zero(discount)) a.add_g15(WX_Rabat_Wart, discount);
+  if (node->wariant_id) a.add_d(WX_Wariant_id, w.variant_index_of(node->wariant_id));
   const int ids[3] = {WX_R, WX_M, WX_S};
   for (int i = 0; i < 3; ++i)
     if (not_one(node->wsp_rms[i])) a.add(ids[i], factor_text(node, i));
-  if (not_zero(k.norma)) a.add(WX_Norma, fmt_g15(k.norma));
-  if (k.poz_normowa) a.add(WX_Poz_Normowa, fmt_d(k.poz_normowa));
+  if (not_zero(k.norma)) a.add_g15(WX_Norma, k.norma);
+  if (k.poz_normowa) a.add_d(WX_Poz_Normowa, k.poz_normowa);
 }
 
 }  // namespace
@@ -196,11 +195,8 @@ void Writer::write_xml_katalog(const POZ_KATALOG& rec, bool versioned, int versi
     return;
   }
   Attrs a;
-  a.add(WX_Nazwa, trimmed_catalogue_name(rec))
-      .add(WX_Nr, fmt_d(rec.nr))
-      .add(WX_Tab, fmt_d(rec.tab))
-      .add(WX_Kol, fmt_d(rec.kol));
-  if (versioned) a.add(WX_Wer, fmt_d(version + 1));
+  a.add(WX_Nazwa, trimmed_catalogue_name(rec)).add_d(WX_Nr, rec.nr).add_d(WX_Tab, rec.tab).add_d(WX_Kol, rec.kol);
+  if (versioned) a.add_d(WX_Wer, version + 1);
   a.empty(WX_Katalog);
 }
 
@@ -216,9 +212,9 @@ void Writer::write_xml_scalona(Elpz_Node* node) {
   write_xml_obmiary(node);
   Attrs w;
   if (not_zero(k.ceny[CENA_RAZEM]))
-    w.add(WX_Razem, fmt_g15(k.ceny[CENA_RAZEM]));
+    w.add_g15(WX_Razem, k.ceny[CENA_RAZEM]);
   else
-    w.add(WX_Rob, fmt_g15(k.ceny[CENA_R])).add(WX_Mat, fmt_g15(k.ceny[CENA_M])).add(WX_Sprz, fmt_g15(k.ceny[CENA_S]));
+    w.add_g15(WX_Rob, k.ceny[CENA_R]).add_g15(WX_Mat, k.ceny[CENA_M]).add_g15(WX_Sprz, k.ceny[CENA_S]);
   w.empty(WX_Wartosc);
   xml_close_tag(WX_Scalona);
 }
@@ -228,13 +224,13 @@ void Writer::write_xml_transport(Elpz_Node* node) {
   Attrs a;
   a.add(WX_Id, id_of(node))
       .add(WX_Nr, node->nr.c_str())
-      .add(WX_Ilosc, fmt_d(static_cast<long long>(std::trunc(node->ilosc))))
-      .add(WX_Odleglosc, fmt_f2(t.odleglosc))
-      .add(WX_Wartosc, fmt_g15(node->value()));
+      .add_d(WX_Ilosc, static_cast<long long>(std::trunc(node->ilosc)))
+      .add_fn(WX_Odleglosc, t.odleglosc, 2)
+      .add_g15(WX_Wartosc, node->value());
   if (node->blok) a.add(WX_Blok, "1");
   double discount = 0;
-  if (node->discount(discount) && not_zero(discount)) a.add(WX_Rabat_Wart, fmt_g15(discount));
-  if (node->wariant_id) a.add(WX_Wariant_id, fmt_d(variant_index_of(node->wariant_id)));
+  if (node->discount(discount) && not_zero(discount)) a.add_g15(WX_Rabat_Wart, discount);
+  if (node->wariant_id) a.add_d(WX_Wariant_id, variant_index_of(node->wariant_id));
   a.open(WX_Transport);
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
   const int parts[TR_PARTS] = {WX_Montaz, WX_Demontaz, WX_Pierwsze_km, WX_Kolejne_km};
@@ -256,16 +252,16 @@ void Writer::write_xml_rusztowanie(Elpz_Node* node) {
   Attrs a;
   // The scaffolding is known in the file by its own identity, which its users carry.
   a.add(WX_Id, id_of(node))
-      .add(WX_Idx, fmt_d(static_cast<long long>(node->id & 0x7FFFFFFF)))
+      .add_d(WX_Idx, static_cast<long long>(node->id & 0x7FFFFFFF))
       .add(WX_Nr, node->nr.c_str())
       .add(WX_Jedn, std::string(r.jedn, strnlen(r.jedn, sizeof r.jedn)))
       .add(WX_Ilosc, fmt_fn(node->ilosc, node->dokl))
-      .add(WX_Dokl, fmt_d(node->dokl))
-      .add(WX_Wartosc, fmt_g15(node->value()));
+      .add_d(WX_Dokl, node->dokl)
+      .add_g15(WX_Wartosc, node->value());
   if (node->blok) a.add(WX_Blok, "1");
   double discount = 0;
-  if (node->discount(discount) && not_zero(discount)) a.add(WX_Rabat_Wart, fmt_g15(discount));
-  if (node->wariant_id) a.add(WX_Wariant_id, fmt_d(variant_index_of(node->wariant_id)));
+  if (node->discount(discount) && not_zero(discount)) a.add_g15(WX_Rabat_Wart, discount);
+  if (node->wariant_id) a.add_d(WX_Wariant_id, variant_index_of(node->wariant_id));
   a.open(WX_Rusztowanie);
   POZ_KATALOG rec = node->katalog;
   rec.tab = static_cast<std::int16_t>(100 * rec.rozdz);
@@ -273,17 +269,17 @@ void Writer::write_xml_rusztowanie(Elpz_Node* node) {
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
   write_xml_notatka(node);
   write_xml_cpv(node);
-  Attrs().add(WX_Idx, fmt_d(rms_index_of(&r.naklad))).empty(WX_Naklad);
+  Attrs().add_d(WX_Idx, rms_index_of(&r.naklad)).empty(WX_Naklad);
   Attrs()
-      .add(WX_Ilosc_r_g, fmt_g15(r.ilosc_r_g))
-      .add(WX_Wsp_W, fmt_g15(r.wsp_w))
-      .add(WX_Wsp_S, fmt_d(r.wsp_s))
-      .add(WX_Wsp_P, fmt_g15(r.wsp_p))
+      .add_g15(WX_Ilosc_r_g, r.ilosc_r_g)
+      .add_g15(WX_Wsp_W, r.wsp_w)
+      .add_d(WX_Wsp_S, r.wsp_s)
+      .add_g15(WX_Wsp_P, r.wsp_p)
       .empty(WX_Czas);
   Attrs()
-      .add(WX_Ilosc_Zest, fmt_d(r.ilosc_zest))
-      .add(WX_Ilosc_w_Zest, fmt_g15(r.ilosc_w_zest))
-      .add(WX_Wsp_Kor, fmt_d(r.wsp_kor))
+      .add_d(WX_Ilosc_Zest, r.ilosc_zest)
+      .add_g15(WX_Ilosc_w_Zest, r.ilosc_w_zest)
+      .add_d(WX_Wsp_Kor, r.wsp_kor)
       .empty(WX_Ilosci);
   xml_close_tag(WX_Rusztowanie);
 }
@@ -293,7 +289,7 @@ void Writer::write_xml_deskowanie() { xml_text_element(WX_Deskowanie, "???"); }
 void Writer::write_xml_komentarz(Base_Node* node) {
   Attrs a;
   a.add(WX_Id, id_of(node)).add(WX_Nr, node->nr.c_str());
-  if (node->wariant_id) a.add(WX_Wariant_id, fmt_d(variant_index_of(node->wariant_id)));
+  if (node->wariant_id) a.add_d(WX_Wariant_id, variant_index_of(node->wariant_id));
   a.open(WX_Komentarz);
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
   xml_text_element(WX_Podstawa, node->podstawa.c_str());
@@ -308,7 +304,7 @@ void Writer::write_xml_cpv(Base_Node* base) {
   if (!base->is_comm_type()) return;
   auto* node = static_cast<Comm_Node*>(base);
   if (node->cpv.count() > 0) {
-    Attrs().add(WX_Poz_agreg, fmt_d(node->poziom)).open(WX_Cpv);
+    Attrs().add_d(WX_Poz_agreg, node->poziom).open(WX_Cpv);
     for (std::size_t i = 0; i < node->cpv.count(); ++i) {
       const CPV_ADD* code = node->cpv.at(i);
       Attrs a;
@@ -371,18 +367,18 @@ void Writer::write_xml_naklady(Elpz_Node* node) {
     const int idx = rms_index_of(&key);
     if (idx < 0) continue;  // not in the table: nothing to refer to
     Attrs a;
-    a.add(WX_Idx, fmt_d(idx)).add(WX_Norma, fmt_g15(r->norma));
-    if (not_one(r->wsp_rms)) a.add(WX_Wsp_RMS, fmt_g15(r->wsp_rms));
+    a.add_d(WX_Idx, idx).add_g15(WX_Norma, r->norma);
+    if (not_one(r->wsp_rms)) a.add_g15(WX_Wsp_RMS, r->wsp_rms);
     if (r->is_blocked() || (r->parent_node() && r->parent_node()->is_blocked())) a.add(WX_Blok, "1");
-    if (r->mat_inw_full) a.add(WX_Mat_Inw_Full, fmt_d(r->mat_inw_full));
-    if (!r->mat_inw_full && not_zero(r->ilosc_inw)) a.add(WX_Ilosc_Inw, fmt_g15(r->ilosc_inw));
+    if (r->mat_inw_full) a.add_d(WX_Mat_Inw_Full, r->mat_inw_full);
+    if (!r->mat_inw_full && not_zero(r->ilosc_inw)) a.add_g15(WX_Ilosc_Inw, r->ilosc_inw);
     if (r->zest && (not_zero(r->ilosc_inw) || r->mat_inw_full))
       a.add(WX_Mat_Inw, investor_material_names[r->zest->mat_inw < 3 ? r->zest->mat_inw : 0]);
     if (r->norma_stala == 1) a.add(WX_Norma_Stala, "1");
     if (r->np == 0) a.add(WX_Np, "0");
-    if (r->wariant_id) a.add(WX_Wariant_id, fmt_d(variant_index_of(r->wariant_id)));
+    if (r->wariant_id) a.add_d(WX_Wariant_id, variant_index_of(r->wariant_id));
     if (r->nazwa_do_poz) a.add(WX_Nazwa_do_Poz, "1");
-    if (r->grupa != 0) a.add(WX_Grupa, fmt_d(r->grupa));
+    if (r->grupa != 0) a.add_d(WX_Grupa, r->grupa);
     a.empty(WX_Naklad);
   }
   xml_close_tag(WX_Naklady);
@@ -411,25 +407,25 @@ void Writer::write_xml_tablica_rms(Ktrd_Node* node) {
     int typ = e->typ;
     if (e->typ == ZEST_INNE) typ = e->ss_ex == 0 ? 7 : e->ss_ex == 1 ? 6 : e->ss_ex == 2 ? 9 : 11;
     Attrs a;
-    a.add(WX_Idx, fmt_d(static_cast<long long>(i))).add(WX_Typ, fmt_d(typ)).add(WX_Ss, fmt_d(e->ss));
-    if (e->typ < ZEST_INNE && !(e->ss_ex & 0x8000)) a.add(WX_Ss_Ex, fmt_d(e->ss_ex));
+    a.add_d(WX_Idx, static_cast<long long>(i)).add_d(WX_Typ, typ).add_d(WX_Ss, e->ss);
+    if (e->typ < ZEST_INNE && !(e->ss_ex & 0x8000)) a.add_d(WX_Ss_Ex, e->ss_ex);
     a.add(WX_Jedn, std::string(e->jedn, strnlen(e->jedn, sizeof e->jedn)));
     const Zest_Ceny& c = e->ceny;
     if (not_zero(c.rabat)) {
-      if (c.rabat_typ == PRICE_PERCENT) a.add(WX_Rabat_proc, fmt_f2(c.rabat));
-      if (c.rabat_typ == PRICE_AMOUNT) a.add(WX_Rabat_kwota, fmt_f2(c.rabat));
+      if (c.rabat_typ == PRICE_PERCENT) a.add_fn(WX_Rabat_proc, c.rabat, 2);
+      if (c.rabat_typ == PRICE_AMOUNT) a.add_fn(WX_Rabat_kwota, c.rabat, 2);
     }
     if (not_zero(c.amort)) {
-      if (c.amort_typ == PRICE_PERCENT) a.add(WX_Amort_proc, fmt_f2(c.amort));
-      if (c.amort_typ == PRICE_AMOUNT) a.add(WX_Amort_kwota, fmt_f2(c.amort));
+      if (c.amort_typ == PRICE_PERCENT) a.add_fn(WX_Amort_proc, c.amort, 2);
+      if (c.amort_typ == PRICE_AMOUNT) a.add_fn(WX_Amort_kwota, c.amort, 2);
     }
     if (e->typ == ZEST_MATERIAL) {
-      a.add(WX_Cena_Bez_Kz, fmt_f2(c.cena_bez_kz));
+      a.add_fn(WX_Cena_Bez_Kz, c.cena_bez_kz, 2);
       const double wsp = node->kz_mode_1() ? node->narzuty_table().poz[0].wart[NARZ_M] : c.kz;
-      a.add(WX_Wsp, fmt_f2(wsp));
+      a.add_fn(WX_Wsp, wsp, 2);
       a.add(WX_Typ_Wsp, purchase_cost_names[c.kz_typ < 4 ? c.kz_typ : 0]);
     } else {
-      a.add(WX_Cena, fmt_f2(c.cena));
+      a.add_fn(WX_Cena, c.cena, 2);
     }
     a.add(WX_Nazwa, e->nazwa.c_str());
     if (c.waluta.kod != own_currency) write_xml_currency_price(a, c.waluta);
@@ -439,8 +435,7 @@ void Writer::write_xml_tablica_rms(Ktrd_Node* node) {
 }
 
 void Writer::write_xml_currency_price(Attrs& a, const WALUTA_CENA& price) {
-  a.add(WX_Waluta, currency_code_text(price.kod)).add(WX_Kurs, fmt_g15(price.kurs)).add(WX_Cena_Waluta,
-                                                                                      fmt_g15(price.cena));
+  a.add(WX_Waluta, currency_code_text(price.kod)).add_g15(WX_Kurs, price.kurs).add_g15(WX_Cena_Waluta, price.cena);
   if (price.zrodlo == 1) a.add(WX_Zrodlo, "NBP");
   if (const char* d = fmt_short_date(price.data)) a.add(WX_Data_Waluta, d);
 }

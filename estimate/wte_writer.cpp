@@ -69,7 +69,7 @@ namespace {
 // printf gives in the "C" locale for the same conversion and precision; a text longer
 // than printf's buffer above (a huge value written with many decimals) stays printf's, cut
 // where it cuts it.
-constexpr std::size_t number_room = 399;
+constexpr std::size_t number_room = number_chars - 1;
 
 // A decimal m / 10^k, m below 10^15, k from 0 up to max_k, that reads back as the
 // positive number a: the one of fewest decimals. Division of two doubles rounds as
@@ -102,25 +102,36 @@ bool short_decimal(double a, int max_k, Short_Decimal& out) {
 }
 
 // The digits of d with its point k places from the right, at least `decimals` of them
-// after the point (none and no point when both are 0).
-void append_decimal(std::string& out, const Short_Decimal& d, int decimals) {
+// after the point (none and no point when both are 0), written at out; the end.
+char* put_decimal(char* out, const Short_Decimal& d, int decimals) {
   char digits[24];
   const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, d.m).ptr - digits);
   const std::size_t k = static_cast<std::size_t>(d.k);
   if (n > k) {
-    out.append(digits, n - k);
+    std::memcpy(out, digits, n - k);
+    out += n - k;
   } else {
-    out.push_back('0');
+    *out++ = '0';
   }
   const std::size_t after = std::max(k, static_cast<std::size_t>(decimals));
-  if (after == 0) return;
-  out.push_back('.');
-  if (n < k) out.append(k - n, '0');
-  out.append(digits + (n > k ? n - k : 0), std::min(n, k));
-  out.append(after - k, '0');
+  if (after == 0) return out;
+  *out++ = '.';
+  if (n < k) out = std::fill_n(out, k - n, '0');
+  const std::size_t shown = std::min(n, k);
+  std::memcpy(out, digits + (n > k ? n - k : 0), shown);
+  return std::fill_n(out + shown, after - k, '0');
 }
 
-std::string fixed_text(double v, int decimals) {
+// What printf's buffer above holds of a text: it cuts the longer ones.
+std::size_t put_formatted(char* out, const std::string& text) {
+  const std::size_t n = std::min(text.size(), number_room);
+  std::memcpy(out, text.data(), n);
+  return n;
+}
+
+}  // namespace
+
+std::size_t fixed_chars(double v, int decimals, char* out) {
   // A decimal of at most `decimals` decimals that reads back as v stands within half a
   // unit of v's last decimal while v is below 2^52 / 10^decimals (here well below): its
   // digits are what rounding v gives.
@@ -128,42 +139,48 @@ std::string fixed_text(double v, int decimals) {
   Short_Decimal d;
   if (decimals <= most_decimals &&
       (a == 0 || (std::isnormal(a) && a < 4.5e12 / powers[decimals] && short_decimal(a, decimals, d)))) {
-    std::string out;
-    if (std::signbit(v)) out.push_back('-');
-    append_decimal(out, d, decimals);
-    return out;
+    char* end = out;
+    if (std::signbit(v)) *end++ = '-';
+    return static_cast<std::size_t>(put_decimal(end, d, decimals) - out);
   }
-  char buf[number_room];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return formatted("%.*lf", decimals, v);
-  return std::string(buf, end);
+  const auto [end, ec] = std::to_chars(out, out + number_room, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return put_formatted(out, formatted("%.*lf", decimals, v));
+  return static_cast<std::size_t>(end - out);
 }
 
-}  // namespace
-
-std::string fmt_d(long long v) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-std::string fmt_f2(double v) { return fixed_text(v, 2); }
-std::string fmt_g15(double v) {
+std::size_t g15_chars(double v, char* out) {
   // A decimal of at most 15 significant digits that reads back as a normal v is what
   // "%.15g" gives: v lies closer to it than half a unit of the 15th digit. From 10^-4 on
   // "%g" writes it without an exponent, as its digits stand.
   const double a = std::fabs(v);
   Short_Decimal d;
   if (a == 0 || (a >= 1e-4 && std::isnormal(a) && short_decimal(a, 18, d))) {
-    std::string out;
-    if (std::signbit(v)) out.push_back('-');
-    append_decimal(out, d, 0);
-    return out;
+    char* end = out;
+    if (std::signbit(v)) *end++ = '-';
+    return static_cast<std::size_t>(put_decimal(end, d, 0) - out);
   }
-  char buf[number_room];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  if (ec != std::errc()) return formatted("%.15lg", v);
-  return std::string(buf, end);
+  const auto [end, ec] = std::to_chars(out, out + number_room, v, std::chars_format::general, 15);
+  if (ec != std::errc()) return put_formatted(out, formatted("%.15lg", v));
+  return static_cast<std::size_t>(end - out);
 }
-std::string fmt_fn(double v, int decimals) { return fixed_text(v, decimals < 0 ? 0 : decimals); }
+
+std::size_t d_chars(long long v, char* out) {
+  return static_cast<std::size_t>(std::to_chars(out, out + 24, v).ptr - out);
+}
+
+std::string fmt_d(long long v) {
+  char buf[24];
+  return std::string(buf, d_chars(v, buf));
+}
+std::string fmt_f2(double v) { return fmt_fn(v, 2); }
+std::string fmt_g15(double v) {
+  char buf[number_chars];
+  return std::string(buf, g15_chars(v, buf));
+}
+std::string fmt_fn(double v, int decimals) {
+  char buf[number_chars];
+  return std::string(buf, fixed_chars(v, decimals < 0 ? 0 : decimals, buf));
+}
 std::string fmt_x(std::uint64_t v) {
   char buf[20];
   char* end = std::to_chars(buf, buf + sizeof buf, v, 16).ptr;
@@ -202,6 +219,35 @@ Attrs& Attrs::add(int id, std::string_view value) {
     kept = room.get();
     spilled_.push_back(std::move(room));
   }
+  return keep(id, kept);
+}
+
+template <class Put>
+Attrs& Attrs::add_made(int id, Put put) {
+  if (inline_bytes - used_ < number_chars) {
+    char buf[number_chars];
+    return add(id, std::string_view(buf, put(buf)));
+  }
+  char* at = text_ + used_;
+  const std::size_t n = put(at);
+  at[n] = '\0';
+  used_ += n + 1;
+  return keep(id, at);
+}
+
+Attrs& Attrs::add_d(int id, long long v) {
+  return add_made(id, [v](char* out) { return d_chars(v, out); });
+}
+
+Attrs& Attrs::add_g15(int id, double v) {
+  return add_made(id, [v](char* out) { return g15_chars(v, out); });
+}
+
+Attrs& Attrs::add_fn(int id, double v, int decimals) {
+  return add_made(id, [v, decimals](char* out) { return fixed_chars(v, decimals < 0 ? 0 : decimals, out); });
+}
+
+Attrs& Attrs::keep(int id, const char* kept) {
   if (count_ < inline_items) {
     items_[count_] = {id, kept};
   } else {
@@ -256,7 +302,7 @@ void Writer::write_document() {
   const bool chapters = root_->is_chaptered_estimate();
   Attrs()
       .add(WX_Nazwa, chapters ? root_->display_name() : root_->nazwa.c_str())
-      .add(WX_Wartosc, fmt_f2(root_->value()))
+      .add_fn(WX_Wartosc, root_->value(), 2)
       .add(WX_Waluta, currency_code_text(root_->waluty_set().waluta))
       .open(WX_Kosztorys);
   Attrs().add(WX_Wersja, "1").add(WX_Sub_Wer, "3").add(WX_Sub_Sub_Wer, "0").open(WX_Format);
@@ -275,8 +321,8 @@ void Writer::write_document() {
     (void)make_checked_uid64(&mark);
   Attrs()
       .add(WX_Nazwa, "Vessaro")
-      .add(WX_Wersja, fmt_d(major))
-      .add(WX_Sub_Wer, fmt_d(minor))
+      .add_d(WX_Wersja, major)
+      .add_d(WX_Sub_Wer, minor)
       .add(WX_Made_In_Tarkvel, fmt_x(mark))
       .empty(WX_Program);
 
@@ -321,8 +367,7 @@ void Writer::write_xml_estimate_chapters(Ktrd_Node* node) {
 
 void Writer::write_xml_rozdzial(Ktrd_Node* node) {
   Attrs a;
-  a.add(WX_Id, id_of(node)).add(WX_Nr, node->nr.c_str()).add(WX_Scal, fmt_d(node->scal)).add(WX_Wartosc,
-                                                                                            fmt_f2(node->value()));
+  a.add(WX_Id, id_of(node)).add(WX_Nr, node->nr.c_str()).add_d(WX_Scal, node->scal).add_fn(WX_Wartosc, node->value(), 2);
   write_xml_node_attrs(a, node);
   a.open(WX_Rozdzial);
   xml_text_element(WX_Nazwa, node->nazwa.c_str());
@@ -371,9 +416,9 @@ void Writer::write_xml_dane_ogolne(Ktrd_Node* node) {
   const CALC_BLOCK& calc = node->calc();
   const double kz = (calc.kz == KZ_EKSTRA && calc.calculate != CDC_UPZP) ? node->narzuty_table().poz[0].wart[NARZ_M] : 0;
   Attrs()
-      .add(WX_Cena_r_g, fmt_f2(node->labour_rate()))
-      .add(WX_Kz, fmt_f2(kz))
-      .add(WX_Rob_Razem, fmt_d(calc.rob_razem))
+      .add_fn(WX_Cena_r_g, node->labour_rate(), 2)
+      .add_fn(WX_Kz, kz, 2)
+      .add_d(WX_Rob_Razem, calc.rob_razem)
       .empty(WX_Standard);
   xml_close_tag(WX_Dane_Ogolne);
 }
@@ -383,7 +428,7 @@ void Writer::write_xml_cenniki(Ktrd_Node* node) {
   for (int k = 0; k < CENNIK_KINDS; ++k) {
     const Cennik_Item_Vct& list = price_list(node->cenniki, k);
     if (list.count() == 0) continue;
-    Attrs().add(WX_Ceny_do_cennika, fmt_d(list.flaga)).open(price_list_elements[k]);
+    Attrs().add_d(WX_Ceny_do_cennika, list.flaga).open(price_list_elements[k]);
     for (std::size_t i = 0; i < list.count(); ++i) Attrs().add(WX_Nazwa, list.at(i).name_text()).empty(WX_Cennik);
     xml_close_tag(price_list_elements[k]);
   }
@@ -395,8 +440,8 @@ void Writer::write_xml_waluty(Waluty& set) {
   for (const auto& r : set.records()) {
     Attrs()
         .add(WX_Typ, currency_code_text(r->kod))
-        .add(WX_Kurs, fmt_g15(r->kurs))
-        .add(WX_Przelicznik, fmt_d(r->przelicznik))
+        .add_g15(WX_Kurs, r->kurs)
+        .add_d(WX_Przelicznik, r->przelicznik)
         .add(WX_Data, fmt_day_number(r->data))
         .empty(WX_Waluta);
   }
@@ -413,9 +458,9 @@ void Writer::write_xml_sposob_licz(Ktrd_Node* node) {
   if (k == 0) a.add(WX_Szczeg_Ex, detailed_variant_names[m != 0 ? 0 : 1]);
   a.add(WX_Narzuty, m == 0 ? overhead_base_names[calc.overheads < 2 ? calc.overheads : 2] : "Elem");
   if (calc.krotnosc_w_ilosci == 1) a.add(WX_Krotnosc_w_Ilosci, "1");
-  if (calc.kz != 0) a.add(WX_Kz, fmt_d(calc.kz));
-  if (calc.vat_rms != 0) a.add(WX_Vat_Rms, fmt_d(calc.vat_rms));
-  if (calc.narzut_kwotowy != 0) a.add(WX_Narzut_Kwotowy, fmt_d(calc.narzut_kwotowy));
+  if (calc.kz != 0) a.add_d(WX_Kz, calc.kz);
+  if (calc.vat_rms != 0) a.add_d(WX_Vat_Rms, calc.vat_rms);
+  if (calc.narzut_kwotowy != 0) a.add_d(WX_Narzut_Kwotowy, calc.narzut_kwotowy);
   a.empty(WX_Sposob_Licz);
 }
 
@@ -478,7 +523,7 @@ void Writer::write_xml_narzuty(Ktrd_Node* node) {
     a.empty(WX_Zaklad_Czynny);
   }
   const NARZUT& ws = table.poz[4];
-  if (ws.wart[NARZ_R] > 0) Attrs().add(WX_R, fmt_f2(ws.wart[NARZ_R])).empty(WX_War_Szkodliwe);
+  if (ws.wart[NARZ_R] > 0) Attrs().add_fn(WX_R, ws.wart[NARZ_R], 2).empty(WX_War_Szkodliwe);
   for (int i = 5; i <= 9; ++i) {
     const NARZUT& e = table.poz[i];
     char name[sizeof e.nazwa + 1];
@@ -486,7 +531,7 @@ void Writer::write_xml_narzuty(Ktrd_Node* node) {
     name[sizeof e.nazwa] = '\0';
     if (name[0] == '\0' && !any_positive(e)) continue;
     Attrs a;
-    a.add(WX_Idx, fmt_d(i - 4));
+    a.add_d(WX_Idx, i - 4);
     if (name[0] != '\0') a.add(WX_Nazwa, name);
     profit_attrs(a, e);
     a.empty(WX_Extra);
@@ -514,16 +559,16 @@ void Writer::write_xml_narzuty(Ktrd_Node* node) {
   const CALC_BLOCK& calc = node->calc();
   if (calc.kp_rs_cz || calc.kp_rs_ws || calc.z_rs_cz || calc.z_rs_ws) {
     Attrs()
-        .add(WX_Kp_RS_cz, fmt_d(calc.kp_rs_cz))
-        .add(WX_Kp_RS_ws, fmt_d(calc.kp_rs_ws))
-        .add(WX_Z_RS_cz, fmt_d(calc.z_rs_cz))
-        .add(WX_Z_RS_ws, fmt_d(calc.z_rs_ws))
+        .add_d(WX_Kp_RS_cz, calc.kp_rs_cz)
+        .add_d(WX_Kp_RS_ws, calc.kp_rs_ws)
+        .add_d(WX_Z_RS_cz, calc.z_rs_cz)
+        .add_d(WX_Z_RS_ws, calc.z_rs_ws)
         .empty(WX_Zwiekszenia);
   }
   if (node->kz_r != 0)
-    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_R").add(WX_Wartosc, fmt_f2(node->kz_r)).empty(WX_Rozsz);
+    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_R").add_fn(WX_Wartosc, node->kz_r, 2).empty(WX_Rozsz);
   if (node->kz_s != 0)
-    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_S").add(WX_Wartosc, fmt_f2(node->kz_s)).empty(WX_Rozsz);
+    Attrs().add(WX_Program, "Morvena").add(WX_Nazwa, "Kz_S").add_fn(WX_Wartosc, node->kz_s, 2).empty(WX_Rozsz);
   write_xml_notatka(node);
   xml_close_tag(WX_Narzuty);
 }
@@ -538,8 +583,8 @@ void Writer::write_xml_stale(Ktrd_Node* node) {
     if (!line->opis.is_empty()) a.add(WX_Opis, line->opis.c_str());
     a.add(WX_Nazwa, line->nazwa.c_str())
         .add(WX_Wyrazenie, line->wyrazenie.c_str())
-        .add(WX_Ilosc, fmt_g15(line->wartosc))
-        .add(WX_Stan, fmt_d(line->stan));
+        .add_g15(WX_Ilosc, line->wartosc)
+        .add_d(WX_Stan, line->stan);
     a.empty(WX_Stala);
   }
   xml_close_tag(WX_Stale);
@@ -558,7 +603,7 @@ void Writer::write_xml_warianty(Ktrd_Node* node) {
       variant_ids_.push_back(sub->id);
       Attrs()
           .add(WX_Nazwa, sub->nazwa.c_str())
-          .add(WX_Idx, fmt_d(static_cast<long long>(variant_ids_.size())))
+          .add_d(WX_Idx, static_cast<long long>(variant_ids_.size()))
           .empty(WX_Wariant_subtyp);
     }
     xml_close_tag(WX_Wariant_typ);
@@ -568,7 +613,7 @@ void Writer::write_xml_warianty(Ktrd_Node* node) {
   Attrs().add(WX_Nazwa, "Wersja standard").add(WX_Nr, "1").open(WX_Wariant);
   for (Smp_Node* n = tree->root(); n; n = n->next_in_tree()) {
     auto* v = static_cast<Vrnt_Node*>(n);
-    if (tree->flag_of(v)) Attrs().add(WX_Idx, fmt_d(variant_index_of(v->id))).empty(WX_Wariant_id);
+    if (tree->flag_of(v)) Attrs().add_d(WX_Idx, variant_index_of(v->id)).empty(WX_Wariant_id);
   }
   xml_close_tag(WX_Wariant);
   xml_close_tag(WX_Wariant_wart);
@@ -580,18 +625,18 @@ void Writer::write_xml_dodatki(Ktrd_Node* node) {
   if (!group || group->typ != NT_DODATKI || !group->first_child()) return;
   Attrs a;
   double discount = 0;
-  if (group->discount(discount) && discount != 0) a.add(WX_Rabat_Wart, fmt_g15(discount));
+  if (group->discount(discount) && discount != 0) a.add_g15(WX_Rabat_Wart, discount);
   a.open(WX_Dodatki);
   for (Base_Node* c = group->first_child_node(); c; c = c->next_node()) {
     if (c->typ != NT_DODATEK) continue;
     auto* add = static_cast<Dodatek_Node*>(c);
     Attrs d;
-    d.add(WX_Wartosc, fmt_f2(add->wartosc)).add(WX_Opis, add->nazwa.c_str()).add(WX_Typ,
+    d.add_fn(WX_Wartosc, add->wartosc, 2).add(WX_Opis, add->nazwa.c_str()).add(WX_Typ,
                                                                                 add->procentowy ? "%" : "Kwota");
     if (add->blok) d.add(WX_Blok, "1");
     double r = 0;
-    if (add->discount(r) && r != 0) d.add(WX_Rabat_Wart, fmt_g15(r));
-    if (add->wariant_id) d.add(WX_Wariant_id, fmt_d(variant_index_of(add->wariant_id)));
+    if (add->discount(r) && r != 0) d.add_g15(WX_Rabat_Wart, r);
+    if (add->wariant_id) d.add_d(WX_Wariant_id, variant_index_of(add->wariant_id));
     d.empty(WX_Dodatek);
   }
   xml_close_tag(WX_Dodatki);
@@ -602,11 +647,11 @@ void Writer::write_xml_dokladnosci(Ktrd_Node* node) {
   const Config_Round defaults;
   if (!r) r = &defaults;
   Attrs()
-      .add(WX_Typ_Dokl_Nakl, fmt_d(r->round_naklad_type))
-      .add(WX_Dokl_Nakl, fmt_d(r->round_naklad))
-      .add(WX_Typ_Dokl_Poz, fmt_d(r->round_ilosc_type))
-      .add(WX_Dokl_Poz, fmt_d(r->round_ilosc))
-      .add(WX_Dokl_Obm, fmt_d(r->round_ilosc_posr))
+      .add_d(WX_Typ_Dokl_Nakl, r->round_naklad_type)
+      .add_d(WX_Dokl_Nakl, r->round_naklad)
+      .add_d(WX_Typ_Dokl_Poz, r->round_ilosc_type)
+      .add_d(WX_Dokl_Poz, r->round_ilosc)
+      .add_d(WX_Dokl_Obm, r->round_ilosc_posr)
       .empty(WX_Dokladnosci);
 }
 

@@ -33,6 +33,11 @@ std::string fmt_fn(double v, int decimals);
 std::string fmt_x(std::uint64_t v);
 // "yyyy-mm-dd" of a day number counted from 30 December 1899.
 std::string fmt_day_number(std::int32_t days);
+// The same number texts written at out, which holds number_chars bytes; the length.
+constexpr std::size_t number_chars = 400;
+std::size_t d_chars(long long v, char* out);
+std::size_t g15_chars(double v, char* out);
+std::size_t fixed_chars(double v, int decimals, char* out);
 
 // The attributes of one start tag, in file order. The values are copied into the
 // object's own room, which a tag's few short values never fill: a tag costs no
@@ -47,11 +52,20 @@ public:
   Attrs& add(int id, std::string_view value);
   Attrs& add(int id, const char* value) { return add(id, std::string_view(value ? value : "")); }
   Attrs& add(int id, const std::string& value) { return add(id, std::string_view(value)); }
+  // Number values (fmt_d, fmt_g15, fmt_fn) made in the object's room where it has it.
+  Attrs& add_d(int id, long long v);
+  Attrs& add_g15(int id, double v);
+  Attrs& add_fn(int id, double v, int decimals);
   void start(int element) const;  // start tag left open
   void open(int element) const;   // start tag closed, one level deeper
   void empty(int element) const;  // empty element
 
 private:
+  // The value written by put into the room, or kept on the heap when the room is short.
+  template <class Put>
+  Attrs& add_made(int id, Put put);
+  Attrs& keep(int id, const char* value);
+
   static constexpr std::size_t inline_items = 24;
   static constexpr std::size_t inline_bytes = 1024;
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <system_error>
 
@@ -490,10 +492,15 @@ bool plain_number(const char* text, double* out) {
   char num[32];
   std::size_t n = 0;
   bool point = false;
+  // The digits as an integer and how many follow the point, while they are few.
+  std::uint64_t digits = 0;
+  int decimals = 0;
   for (const char* p = text; *p; ++p) {
     if (n + 1 >= sizeof num) return false;
     if (is_digit(*p)) {
       num[n++] = *p;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (point) ++decimals;
     } else if ((*p == ',' || *p == '.') && !point && n > 0 && is_digit(p[1])) {
       point = true;
       num[n++] = '.';
@@ -502,6 +509,14 @@ bool plain_number(const char* text, double* out) {
     }
   }
   if (n == 0) return false;
+  // Up to 15 digits the integer and the power of ten are exact doubles, and their
+  // quotient rounds as reading the decimal rounds: no need for from_chars.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (n - (point ? 1 : 0) <= 15 && decimals < static_cast<int>(std::size(powers))) {
+    if (out) *out = static_cast<double>(digits) / powers[decimals];
+    return true;
+  }
   double v = 0;
   const auto r = std::from_chars(num, num + n, v, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != num + n || !std::isfinite(v)) return false;

@@ -25,6 +25,9 @@ struct Xml_Output {
   // The length of each name of the table that holds no line feed, measured at its first
   // use; -1 not measured yet, -2 a name written byte by byte.
   std::vector<int> name_lengths;
+  // Per id of the table: the blank, name, '=' and opening quote an attribute starts with,
+  // made at its first use (empty until then).
+  std::vector<std::string> attr_heads;
   Xml_Encoding encoding = Xml_Encoding::none;  // as declared; later mode changes do not apply
   std::array<std::string, 128> high_forms;     // bytes from 0x80 on as the encoding writes them
   int level = 0;                               // open elements
@@ -67,17 +70,22 @@ void put_text(std::string_view text) {
   }
 }
 
+// The length of a name of the table that goes out as it stands; -1 for one written
+// byte by byte (a line feed in it, or names from the callback).
+int plain_name_length(int id) {
+  if (output->name_of != nullptr || id < 0 || id >= output->name_count) return -1;
+  int& length = output->name_lengths[static_cast<size_t>(id)];
+  if (length == -1) {
+    const std::string_view name(output->names[id] != nullptr ? output->names[id] : "");
+    length = name.find('\n') == std::string_view::npos ? static_cast<int>(name.size()) : -2;
+  }
+  return length >= 0 ? length : -1;
+}
+
 void put_name(int id) {
-  if (output->name_of == nullptr && id >= 0 && id < output->name_count) {
-    int& length = output->name_lengths[static_cast<size_t>(id)];
-    if (length == -1) {
-      const std::string_view name(output->names[id] != nullptr ? output->names[id] : "");
-      length = name.find('\n') == std::string_view::npos ? static_cast<int>(name.size()) : -2;
-    }
-    if (length >= 0) {
-      output->pending.append(output->names[id], static_cast<size_t>(length));
-      return;
-    }
+  if (const int length = plain_name_length(id); length >= 0) {
+    output->pending.append(output->names[id], static_cast<size_t>(length));
+    return;
   }
   const char* name = output->name_of != nullptr                 ? output->name_of(id)
                      : id >= 0 && id < output->name_count ? output->names[id]
@@ -86,8 +94,15 @@ void put_name(int id) {
 }
 
 void put_line_start() {
-  output->pending.append("\r\n");
-  output->pending.append(2 * static_cast<size_t>(output->level), ' ');
+  // The line break and the indentation of the usual depths in one piece.
+  static constexpr std::string_view breaks = "\r\n                                                              ";
+  const size_t indent = 2 * static_cast<size_t>(output->level);
+  if (indent + 2 <= breaks.size()) {
+    output->pending.append(breaks.data(), indent + 2);
+  } else {
+    output->pending.append("\r\n");
+    output->pending.append(indent, ' ');
+  }
   flush_if_full();
 }
 
@@ -141,9 +156,15 @@ void put_escaped(const char* text) {
 }
 
 void put_attr(int attr_id, const char* value) {
-  output->pending.push_back(' ');
-  put_name(attr_id);
-  output->pending.append("=\"");
+  if (const int length = plain_name_length(attr_id); length >= 0) {
+    std::string& head = output->attr_heads[static_cast<size_t>(attr_id)];
+    if (head.empty()) head.append(" ").append(output->names[attr_id], static_cast<size_t>(length)).append("=\"");
+    output->pending.append(head);
+  } else {
+    output->pending.push_back(' ');
+    put_name(attr_id);
+    output->pending.append("=\"");
+  }
   put_escaped(value != nullptr ? value : "");
   output->pending.push_back('"');
 }
@@ -155,6 +176,7 @@ bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, i
     doc->names = names;
     doc->name_count = count;
     doc->name_lengths.assign(static_cast<size_t>(count), -1);
+    doc->attr_heads.resize(static_cast<size_t>(count));
   }
   doc->encoding = xml_encoding();
   for (int c = 0x80; c < 0x100; ++c)

@@ -529,3 +529,32 @@ TEST(Wte_Attrs, ManyAndLongValuesAreWrittenInOrder) {
   ASSERT_TRUE(xml_close_output().ok());
   EXPECT_EQ(read_file(path), expected);
 }
+
+// Numbers made in the object's room read as their texts, also once long values have
+// left too little room for one and it goes through the general way.
+TEST(Wte_Attrs, NumbersMadeInPlaceReadAsTheirTexts) {
+  const char* const names[] = {"T", "A", "B"};
+  Temp_Dir dir;
+  const std::string path = dir.file("numbers.xml");
+  xml_set_encoding(Xml_Encoding::none);
+  ASSERT_TRUE(xml_open_file(path, names, 3));
+  std::string expected = "<?xml version=\"1.0\"  encoding=\"none\"?>\r\n\r\n<T";
+  {
+    wte::Attrs a;
+    for (int i = 0; i < 30; ++i) {
+      const double v = -12.5 + i * 0.3;
+      std::string value;
+      switch (i % 4) {
+        case 0: a.add_g15(1, v * 1e-7), value = wte::fmt_g15(v * 1e-7); break;
+        case 1: a.add_d(1, -7 * i), value = wte::fmt_d(-7 * i); break;
+        case 2: a.add_fn(1, v, i % 7 - 1), value = wte::fmt_fn(v, i % 7 - 1); break;
+        default: value = std::string(150, 'w'), a.add(2, value); break;
+      }
+      expected += std::string(" ") + names[i % 4 == 3 ? 2 : 1] + "=\"" + value + "\"";
+    }
+    a.empty(0);
+  }
+  expected += "/>";
+  ASSERT_TRUE(xml_close_output().ok());
+  EXPECT_EQ(read_file(path), expected);
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include "platform/win/codepage.h"
 
@@ -76,6 +79,27 @@ TEST(Interp, PolishNumberNotation) {
       {"1e999", false, 0, 12, "1e999"},   // beyond double
   };
   run(cases, std::size(cases));
+}
+
+// A plain number reads to the very double from_chars reads for it, on both sides of the
+// 15 digits up to which it is made from its digits and a power of ten.
+TEST(Interp, PlainNumbersReadExactlyAsFromChars) {
+  const char* const texts[] = {
+      "0",       "7",        "0,1",    "0.3",     "2,675",    "1,005",      "0,0123",   "000,70",
+      "123456789012345",     "1234567890123456",  "9007199254740993",       "99999999999999,9",
+      "0,000000000000000000001",  "0,0000000000000000000001", "4,35",   "1,1",  "0,000001234567890123",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::string dotted = text;
+    for (char& c : dotted)
+      if (c == ',') c = '.';
+    double expected = 0;
+    std::from_chars(dotted.data(), dotted.data() + dotted.size(), expected);
+    double v = -1;
+    ASSERT_TRUE(evaluate_expression(text, &v));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected));
+  }
 }
 
 TEST(Interp, OperatorsBracketsAndPowers) {
