@@ -148,14 +148,15 @@ bool Phrase_Set::equals_any(std::string_view text) const {
 }
 
 bool equals_phrase(std::string_view text, std::string_view phrase) {
-  // Asked of many cells against a few words: the first bytes after the leading gaps mostly
-  // differ already, and then neither end needs trimming.
-  const size_t t = first_wording(text);
-  const size_t p = first_wording(phrase);
-  if (p == phrase.size()) return t == text.size();
-  if (t == text.size() || text[t] != phrase[p]) return false;
-  text = trim_gaps(text.substr(t));
-  phrase = trim_gaps(phrase.substr(p));
+  // Asked of many cells against a few words: the first bytes mostly differ already, and
+  // then neither text needs trimming.
+  if (!text.empty() && !phrase.empty() && text.front() != phrase.front() && !is_text_gap(text.front()) &&
+      !is_text_gap(phrase.front()))
+    return false;
+  text = trim_gaps(text);
+  phrase = trim_gaps(phrase);
+  if (phrase.empty()) return text.empty();
+  if (text.empty() || text.front() != phrase.front()) return false;
   return match_at(text, 0, phrase) == text.size();
 }
 
