@@ -166,8 +166,11 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   if (rc.has({ROLE_PODSTAWA})) {
     static const std::array<std::pair<std::string, int>, 4> words = {{
         {"Rozdział"_cp, ROW_R}, {"Grupa", ROW_G}, {"Element", ROW_E}, {"Komentarz", ROW_K}}};
-    for (const auto& [word, kind] : words)
-      if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
+    // Most bases hold none of the words: one look for all of them first.
+    static const Phrase_Set any_word{words[0].first, words[1].first, words[2].first, words[3].first};
+    if (cell_contains_any(rc.get(ROLE_PODSTAWA), any_word))
+      for (const auto& [word, kind] : words)
+        if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
   }
   View_Row* p1 = row.prev_row();
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
