@@ -313,9 +313,16 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   if (ctx.sub.is_morvena_naklad && rc.contains(ROLE_OPIS, "(-Mp)")) row.flags.mp = 0;
   if (is_investor_material(row, view)) row.copy_cell(rc.col(ROLE_NORMA), rc.col(ROLE_ILOSC_INW));
   blank_number();
-  // Splitting one off makes no other appear: a description without any is looked at once.
-  static const Phrase_Set index_words{"R:", "M:", "S:"};
-  if (cell_contains_any(rc.get(ROLE_OPIS), index_words))
+  // Splitting one off makes no other appear: a description without any is looked at once,
+  // for its colons (one search where the words' first bytes would take three).
+  const auto holds_index_word = [](const Pdf_Text* f) {
+    const std::string& t = f->text;
+    for (size_t colon = t.find(':', 1); colon != std::string::npos; colon = t.find(':', colon + 1))
+      if (t[colon - 1] == 'R' || t[colon - 1] == 'M' || t[colon - 1] == 'S') return true;
+    return false;
+  };
+  if (const View_Cell* opis = rc.get(ROLE_OPIS);
+      opis && std::any_of(opis->fragments().begin(), opis->fragments().end(), holds_index_word))
     for (const char* index_word : {"R:", "M:", "S:"})
       if (rc.contains(ROLE_OPIS, index_word)) rc.get(ROLE_OPIS)->split_off(index_word);
   if (ctx.sub.is_winbud_naklad) {
