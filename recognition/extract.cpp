@@ -505,6 +505,8 @@ void extract_rms(View_Row& row, const View_Table& view, const Recognition_Contex
   // The description as it stands; only a moved value changes it (read again as it is read
   // before each keyword, rebuilding its text).
   std::string description = rc.text(ROLE_OPIS);
+  // Every keyword below holds an "=".
+  if (description.find('=') == std::string::npos) return;
   bool moved = false;
   {
     std::string text;

@@ -236,8 +236,8 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     if (rc.has({ROLE_NR}) && rc.empty(ROLE_NR)) rc.replace(ROLE_NR, " ");
   };
 
-  static const std::string total_with_overheads = "Razem pozycja (z";
-  if (rc.contains(ROLE_OPIS, total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
+  static const Phrase_Set total_with_overheads{"Razem pozycja (z"};  // lines too short for it are not searched
+  if (cell_contains_any(rc.get(ROLE_OPIS), total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
     mark_total_with_overheads(row, rc, view);
     blank_number();
     row.resource = 1;
@@ -488,7 +488,10 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   const auto unit_and = [&](std::string_view tail) -> const std::string& {
     return probe.assign(unit).append(tail);
   };
-  if (size_t at = last_occurrence(searched, unit_and("/")); at != std::string::npos) {
+  // The last "unit/" is looked for backwards only in a text that holds one at all.
+  if (size_t at = searched.find(unit_and("/")) == std::string_view::npos ? std::string_view::npos
+                                                                        : last_occurrence(searched, probe);
+      at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
   } else if (const Phrase_Match times = find_phrase(searched, unit_and(" *")); times.found()) {
