@@ -121,7 +121,8 @@ bool Phrase_Set::any_in(std::string_view text) const {
   if (shortest_cover_ == std::string_view::npos || text.size() < shortest_cover_) return false;
   // A phrase starts early enough to leave room for the shortest cover.
   const std::string_view starts = text.substr(0, text.size() - shortest_cover_ + 1);
-  if (first_byte_count_ <= FEW_FIRST_BYTES) {
+  // memchr pays for its call over a longer stretch only.
+  if (first_byte_count_ <= FEW_FIRST_BYTES && starts.size() > MEMCHR_STRETCH * first_byte_count_) {
     for (size_t b = 0; b < first_byte_count_; ++b) {
       const char first = first_bytes_[b];
       const std::vector<int>& candidates = by_first_byte_[static_cast<unsigned char>(first)];

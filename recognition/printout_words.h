@@ -62,6 +62,7 @@ private:
   static constexpr size_t FEW_FIRST_BYTES = 4;
   std::array<char, FEW_FIRST_BYTES> first_bytes_{};
   size_t first_byte_count_ = 0;  // more than FEW_FIRST_BYTES: too many for memchr
+  static constexpr size_t MEMCHR_STRETCH = 4;  // starting places per byte looked for below which a plain loop is cheaper
   int empty_phrase_ = -1;  // the first empty phrase, found in any text
   // The fewest bytes of a text any phrase but an empty one covers (a run of blanks in a
   // phrase covers one at least): a shorter text contains none of them.
