@@ -479,6 +479,9 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   const bool unit_has_gaps = std::any_of(unit.begin(), unit.end(), is_word_gap);
   if (unit_has_gaps) blank_the_text();
   const std::string_view searched = unit_has_gaps ? std::string_view(o) : std::string_view(original);
+  // Every form looked for below holds the unit as it stands (but for blanks, which it has
+  // none of then): a text without it holds none.
+  if (!unit_has_gaps && searched.find(unit) == std::string_view::npos) return;
 
   long q = -1;
   bool found = false;
