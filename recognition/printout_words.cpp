@@ -8,6 +8,14 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Where the text's wording starts: the first byte that is no gap (is_text_gap); its size
+// when there is none.
+size_t first_wording(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && is_text_gap(s[i])) ++i;
+  return i;
+}
+
 size_t skip_gaps(std::string_view s, size_t i) {
   while (i < s.size() && is_word_gap(s[i])) ++i;
   return i;
@@ -76,6 +84,11 @@ void Phrase_Set::add(std::string phrase) {
     by_first_byte_[byte].push_back(index);
     may_start_[byte] = true;
   };
+  size_t cover = 0;
+  for (size_t i = 0; i < phrase.size(); i = is_word_gap(phrase[i]) ? skip_gaps(phrase, i) : i + 1) ++cover;
+  if (!phrase.empty()) shortest_cover_ = std::min(shortest_cover_, cover);
+  if (const size_t w = first_wording(phrase); w < phrase.size()) may_open_[static_cast<unsigned char>(phrase[w])] = true;
+  else blank_phrase_ = true;
   if (phrase.empty()) {
     if (empty_phrase_ < 0) empty_phrase_ = index;
   } else if (is_word_gap(phrase.front())) {
@@ -87,6 +100,7 @@ void Phrase_Set::add(std::string phrase) {
 }
 
 int Phrase_Set::first_in(std::string_view text) const {
+  if (shortest_cover_ == std::string_view::npos || text.size() < shortest_cover_) return empty_phrase_;
   int best = empty_phrase_ >= 0 ? empty_phrase_ : static_cast<int>(phrases_.size());
   for (size_t i = 0; i < text.size() && best > 0; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -104,17 +118,21 @@ int Phrase_Set::first_in(std::string_view text) const {
 
 bool Phrase_Set::any_in(std::string_view text) const {
   if (empty_phrase_ >= 0) return true;
-  if (first_byte_count_ <= FEW_FIRST_BYTES) {
+  if (shortest_cover_ == std::string_view::npos || text.size() < shortest_cover_) return false;
+  // A phrase starts early enough to leave room for the shortest cover.
+  const std::string_view starts = text.substr(0, text.size() - shortest_cover_ + 1);
+  // memchr pays for its call over a longer stretch only.
+  if (first_byte_count_ <= FEW_FIRST_BYTES && starts.size() > MEMCHR_STRETCH * first_byte_count_) {
     for (size_t b = 0; b < first_byte_count_; ++b) {
       const char first = first_bytes_[b];
       const std::vector<int>& candidates = by_first_byte_[static_cast<unsigned char>(first)];
-      for (size_t i = text.find(first); i != std::string_view::npos; i = text.find(first, i + 1))
+      for (size_t i = starts.find(first); i != std::string_view::npos; i = starts.find(first, i + 1))
         for (const int p : candidates)
           if (match_at(text, i, phrases_[static_cast<size_t>(p)]) != std::string_view::npos) return true;
     }
     return false;
   }
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < starts.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!may_start_[byte]) continue;
     for (const int p : by_first_byte_[byte])
@@ -123,11 +141,22 @@ bool Phrase_Set::any_in(std::string_view text) const {
   return false;
 }
 
+bool Phrase_Set::equals_any(std::string_view text) const {
+  const size_t w = first_wording(text);
+  if (w == text.size()) return blank_phrase_;
+  if (!may_open_[static_cast<unsigned char>(text[w])]) return false;
+  return std::any_of(phrases_.begin(), phrases_.end(), [text](const std::string& p) { return equals_phrase(text, p); });
+}
+
 bool equals_phrase(std::string_view text, std::string_view phrase) {
+  // Asked of many cells against a few words: the first bytes mostly differ already, and
+  // then neither text needs trimming.
+  if (!text.empty() && !phrase.empty() && text.front() != phrase.front() && !is_text_gap(text.front()) &&
+      !is_text_gap(phrase.front()))
+    return false;
   text = trim_gaps(text);
   phrase = trim_gaps(phrase);
   if (phrase.empty()) return text.empty();
-  // Asked of many cells against a few words: the first bytes mostly differ already.
   if (text.empty() || text.front() != phrase.front()) return false;
   return match_at(text, 0, phrase) == text.size();
 }

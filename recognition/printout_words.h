@@ -48,6 +48,8 @@ public:
   int first_in(std::string_view text) const;
   // Some phrase is contained in the text.
   bool any_in(std::string_view text) const;
+  // Some phrase equals the text (equals_phrase).
+  bool equals_any(std::string_view text) const;
 
 private:
   void add(std::string phrase);
@@ -60,7 +62,15 @@ private:
   static constexpr size_t FEW_FIRST_BYTES = 4;
   std::array<char, FEW_FIRST_BYTES> first_bytes_{};
   size_t first_byte_count_ = 0;  // more than FEW_FIRST_BYTES: too many for memchr
+  static constexpr size_t MEMCHR_STRETCH = 4;  // starting places per byte looked for below which a plain loop is cheaper
   int empty_phrase_ = -1;  // the first empty phrase, found in any text
+  // The fewest bytes of a text any phrase but an empty one covers (a run of blanks in a
+  // phrase covers one at least): a shorter text contains none of them.
+  size_t shortest_cover_ = std::string_view::npos;
+  // For equals_any: the first byte of a phrase's wording (gaps at its ends are no
+  // wording), and whether some phrase has none.
+  std::array<bool, 256> may_open_{};
+  bool blank_phrase_ = false;
 };
 
 // The same words parted alike; gaps at the ends of either count for nothing.

@@ -144,6 +144,17 @@ void settle_repeated_value(View_Row& row, View_Cell* cell) {
     if (i != last) cell->remove_at(i);
 }
 
+// The number cell's text is one blank, its list rebuilt as for the text. The list is all
+// that is needed: the kind alone is read from a text as last built, and the number is no
+// "Typ" cell.
+bool blank_number(View_Row& row, const View_Table& view) {
+  const Role_Cells rc(row, view);
+  View_Cell* number = rc.get(ROLE_NR);
+  if (number == nullptr || rc.col(ROLE_NR) == rc.col(ROLE_TYP)) return rc.text(ROLE_NR) == " ";
+  number->drop_empty();
+  return number->fragment_count() == 1 && number->fragment(0)->text == " ";
+}
+
 // Deletes the view row object alone: its fragments and data rows stay in the source.
 View_Row* drop_view_row(View_Row* r) {
   View_Row* next = r->next_row();
@@ -245,8 +256,8 @@ void join_unnumbered_rows(View_Table& view, const Recognition_Context& ctx) {
   while (r) {
     View_Row* n = r->next_row();
     if (n == nullptr) break;
-    const bool blank_number = Role_Cells(*r, view).text(ROLE_NR) == " ";
-    if (starts_numbered(*r, view) && !blank_number && !starts_numbered(*n, view) && !r->inserted && !n->inserted) {
+    if (!blank_number(*r, view) && starts_numbered(*r, view) && !starts_numbered(*n, view) && !r->inserted &&
+        !n->inserted) {
       r->merge(n);
       continue;
     }

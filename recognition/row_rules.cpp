@@ -114,6 +114,10 @@ bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list) {
   });
 }
 
+bool cell_equals_any(const Pdf_Cell* cell, const Phrase_Set& phrases) {
+  return cell != nullptr && cell->fragment_count() == 1 && phrases.equals_any(cell->fragment(0)->text);
+}
+
 // --- positions and headings ------------------------------------------------------------------
 
 bool classify_item(View_Row& row, const View_Table& view, const Recognition_Context& ctx) {
@@ -162,8 +166,11 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
   if (rc.has({ROLE_PODSTAWA})) {
     static const std::array<std::pair<std::string, int>, 4> words = {{
         {"Rozdział"_cp, ROW_R}, {"Grupa", ROW_G}, {"Element", ROW_E}, {"Komentarz", ROW_K}}};
-    for (const auto& [word, kind] : words)
-      if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
+    // Most bases hold none of the words: one look for all of them first.
+    static const Phrase_Set any_word{words[0].first, words[1].first, words[2].first, words[3].first};
+    if (cell_contains_any(rc.get(ROLE_PODSTAWA), any_word))
+      for (const auto& [word, kind] : words)
+        if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
   }
   View_Row* p1 = row.prev_row();
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
@@ -206,7 +213,8 @@ bool is_investor_material(View_Row& row, const View_Table& view) {
   for (int c = std::max(FIRST_PRINTOUT_COLUMN, row.first_stored_col()), end = std::min(row.cell_count(), row.stored_end_col());
        c < end; ++c) {
     const View_Cell* cell = row.cell(c);
-    if (cell && cell->fragment_count() > 0 && cell->fragment(0)->text == "Mi") {
+    const std::string* first = cell && cell->fragment_count() > 0 ? &cell->fragment(0)->text : nullptr;
+    if (first && first->size() == 2 && (*first)[0] == 'M' && (*first)[1] == 'i') {
       row.flags.mat_inw = 1;
       return true;
     }
@@ -228,8 +236,8 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     if (rc.has({ROLE_NR}) && rc.empty(ROLE_NR)) rc.replace(ROLE_NR, " ");
   };
 
-  static const std::string total_with_overheads = "Razem pozycja (z";
-  if (rc.contains(ROLE_OPIS, total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
+  static const Phrase_Set total_with_overheads{"Razem pozycja (z"};  // lines too short for it are not searched
+  if (cell_contains_any(rc.get(ROLE_OPIS), total_with_overheads) || (ctx.sub.is_rodos_naklad && rc.equals(ROLE_OPIS, "Razem pozycja"))) {
     mark_total_with_overheads(row, rc, view);
     blank_number();
     row.resource = 1;
@@ -242,7 +250,10 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
 
   if (ctx.sub.is_norma_naklad && p) {
     Role_Cells pc(*p, view);
-    if (pc.has({ROLE_JM, ROLE_TYP}) && !pc.empty(ROLE_JM) && row.empty_except({rc.col(ROLE_OPIS), rc.col(ROLE_JM)})) {
+    // A norm outside the description and unit columns says already that the row holds more.
+    const int opis = rc.col(ROLE_OPIS), jm = rc.col(ROLE_JM), norma = rc.col(ROLE_NORMA);
+    const bool norm_elsewhere = norma != opis && norma != jm && !rc.empty(ROLE_NORMA);
+    if (!norm_elsewhere && pc.has({ROLE_JM, ROLE_TYP}) && !pc.empty(ROLE_JM) && row.empty_except({opis, jm})) {
       // A unit broken over two lines.
       pc.replace(ROLE_JM, pc.text(ROLE_JM) + rc.text(ROLE_JM));
       rc.replace(ROLE_JM, "");
@@ -302,9 +313,16 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   if (ctx.sub.is_morvena_naklad && rc.contains(ROLE_OPIS, "(-Mp)")) row.flags.mp = 0;
   if (is_investor_material(row, view)) row.copy_cell(rc.col(ROLE_NORMA), rc.col(ROLE_ILOSC_INW));
   blank_number();
-  // Splitting one off makes no other appear: a description without any is looked at once.
-  static const Phrase_Set index_words{"R:", "M:", "S:"};
-  if (cell_contains_any(rc.get(ROLE_OPIS), index_words))
+  // Splitting one off makes no other appear: a description without any is looked at once,
+  // for its colons (one search where the words' first bytes would take three).
+  const auto holds_index_word = [](const Pdf_Text* f) {
+    const std::string& t = f->text;
+    for (size_t colon = t.find(':', 1); colon != std::string::npos; colon = t.find(':', colon + 1))
+      if (t[colon - 1] == 'R' || t[colon - 1] == 'M' || t[colon - 1] == 'S') return true;
+    return false;
+  };
+  if (const View_Cell* opis = rc.get(ROLE_OPIS);
+      opis && std::any_of(opis->fragments().begin(), opis->fragments().end(), holds_index_word))
     for (const char* index_word : {"R:", "M:", "S:"})
       if (rc.contains(ROLE_OPIS, index_word)) rc.get(ROLE_OPIS)->split_off(index_word);
   if (ctx.sub.is_winbud_naklad) {
@@ -450,8 +468,20 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   }
   if (unit.empty()) return;
   const std::string& original = rc.text(ROLE_OPIS);  // split_off leaves the cell's text as it was
-  std::string o = original;
-  std::replace(o.begin(), o.end(), NBSP, ' ');
+  // The text is read with its no-break spaces as blanks. A unit without blanks or no-break
+  // spaces is found at the same places in the text as it stands, and most rows find none:
+  // the copy is made once one is found.
+  std::string o;
+  const auto blank_the_text = [&] {
+    o = original;
+    std::replace(o.begin(), o.end(), NBSP, ' ');
+  };
+  const bool unit_has_gaps = std::any_of(unit.begin(), unit.end(), is_word_gap);
+  if (unit_has_gaps) blank_the_text();
+  const std::string_view searched = unit_has_gaps ? std::string_view(o) : std::string_view(original);
+  // Every form looked for below holds the unit as it stands (but for blanks, which it has
+  // none of then): a text without it holds none.
+  if (!unit_has_gaps && searched.find(unit) == std::string_view::npos) return;
 
   long q = -1;
   bool found = false;
@@ -461,28 +491,32 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   const auto unit_and = [&](std::string_view tail) -> const std::string& {
     return probe.assign(unit).append(tail);
   };
-  if (size_t at = last_occurrence(o, unit_and("/")); at != std::string::npos) {
+  // The last "unit/" is looked for backwards only in a text that holds one at all.
+  if (size_t at = searched.find(unit_and("/")) == std::string_view::npos ? std::string_view::npos
+                                                                        : last_occurrence(searched, probe);
+      at != std::string::npos) {
     q = static_cast<long>(at) - 1;
     found = true;
-  } else if (const Phrase_Match times = find_phrase(o, unit_and(" *")); times.found()) {
+  } else if (const Phrase_Match times = find_phrase(searched, unit_and(" *")); times.found()) {
     q = static_cast<long>(times.at) - 1;
     found = true;
-  } else if (const Phrase_Match od_m = unit == "%" ? find_phrase(o, "%(od M) *") : Phrase_Match{}; od_m.found()) {
+  } else if (const Phrase_Match od_m = unit == "%" ? find_phrase(searched, "%(od M) *") : Phrase_Match{}; od_m.found()) {
     q = static_cast<long>(od_m.at) - 1;
     found = true;
-  } else if (at = o.find(unit_and("]")); at != std::string::npos) {
+  } else if (at = searched.find(unit_and("]")); at != std::string::npos) {
     q = static_cast<long>(at) - 2;
     found = true;
-  } else if (o.size() > unit.size() && o.ends_with(unit)) {
-    q = static_cast<long>(o.size() - unit.size()) - 1;
+  } else if (searched.size() > unit.size() && searched.ends_with(unit)) {
+    q = static_cast<long>(searched.size() - unit.size()) - 1;
     long b = q;
-    while (b >= 0 && o[static_cast<size_t>(b)] == ' ') --b;
-    if (b < 0 || !is_digit_char(o[static_cast<size_t>(b)])) return;
+    while (b >= 0 && (searched[static_cast<size_t>(b)] == ' ' || searched[static_cast<size_t>(b)] == NBSP)) --b;
+    if (b < 0 || !is_digit_char(searched[static_cast<size_t>(b)])) return;
     found = true;
     fixed_quantity = unit != "%";
   }
   // A unit at the very start leaves no room for a calculation before it.
-  if (!found || q < 0 || q >= static_cast<long>(o.size())) return;
+  if (!found || q < 0 || q >= static_cast<long>(searched.size())) return;
+  if (!unit_has_gaps) blank_the_text();
   if (fixed_quantity) row.flags.stala_ilosc = 1;
 
   auto in_calculation = [](char c) {
@@ -606,32 +640,32 @@ bool is_resource_heading_row(const View_Table& view, const Data_Row& d, bool exa
   const int opis = view.role(ROLE_OPIS);
   const Data_Cell* o = data_cell(d, opis);
   if (o == nullptr || !d.empty_except({opis})) return false;
-  return exact ? cell_equals_any(o, resource_keywords()) : cell_contains_any(o, resource_keyword_set());
+  return exact ? cell_equals_any(o, resource_keyword_set()) : cell_contains_any(o, resource_keyword_set());
 }
 
 bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Data_Row*& d) {
   if (!ctx.opt(OPT_DROP_SUMMARIES) || d == nullptr) return false;
-  static const std::vector<std::string> norma_headings =
-      cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"});
+  static const Phrase_Set norma_headings(
+      cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"}));
   static const Phrase_Set norma_totals(
       cp_list({"Razem pozycja", "Razem koszty bezpośrednie:", "Razem z narzutami:", "Ceny jednostkowe",
                "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"}));
   static const Phrase_Set fI_totals(cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"}));
-  static const std::vector<std::string> summaries =
-      cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"});
-  static const std::vector<std::string> values = cp_list(
+  static const Phrase_Set summaries(
+      cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"}));
+  static const Phrase_Set values(cp_list(
       {"Materiały inwestora:", "Razem:", "Razem (z narzutami):", "Wartość pozycji:", "Wartość jednostkowa:",
        "Razem (z dokładnością do zaokrągleń):", "Wartość pozycji netto:", "Wartość pozycji netto:",
        "Wartość elementu brutto:", "Wartość kosztorysu netto:", "Wartość kosztorysu brutto:",
-       "Wartość pozycji netto (z narzutami):", "Wartość pozycji brutto:"});
-  static const std::vector<std::string> upzp_headings =
+       "Wartość pozycji netto (z narzutami):", "Wartość pozycji brutto:"}));
+  static const Phrase_Set upzp_headings(
       cp_list({"Razem Robocizna", "Razem Materiały", "Razem Sprzęt", "Koszty Bezpośrednie", "Cena Jednostkowa",
-               "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"});
+               "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"}));
   static const Phrase_Set upzp_overheads(cp_list({"Koszty Pośrednie", "Zysk"}));
   static const Phrase_Set rodos_totals(
       cp_list({"RAZEM:", "Razem pozycja", "Cena jednostkowa", "Razem k.b.", "Koszty zakupu", "Koszty pośrednie",
                "Podatek VAT", "Razem element"}));
-  static const std::vector<std::string> rodos_summaries = cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"});
+  static const Phrase_Set rodos_summaries(cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"}));
 
   const int opis_col = view.role(ROLE_OPIS);
   const int jm_col = view.role(ROLE_JM);

@@ -45,6 +45,7 @@ bool is_investor_material(View_Row& row, const View_Table& view);
 bool cell_contains_any(const Pdf_Cell* cell, const std::vector<std::string>& list);
 bool cell_contains_any(const Pdf_Cell* cell, const Phrase_Set& phrases);
 bool cell_equals_any(const Pdf_Cell* cell, std::span<const std::string> list);
+bool cell_equals_any(const Pdf_Cell* cell, const Phrase_Set& phrases);
 
 // The resource keywords ("-- Robocizna --", "Robocizna", ...), Windows-1250.
 const std::vector<std::string>& resource_keywords();

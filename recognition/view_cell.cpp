@@ -104,6 +104,9 @@ void View_Cell::rebuild_text() {
   }
   drop_empty();
   text_.clear();
+  size_t length = fragments_.size();  // a separator before each but the first, room for it
+  for (const Pdf_Text* f : fragments_) length += f->text.size();
+  text_.reserve(length);
   for (size_t i = 0; i < fragments_.size(); ++i) {
     if (i > 0) text_ += HARD_SPACE;
     text_ += fragments_[i]->text;

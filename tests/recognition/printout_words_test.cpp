@@ -48,14 +48,18 @@ TEST(PrintoutWords, APhraseIsFoundHoweverItsWordsAreParted) {
 }
 
 // A set looks for its phrases in one pass: it must find what contains_phrase finds for
-// each, and name the first phrase in its own order, wherever the phrases stand.
+// each, and name the first phrase in its own order, wherever the phrases stand; it tells
+// equal texts as equals_phrase does for each.
 TEST(PrintoutWords, ASetOfPhrasesFindsWhatEachPhraseFinds) {
-  // Sets of many first bytes and of few (those are looked for byte by byte with memchr).
+  // Sets of many first bytes and of few (those are looked for byte by byte with memchr);
+  // texts shorter than a set's shortest phrase are not searched.
   const std::vector<std::string> sets[] = {
       {"Razem pozycja", "R =", " *", "Razem", "Obmiar =", "Koszty zakupu", "KNR ", "\xA0x"},
       {"Razem pozycja", "R =", "Obmiar =", "KNR "},
       {" *", "Razem"},
       {"\xA0x", "x R"},
+      {"Razem pozycja", "Razem  koszty"},
+      {"  ", "-- R --"},
   };
   const std::string texts[] = {
       "",
@@ -72,16 +76,30 @@ TEST(PrintoutWords, ASetOfPhrasesFindsWhatEachPhraseFinds) {
       "KNR\t2-01",
       "a\tx",
       "Razem pozycja",
+      // At the shortest a phrase covers, and one byte short of it.
+      "R =",
+      "Razem koszty",
+      "Razem pozycj",
+      "x",
+      // Equal to a phrase but for gaps.
+      " Razem\xA0",
+      "KNR",
+      "\t",
+      "--  R --",
   };
   for (const std::vector<std::string>& phrases : sets) {
     const Phrase_Set set(phrases);
     for (const std::string& text : texts) {
       SCOPED_TRACE(phrases.front() + " | " + text);
       int first = -1;
-      for (size_t i = 0; i < phrases.size() && first < 0; ++i)
-        if (contains_phrase(text, phrases[i])) first = static_cast<int>(i);
+      bool equal = false;
+      for (size_t i = 0; i < phrases.size(); ++i) {
+        if (first < 0 && contains_phrase(text, phrases[i])) first = static_cast<int>(i);
+        equal = equal || equals_phrase(text, phrases[i]);
+      }
       EXPECT_EQ(set.first_in(text), first);
       EXPECT_EQ(set.any_in(text), first >= 0);
+      EXPECT_EQ(set.equals_any(text), equal);
     }
   }
   // The first in the set's order, not in the text's.
@@ -111,6 +129,10 @@ TEST(PrintoutWords, TextsEqualWhenTheirWordsAre) {
       // A stray line break of the printout's font at an end is no wording either.
       {"\r\nRobocizna\n", "Robocizna", true},
       {"Robocizna\nrazem", "Robocizna razem", false},
+      // Gaps at the phrase's ends count for nothing either.
+      {"Robocizna", "\tRobocizna ", true},
+      {"", " ", true},
+      {"x", " ", false},
   };
   for (const Row& r : rows) EXPECT_EQ(equals_phrase(r.text, r.phrase), r.equal) << '"' << r.text << '"';
 }

@@ -388,3 +388,39 @@ TEST(LayoutRoutes, TagTextIsReadAndRemoved) {
   EXPECT_EQ(d.cell(16)->fragment(0)->text, "Lp.  x");
   EXPECT_EQ(tag_text(d, false), "");
 }
+
+// Every form a calculation ends in is found in the description as printed, no-break
+// spaces and all (they count as blanks); a description without the unit keeps its text.
+TEST(ParseNormCalculation, FindsEachFormOfTheUnit) {
+  struct Row {
+    const char* name;
+    const char* opis;
+    const char* unit;
+    const char* norm, *quantity, *price, *rest;
+    int fixed;
+  };
+  const Row rows[] = {
+      // No slash after the unit: the number is the quantity, not a norm.
+      {"unit and price after a no-break space", "Koparka 0,025 m-g\u00A0* 120,00", "m-g", "", "0,025", "120,00",
+       "Koparka ", 1},
+      {"bracketed unit", "Piasek [0,5 m3] 40,00", "m3", "", "0,5", "", "Piasek [", 1},
+      {"unit at the end", "Woda 0,75 m3", "m3", "", "0,75", "", "Woda ", 1},
+      {"percent of the materials", "Materiały pomocnicze 1,5 %(od M) * 10,00", "%", "1,5", "", "10,00",
+       "Materiały pomocnicze ", 0},
+      {"unit with a blank, printed with a no-break space", "Beton 1,02 m\u00A03/m3 * 300,00", "m 3", "1,02", "",
+       "300,00", "Beton ", 0},
+      {"no unit in the description", "Robotnicy grupa II", "r-g", "", "", "", "Robotnicy grupa II", 0},
+  };
+  Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
+  ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rows t({{1000, {{0, "NM"}, {18, r.opis}, {19, r.unit}}}});
+    parse_norm_calculation(t.at(0), t.view, ctx);
+    EXPECT_EQ(t.text(0, ROLE_NORMA), r.norm);
+    EXPECT_EQ(t.text(0, ROLE_ILOSC), r.quantity);
+    EXPECT_EQ(t.text(0, ROLE_CENA), r.price);
+    EXPECT_EQ(t.text(0, ROLE_OPIS), r.rest);
+    EXPECT_EQ(t.at(0).flags.stala_ilosc, r.fixed);
+  }
+}
