@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -393,15 +394,21 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   const int components = colour_map->getNumPixelComps();
   const int bits = colour_map->getBits();
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  std::vector<std::uint8_t> buffer(row_bytes * static_cast<std::size_t>(height));
+  // Every byte is written below: the buffer is not cleared first.
+  const std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[row_bytes * static_cast<std::size_t>(height)]);
+  std::uint8_t* const buffer = pixels.get();
   // The core's image stream unpacks the components; it reads them from memory here.
+  // Bytes of 8 bits are a component each as they are, so their rows are read in place.
   MemStream memory(reinterpret_cast<const char*>(raw.data()), 0, static_cast<Goffset>(raw.size()), Object(objNull));
   ImageStream image(&memory, width, components, bits);
   image.reset();
+  const std::size_t raw_row = static_cast<std::size_t>(width) * static_cast<std::size_t>(components);
+  const bool in_place = bits == 8 && raw.size() >= raw_row * static_cast<std::size_t>(height);
   // Whole rows at once where the colour space can, pixel by pixel otherwise.
   const bool by_line = bits <= 8 && colour_map->useRGBLine();
   for (int y = 0; y < height; ++y) {
-    unsigned char* line = image.getLine();
+    unsigned char* line = in_place ? const_cast<unsigned char*>(raw.data()) + static_cast<std::size_t>(y) * raw_row
+                                   : image.getLine();
     if (!line) {
       image.close();
       return false;
@@ -428,10 +435,10 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   }
   image.close();
   std::size_t written = 0;
-  if (!save_png(path, width, height, row_bytes, buffer.data(), 24, 2, nullptr, 0, &written).ok()) return false;
+  if (!save_png(path, width, height, row_bytes, buffer, 24, 2, nullptr, 0, &written).ok()) return false;
   document_bytes_ += written;
   count_file();
-  signature = picture_signature(width, height, buffer.data());
+  signature = picture_signature(width, height, buffer);
   return true;
 }
 
