@@ -331,6 +331,17 @@ bool decode_jpeg(const std::string& bytes, Rgb_Picture& out) {
 
 }  // namespace
 
+bool png_in_strips(std::size_t row_bytes, int height) {
+  return height > static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+}
+
+std::uint64_t png_size_bound(std::size_t row_bytes, int height) {
+  // Deflate grows data it cannot shrink by a few bytes in thousands; the chunks and the
+  // ends of the strips take a few dozen bytes each.
+  const std::uint64_t data = static_cast<std::uint64_t>(row_bytes + 1) * static_cast<std::uint64_t>(height);
+  return data + data / 64 + (std::uint64_t{64} << 10);
+}
+
 std::string picture_file_name(const std::string& folder, int number, const std::string& extension) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(number));
