@@ -402,8 +402,9 @@ TEST(PdfPictures, LargePicturesWrittenBesideTheReadingTellWhatTheirFilesAre) {
         const bool readable = !image->file_name().empty() && !std::filesystem::is_symlink(image->file_name()) &&
                               read_picture(image->file_name(), read);
         EXPECT_EQ(image->signature().has_value(), readable);
-        if (readable && image->signature())
+        if (readable && image->signature()) {
           EXPECT_EQ(*image->signature(), picture_signature(read.width, read.height, read.rgb.data()));
+        }
       }
     }
     EXPECT_EQ(names, r.names);
