@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -444,8 +445,21 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   image.reset();
   const std::size_t raw_row = static_cast<std::size_t>(width) * static_cast<std::size_t>(components);
   const bool in_place = bits == 8 && raw.size() >= raw_row * static_cast<std::size_t>(height);
-  // Whole rows at once where the colour space can, pixel by pixel otherwise.
+  // Whole rows at once where the colour space can, pixel by pixel otherwise. (The colour
+  // map may rewrite a row's bytes as it goes: raw is not looked at again.)
   const bool by_line = bits <= 8 && colour_map->useRGBLine();
+  // Plain RGB bytes the map gives back as they are (no decode array, no other space):
+  // their rows are the picture's. Every component maps on its own, so one row of every
+  // value in all three tells.
+  bool as_they_are = false;
+  if (in_place && by_line && components == 3 && colour_map->getColorSpace()->getMode() == csDeviceRGB) {
+    std::uint8_t values[256 * 3], rgb[256 * 3];
+    for (int v = 0; v < 256; ++v) values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<std::uint8_t>(v);
+    std::uint8_t probe[256 * 3];
+    std::memcpy(probe, values, sizeof probe);
+    colour_map->getRGBLine(probe, rgb, 256);
+    as_they_are = std::memcmp(rgb, values, sizeof rgb) == 0;
+  }
   for (int y = 0; y < height; ++y) {
     unsigned char* line = in_place ? const_cast<unsigned char*>(raw.data()) + static_cast<std::size_t>(y) * raw_row
                                    : image.getLine();
@@ -455,7 +469,9 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
     }
     std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
     std::uint8_t* out = &buffer[row * row_bytes];
-    if (by_line) {
+    if (as_they_are) {
+      std::memcpy(out, line, row_bytes);
+    } else if (by_line) {
       colour_map->getRGBLine(line, out, width);
     } else {
       for (int x = 0; x < width; ++x) {

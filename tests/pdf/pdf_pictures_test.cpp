@@ -410,3 +410,38 @@ TEST(PdfPictures, LargePicturesWrittenBesideTheReadingTellWhatTheirFilesAre) {
     EXPECT_EQ(names, r.names);
   }
 }
+
+// RGB bytes become the picture's pixels through the picture's decode array: as they are
+// without one, mapped with one (here every component inverted).
+TEST(PdfPictures, RgbPicturesKeepTheirDecodeArray) {
+  struct Row {
+    const char* name;
+    const char* decode;  // the inline picture's /D entry, or nothing
+    bool inverted;
+  };
+  const Row rows[] = {{"no decode array", "", false},
+                      {"the identity written out", "/D [0 1 0 1 0 1] ", false},
+                      {"every component inverted", "/D [1 0 1 0 1 0] ", true}};
+  const std::uint8_t bytes[] = {0x10, 0x20, 0x30, 0xC0, 0xD0, 0xE0, 0x00, 0x7F, 0xFF};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+      hex += "0123456789ABCDEF"[b >> 4];
+      hex += "0123456789ABCDEF"[b & 15];
+    }
+    const std::string page = "q 30 0 0 10 10 10 cm\nBI /W 3 /H 1 /CS /RGB /BPC 8 " + std::string(r.decode) +
+                             "/F /AHx ID\n" + hex + ">\nEI\nQ\n";
+    test_support::Temp_Dir dir;
+    test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({page}));
+    Budget_Load f(dir.file("in.pdf"), Picture_Budget{});
+    ASSERT_TRUE(f.ok);
+    Rgb_Picture read;
+    ASSERT_TRUE(read_picture((f.dir.path() / "_pic0001.png").string(), read));
+    ASSERT_EQ(read.rgb.size(), sizeof bytes);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      const int wanted = r.inverted ? 255 - bytes[i] : bytes[i];
+      EXPECT_NEAR(read.rgb[i], wanted, r.inverted ? 1 : 0) << "byte " << i;
+    }
+  }
+}
