@@ -175,6 +175,8 @@ public:
   std::int32_t object_number() const { return object_number_; } // 0 for an inline picture
   // Made from the pixels when the file was written (none for a copied JPEG).
   const std::optional<Picture_Signature>& signature() const { return signature_; }
+  // The file was not written after all: the picture is known by its file alone.
+  void forget_signature() { signature_.reset(); }
 
 private:
   std::string file_name_;

@@ -148,8 +148,8 @@ void Pdf_Read::fill(std::uint32_t colour, const std::vector<Pdf_Raw_Subpath>& su
   }
 }
 
-void Pdf_Read::add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
-                         const std::optional<Picture_Signature>& signature) {
-  if (!page_) return;
-  page_->add_child(std::make_unique<Pdf_Image>(file_name, box, object_number, signature));
+Pdf_Image* Pdf_Read::add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
+                               const std::optional<Picture_Signature>& signature) {
+  if (!page_) return nullptr;
+  return page_->add_child(std::make_unique<Pdf_Image>(file_name, box, object_number, signature));
 }

@@ -44,8 +44,9 @@ public:
   void stroke(std::uint32_t colour, int line_cap, int line_join, double line_width,
               const std::vector<Pdf_Raw_Subpath>& subpaths);
   void fill(std::uint32_t colour, const std::vector<Pdf_Raw_Subpath>& subpaths);
-  void add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
-                 const std::optional<Picture_Signature>& signature = std::nullopt);
+  // The picture made, or none without a page.
+  Pdf_Image* add_image(const std::string& file_name, const Pdf_Box& box, std::int32_t object_number,
+                       const std::optional<Picture_Signature>& signature = std::nullopt);
 
   Pdf_Page* page() const { return page_; }
   int font_index() const { return font_index_; }

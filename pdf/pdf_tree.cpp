@@ -105,6 +105,7 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
       doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing, abort_check, &meter);
       meter.end_page();
       if (meter.stopped()) {
+        device.finish_pictures();
         // The page read in part goes; the pages before it stay.
         while (loaded_pages() > before) delete this->page(loaded_pages());
         if (meter.stop_reason() == Page_Stop::budget) over_budget_page_ = page;

@@ -45,13 +45,20 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 }
 
 // Rows of at least this many bytes make one strip; a picture of one strip is deflated
-// on the calling thread alone.
+// on the calling thread alone. A picture of more strips has a multiple of max_threads of
+// them, so that on a machine of as many threads none of them waits on another's last
+// strip (the count follows the picture alone: the bytes are the same everywhere).
 constexpr std::size_t strip_bytes = std::size_t{256} << 10;
 constexpr unsigned max_threads = 4;
+// Rows are filtered this many bytes at a time into a buffer that stays in the cache.
+constexpr std::size_t filter_bytes = std::size_t{32} << 10;
 
 struct Png_Strip {
   int first_row = 0, rows = 0;
-  std::string deflated;
+  // The strip's IDAT chunk: room for the length, the type, the deflated rows (the first
+  // strip's after the zlib header); the length and the CRC are put by the caller.
+  std::string chunk;
+  uLong crc = 0;  // of the type and the data so far
   uLong adler = 1;
   bool ok = false;
 };
@@ -65,31 +72,49 @@ void deflate_strip(Png_Strip& strip, std::size_t row_bytes, const std::uint8_t* 
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   try {
     const std::size_t line = row_bytes + 1;
-    std::vector<std::uint8_t> filtered(line * static_cast<std::size_t>(strip.rows));
-    for (int r = 0; r < strip.rows; ++r) {
-      const std::size_t y = static_cast<std::size_t>(strip.first_row + r);
-      const std::uint8_t* row = pixels + y * row_bytes;
-      std::uint8_t* out = filtered.data() + static_cast<std::size_t>(r) * line;
-      if (y == 0) {
-        out[0] = 0;  // none: the row above is all zeros
-        std::memcpy(out + 1, row, row_bytes);
-      } else {
-        out[0] = 2;  // up
-        const std::uint8_t* above = row - row_bytes;
-        for (std::size_t i = 0; i < row_bytes; ++i) out[i + 1] = static_cast<std::uint8_t>(row[i] - above[i]);
-      }
+    const std::size_t total = line * static_cast<std::size_t>(strip.rows);
+    const int batch_rows = static_cast<int>(std::max<std::size_t>(1, filter_bytes / line));
+    std::vector<std::uint8_t> filtered(line * static_cast<std::size_t>(std::min(batch_rows, strip.rows)));
+    const std::size_t head = strip.first_row == 0 ? 10 : 8;  // length, type, zlib header
+    strip.chunk.resize(head + deflateBound(&z, static_cast<uLong>(total)) + 16);
+    if (strip.first_row == 0) {
+      strip.chunk[8] = '\x78';  // a zlib stream of a 32 KiB window, fastest level
+      strip.chunk[9] = '\x01';
     }
-    strip.adler = adler32_z(1L, filtered.data(), filtered.size());
-    strip.deflated.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uInt>(filtered.size());
-    z.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
-    z.avail_out = static_cast<uInt>(strip.deflated.size());
-    // A strip before the last ends on a byte boundary with its stream left open, so the
-    // next strip's blocks follow it in the one stream of the file.
-    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    z.next_out = reinterpret_cast<Bytef*>(strip.chunk.data() + head);
+    z.avail_out = static_cast<uInt>(strip.chunk.size() - head);
+    int result = Z_OK;
+    for (int done = 0; done < strip.rows && result == Z_OK;) {
+      const int n = std::min(batch_rows, strip.rows - done);
+      for (int r = 0; r < n; ++r) {
+        const std::size_t y = static_cast<std::size_t>(strip.first_row + done + r);
+        const std::uint8_t* row = pixels + y * row_bytes;
+        std::uint8_t* out = filtered.data() + static_cast<std::size_t>(r) * line;
+        if (y == 0) {
+          out[0] = 0;  // none: the row above is all zeros
+          std::memcpy(out + 1, row, row_bytes);
+        } else {
+          out[0] = 2;  // up
+          const std::uint8_t* above = row - row_bytes;
+          for (std::size_t i = 0; i < row_bytes; ++i) out[i + 1] = static_cast<std::uint8_t>(row[i] - above[i]);
+        }
+      }
+      done += n;
+      const std::size_t bytes = line * static_cast<std::size_t>(n);
+      strip.adler = adler32_z(strip.adler, filtered.data(), bytes);
+      z.next_in = filtered.data();
+      z.avail_in = static_cast<uInt>(bytes);
+      // A strip before the last ends on a byte boundary with its stream left open, so the
+      // next strip's blocks follow it in the one stream of the file.
+      const int flush = done < strip.rows ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+      result = deflate(&z, flush);
+      if (flush == Z_NO_FLUSH && result == Z_OK && z.avail_in != 0) result = Z_BUF_ERROR;
+    }
     strip.ok = last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out > 0);
-    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    strip.chunk.resize(strip.chunk.size() - z.avail_out);
+    std::memcpy(strip.chunk.data() + 4, "IDAT", 4);
+    strip.crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(strip.chunk.data() + 4),
+                        strip.chunk.size() - 4);
   } catch (...) {
     strip.ok = false;
   }
@@ -129,10 +154,17 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
   phys += '\x01';  // per metre
   put_chunk(out, "pHYs", phys);
 
-  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+  const std::size_t line = row_bytes + 1;
+  int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / line));
+  if (height > rows_per_strip) {
+    const int wanted = (height + rows_per_strip - 1) / rows_per_strip;
+    const int count = (wanted + static_cast<int>(max_threads) - 1) / static_cast<int>(max_threads) *
+                      static_cast<int>(max_threads);
+    rows_per_strip = (height + count - 1) / count;
+  }
   std::vector<Png_Strip> strips;
   for (int first = 0; first < height; first += rows_per_strip)
-    strips.push_back({first, std::min(rows_per_strip, height - first), {}, 1, false});
+    strips.push_back({first, std::min(rows_per_strip, height - first), {}, 0, 1, false});
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < strips.size();)
@@ -149,18 +181,31 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
   work();
   for (std::thread& t : helpers) t.join();
 
-  std::string data("\x78\x01", 2);  // a zlib stream of a 32 KiB window, fastest level
+  // One IDAT chunk a strip; the last ends with the check sum of the whole stream.
   uLong adler = 1;
+  std::size_t size = out.size() + 12 + 4;  // IEND and the check sum
   for (const Png_Strip& strip : strips) {
     if (!strip.ok) return false;
-    data += strip.deflated;
-    adler = adler32_combine(adler, strip.adler,
-                            static_cast<z_off_t>((row_bytes + 1) * static_cast<std::size_t>(strip.rows)));
+    adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(line * static_cast<std::size_t>(strip.rows)));
+    size += strip.chunk.size() + 4;
   }
-  put_u32(data, static_cast<std::uint32_t>(adler));
-  constexpr std::size_t idat_bytes = std::size_t{1} << 20;
-  for (std::size_t at = 0; at < data.size(); at += idat_bytes)
-    put_chunk(out, "IDAT", data.data() + at, std::min(idat_bytes, data.size() - at));
+  out.reserve(size);
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    Png_Strip& strip = strips[i];
+    std::string& chunk = strip.chunk;
+    if (i + 1 == strips.size()) {
+      const std::size_t at = chunk.size();
+      put_u32(chunk, static_cast<std::uint32_t>(adler));
+      strip.crc = crc32_z(strip.crc, reinterpret_cast<const Bytef*>(chunk.data() + at), 4);
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(chunk.size() - 8);
+    const char b[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                       static_cast<char>(length >> 8), static_cast<char>(length)};
+    std::memcpy(chunk.data(), b, 4);
+    out += chunk;
+    std::string().swap(chunk);
+    put_u32(out, static_cast<std::uint32_t>(strip.crc));
+  }
   put_chunk(out, "IEND", "", 0);
   return true;
 }
@@ -285,6 +330,17 @@ bool decode_jpeg(const std::string& bytes, Rgb_Picture& out) {
 }
 
 }  // namespace
+
+bool png_in_strips(std::size_t row_bytes, int height) {
+  return height > static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+}
+
+std::uint64_t png_size_bound(std::size_t row_bytes, int height) {
+  // Deflate grows data it cannot shrink by a few bytes in thousands; the chunks and the
+  // ends of the strips take a few dozen bytes each.
+  const std::uint64_t data = static_cast<std::uint64_t>(row_bytes + 1) * static_cast<std::uint64_t>(height);
+  return data + data / 64 + (std::uint64_t{64} << 10);
+}
 
 std::string picture_file_name(const std::string& folder, int number, const std::string& extension) {
   char digits[16];

@@ -45,6 +45,12 @@ struct Png_Palette_Entry {
                                  const Png_Palette_Entry* palette, int palette_entries,
                                  std::size_t* bytes_written = nullptr);
 
+// Whether save_png deflates a picture of these rows in several strips, on several
+// threads of its own.
+bool png_in_strips(std::size_t row_bytes, int height);
+// More than the size of any file save_png writes of these rows.
+std::uint64_t png_size_bound(std::size_t row_bytes, int height);
+
 struct Rgb_Picture {
   int width = 0;
   int height = 0;

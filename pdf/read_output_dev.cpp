@@ -193,7 +193,7 @@ ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string 
       picture_folder_(std::move(picture_folder)),
       budget_(budget) {}
 
-ReadOutputDev::~ReadOutputDev() = default;
+ReadOutputDev::~ReadOutputDev() { finish_writing(); }
 
 bool ReadOutputDev::useDrawForm() {
   // Asked for every form about to be drawn: a form drawing its child twice, forty levels
@@ -225,6 +225,7 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   state_ = state;
   page_pixels_ = 0;
   page_files_ = 0;
+  if (writing_) writing_->on_its_page = false;
   page_width_ = state ? state->getPageWidth() : 0;
   page_height_ = state ? state->getPageHeight() : 0;
   last_x_ = last_y_ = last_width_ = last_height_ = -1000.0;

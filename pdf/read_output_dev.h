@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,22 @@ struct PictureReference {
 struct Drawn_Picture {
   std::string file_name;
   std::optional<Picture_Signature> signature;
+};
+
+// A large picture's PNG file written on a thread of its own while the pages go on. Until
+// it is done the device counts it as written (a file, its bytes at their bound, its
+// signature) and takes that back when the writing fails, before any count or signature
+// is looked at that could tell the difference.
+struct Picture_Writing {
+  std::thread thread;
+  std::unique_ptr<std::uint8_t[]> pixels;  // the rows being written
+  Kv_Status status;                        // of the writing, once the thread is joined
+  std::size_t written = 0;                 // the file's size
+  std::uint64_t bound = 0;                 // counted for it meanwhile
+  bool on_its_page = true;                 // no page has started since
+  Pdf_Image* image = nullptr;              // not owned: the page object given its signature
+  std::ptrdiff_t reference = -1;           // its entry in the picture list, if any
+  std::optional<std::uint64_t> inline_key; // its entry among the inline pictures, if any
 };
 
 // The last words of a page (the look back of the test for a text drawn twice), found
@@ -191,6 +208,9 @@ public:
                  bool interpolate, const int* mask_colours, bool inline_image) override;
 
   int picture_counter() const { return picture_counter_; }
+  // The picture files of the pages so far all written (or failed): before pages are let
+  // go during the load. The device's end waits for them too.
+  void finish_pictures() { finish_writing(); }
 
 private:
   // Text of the string (UTF-8) and its box size in device units; advance and height
@@ -256,13 +276,18 @@ private:
   // says; zero when only the dictionary's size counts. Measured once per image object.
   Decoder_Size decoder_size(Stream* str, std::int32_t object_number);
   // Budget: may a picture of so many pixels still be decoded on this page?
-  bool pixels_fit(std::uint64_t pixels) const;
+  bool pixels_fit(std::uint64_t pixels);
   void charge_pixels(std::uint64_t pixels);
-  // May another picture file be written on this page and in this load?
-  bool files_fit() const;
+  // May another picture file be written on this page and in this load? A picture being
+  // written counts at its bound; when that leaves no room, its writing is waited for.
+  bool file_fits();
+  bool file_fits_now() const;
   void count_file();
-  void add_picture(int x, int y, int width, int height, const std::string& file_name, std::int32_t object_number,
-                   const std::optional<Picture_Signature>& signature = std::nullopt);
+  // Waits for the picture being written, if any, and takes back what it was counted as
+  // when it failed.
+  void finish_writing();
+  Pdf_Image* add_picture(int x, int y, int width, int height, const std::string& file_name,
+                         std::int32_t object_number, const std::optional<Picture_Signature>& signature = std::nullopt);
 
   Pdf_Read* builder_;                   // not owned
   Pdf_Tree* document_;                  // not owned
@@ -308,5 +333,6 @@ private:
   std::uint64_t document_files_ = 0;    // and during this load
   std::uint64_t document_read_bytes_ = 0;  // stream bytes read to tell inline pictures apart
   bool inline_data_read_ = false;       // the inline picture being drawn was read
+  std::unique_ptr<Picture_Writing> writing_;  // the picture file being written, if any
   bool painting_text_pattern_ = false;  // between saveTextPos and restoreTextPos
 };

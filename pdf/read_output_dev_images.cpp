@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <GfxState.h>
@@ -187,13 +190,40 @@ std::uint64_t picture_key(const std::vector<std::uint8_t>& raw, int width, int h
 
 }  // namespace
 
-bool ReadOutputDev::pixels_fit(std::uint64_t pixels) const {
+bool ReadOutputDev::pixels_fit(std::uint64_t pixels) {
   return page_pixels_ + pixels <= budget_.page_pixels && document_pixels_ + pixels <= budget_.document_pixels &&
-         document_bytes_ < budget_.document_bytes && files_fit();
+         file_fits();
 }
 
-bool ReadOutputDev::files_fit() const {
-  return page_files_ < budget_.page_files && document_files_ < budget_.document_files;
+bool ReadOutputDev::file_fits_now() const {
+  return document_bytes_ < budget_.document_bytes && page_files_ < budget_.page_files &&
+         document_files_ < budget_.document_files;
+}
+
+bool ReadOutputDev::file_fits() {
+  // A picture being written counts as at least what it turns out to be: room left now
+  // is room left then.
+  if (file_fits_now() || !writing_) return file_fits_now();
+  finish_writing();
+  return file_fits_now();
+}
+
+void ReadOutputDev::finish_writing() {
+  if (!writing_) return;
+  const std::unique_ptr<Picture_Writing> done = std::move(writing_);
+  done->thread.join();
+  document_bytes_ -= done->bound;
+  if (done->status.ok()) {
+    document_bytes_ += done->written;
+    return;
+  }
+  // Not written after all: as if the writing had failed when the picture was drawn.
+  --document_files_;
+  if (done->on_its_page) --page_files_;
+  document_->count_skipped_picture();
+  if (done->image) done->image->forget_signature();
+  if (done->reference >= 0) pictures_[static_cast<std::size_t>(done->reference)].signature.reset();
+  if (done->inline_key) inline_pictures_[*done->inline_key].signature.reset();
 }
 
 void ReadOutputDev::count_file() {
@@ -229,6 +259,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
   if (object_number != 0) {
     for (const PictureReference& p : pictures_) {
       if (p.object_number != object_number || p.flip != flip) continue;
+      finish_writing();  // its signature may yet go
       add_picture(left, top, box_width, box_height, make_picture_name(p.picture_number, p.extension), object_number,
                   p.signature);
       return;
@@ -250,8 +281,9 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
   std::string file_name;
   std::optional<Picture_Signature> signature;
   bool saved = false;
+  bool started_writing = false;  // the file is being written on a thread (save_rgb)
   if (jpeg) {
-    if (document_bytes_ >= budget_.document_bytes || !files_fit()) return leave_out();
+    if (!file_fits()) return leave_out();
     file_name = make_picture_name(++picture_counter_, extension);
     saved = copy_jpeg(str, file_name);
   } else if (pixels == 0) {
@@ -292,6 +324,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
       key = picture_key(raw, width, height, flip, is_mask, colour_map);
       auto seen = inline_pictures_.find(key);
       if (seen != inline_pictures_.end()) {
+        finish_writing();
         add_picture(left, top, box_width, box_height, seen->second.file_name, 0, seen->second.signature);
         return;
       }
@@ -305,17 +338,26 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
       const int first = raw[0];
       saved = save_one_bit(std::move(raw), width, height, first, flip, file_name, signature);
     } else {
+      // One file written beside the reading at a time: the one before has had this
+      // picture's decoding to be done in.
+      finish_writing();
       saved = save_rgb(raw, width, height, colour_map, flip, file_name, signature);
+      started_writing = writing_ != nullptr;
     }
     if (object_number == 0) inline_pictures_[key] = Drawn_Picture{file_name, saved ? signature : std::nullopt};
+    if (started_writing && object_number == 0) writing_->inline_key = key;
   }
   if (!saved) {
     document_->count_skipped_picture();
     signature.reset();
   }
   // Remembered even when it failed, so a broken logo is not decoded again on every page.
-  if (object_number != 0) pictures_.push_back({object_number, flip, picture_counter_, extension, signature});
-  add_picture(left, top, box_width, box_height, file_name, object_number, signature);
+  if (object_number != 0) {
+    if (started_writing) writing_->reference = static_cast<std::ptrdiff_t>(pictures_.size());
+    pictures_.push_back({object_number, flip, picture_counter_, extension, signature});
+  }
+  Pdf_Image* image = add_picture(left, top, box_width, box_height, file_name, object_number, signature);
+  if (started_writing) writing_->image = image;
 }
 
 bool ReadOutputDev::copy_jpeg(Stream* str, const std::string& path) {
@@ -393,22 +435,43 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   const int components = colour_map->getNumPixelComps();
   const int bits = colour_map->getBits();
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  std::vector<std::uint8_t> buffer(row_bytes * static_cast<std::size_t>(height));
+  // Every byte is written below: the buffer is not cleared first.
+  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[row_bytes * static_cast<std::size_t>(height)]);
+  std::uint8_t* const buffer = pixels.get();
   // The core's image stream unpacks the components; it reads them from memory here.
+  // Bytes of 8 bits are a component each as they are, so their rows are read in place.
   MemStream memory(reinterpret_cast<const char*>(raw.data()), 0, static_cast<Goffset>(raw.size()), Object(objNull));
   ImageStream image(&memory, width, components, bits);
   image.reset();
-  // Whole rows at once where the colour space can, pixel by pixel otherwise.
+  const std::size_t raw_row = static_cast<std::size_t>(width) * static_cast<std::size_t>(components);
+  const bool in_place = bits == 8 && raw.size() >= raw_row * static_cast<std::size_t>(height);
+  // Whole rows at once where the colour space can, pixel by pixel otherwise. (The colour
+  // map may rewrite a row's bytes as it goes: raw is not looked at again.)
   const bool by_line = bits <= 8 && colour_map->useRGBLine();
+  // Plain RGB bytes the map gives back as they are (no decode array, no other space):
+  // their rows are the picture's. Every component maps on its own, so one row of every
+  // value in all three tells.
+  bool as_they_are = false;
+  if (in_place && by_line && components == 3 && colour_map->getColorSpace()->getMode() == csDeviceRGB) {
+    std::uint8_t values[256 * 3], rgb[256 * 3];
+    for (int v = 0; v < 256; ++v) values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<std::uint8_t>(v);
+    std::uint8_t probe[256 * 3];
+    std::memcpy(probe, values, sizeof probe);
+    colour_map->getRGBLine(probe, rgb, 256);
+    as_they_are = std::memcmp(rgb, values, sizeof rgb) == 0;
+  }
   for (int y = 0; y < height; ++y) {
-    unsigned char* line = image.getLine();
+    unsigned char* line = in_place ? const_cast<unsigned char*>(raw.data()) + static_cast<std::size_t>(y) * raw_row
+                                   : image.getLine();
     if (!line) {
       image.close();
       return false;
     }
     std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
     std::uint8_t* out = &buffer[row * row_bytes];
-    if (by_line) {
+    if (as_they_are) {
+      std::memcpy(out, line, row_bytes);
+    } else if (by_line) {
       colour_map->getRGBLine(line, out, width);
     } else {
       for (int x = 0; x < width; ++x) {
@@ -427,18 +490,42 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
     }
   }
   image.close();
+  // A picture large enough to be deflated on threads is written on one of its own, while
+  // the pages go on; it counts as written until it is known to have failed.
+  if (png_in_strips(row_bytes, height) && std::thread::hardware_concurrency() > 1) {
+    auto job = std::make_unique<Picture_Writing>();
+    job->pixels = std::move(pixels);
+    job->bound = png_size_bound(row_bytes, height);
+    Picture_Writing* const writing = job.get();
+    try {
+      job->thread = std::thread([writing, path, width, height, row_bytes] {
+        writing->status =
+            save_png(path, width, height, row_bytes, writing->pixels.get(), 24, 2, nullptr, 0, &writing->written);
+      });
+    } catch (...) {
+      pixels = std::move(job->pixels);  // no thread to be had: written here
+      job.reset();
+    }
+    if (job) {
+      document_bytes_ += job->bound;
+      count_file();
+      signature = picture_signature(width, height, job->pixels.get());
+      writing_ = std::move(job);
+      return true;
+    }
+  }
   std::size_t written = 0;
-  if (!save_png(path, width, height, row_bytes, buffer.data(), 24, 2, nullptr, 0, &written).ok()) return false;
+  if (!save_png(path, width, height, row_bytes, buffer, 24, 2, nullptr, 0, &written).ok()) return false;
   document_bytes_ += written;
   count_file();
-  signature = picture_signature(width, height, buffer.data());
+  signature = picture_signature(width, height, buffer);
   return true;
 }
 
-void ReadOutputDev::add_picture(int x, int y, int width, int height, const std::string& file_name,
-                                std::int32_t object_number, const std::optional<Picture_Signature>& signature) {
+Pdf_Image* ReadOutputDev::add_picture(int x, int y, int width, int height, const std::string& file_name,
+                                      std::int32_t object_number, const std::optional<Picture_Signature>& signature) {
   flush_word();
-  builder_->add_image(file_name, Pdf_Box{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+  return builder_->add_image(file_name, Pdf_Box{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                                          static_cast<float>(height)},
                       object_number, signature);
 }

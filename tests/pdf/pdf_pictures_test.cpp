@@ -308,3 +308,140 @@ TEST(PdfPictures, SignaturesAreThoseOfTheFilesWritten) {
   }
   EXPECT_EQ(compared, 5);
 }
+
+namespace {
+
+// Three pages of large RGB pictures, each PNG deflated in strips on threads (and written
+// beside the reading of the next pages): A on page 1, B and A again on page 2, C on page 3.
+std::string large_pictures_pdf() {
+  constexpr int width = 400, height = 300;
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
+  const char* const pages[][2] = {{"/A 9 0 R", "q 300 0 0 200 50 500 cm /A Do Q"},
+                                  {"/A 9 0 R /B 10 0 R",
+                                   "q 300 0 0 200 50 500 cm /B Do Q q 150 0 0 100 50 100 cm /A Do Q"},
+                                  {"/C 11 0 R", "q 300 0 0 200 50 500 cm /C Do Q"}};
+  for (const auto& page : pages) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << " +
+                      std::string(page[0]) + " >> >> /Contents " + std::to_string(objects.size() + 2) + " 0 R >>");
+    objects.push_back(test_support::pdf_stream(page[1]));
+  }
+  std::uint32_t noise = 7;
+  for (int picture = 0; picture < 3; ++picture) {
+    std::string rgb(static_cast<std::size_t>(width) * height * 3, '\0');
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      const std::size_t x = i / 3 % width, y = i / 3 / width;
+      rgb[i] = static_cast<char>((x * (picture + 1) + y * 3 + (i % 3) * 80 + (noise >> 29)) & 0xFF);
+    }
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                      std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                      std::to_string(rgb.size()) + " >>\nstream\n" + rgb + "\nendstream");
+  }
+  return test_support::pdf_of_objects(objects);
+}
+
+}  // namespace
+
+// A large picture's file is written on a thread while the next pages are read; what the
+// load tells is what writing it there and then would have told: its signature, a file
+// that could not be written (a link planted at its name) counted as skipped and known by
+// no signature, also where it is drawn again, and the file budget spent by the bytes the
+// files really took.
+TEST(PdfPictures, LargePicturesWrittenBesideTheReadingTellWhatTheirFilesAre) {
+  test_support::Temp_Dir source;
+  test_support::write_file(source.path() / "large.pdf", large_pictures_pdf());
+  std::uintmax_t first_size = 0;
+  {
+    Budget_Load f(source.file("large.pdf"), Picture_Budget{});
+    ASSERT_TRUE(f.ok);
+    first_size = std::filesystem::file_size(f.dir.path() / "_pic0001.png");
+  }
+  ASSERT_GT(first_size, 0u);
+  const std::uint64_t lots = std::uint64_t{1} << 40;
+  struct Row {
+    const char* name;
+    std::uint64_t file_bytes;          // the budget of picture file bytes
+    bool link_at_first;                // a link planted where A's file goes
+    std::vector<std::string> written;  // the files there after the load
+    std::vector<std::string> names;    // of the pictures drawn: A, B, A, C
+    int skipped, left_out;
+  };
+  const std::string a = "_pic0001.png", b = "_pic0002.png", c = "_pic0003.png";
+  const Row rows[] = {
+      {"all written", lots, false, {a, b, c}, {a, b, a, c}, 0, 0},
+      {"the first refused", lots, true, {b, c}, {a, b, a, c}, 1, 0},
+      {"room for the first file's bytes alone", first_size, false, {a}, {a, "", a, ""}, 0, 2},
+      {"room for a byte more", first_size + 1, false, {a, b}, {a, b, a, ""}, 0, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test_support::Temp_Dir dir;
+    if (r.link_at_first) std::filesystem::create_symlink(dir.path() / "elsewhere.png", dir.path() / "_pic0001.png");
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.path().string() + "/";
+    loader.picture_budget.document_bytes = r.file_bytes;
+    ASSERT_TRUE(loader.open(source.file("large.pdf")));
+    Pdf_Tree& doc = *loader.document();
+    EXPECT_EQ(doc.skipped_pictures(), r.skipped);
+    EXPECT_EQ(doc.left_out_pictures(), r.left_out);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere.png"));
+    std::vector<std::string> written;
+    for (const char* name : {"_pic0001.png", "_pic0002.png", "_pic0003.png"}) {
+      Rgb_Picture read;
+      if (!std::filesystem::is_symlink(dir.path() / name) && read_picture((dir.path() / name).string(), read))
+        written.push_back(name);
+    }
+    EXPECT_EQ(written, r.written);
+    std::vector<std::string> names;
+    for (int page = 1; page <= 3; ++page) {
+      for (const Pdf_Image* image : objects<Pdf_Image>(doc, page, pdf_kind_image)) {
+        names.push_back(image->file_name().empty() ? "" : name_of(image));
+        SCOPED_TRACE(image->file_name());
+        Rgb_Picture read;
+        const bool readable = !image->file_name().empty() && !std::filesystem::is_symlink(image->file_name()) &&
+                              read_picture(image->file_name(), read);
+        EXPECT_EQ(image->signature().has_value(), readable);
+        if (readable && image->signature()) {
+          EXPECT_EQ(*image->signature(), picture_signature(read.width, read.height, read.rgb.data()));
+        }
+      }
+    }
+    EXPECT_EQ(names, r.names);
+  }
+}
+
+// RGB bytes become the picture's pixels through the picture's decode array: as they are
+// without one, mapped with one (here every component inverted).
+TEST(PdfPictures, RgbPicturesKeepTheirDecodeArray) {
+  struct Row {
+    const char* name;
+    const char* decode;  // the inline picture's /D entry, or nothing
+    bool inverted;
+  };
+  const Row rows[] = {{"no decode array", "", false},
+                      {"the identity written out", "/D [0 1 0 1 0 1] ", false},
+                      {"every component inverted", "/D [1 0 1 0 1 0] ", true}};
+  const std::uint8_t bytes[] = {0x10, 0x20, 0x30, 0xC0, 0xD0, 0xE0, 0x00, 0x7F, 0xFF};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+      hex += "0123456789ABCDEF"[b >> 4];
+      hex += "0123456789ABCDEF"[b & 15];
+    }
+    const std::string page = "q 30 0 0 10 10 10 cm\nBI /W 3 /H 1 /CS /RGB /BPC 8 " + std::string(r.decode) +
+                             "/F /AHx ID\n" + hex + ">\nEI\nQ\n";
+    test_support::Temp_Dir dir;
+    test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({page}));
+    Budget_Load f(dir.file("in.pdf"), Picture_Budget{});
+    ASSERT_TRUE(f.ok);
+    Rgb_Picture read;
+    ASSERT_TRUE(read_picture((f.dir.path() / "_pic0001.png").string(), read));
+    ASSERT_EQ(read.rgb.size(), sizeof bytes);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      const int wanted = r.inverted ? 255 - bytes[i] : bytes[i];
+      EXPECT_NEAR(read.rgb[i], wanted, r.inverted ? 1 : 0) << "byte " << i;
+    }
+  }
+}
