@@ -93,21 +93,8 @@ Smp_Node* Smp_Node::add_first_child(Smp_Node* n) {
   return n;
 }
 
-Smp_Node* Smp_Node::add_child(Smp_Node* n) {
+Smp_Node* Smp_Node::add_child_linked(Smp_Node* n) {
   if (!n) return nullptr;
-  if (n != this && !n->first_child_ && !n->next_ && !n->owner_ && !n->parent_ && !n->prev_) {
-    // A fresh leaf, the common case: it heads no chain and has no subtree, so it can be
-    // no ancestor here, and it is linked nowhere.
-    n->prev_ = last_child_;
-    if (last_child_) last_child_->next_ = n;
-    else first_child_ = n;
-    last_child_ = n;
-    n->parent_ = this;
-    n->depth_ = depth_ + 1;
-    n->owner_ = owner_;
-    if (owner_) ++owner_->count_;
-    return n;
-  }
   if (would_cycle(this, n)) return nullptr;
   if (is_linked(n)) n->unlink();
   if (last_child_) {

@@ -52,7 +52,7 @@ public:
   // detached; a node that is still linked somewhere is unlinked first. A detached n that
   // heads a chain of siblings is linked with its whole chain.
   Smp_Node* add_first_child(Smp_Node* n);
-  Smp_Node* add_child(Smp_Node* n);       // appends n as the last child
+  inline Smp_Node* add_child(Smp_Node* n);  // appends n as the last child (below)
   Smp_Node* insert_before(Smp_Node* n);   // n becomes this node's previous sibling
   Smp_Node* insert_after(Smp_Node* n);    // n becomes this node's next sibling
   template <class T> T* add_first_child(std::unique_ptr<T> n) { return static_cast<T*>(add_first_child(static_cast<Smp_Node*>(n.release()))); }
@@ -90,6 +90,8 @@ private:
   // Gives the chain n..z, already linked in place, its parent, its depth and this
   // node's owner.
   void adopt_chain(Smp_Node* n, Smp_Node* z, Smp_Node* parent, int depth);
+  // add_child for any n but a fresh leaf (which the inline part links itself).
+  Smp_Node* add_child_linked(Smp_Node* n);
 
   std::int32_t depth_ = 0;
   Smp_Node* parent_ = nullptr;       // not owned
@@ -139,3 +141,18 @@ private:
   std::int32_t update_lock_ = 0;
   bool tearing_down_ = false;
 };
+
+// A fresh leaf, the common case of add_child (every node the readers make): it heads no
+// chain and has no subtree, so it can be no ancestor here, and it is linked nowhere.
+inline Smp_Node* Smp_Node::add_child(Smp_Node* n) {
+  if (!n || n == this || n->first_child_ || n->next_ || n->owner_ || n->parent_ || n->prev_) return add_child_linked(n);
+  n->prev_ = last_child_;
+  if (last_child_) last_child_->next_ = n;
+  else first_child_ = n;
+  last_child_ = n;
+  n->parent_ = this;
+  n->depth_ = depth_ + 1;
+  n->owner_ = owner_;
+  if (owner_) ++owner_->count_;
+  return n;
+}
