@@ -19,6 +19,10 @@ int32_t* header_of(char* p) { return reinterpret_cast<int32_t*>(p - kHeader); }
 
 }  // namespace
 
+KvStr::~KvStr() {
+  if (p_) std::free(p_ - kHeader);
+}
+
 KvStr& KvStr::operator=(const KvStr& other) {
   if (this == &other) return *this;
   int n = other.length();
@@ -53,6 +57,8 @@ KvStr& KvStr::operator=(const std::string& s) {
   set_length_field(n);
   return *this;
 }
+
+int KvStr::length() const { return p_ ? header_of(p_)[1] : 0; }
 
 int KvStr::capacity() const { return p_ ? header_of(p_)[0] : 0; }
 

@@ -8,7 +8,6 @@
 // (character bytes the block holds, terminator included) at pointer - 8. The block is
 // sized with realloc and freed with free. Growth never writes past the block.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 class KvStr {
@@ -17,9 +16,7 @@ public:
   explicit KvStr(const char* s) { assign(s); }
   KvStr(const KvStr& other) { *this = other; }
   KvStr(KvStr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  ~KvStr() {
-    if (p_) std::free(p_ - 2 * sizeof(std::int32_t));  // the block starts at the capacity word
-  }
+  ~KvStr();
 
   KvStr& operator=(const char* s) {
     assign(s);
@@ -35,7 +32,7 @@ public:
   char* data() const { return p_; }
   // The characters, "" when never assigned.
   const char* c_str() const { return p_ ? p_ : ""; }
-  int length() const { return p_ ? reinterpret_cast<const std::int32_t*>(p_)[-1] : 0; }
+  int length() const;
   int capacity() const;
   bool is_empty() const { return !p_ || !*p_; }
 
