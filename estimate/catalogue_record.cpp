@@ -83,7 +83,10 @@ const Prefix_Alias prefix_aliases[] = {
     {"NNRNKB", "NNRNKB"}, {"TPSA", "TPSA"},    {"KNZ-", "KNZ"},
 };
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+// The first byte is compared before the rest: most prefixes end there.
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+  return text[0] == prefix[0] && text.starts_with(prefix);
+}
 
 void set_name(POZ_KATALOG& rec, const char* name, int max_chars) {
   std::memset(rec.nazwa, 0, sizeof rec.nazwa);

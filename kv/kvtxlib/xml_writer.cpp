@@ -156,10 +156,20 @@ void put_escaped(const char* text) {
 }
 
 void put_attr(int attr_id, const char* value) {
-  if (const int length = plain_name_length(attr_id); length >= 0) {
-    std::string& head = output->attr_heads[static_cast<size_t>(attr_id)];
-    if (head.empty()) head.append(" ").append(output->names[attr_id], static_cast<size_t>(length)).append("=\"");
-    output->pending.append(head);
+  // The head made at the first use of a name of the table goes out without another look
+  // at the name.
+  std::string* head = nullptr;
+  if (attr_id >= 0 && attr_id < output->name_count && output->name_of == nullptr) {
+    head = &output->attr_heads[static_cast<size_t>(attr_id)];
+    if (head->empty()) {
+      if (const int length = plain_name_length(attr_id); length >= 0)
+        head->append(" ").append(output->names[attr_id], static_cast<size_t>(length)).append("=\"");
+      else
+        head = nullptr;
+    }
+  }
+  if (head != nullptr) {
+    output->pending.append(*head);
   } else {
     output->pending.push_back(' ');
     put_name(attr_id);
