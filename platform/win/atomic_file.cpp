@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +250,9 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links)
                   system_reason(error_number) + " do zapisu w folderze " + shown_folder);
     return fail(Kv_Status_Kind::io_error, kCannotCreate, system_reason(error_number) + ": folder " + shown_folder);
   }
+  // Held while the file is open, however long it waits for its commit: another
+  // instance's sweep of stale temporary files leaves a locked one alone.
+  (void)::flock(fd_, LOCK_EX | LOCK_NB);
   // A replaced file keeps its permissions.
   if (exists) (void)::fchmod(fd_, old_file.st_mode & 07777);
   return status_;
@@ -287,6 +291,9 @@ Kv_Status Atomic_File::commit(Durability durability) {
   // could leave an empty file under the old name.
   if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(EIO));
   if (durable && ::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
+  // Written to just now: from the close (which lets go of the lock) to the rename, the
+  // sweep takes the file for one still being written.
+  (void)::futimens(fd_, nullptr);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0)  // fail() removes the temporary file
@@ -406,7 +413,12 @@ int remove_stale_temp_files(std::string_view folder, std::time_t not_after) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     if (st.st_mtime >= not_after) continue;
-    if (::unlink(path.c_str()) == 0) ++removed;
+    // A file its writer still holds open (locked) is no leftover, however old its time:
+    // a file committed later than written may wait long.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) ++removed;
+    ::close(fd);
   }
   ::closedir(dir);
   return removed;

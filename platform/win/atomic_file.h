@@ -147,8 +147,9 @@ std::string keep_aside(const std::string& path);
 
 // Removes from folder (POSIX form) the temporary files that writes here left behind when
 // the program was killed mid-write: only names of that form (".<name>.<8 letters or
-// digits>.tmp"), regular files of this user, last written before not_after (so that a
-// write another instance has under way is left alone). Returns how many went.
+// digits>.tmp"), regular files of this user, last written before not_after and no longer
+// held open by their writer (so that a write another instance has under way, or one
+// waiting for its commit, is left alone). Returns how many went.
 int remove_stale_temp_files(std::string_view folder, std::time_t not_after);
 
 // --- Test hook -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -421,4 +422,26 @@ TEST(AtomicFile, TemporaryFilesLeftByAKilledRunAreRemovedOnlyWhenOursAndOld) {
   EXPECT_EQ(test_support::read_file(dir.file("victim")), "the user's");
   EXPECT_TRUE(std::filesystem::is_directory(dir.file(".folder.abcdefgh.tmp")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 9);
+}
+
+// A file committed later than it is written (the layout of a long printout waits for the
+// conversion) may sit unwritten longer than a sweep's idle time: another instance
+// starting meanwhile must not take it for a killed run's leftover.
+TEST(AtomicFile, ATemporaryFileStillOpenIsNoLeftoverHoweverOld) {
+  test_support::Temp_Dir dir;
+  const std::string target = dir.file("Vessaro.xml");
+  test_support::write_file(target, "old layout");
+  win::Atomic_File out;
+  ASSERT_TRUE(out.open_posix(target).ok());
+  ASSERT_TRUE(out.write("new layout").ok());
+  std::vector<fs::path> temps;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename() != "Vessaro.xml") temps.push_back(e.path());
+  ASSERT_EQ(temps.size(), 1u);
+  fs::last_write_time(temps[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  EXPECT_EQ(win::remove_stale_temp_files(dir.path().string(), std::time(nullptr) + 2), 0);
+  ASSERT_TRUE(out.commit().ok());
+  EXPECT_EQ(test_support::read_file(target), "new layout");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
