@@ -220,6 +220,8 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links)
   shown_ = utf8_path;
   target_ = utf8_path;
   status_ = Kv_Status::success();
+  write_back_ = false;
+  written_ = written_back_ = 0;
   if (target_.empty() || target_.back() == '/')
     return fail(Kv_Status_Kind::io_error, kCannotCreate, system_reason(EISDIR));
 
@@ -271,6 +273,7 @@ Kv_Status Atomic_File::write(const void* data, size_t size) {
     return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(ENOSPC));
   File_Size_Signal_Block no_size_signal;
   const char* bytes = static_cast<const char*>(data);
+  written_ += size;
   while (size > 0) {
     const ssize_t written = ::write(fd_, bytes, size);
     if (written < 0) {
@@ -280,6 +283,7 @@ Kv_Status Atomic_File::write(const void* data, size_t size) {
     bytes += written;
     size -= static_cast<size_t>(written);
   }
+  if (write_back_) start_written_pages();
   return status_;
 }
 
@@ -318,6 +322,20 @@ Kv_Status Atomic_File::commit(Durability durability) {
 
 void Atomic_File::start_writeback() {
   if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void Atomic_File::write_back_as_written() { write_back_ = true; }
+
+// The writeback starts a whole megabyte at a time: a call for every small piece costs
+// more than it spares, and the commit's flush waits for at most that much. The end stays
+// on a page boundary (a megabyte is whole pages), so that no page still filling is
+// written out now and again once full.
+void Atomic_File::start_written_pages() {
+  constexpr std::uint64_t step = 1024 * 1024;
+  const std::uint64_t whole = written_ - written_ % step;
+  if (whole <= written_back_) return;
+  (void)::sync_file_range(fd_, off_t(written_back_), off_t(whole - written_back_), SYNC_FILE_RANGE_WRITE);
+  written_back_ = whole;
 }
 
 Deferred_Commit::~Deferred_Commit() { (void)wait(); }

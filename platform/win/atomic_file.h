@@ -17,6 +17,7 @@
 //   if (auto st = out.write(body); !st) return st;
 //   return out.commit();
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ public:
   // Has the system begin writing the bytes so far to disk, without waiting for it: a
   // commit later has less to wait for.
   void start_writeback();
+  // From now on each write has the system begin writing the file's whole pages so far to
+  // disk, as start_writeback does: a large file written in pieces with work between them
+  // is then mostly on disk by its commit, whose flush waits only for the last piece.
+  void write_back_as_written();
 
   bool is_open() const { return fd_ >= 0; }
   // The first failure so far (ok while all went well).
@@ -74,8 +79,12 @@ public:
 
 private:
   Kv_Status fail(Kv_Status_Kind kind, const char* what, const std::string& reason);
+  void start_written_pages();
 
   int fd_ = -1;          // the temporary file, -1 when none
+  bool write_back_ = false;        // each write starts the writeback of its whole pages
+  std::uint64_t written_ = 0;      // bytes written to the temporary file
+  std::uint64_t written_back_ = 0; // bytes at its front whose writeback has started
   std::string shown_;    // the path as given (POSIX), named in the messages
   std::string target_;   // POSIX path of the file to replace (a link's destination)
   std::string temp_;     // POSIX path of the temporary file beside it

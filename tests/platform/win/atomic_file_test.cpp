@@ -139,6 +139,55 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
   }
 }
 
+// A file sent to disk while it is written (megabytes of layout in pieces that end
+// anywhere in a page) commits whole and in order, at once or deferred, and a failure
+// after some of it went out still leaves the old file and no temporary one.
+TEST(AtomicFile, AFileWrittenBackAsWrittenIsStillWholeOrAbsent) {
+  struct Row { const char* name; bool deferred; win::Atomic_Fault_Kind kind; int nth; };
+  const Row rows[] = {
+      {"committed at once", false, win::Atomic_Fault_Kind::none, 1},
+      {"committed deferred", true, win::Atomic_Fault_Kind::none, 1},
+      {"the fourth write fails", false, win::Atomic_Fault_Kind::write, 4},
+      {"flush to disk fails", false, win::Atomic_Fault_Kind::flush, 1},
+      {"deferred, rename fails", true, win::Atomic_Fault_Kind::rename, 1},
+  };
+  // Pieces of odd sizes, each of its own letter: about 2.8 MB, past two megabytes.
+  std::vector<std::string> pieces;
+  std::string whole;
+  for (int i = 0; i < 4; ++i) {
+    pieces.emplace_back(size_t(700001 + 4093 * i), char('a' + i));
+    whole += pieces.back();
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Temp_Dir dir;
+    const std::string target = dir.file("Vessaro.xml");
+    write_file(target, "old layout");
+    std::optional<win::Atomic_Fault_Scope> fault;
+    if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, r.nth);
+    Kv_Status st;
+    {
+      win::Deferred_Commit later;
+      win::Atomic_File at_once;
+      win::Atomic_File& out = r.deferred ? later.file() : at_once;
+      ASSERT_TRUE(out.open(target).ok());
+      out.write_back_as_written();
+      for (const std::string& piece : pieces)
+        if (st.ok()) st = out.write(piece);
+      if (st.ok() && r.deferred) {
+        later.start();
+        st = later.wait();
+      } else if (st.ok()) {
+        st = out.commit();
+      }
+    }
+    EXPECT_EQ(st.ok(), r.kind == win::Atomic_Fault_Kind::none) << st.message();
+    if (fault) EXPECT_TRUE(fault->fired());
+    EXPECT_TRUE(read_file(target) == (fault ? std::string("old layout") : whole)) << "the file is whole or the old one";
+    EXPECT_EQ(files_in(dir.path()), 1u) << "the temporary file is gone";
+  }
+}
+
 TEST(AtomicFile, FailureOnlyStrikesTheNthWriteAcrossFiles) {
   Temp_Dir dir;
   win::Atomic_Fault_Scope fault(win::Atomic_Fault_Kind::write, 2);
