@@ -22,6 +22,16 @@ struct Cell_Place {
   int col;
 };
 
+// Pairs keyed by an object's address, sorted for find_by_address.
+template <class K, class V> void sort_by_address(std::vector<std::pair<const K*, V>>& pairs) {
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return std::less<const K*>{}(a.first, b.first); });
+}
+template <class K, class V> const V* find_by_address(const std::vector<std::pair<const K*, V>>& sorted, const K* key) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                             [](const auto& pair, const K* k) { return std::less<const K*>{}(pair.first, k); });
+  return it != sorted.end() && it->first == key ? &it->second : nullptr;
+}
+
 // What copy_of keeps of a row, compared with a kept copy.
 bool same_kept(const Data_Row& a, const Data_Row& b) {
   if (a.header != b.header || a.outside != b.outside || a.table_start != b.table_start || a.key != b.key ||
@@ -132,27 +142,31 @@ Table_Image::~Table_Image() {
 
 Table_Image::Table_Image(const View_Table& view) {
   const std::lock_guard<std::mutex> hold(pools_lock());
-  std::unordered_map<const Data_Row*, int> row_number;
-  std::unordered_map<const Data_Cell*, Cell_Place> cell_place;
+  // Sorted by address and searched: two blocks instead of a map node for every row and
+  // cell, which the kept copies made meanwhile would have stood among.
+  std::vector<std::pair<const Data_Row*, int>> row_number;
+  std::vector<std::pair<const Data_Cell*, Cell_Place>> cell_place;
   if (const Data_Table* source = view.source) {
     has_source_ = true;
     source_col_count_ = source->col_count();
     for (int c = 0; c < source_col_count_; ++c) source_col_types_.push_back(source->get_col_type(c));
     for (const Data_Row* d = source->first_row(); d; d = d->next_row()) {
       const int n = static_cast<int>(data_rows_.size());
-      row_number[d] = n;
+      row_number.emplace_back(d, n);
       for (int c = 0; c < d->cell_count(); ++c)
-        if (const Data_Cell* cell = d->cell(c)) cell_place[cell] = {n, c};
+        if (const Data_Cell* cell = d->cell(c)) cell_place.emplace_back(cell, Cell_Place{n, c});
       data_rows_.push_back(share(*d));
     }
+    sort_by_address(row_number);
+    sort_by_address(cell_place);
   }
 
   std::unordered_map<const Pdf_Text*, int> orphan_number;
   auto reference = [&](const Pdf_Text* f) {
     Fragment_Ref ref;
-    if (auto it = cell_place.find(f->owner); it != cell_place.end() && f->owner->holds(f)) {
-      ref.row = it->second.row;
-      ref.col = it->second.col;
+    if (const Cell_Place* place = find_by_address(cell_place, f->owner); place && f->owner->holds(f)) {
+      ref.row = place->row;
+      ref.col = place->col;
       ref.index = f->owner->index_of(f);
       return ref;
     }
@@ -170,8 +184,7 @@ Table_Image::Table_Image(const View_Table& view) {
   for (const View_Row* r = view.first_root(); r; r = r->next_row()) {
     Row_Copy copy;
     for (const Data_Row* d : r->rows) {
-      auto it = row_number.find(d);
-      if (it != row_number.end()) copy.data_rows.push_back(it->second);
+      if (const int* n = find_by_address(row_number, d)) copy.data_rows.push_back(*n);
     }
     copy.cells.resize(static_cast<size_t>(r->cell_count()));
     for (int c = 0; c < r->cell_count(); ++c) {

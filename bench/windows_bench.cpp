@@ -16,7 +16,8 @@
 // set, the child also tells on stderr every pause between repaints over 50 ms and the
 // resident memory through each conversion and the pooled objects after each template switch
 // (and, beside each conversion's peak, what step 3 shown holds), the resident memory by
-// where it lies, and the files whose resident pages changed since the last time told.
+// where it lies (the main heap's also by 4 MiB band), and the files whose resident pages
+// changed since the last time told.
 #include <QApplication>
 #include <QTest>
 #include <malloc.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -115,6 +117,31 @@ Resident_Parts resident_parts() {
   }
   parts.threads = int(status_kib("Threads:"));
   return parts;
+}
+
+// The main heap's resident KiB by 4 MiB band from its start: the pages a document left
+// pinned by the few objects that outlive it, high in a heap its undo images had grown.
+std::vector<long> heap_bands_kib() {
+  std::vector<long> bands;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  unsigned long from = 0, to = 0;
+  while (std::getline(maps, line))
+    if (line.find("[heap]") != std::string::npos && std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) break;
+  std::FILE* pagemap = to > from ? std::fopen("/proc/self/pagemap", "rb") : nullptr;
+  if (!pagemap) return bands;
+  const unsigned long page = unsigned(::sysconf(_SC_PAGESIZE)), band = 4ul << 20;
+  std::vector<std::uint64_t> entries((to - from) / page);
+  // One entry a page, bit 63 set while the page is resident.
+  if (::fseeko(pagemap, off_t(from / page * sizeof(std::uint64_t)), SEEK_SET) == 0)
+    entries.resize(std::fread(entries.data(), sizeof(std::uint64_t), entries.size(), pagemap));
+  std::fclose(pagemap);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t b = i * page / band;
+    if (b >= bands.size()) bands.resize(b + 1);
+    if (entries[i] >> 63) bands[b] += long(page / 1024);
+  }
+  return bands;
 }
 
 // The highest resident memory while it runs, sampled every millisecond from a thread of
@@ -226,6 +253,9 @@ struct Windows_Child {
     const Resident_Parts parts = resident_parts();
     std::fprintf(stderr, "\n  resident: %ld KiB the heap, %ld KiB other anonymous, %ld KiB files; %d threads\n", parts.heap,
                  parts.anonymous, parts.files, parts.threads);
+    std::fprintf(stderr, "  the heap's resident KiB by 4 MiB band:");
+    for (long kib : heap_bands_kib()) std::fprintf(stderr, " %ld", kib);
+    std::fprintf(stderr, "\n");
     // What each file has resident beside the last time told: code first run since then.
     static std::map<std::string, long> files_before;
     for (const auto& [file, kib] : parts.by_file) {
