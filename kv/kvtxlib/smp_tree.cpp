@@ -34,8 +34,9 @@ bool would_cycle(const Smp_Node* place, const Smp_Node* n) {
 // ---------------------------------------------------------------------------- Smp_Node
 
 Smp_Node::~Smp_Node() {
+  const bool tearing_down = owner_ && owner_->tearing_down_;
   if (first_child_) {
-    if (owner_ && owner_->tearing_down_) {
+    if (tearing_down) {
       // The whole tree goes: each child is cut off before it is deleted, so it finds
       // no parent or siblings to mend, and no subtree to recount.
       while (Smp_Node* c = first_child_) {
@@ -51,6 +52,9 @@ Smp_Node::~Smp_Node() {
       while (first_child_) delete first_child_;
     }
   }
+  // Cut off by the teardown (a root by clear, a child by its parent), the node has
+  // nothing to mend, and the tree's count is set when the teardown ends.
+  if (tearing_down && !parent_ && !prev_ && !next_ && owner_->first_root_ != this) return;
   unlink();
 }
 

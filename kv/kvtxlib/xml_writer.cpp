@@ -155,7 +155,7 @@ void put_escaped(const char* text) {
   }
 }
 
-void put_attr(int attr_id, const char* value) {
+void put_attr(int attr_id, const char* value, int plain_length = 0) {
   // The head made at the first use of a name of the table goes out without another look
   // at the name.
   std::string* head = nullptr;
@@ -175,7 +175,13 @@ void put_attr(int attr_id, const char* value) {
     put_name(attr_id);
     output->pending.append("=\"");
   }
-  put_escaped(value != nullptr ? value : "");
+  if (plain_length > 0 && value != nullptr) {
+    // What put_escaped does with a run of plain bytes.
+    output->pending.append(value, static_cast<size_t>(plain_length));
+    flush_if_full();
+  } else {
+    put_escaped(value != nullptr ? value : "");
+  }
   output->pending.push_back('"');
 }
 
@@ -274,7 +280,7 @@ void xml_start_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
   put_line_start();
   output->pending.push_back('<');
   put_name(id);
-  for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value);
+  for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value, a.plain_length);
   ++output->level;
 }
 
