@@ -34,9 +34,8 @@ bool would_cycle(const Smp_Node* place, const Smp_Node* n) {
 // ---------------------------------------------------------------------------- Smp_Node
 
 Smp_Node::~Smp_Node() {
-  const bool tearing_down = owner_ && owner_->tearing_down_;
   if (first_child_) {
-    if (tearing_down) {
+    if (owner_ && owner_->tearing_down_) {
       // The whole tree goes: each child is cut off before it is deleted, so it finds
       // no parent or siblings to mend, and no subtree to recount.
       while (Smp_Node* c = first_child_) {
@@ -52,9 +51,6 @@ Smp_Node::~Smp_Node() {
       while (first_child_) delete first_child_;
     }
   }
-  // Cut off by the teardown (a root by clear, a child by its parent), the node has
-  // nothing to mend, and the tree's count is set when the teardown ends.
-  if (tearing_down && !parent_ && !prev_ && !next_ && owner_->first_root_ != this) return;
   unlink();
 }
 
@@ -153,6 +149,8 @@ void Smp_Node::unlink() {
     parent_->first_child_ = next_;
   else if (t && t->first_root_ == this)
     t->first_root_ = next_;
+  else if (!next_ && t && t->tearing_down_)
+    return;  // cut off by the teardown (see ~Smp_Node): nothing to mend, the count is set at its end
   if (next_)
     next_->prev_ = prev_;
   else if (parent_)
