@@ -222,17 +222,29 @@ Attrs& Attrs::add(int id, std::string_view value) {
   return keep(id, kept);
 }
 
+// A number's text is plain ASCII with no escape in it (digits, sign, point, exponent,
+// "inf", "nan"): the writer takes it with its length, as it stands.
 template <class Put>
 Attrs& Attrs::add_made(int id, Put put) {
   if (inline_bytes - used_ < number_chars) {
     char buf[number_chars];
-    return add(id, std::string_view(buf, put(buf)));
+    const std::size_t n = put(buf);
+    add(id, std::string_view(buf, n));
+    last_plain(n);
+    return *this;
   }
   char* at = text_ + used_;
   const std::size_t n = put(at);
   at[n] = '\0';
   used_ += n + 1;
-  return keep(id, at);
+  keep(id, at);
+  last_plain(n);
+  return *this;
+}
+
+void Attrs::last_plain(std::size_t length) {
+  Xml_Attr_Value& a = count_ <= inline_items ? items_[count_ - 1] : all_items_.back();
+  a.plain_length = static_cast<int>(length);
 }
 
 Attrs& Attrs::add_d(int id, long long v) {
@@ -249,10 +261,10 @@ Attrs& Attrs::add_fn(int id, double v, int decimals) {
 
 Attrs& Attrs::keep(int id, const char* kept) {
   if (count_ < inline_items) {
-    items_[count_] = {id, kept};
+    items_[count_] = {id, kept, 0};
   } else {
     if (all_items_.empty()) all_items_.assign(items_, items_ + inline_items);
-    all_items_.push_back({id, kept});
+    all_items_.push_back({id, kept, 0});
   }
   ++count_;
   return *this;

@@ -65,6 +65,8 @@ private:
   template <class Put>
   Attrs& add_made(int id, Put put);
   Attrs& keep(int id, const char* value);
+  // The attribute added last is plain text of this length (a number).
+  void last_plain(std::size_t length);
 
   static constexpr std::size_t inline_items = 24;
   static constexpr std::size_t inline_bytes = 1024;

@@ -1,6 +1,9 @@
 #include "recognition/printout_words.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/win/codepage.h"
 
@@ -161,10 +164,37 @@ bool equals_phrase(std::string_view text, std::string_view phrase) {
   return match_at(text, 0, phrase) == text.size();
 }
 
+namespace {
+
+// The top bit of each byte of w that is a word gap (is_word_gap), the others 0: a byte
+// is zero after the xor exactly where it held the byte looked for.
+std::uint64_t word_gap_bytes(std::uint64_t w) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  auto zero_bytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+  // A blank and a no-break space differ only in the top bit.
+  return zero_bytes((w & low7) ^ 0x2020202020202020ull) | zero_bytes(w ^ 0x0909090909090909ull);
+}
+
+}  // namespace
+
 bool has_single_blanks(std::string_view text) {
   if (text.empty()) return true;
   if (is_text_gap(text.front()) || is_text_gap(text.back())) return false;
-  for (size_t i = 1; i < text.size(); ++i)
+  // Every description of the import is asked: eight bytes at a time, a gap byte whose
+  // neighbour before it is one too, in this word or as the last byte of the one before.
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t before = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + i, sizeof w);
+      const std::uint64_t gaps = word_gap_bytes(w);
+      if (gaps & (gaps << 8 | before)) return false;
+      before = gaps >> 56;
+    }
+  }
+  // The bytes after the last whole word, the first of them paired with the byte before.
+  for (i = i > 0 ? i : 1; i < text.size(); ++i)
     if (is_word_gap(text[i]) && is_word_gap(text[i - 1])) return false;
   return true;
 }

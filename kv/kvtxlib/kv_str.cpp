@@ -13,15 +13,9 @@
 
 namespace {
 
-constexpr size_t kHeader = 8;  // capacity and length words in front of the characters
-
-int32_t* header_of(char* p) { return reinterpret_cast<int32_t*>(p - kHeader); }
+int32_t* header_of(char* p) { return reinterpret_cast<int32_t*>(p - KvStr::kHeader); }
 
 }  // namespace
-
-KvStr::~KvStr() {
-  if (p_) std::free(p_ - kHeader);
-}
 
 KvStr& KvStr::operator=(const KvStr& other) {
   if (this == &other) return *this;
@@ -57,10 +51,6 @@ KvStr& KvStr::operator=(const std::string& s) {
   set_length_field(n);
   return *this;
 }
-
-int KvStr::length() const { return p_ ? header_of(p_)[1] : 0; }
-
-int KvStr::capacity() const { return p_ ? header_of(p_)[0] : 0; }
 
 void KvStr::set_length_field(int n) { header_of(p_)[1] = n; }
 

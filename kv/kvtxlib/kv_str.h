@@ -8,6 +8,7 @@
 // (character bytes the block holds, terminator included) at pointer - 8. The block is
 // sized with realloc and freed with free. Growth never writes past the block.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 class KvStr {
@@ -16,7 +17,10 @@ public:
   explicit KvStr(const char* s) { assign(s); }
   KvStr(const KvStr& other) { *this = other; }
   KvStr(KvStr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  ~KvStr();
+  // Inline: most of a node's texts were never assigned, and nodes go by the thousand.
+  ~KvStr() {
+    if (p_) std::free(p_ - kHeader);
+  }
 
   KvStr& operator=(const char* s) {
     assign(s);
@@ -32,8 +36,8 @@ public:
   char* data() const { return p_; }
   // The characters, "" when never assigned.
   const char* c_str() const { return p_ ? p_ : ""; }
-  int length() const;
-  int capacity() const;
+  int length() const { return p_ ? reinterpret_cast<const std::int32_t*>(p_ - kHeader)[1] : 0; }
+  int capacity() const { return p_ ? reinterpret_cast<const std::int32_t*>(p_ - kHeader)[0] : 0; }
   bool is_empty() const { return !p_ || !*p_; }
 
   // NULL or "" empties the text (any block is kept); otherwise copies s with its
@@ -83,6 +87,9 @@ public:
 
   // The library's one shared empty string.
   static const KvStr& empty_string();
+
+  // The capacity and length words in front of the characters.
+  static constexpr std::size_t kHeader = 8;
 
 private:
   void set_length_field(int n);

@@ -149,6 +149,8 @@ void Smp_Node::unlink() {
     parent_->first_child_ = next_;
   else if (t && t->first_root_ == this)
     t->first_root_ = next_;
+  else if (!next_ && t && t->tearing_down_)
+    return;  // cut off by the teardown (see ~Smp_Node): nothing to mend, the count is set at its end
   if (next_)
     next_->prev_ = prev_;
   else if (parent_)

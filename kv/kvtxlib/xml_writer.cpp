@@ -22,8 +22,8 @@ struct Xml_Output {
   const char* const* names = nullptr;
   int name_count = 0;
   Xml_Name_Callback name_of = nullptr;
-  // The length of each name of the table that holds no line feed, measured at its first
-  // use; -1 not measured yet, -2 a name written byte by byte.
+  // The length of each name of the table that holds no line feed, measured when the
+  // document opens; -1 a name written byte by byte.
   std::vector<int> name_lengths;
   // Per id of the table: the blank, name, '=' and opening quote an attribute starts with,
   // made at its first use (empty until then).
@@ -73,13 +73,8 @@ void put_text(std::string_view text) {
 // The length of a name of the table that goes out as it stands; -1 for one written
 // byte by byte (a line feed in it, or names from the callback).
 int plain_name_length(int id) {
-  if (output->name_of != nullptr || id < 0 || id >= output->name_count) return -1;
-  int& length = output->name_lengths[static_cast<size_t>(id)];
-  if (length == -1) {
-    const std::string_view name(output->names[id] != nullptr ? output->names[id] : "");
-    length = name.find('\n') == std::string_view::npos ? static_cast<int>(name.size()) : -2;
-  }
-  return length >= 0 ? length : -1;
+  if (id < 0 || id >= output->name_count) return -1;  // no table when names come from the callback
+  return output->name_lengths[static_cast<size_t>(id)];
 }
 
 void put_name(int id) {
@@ -155,7 +150,7 @@ void put_escaped(const char* text) {
   }
 }
 
-void put_attr(int attr_id, const char* value) {
+void put_attr(int attr_id, const char* value, int plain_length = 0) {
   // The head made at the first use of a name of the table goes out without another look
   // at the name.
   std::string* head = nullptr;
@@ -175,7 +170,13 @@ void put_attr(int attr_id, const char* value) {
     put_name(attr_id);
     output->pending.append("=\"");
   }
-  put_escaped(value != nullptr ? value : "");
+  if (plain_length > 0 && value != nullptr) {
+    // What put_escaped does with a run of plain bytes.
+    output->pending.append(value, static_cast<size_t>(plain_length));
+    flush_if_full();
+  } else {
+    put_escaped(value != nullptr ? value : "");
+  }
   output->pending.push_back('"');
 }
 
@@ -185,7 +186,12 @@ bool begin_document(std::unique_ptr<Xml_Output> doc, const char* const* names, i
   if (name_of == nullptr && names != nullptr && count > 0) {
     doc->names = names;
     doc->name_count = count;
-    doc->name_lengths.assign(static_cast<size_t>(count), -1);
+    doc->name_lengths.resize(static_cast<size_t>(count));
+    for (int id = 0; id < count; ++id) {
+      const std::string_view name(names[id] != nullptr ? names[id] : "");
+      doc->name_lengths[static_cast<size_t>(id)] =
+          name.find('\n') == std::string_view::npos ? static_cast<int>(name.size()) : -1;
+    }
     doc->attr_heads.resize(static_cast<size_t>(count));
   }
   doc->encoding = xml_encoding();
@@ -274,7 +280,7 @@ void xml_start_tag_attr_list(int id, std::span<const Xml_Attr_Value> attrs) {
   put_line_start();
   output->pending.push_back('<');
   put_name(id);
-  for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value);
+  for (const Xml_Attr_Value& a : attrs) put_attr(a.id, a.value, a.plain_length);
   ++output->level;
 }
 

@@ -32,6 +32,9 @@ using Xml_Name_Callback = const char* (*)(int id);
 struct Xml_Attr_Value {
   int id;
   const char* value;  // NULL is written as an empty value
+  // Above 0: the value's length, every byte of it printable ASCII other than " & ' < >
+  // (a number's text), so it goes out as it stands; 0 (left out): escaped as usual.
+  int plain_length;
 };
 
 // Opens path for writing (through a temporary file beside it) and writes the
@@ -99,7 +102,7 @@ inline void collect_attrs(Xml_Attr_Value*, int end) {
 template <typename Value, typename... Rest>
 void collect_attrs(Xml_Attr_Value* out, int id, Value value, Rest... rest) {
   static_assert(std::is_convertible_v<Value, const char*>, "attribute values are texts");
-  *out = {id, value};
+  *out = {id, value, 0};
   collect_attrs(out + 1, rest...);
 }
 template <void (*Write)(int, std::span<const Xml_Attr_Value>), typename... Args>

@@ -162,6 +162,26 @@ TEST(XmlWriterLayout, TableNamesAndDocumentsOfManyPieces) {
   EXPECT_EQ(test_support::read_file(path), expected);
 }
 
+// Values said to be plain (numbers) go out as they stand, over pieces of the file as
+// any other; the others are escaped.
+TEST(XmlWriterLayout, PlainValuesAsTheyStandOthersEscaped) {
+  std::string expected = kDeclNone + "\r\n<Kosztorys>";
+  const std::string bytes = write_document(Xml_Encoding::none, [&] {
+    xml_open_tag(ID_KOSZTORYS);
+    for (int i = 0; i < 20000; ++i) {
+      const std::string number = std::to_string(i * 7) + ".25";
+      const Xml_Attr_Value attrs[] = {{ID_NAZWA, number.c_str(), static_cast<int>(number.size())},
+                                      {ID_WARTOSC, "a<b", 0},
+                                      {ID_OPIS, "-3e+20", 6}};
+      xml_empty_tag_attr_list(ID_POZYCJA, attrs);
+      expected += "\r\n  <Pozycja Nazwa=\"" + number + "\" Wartosc=\"a&lt;b\" Opis=\"-3e+20\"/>";
+    }
+    xml_close_tag(ID_KOSZTORYS);
+    expected += "\r\n</Kosztorys>";
+  });
+  EXPECT_EQ(bytes, expected);
+}
+
 TEST(XmlWriterLayout, EveryDocumentStartsAtLevelZero) {
   write_document(Xml_Encoding::none, [] { xml_open_tag(ID_KOSZTORYS); });  // left open
   const std::string bytes = write_document(Xml_Encoding::none, [] { xml_text_element(ID_OPIS, "x"); });

@@ -159,6 +159,48 @@ TEST(PrintoutWords, TextsForTheEstimateLoseTheirBlankRunsAndEnds) {
   for (const Row& r : rows) EXPECT_EQ(single_blanks(r.text), r.written) << '"' << r.text << '"';
 }
 
+// The check that lets a text through as it stands, with two gaps (of each kind) side by
+// side at every place of a text longer than a few eight-byte words, and with one alone.
+TEST(PrintoutWords, TwoGapsSideBySideAnywhereNeedTheirRunMadeOne) {
+  const std::string gaps[] = {" ", "\t", "\xA0"};
+  const std::string base = "Robocizna kat.III i sprzet zmechanizowany";
+  for (size_t at = 1; at + 1 < base.size(); ++at) {
+    for (const std::string& first : gaps) {
+      std::string text = base;
+      text[at] = first[0];
+      const bool lone = !is_word_gap(base[at - 1]) && !is_word_gap(base[at + 1]);
+      EXPECT_EQ(has_single_blanks(text), lone) << at << " \"" << text << '"';
+      for (const std::string& second : gaps) {
+        text = base;
+        text.replace(at, 1, first + second);
+        EXPECT_FALSE(has_single_blanks(text)) << at << " \"" << text << '"';
+        EXPECT_NE(single_blanks(text), text) << at;
+      }
+    }
+  }
+  // Gaps at the ends, short texts and a gap on either side of an eight-byte boundary.
+  struct Row {
+    std::string text;
+    bool single;
+  };
+  const Row rows[] = {
+      {"", true},
+      {"a", true},
+      {" ", false},
+      {"a b", true},
+      {"a  b", false},
+      {"ab\xA0 c", false},
+      {"1234567 8", true},
+      {"1234567  8", false},
+      {"1234567 \t", false},
+      {"1234567 \xA0z", false},
+      {"1234567 \t2345678", false},
+      {"12345678\xA0z", true},
+      {"Wykopy\nrowy", true},
+  };
+  for (const Row& r : rows) EXPECT_EQ(has_single_blanks(r.text), r.single) << '"' << r.text << '"';
+}
+
 // The line that closes a position's measurement lines (in the position's ruled row) and
 // the totals that name what they total (rows of their own, drawn with or without a rule).
 TEST(PrintoutWords, ABareTotalClosesMeasurementLinesANamedTotalDoesNot) {
