@@ -45,11 +45,11 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 }
 
 // Rows of at least this many bytes make one strip; a picture of one strip is deflated
-// on the calling thread alone. A picture of more strips has a multiple of max_threads of
-// them, so that on a machine of as many threads none of them waits on another's last
-// strip (the count follows the picture alone: the bytes are the same everywhere).
+// on the calling thread alone. A picture of more strips has a multiple of strip_multiple
+// of them, so that on two or four threads none of them waits on another's last strip
+// (the count follows the picture alone: the bytes are the same everywhere).
 constexpr std::size_t strip_bytes = std::size_t{256} << 10;
-constexpr unsigned max_threads = 4;
+constexpr int strip_multiple = 4;
 // Rows are filtered this many bytes at a time into a buffer that stays in the cache.
 constexpr std::size_t filter_bytes = std::size_t{32} << 10;
 
@@ -158,8 +158,7 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
   int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / line));
   if (height > rows_per_strip) {
     const int wanted = (height + rows_per_strip - 1) / rows_per_strip;
-    const int count = (wanted + static_cast<int>(max_threads) - 1) / static_cast<int>(max_threads) *
-                      static_cast<int>(max_threads);
+    const int count = (wanted + strip_multiple - 1) / strip_multiple * strip_multiple;
     rows_per_strip = (height + count - 1) / count;
   }
   std::vector<Png_Strip> strips;
@@ -171,10 +170,13 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
       deflate_strip(strips[i], row_bytes, pixels, i + 1 == strips.size());
   };
   std::vector<std::thread> helpers;
-  const unsigned wanted =
-      std::min<std::size_t>({strips.size(), max_threads, std::max(1u, std::thread::hardware_concurrency())});
+  // As few threads as the machine's deflate the strips in the fewest rounds: the last
+  // picture of a load is waited for, and it is done when its slowest thread is.
+  const std::size_t most = std::min<std::size_t>(strips.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t rounds = (strips.size() + most - 1) / most;
+  const std::size_t wanted = (strips.size() + rounds - 1) / rounds;
   try {
-    for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(work);
+    for (std::size_t t = 1; t < wanted; ++t) helpers.emplace_back(work);
   } catch (...) {
     // No thread to be had: the calling thread does it all.
   }

@@ -341,7 +341,7 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
       // One file written beside the reading at a time: the one before has had this
       // picture's decoding to be done in.
       finish_writing();
-      saved = save_rgb(raw, width, height, colour_map, flip, file_name, signature);
+      saved = save_rgb(std::move(raw), width, height, colour_map, flip, file_name, signature);
       started_writing = writing_ != nullptr;
     }
     if (object_number == 0) inline_pictures_[key] = Drawn_Picture{file_name, saved ? signature : std::nullopt};
@@ -429,15 +429,12 @@ bool ReadOutputDev::save_one_bit(std::vector<std::uint8_t> raw, int width, int h
   return true;
 }
 
-bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, int height,
+bool ReadOutputDev::save_rgb(std::vector<std::uint8_t> raw, int width, int height,
                              GfxImageColorMap* colour_map, int flip, const std::string& path,
                              std::optional<Picture_Signature>& signature) {
   const int components = colour_map->getNumPixelComps();
   const int bits = colour_map->getBits();
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  // Every byte is written below: the buffer is not cleared first.
-  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[row_bytes * static_cast<std::size_t>(height)]);
-  std::uint8_t* const buffer = pixels.get();
   // The core's image stream unpacks the components; it reads them from memory here.
   // Bytes of 8 bits are a component each as they are, so their rows are read in place.
   MemStream memory(reinterpret_cast<const char*>(raw.data()), 0, static_cast<Goffset>(raw.size()), Object(objNull));
@@ -460,16 +457,26 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
     colour_map->getRGBLine(probe, rgb, 256);
     as_they_are = std::memcmp(rgb, values, sizeof rgb) == 0;
   }
-  for (int y = 0; y < height; ++y) {
-    unsigned char* line = in_place ? const_cast<unsigned char*>(raw.data()) + static_cast<std::size_t>(y) * raw_row
-                                   : image.getLine();
+  // Rows as they are, top to bottom, are the picture's rows: the bytes read are written
+  // (mirrored in place when the picture is). Otherwise every byte of a buffer of its own
+  // is written below, not cleared first.
+  const std::size_t picture_bytes = row_bytes * static_cast<std::size_t>(height);
+  const bool rows_as_read = as_they_are && (flip & 2) == 0 && raw.size() == picture_bytes;
+  std::unique_ptr<std::uint8_t[]> pixels;
+  if (!rows_as_read) pixels.reset(new std::uint8_t[picture_bytes]);
+  std::uint8_t* const buffer = rows_as_read ? raw.data() : pixels.get();
+  const int rows_to_make = rows_as_read && (flip & 1) == 0 ? 0 : height;
+  for (int y = 0; y < rows_to_make; ++y) {
+    unsigned char* line = in_place ? raw.data() + static_cast<std::size_t>(y) * raw_row : image.getLine();
     if (!line) {
       image.close();
       return false;
     }
     std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
     std::uint8_t* out = &buffer[row * row_bytes];
-    if (as_they_are) {
+    if (rows_as_read) {
+      // already there
+    } else if (as_they_are) {
       std::memcpy(out, line, row_bytes);
     } else if (by_line) {
       colour_map->getRGBLine(line, out, width);
@@ -495,21 +502,23 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   if (png_in_strips(row_bytes, height) && std::thread::hardware_concurrency() > 1) {
     auto job = std::make_unique<Picture_Writing>();
     job->pixels = std::move(pixels);
+    if (rows_as_read) job->rows_read = std::move(raw);
     job->bound = png_size_bound(row_bytes, height);
     Picture_Writing* const writing = job.get();
     try {
-      job->thread = std::thread([writing, path, width, height, row_bytes] {
-        writing->status =
-            save_png(path, width, height, row_bytes, writing->pixels.get(), 24, 2, nullptr, 0, &writing->written);
+      job->thread = std::thread([writing, buffer, path, width, height, row_bytes] {
+        writing->status = save_png(path, width, height, row_bytes, buffer, 24, 2, nullptr, 0, &writing->written);
       });
     } catch (...) {
-      pixels = std::move(job->pixels);  // no thread to be had: written here
+      // No thread to be had: written here.
+      pixels = std::move(job->pixels);
+      if (rows_as_read) raw = std::move(job->rows_read);
       job.reset();
     }
     if (job) {
       document_bytes_ += job->bound;
       count_file();
-      signature = picture_signature(width, height, job->pixels.get());
+      signature = picture_signature(width, height, buffer);
       writing_ = std::move(job);
       return true;
     }
