@@ -47,8 +47,10 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 // Rows of at least this many bytes make one strip; a picture of one strip is deflated
 // on the calling thread alone. A picture of more strips has a multiple of max_threads of
 // them, so that on a machine of as many threads none of them waits on another's last
-// strip (the count follows the picture alone: the bytes are the same everywhere).
-constexpr std::size_t strip_bytes = std::size_t{256} << 10;
+// strip (the count follows the picture alone: the bytes are the same everywhere). Small
+// strips are deflated sooner after their rows are read, and faster (their hash chains
+// stay short), for a file larger by under 1% (a photograph's).
+constexpr std::size_t strip_bytes = std::size_t{64} << 10;
 constexpr int max_threads = 4;
 // Rows are filtered this many bytes at a time into a buffer that stays in the cache.
 constexpr std::size_t filter_bytes = std::size_t{32} << 10;
