@@ -47,9 +47,11 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 // Rows of at least this many bytes make one strip; a picture of one strip is deflated
 // on the calling thread alone. A picture of more strips has a multiple of max_threads of
 // them, so that on a machine of as many threads none of them waits on another's last
-// strip (the count follows the picture alone: the bytes are the same everywhere).
-constexpr std::size_t strip_bytes = std::size_t{256} << 10;
-constexpr unsigned max_threads = 4;
+// strip (the count follows the picture alone: the bytes are the same everywhere). Small
+// strips are deflated sooner after their rows are read, and faster (their hash chains
+// stay short), for a file larger by under 1% (a photograph's).
+constexpr std::size_t strip_bytes = std::size_t{64} << 10;
+constexpr int max_threads = 4;
 // Rows are filtered this many bytes at a time into a buffer that stays in the cache.
 constexpr std::size_t filter_bytes = std::size_t{32} << 10;
 
@@ -62,6 +64,22 @@ struct Png_Strip {
   uLong adler = 1;
   bool ok = false;
 };
+
+// out = row - above, byte by byte (the "up" filter), eight bytes at a time: with the top
+// bit of each of row's bytes set and each of above's cleared, no byte borrows from the
+// next, and the top bits are put right after.
+void subtract_row(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes) {
+  constexpr std::uint64_t top = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, row + i, 8);
+    std::memcpy(&b, above + i, 8);
+    const std::uint64_t d = ((a | top) - (b & ~top)) ^ ((a ^ ~b) & top);
+    std::memcpy(out + i, &d, 8);
+  }
+  for (; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+}
 
 // Rows first_row .. first_row + rows - 1 filtered ("up": each byte less the byte above,
 // the first row of the picture as it is) and deflated; last ends the whole stream.
@@ -95,8 +113,7 @@ void deflate_strip(Png_Strip& strip, std::size_t row_bytes, const std::uint8_t* 
           std::memcpy(out + 1, row, row_bytes);
         } else {
           out[0] = 2;  // up
-          const std::uint8_t* above = row - row_bytes;
-          for (std::size_t i = 0; i < row_bytes; ++i) out[i + 1] = static_cast<std::uint8_t>(row[i] - above[i]);
+          subtract_row(out + 1, row, row - row_bytes, row_bytes);
         }
       }
       done += n;
@@ -122,7 +139,8 @@ void deflate_strip(Png_Strip& strip, std::size_t row_bytes, const std::uint8_t* 
 }
 
 bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes, const std::uint8_t* pixels,
-                int pixel_depth, int colour_type, const Png_Palette_Entry* palette, int palette_entries) {
+                int pixel_depth, int colour_type, const Png_Palette_Entry* palette, int palette_entries,
+                const std::atomic<int>* rows_ready) {
   if (row_bytes > (std::size_t{1} << 30) || static_cast<std::uint64_t>(row_bytes + 1) * height > (1ull << 32))
     return false;
   const int channels = pixel_depth > 8 ? 3 : 1;
@@ -155,24 +173,22 @@ bool encode_png(std::string* bytes, int width, int height, std::size_t row_bytes
   put_chunk(out, "pHYs", phys);
 
   const std::size_t line = row_bytes + 1;
-  int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, strip_bytes / line));
-  if (height > rows_per_strip) {
-    const int wanted = (height + rows_per_strip - 1) / rows_per_strip;
-    const int count = (wanted + static_cast<int>(max_threads) - 1) / static_cast<int>(max_threads) *
-                      static_cast<int>(max_threads);
-    rows_per_strip = (height + count - 1) / count;
-  }
+  const int rows_per_strip = png_strip_rows(row_bytes, height);
   std::vector<Png_Strip> strips;
   for (int first = 0; first < height; first += rows_per_strip)
     strips.push_back({first, std::min(rows_per_strip, height - first), {}, 0, 1, false});
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < strips.size();)
+    for (std::size_t i; (i = next.fetch_add(1)) < strips.size();) {
+      const int needed = strips[i].first_row + strips[i].rows;
+      for (int there; rows_ready && (there = rows_ready->load(std::memory_order_acquire)) < needed;)
+        rows_ready->wait(there, std::memory_order_acquire);
       deflate_strip(strips[i], row_bytes, pixels, i + 1 == strips.size());
+    }
   };
   std::vector<std::thread> helpers;
-  const unsigned wanted =
-      std::min<std::size_t>({strips.size(), max_threads, std::max(1u, std::thread::hardware_concurrency())});
+  const unsigned wanted = std::min<std::size_t>(
+      {strips.size(), unsigned{max_threads}, std::max(1u, std::thread::hardware_concurrency())});
   try {
     for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(work);
   } catch (...) {
@@ -331,9 +347,15 @@ bool decode_jpeg(const std::string& bytes, Rgb_Picture& out) {
 
 }  // namespace
 
-bool png_in_strips(std::size_t row_bytes, int height) {
-  return height > static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+int png_strip_rows(std::size_t row_bytes, int height) {
+  const int rows = static_cast<int>(std::max<std::size_t>(1, strip_bytes / (row_bytes + 1)));
+  if (height <= rows) return height;
+  const int wanted = (height + rows - 1) / rows;
+  const int count = (wanted + max_threads - 1) / max_threads * max_threads;
+  return (height + count - 1) / count;
 }
+
+bool png_in_strips(std::size_t row_bytes, int height) { return png_strip_rows(row_bytes, height) < height; }
 
 std::uint64_t png_size_bound(std::size_t row_bytes, int height) {
   // Deflate grows data it cannot shrink by a few bytes in thousands; the chunks and the
@@ -350,11 +372,12 @@ std::string picture_file_name(const std::string& folder, int number, const std::
 
 Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
                    const std::uint8_t* pixels, int pixel_depth, int colour_type, const Png_Palette_Entry* palette,
-                   int palette_entries, std::size_t* bytes_written) {
+                   int palette_entries, std::size_t* bytes_written, const std::atomic<int>* rows_ready) {
   if (width <= 0 || height <= 0 || !pixels)
     return Kv_Status::failure(Kv_Status_Kind::format_error, "empty picture");
   std::string bytes;
-  if (!encode_png(&bytes, width, height, row_bytes, pixels, pixel_depth, colour_type, palette, palette_entries))
+  if (!encode_png(&bytes, width, height, row_bytes, pixels, pixel_depth, colour_type, palette, palette_entries,
+                  rows_ready))
     return Kv_Status::failure(Kv_Status_Kind::internal_error, "PNG encoding failed");
   if (bytes_written) *bytes_written = bytes.size();
   // The picture folder is the program's own: a link planted at a picture's name is

@@ -1,6 +1,7 @@
 #pragma once
 // Picture files of the picture folder: PNG written through libpng, JPEG and PNG read
 // back into RGB pixels (for the picture signatures).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,15 +40,21 @@ struct Png_Palette_Entry {
 // Writes a PNG: pixel depth 24 (RGB, colour type 2) or 1 (palette, colour type 3);
 // rows of row_bytes each. bKGD white (palette index 0), pHYs 3780 per metre. The file
 // is written whole or not at all; false on any libpng or file failure. bytes_written, when
-// given, receives the size of the file written.
+// given, receives the size of the file written. rows_ready, when given, counts the rows
+// there so far while another thread still fills them in (stored with release order, up
+// to height in the end, and notified at least whenever it passes the end of a strip of
+// png_strip_rows): each strip is deflated once its rows are there.
 [[nodiscard]] Kv_Status save_png(const std::string& utf8_path, int width, int height, std::size_t row_bytes,
                                  const std::uint8_t* pixels, int pixel_depth, int colour_type,
                                  const Png_Palette_Entry* palette, int palette_entries,
-                                 std::size_t* bytes_written = nullptr);
+                                 std::size_t* bytes_written = nullptr,
+                                 const std::atomic<int>* rows_ready = nullptr);
 
 // Whether save_png deflates a picture of these rows in several strips, on several
 // threads of its own.
 bool png_in_strips(std::size_t row_bytes, int height);
+// The rows of each of those strips (the last may have fewer); height for one strip.
+int png_strip_rows(std::size_t row_bytes, int height);
 // More than the size of any file save_png writes of these rows.
 std::uint64_t png_size_bound(std::size_t row_bytes, int height);
 

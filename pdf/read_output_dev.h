@@ -4,6 +4,7 @@
 // words, paths, fills and pictures. It answers Poppler's questions and translates;
 // Pdf_Read builds. Only pdf/ includes this header (it brings Poppler's).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,7 +54,9 @@ struct Drawn_Picture {
 // is looked at that could tell the difference.
 struct Picture_Writing {
   std::thread thread;
-  std::unique_ptr<std::uint8_t[]> pixels;  // the rows being written
+  std::unique_ptr<std::uint8_t[]> pixels;  // the rows being written, converted
+  std::vector<std::uint8_t> rows_read;     // or the bytes read, when they are the rows
+  std::atomic<int> rows_ready{0};          // of rows_read, while they are still being read
   Kv_Status status;                        // of the writing, once the thread is joined
   std::size_t written = 0;                 // the file's size
   std::uint64_t bound = 0;                 // counted for it meanwhile
@@ -264,7 +267,10 @@ private:
   void read_past_inline(Stream* str, int width, int height, GfxImageColorMap* colour_map, bool is_mask);
   bool save_one_bit(std::vector<std::uint8_t> buffer, int width, int height, int first, int flip,
                     const std::string& path, std::optional<Picture_Signature>& signature);
-  bool save_rgb(const std::vector<std::uint8_t>& raw, int width, int height, GfxImageColorMap* colour_map,
+  // A picture of RGB rows as they are read, top to bottom, deflated beside the reading.
+  bool stream_rgb(Stream* str, int width, int height, GfxImageColorMap* colour_map, const std::string& path,
+                  std::optional<Picture_Signature>& signature);
+  bool save_rgb(std::vector<std::uint8_t> raw, int width, int height, GfxImageColorMap* colour_map,
                 int flip, const std::string& path, std::optional<Picture_Signature>& signature);
   // One fill of the painted area: the clip's box within the page, cut to the box the
   // shading itself covers when it is known (area_given). Nothing for a pattern filling

@@ -4,6 +4,7 @@
 #include "pdf/read_output_dev.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -135,7 +136,11 @@ namespace {
 
 // The decoded bytes of an image stream: bytes of them, padded with 0xFF as the core's
 // image stream pads a short one; false when the stream ends early and complete is wanted.
-bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std::uint8_t>& out) {
+// rows_ready, when given, counts the whole rows of row_bytes read so far, up to all of
+// them at the end, for a thread that deflates them meanwhile in strips of strip_rows
+// (woken as each strip's rows are all there).
+bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std::uint8_t>& out,
+                  std::atomic<int>* rows_ready = nullptr, std::size_t row_bytes = 1, int strip_rows = 1) {
   // Each page of the picture is touched once, by what the stream gives: a stream that
   // gives less than it claims (often, in a broken file) leaves the rest white, filled
   // at the end, instead of filling the whole picture first and overwriting it.
@@ -148,11 +153,36 @@ bool read_decoded(Stream* str, std::size_t bytes, bool complete, std::vector<std
     const int n = str->doGetChars(want, chunk);
     if (n <= 0) break;
     out.insert(out.end(), chunk, chunk + n);
+    if (rows_ready) {
+      const int before = rows_ready->load(std::memory_order_relaxed);
+      const int rows = static_cast<int>(out.size() / row_bytes);
+      rows_ready->store(rows, std::memory_order_release);
+      if (rows / strip_rows != before / strip_rows) rows_ready->notify_all();
+    }
   }
   str->close();
   const bool whole = out.size() == bytes;
   out.resize(bytes, 0xFF);
+  if (rows_ready) {
+    rows_ready->store(static_cast<int>(bytes / row_bytes), std::memory_order_release);
+    rows_ready->notify_all();
+  }
   return !complete || whole;
+}
+
+// Plain RGB bytes the map gives back as they are (8 bits, no decode array, no other
+// space): their rows are the picture's. Every component maps on its own, so one row of
+// every value in all three tells.
+bool rgb_as_they_are(GfxImageColorMap* colour_map) {
+  if (colour_map->getNumPixelComps() != 3 || colour_map->getBits() != 8 || !colour_map->useRGBLine() ||
+      colour_map->getColorSpace()->getMode() != csDeviceRGB)
+    return false;
+  std::uint8_t values[256 * 3], rgb[256 * 3];
+  for (int v = 0; v < 256; ++v) values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<std::uint8_t>(v);
+  std::uint8_t probe[256 * 3];
+  std::memcpy(probe, values, sizeof probe);
+  colour_map->getRGBLine(probe, rgb, 256);
+  return std::memcmp(rgb, values, sizeof rgb) == 0;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -315,37 +345,48 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
     // its bytes are read first and a picture drawn again is found before it is decoded.
     if (object_number != 0 && !pixels_fit(decoded_pixels)) return leave_out();
     if (object_number == 0 && document_read_bytes_ + raw_bytes > budget_.document_read_bytes) return leave_out();
-    std::vector<std::uint8_t> raw;
-    const bool complete = read_decoded(str, static_cast<std::size_t>(raw_bytes), one_bit, raw);
-    inline_data_read_ = true;
-    std::uint64_t key = 0;
-    if (object_number == 0) {
-      document_read_bytes_ += raw_bytes;
-      key = picture_key(raw, width, height, flip, is_mask, colour_map);
-      auto seen = inline_pictures_.find(key);
-      if (seen != inline_pictures_.end()) {
-        finish_writing();
-        add_picture(left, top, box_width, box_height, seen->second.file_name, 0, seen->second.signature);
-        return;
-      }
-      if (!pixels_fit(decoded_pixels)) return leave_out();
-    }
-    charge_pixels(decoded_pixels);
-    file_name = make_picture_name(++picture_counter_, extension);
-    if (!complete) {
-      saved = false;  // a 1-bit stream that ends early is not a picture
-    } else if (one_bit) {
-      const int first = raw[0];
-      saved = save_one_bit(std::move(raw), width, height, first, flip, file_name, signature);
-    } else {
-      // One file written beside the reading at a time: the one before has had this
-      // picture's decoding to be done in.
+    if (object_number != 0 && !one_bit && flip == 0 && png_in_strips(static_cast<std::size_t>(width) * 3, height) &&
+        rgb_as_they_are(colour_map) && std::thread::hardware_concurrency() > 1) {
+      // Its file is written while it is read, the one before done first.
+      charge_pixels(decoded_pixels);
+      file_name = make_picture_name(++picture_counter_, extension);
+      inline_data_read_ = true;
       finish_writing();
-      saved = save_rgb(raw, width, height, colour_map, flip, file_name, signature);
+      saved = stream_rgb(str, width, height, colour_map, file_name, signature);
       started_writing = writing_ != nullptr;
+    } else {
+      std::vector<std::uint8_t> raw;
+      const bool complete = read_decoded(str, static_cast<std::size_t>(raw_bytes), one_bit, raw);
+      inline_data_read_ = true;
+      std::uint64_t key = 0;
+      if (object_number == 0) {
+        document_read_bytes_ += raw_bytes;
+        key = picture_key(raw, width, height, flip, is_mask, colour_map);
+        auto seen = inline_pictures_.find(key);
+        if (seen != inline_pictures_.end()) {
+          finish_writing();
+          add_picture(left, top, box_width, box_height, seen->second.file_name, 0, seen->second.signature);
+          return;
+        }
+        if (!pixels_fit(decoded_pixels)) return leave_out();
+      }
+      charge_pixels(decoded_pixels);
+      file_name = make_picture_name(++picture_counter_, extension);
+      if (!complete) {
+        saved = false;  // a 1-bit stream that ends early is not a picture
+      } else if (one_bit) {
+        const int first = raw[0];
+        saved = save_one_bit(std::move(raw), width, height, first, flip, file_name, signature);
+      } else {
+        // One file written beside the reading at a time: the one before has had this
+        // picture's decoding to be done in.
+        finish_writing();
+        saved = save_rgb(std::move(raw), width, height, colour_map, flip, file_name, signature);
+        started_writing = writing_ != nullptr;
+      }
+      if (object_number == 0) inline_pictures_[key] = Drawn_Picture{file_name, saved ? signature : std::nullopt};
+      if (started_writing && object_number == 0) writing_->inline_key = key;
     }
-    if (object_number == 0) inline_pictures_[key] = Drawn_Picture{file_name, saved ? signature : std::nullopt};
-    if (started_writing && object_number == 0) writing_->inline_key = key;
   }
   if (!saved) {
     document_->count_skipped_picture();
@@ -429,15 +470,40 @@ bool ReadOutputDev::save_one_bit(std::vector<std::uint8_t> raw, int width, int h
   return true;
 }
 
-bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, int height,
+bool ReadOutputDev::stream_rgb(Stream* str, int width, int height, GfxImageColorMap* colour_map,
+                               const std::string& path, std::optional<Picture_Signature>& signature) {
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+  const std::size_t bytes = row_bytes * static_cast<std::size_t>(height);
+  auto job = std::make_unique<Picture_Writing>();
+  job->rows_read.reserve(bytes);  // never moved while the rows are read into it
+  job->bound = png_size_bound(row_bytes, height);
+  Picture_Writing* const writing = job.get();
+  const std::uint8_t* const rows = job->rows_read.data();
+  try {
+    job->thread = std::thread([writing, rows, path, width, height, row_bytes] {
+      writing->status =
+          save_png(path, width, height, row_bytes, rows, 24, 2, nullptr, 0, &writing->written, &writing->rows_ready);
+    });
+  } catch (...) {
+    // No thread to be had: read first, written after.
+    std::vector<std::uint8_t> raw = std::move(job->rows_read);
+    read_decoded(str, bytes, false, raw);
+    return save_rgb(std::move(raw), width, height, colour_map, 0, path, signature);
+  }
+  read_decoded(str, bytes, false, job->rows_read, &writing->rows_ready, row_bytes, png_strip_rows(row_bytes, height));
+  document_bytes_ += job->bound;
+  count_file();
+  signature = picture_signature(width, height, rows);
+  writing_ = std::move(job);
+  return true;
+}
+
+bool ReadOutputDev::save_rgb(std::vector<std::uint8_t> raw, int width, int height,
                              GfxImageColorMap* colour_map, int flip, const std::string& path,
                              std::optional<Picture_Signature>& signature) {
   const int components = colour_map->getNumPixelComps();
   const int bits = colour_map->getBits();
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  // Every byte is written below: the buffer is not cleared first.
-  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[row_bytes * static_cast<std::size_t>(height)]);
-  std::uint8_t* const buffer = pixels.get();
   // The core's image stream unpacks the components; it reads them from memory here.
   // Bytes of 8 bits are a component each as they are, so their rows are read in place.
   MemStream memory(reinterpret_cast<const char*>(raw.data()), 0, static_cast<Goffset>(raw.size()), Object(objNull));
@@ -448,28 +514,27 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   // Whole rows at once where the colour space can, pixel by pixel otherwise. (The colour
   // map may rewrite a row's bytes as it goes: raw is not looked at again.)
   const bool by_line = bits <= 8 && colour_map->useRGBLine();
-  // Plain RGB bytes the map gives back as they are (no decode array, no other space):
-  // their rows are the picture's. Every component maps on its own, so one row of every
-  // value in all three tells.
-  bool as_they_are = false;
-  if (in_place && by_line && components == 3 && colour_map->getColorSpace()->getMode() == csDeviceRGB) {
-    std::uint8_t values[256 * 3], rgb[256 * 3];
-    for (int v = 0; v < 256; ++v) values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<std::uint8_t>(v);
-    std::uint8_t probe[256 * 3];
-    std::memcpy(probe, values, sizeof probe);
-    colour_map->getRGBLine(probe, rgb, 256);
-    as_they_are = std::memcmp(rgb, values, sizeof rgb) == 0;
-  }
-  for (int y = 0; y < height; ++y) {
-    unsigned char* line = in_place ? const_cast<unsigned char*>(raw.data()) + static_cast<std::size_t>(y) * raw_row
-                                   : image.getLine();
+  const bool as_they_are = in_place && rgb_as_they_are(colour_map);
+  // Rows as they are, top to bottom, are the picture's rows: the bytes read are written
+  // (mirrored in place when the picture is). Otherwise every byte of a buffer of its own
+  // is written below, not cleared first.
+  const std::size_t picture_bytes = row_bytes * static_cast<std::size_t>(height);
+  const bool rows_as_read = as_they_are && (flip & 2) == 0 && raw.size() == picture_bytes;
+  std::unique_ptr<std::uint8_t[]> pixels;
+  if (!rows_as_read) pixels.reset(new std::uint8_t[picture_bytes]);
+  std::uint8_t* const buffer = rows_as_read ? raw.data() : pixels.get();
+  const int rows_to_make = rows_as_read && (flip & 1) == 0 ? 0 : height;
+  for (int y = 0; y < rows_to_make; ++y) {
+    unsigned char* line = in_place ? raw.data() + static_cast<std::size_t>(y) * raw_row : image.getLine();
     if (!line) {
       image.close();
       return false;
     }
     std::size_t row = static_cast<std::size_t>(flip & 2 ? height - 1 - y : y);
     std::uint8_t* out = &buffer[row * row_bytes];
-    if (as_they_are) {
+    if (rows_as_read) {
+      // already there
+    } else if (as_they_are) {
       std::memcpy(out, line, row_bytes);
     } else if (by_line) {
       colour_map->getRGBLine(line, out, width);
@@ -495,21 +560,23 @@ bool ReadOutputDev::save_rgb(const std::vector<std::uint8_t>& raw, int width, in
   if (png_in_strips(row_bytes, height) && std::thread::hardware_concurrency() > 1) {
     auto job = std::make_unique<Picture_Writing>();
     job->pixels = std::move(pixels);
+    if (rows_as_read) job->rows_read = std::move(raw);
     job->bound = png_size_bound(row_bytes, height);
     Picture_Writing* const writing = job.get();
     try {
-      job->thread = std::thread([writing, path, width, height, row_bytes] {
-        writing->status =
-            save_png(path, width, height, row_bytes, writing->pixels.get(), 24, 2, nullptr, 0, &writing->written);
+      job->thread = std::thread([writing, buffer, path, width, height, row_bytes] {
+        writing->status = save_png(path, width, height, row_bytes, buffer, 24, 2, nullptr, 0, &writing->written);
       });
     } catch (...) {
-      pixels = std::move(job->pixels);  // no thread to be had: written here
+      // No thread to be had: written here.
+      pixels = std::move(job->pixels);
+      if (rows_as_read) raw = std::move(job->rows_read);
       job.reset();
     }
     if (job) {
       document_bytes_ += job->bound;
       count_file();
-      signature = picture_signature(width, height, job->pixels.get());
+      signature = picture_signature(width, height, buffer);
       writing_ = std::move(job);
       return true;
     }

@@ -1,10 +1,16 @@
 // The PNG writer: a picture large enough to be deflated in several strips (and on
 // several threads) reads back, through libpng, as exactly the pixels written, in each of
-// the two forms the device writes; the file is the same at every write.
+// the two forms the device writes; the file is the same at every write, and when its
+// rows are handed over while it is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "pdf/picture_file.h"
@@ -44,6 +50,26 @@ TEST(PictureFile, LargePicturesReadBackAsThePixelsWritten) {
     const std::string first = test_support::read_file(path);
     ASSERT_TRUE(save_png(path, s.width, s.height, row, rgb.data(), 24, 2, nullptr, 0).ok());
     EXPECT_EQ(test_support::read_file(path), first) << "the same bytes at every write";
+    // The rows handed over a few at a time by another thread while the file is written:
+    // no strip is deflated before its rows are there.
+    std::vector<std::uint8_t> filling(rgb.size(), 0);
+    std::atomic<int> rows_ready{0};
+    std::thread reader([&] {
+      constexpr int rows_at_once = 37;
+      for (int y = 0; y < s.height; y += rows_at_once) {
+        const int n = std::min(rows_at_once, s.height - y);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // slower than the deflating
+        std::memcpy(filling.data() + static_cast<std::size_t>(y) * row, rgb.data() + static_cast<std::size_t>(y) * row,
+                    static_cast<std::size_t>(n) * row);
+        rows_ready.store(y + n, std::memory_order_release);
+        rows_ready.notify_all();
+      }
+    });
+    const Kv_Status handed_over =
+        save_png(path, s.width, s.height, row, filling.data(), 24, 2, nullptr, 0, nullptr, &rows_ready);
+    reader.join();
+    ASSERT_TRUE(handed_over.ok());
+    EXPECT_EQ(test_support::read_file(path), first) << "the rows handed over as they come";
 
     // One bit a pixel, palette white then black.
     const std::size_t bit_row = (static_cast<std::size_t>(s.width) + 7) / 8;
