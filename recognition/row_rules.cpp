@@ -488,16 +488,9 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
   const bool unit_has_gaps = std::any_of(unit.begin(), unit.end(), is_word_gap);
   // Every form looked for below holds the unit as it stands (but for blanks, which it has
   // none of then). Without a gap the unit cannot reach over the 0xA0 that joins two
-  // fragments, so a description none of whose fragments holds it holds none: its joined
-  // text is not needed then, only what rebuilding it does to the list (the kind alone is
-  // read from a text as last built, and the description is no "Typ" cell).
-  if (View_Cell* opis = rc.get(ROLE_OPIS);
-      !unit_has_gaps && opis && rc.col(ROLE_OPIS) != rc.col(ROLE_TYP) &&
-      std::none_of(opis->fragments().begin(), opis->fragments().end(),
-                   [&unit](const Pdf_Text* f) { return f->text.find(unit) != std::string::npos; })) {
-    opis->drop_empty();
-    return;
-  }
+  // fragments, so a description none of whose fragments holds it holds none.
+  const auto holds_unit = [&unit](std::string_view text) { return text.find(unit) != std::string_view::npos; };
+  if (!unit_has_gaps && tidy_unless_any(rc, ROLE_OPIS, holds_unit)) return;
   const std::string& original = rc.text(ROLE_OPIS);  // split_off leaves the cell's text as it was
   // The text is read with its no-break spaces as blanks. A unit without blanks or no-break
   // spaces is found at the same places in the text as it stands, and most rows find none:
