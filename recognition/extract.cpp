@@ -321,14 +321,10 @@ void extract_multiplier(View_Row& row, const View_Table& view, const Recognition
   View_Cell* opis = rc.get(ROLE_OPIS);
   static const Phrase_Set any_keyword(keywords.begin(), keywords.end());
   // No keyword holds a gap, so none stands across two fragments: a description without
-  // any needs no joined text, only what rebuilding it does to the list (the kind alone is
-  // read from a text as last built, and the description is no "Typ" cell).
-  if (!ctx.sub.is_morvena_naklad_fI_fII && opis && rc.col(ROLE_OPIS) != rc.col(ROLE_TYP) &&
-      std::none_of(opis->fragments().begin(), opis->fragments().end(),
-                   [](const Pdf_Text* f) { return any_keyword.any_in(f->text); })) {
-    opis->drop_empty();
+  // any needs no joined text.
+  if (!ctx.sub.is_morvena_naklad_fI_fII &&
+      tidy_unless_any(rc, ROLE_OPIS, [](std::string_view text) { return any_keyword.any_in(text); }))
     return;
-  }
   const std::string& description = opis ? opis->get_text() : no_text;
   if (!ctx.sub.is_morvena_naklad_fI_fII && !any_keyword.any_in(description)) return;
   for (const std::string& keyword : keywords) {
@@ -609,16 +605,9 @@ void extract_quantity(View_Row& row, const View_Table& view, const Recognition_C
   if (!ctx.opt(OPT_EXTRACT_QUANTITY)) return;
   if (!rc.has({ROLE_OPIS, ROLE_ILOSC, ROLE_JM, ROLE_NOTATKA})) return;
   static const std::array<std::string_view, 3> keywords = {"obmiar", "Obmiar", "przedmiar"};
-  // Every keyword counts only before an "=": a description without one holds none. Its
-  // joined text is not needed then, only what rebuilding it does to the list (the kind
-  // alone is read from a text as last built, and the description is no "Typ" cell).
-  if (View_Cell* opis = rc.get(ROLE_OPIS);
-      opis && rc.col(ROLE_OPIS) != rc.col(ROLE_TYP) &&
-      std::none_of(opis->fragments().begin(), opis->fragments().end(),
-                   [](const Pdf_Text* f) { return f->text.find('=') != std::string::npos; })) {
-    opis->drop_empty();
+  // Every keyword counts only before an "=": a description without one holds none.
+  if (tidy_unless_any(rc, ROLE_OPIS, [](std::string_view text) { return text.find('=') != std::string_view::npos; }))
     return;
-  }
   const std::string& text = rc.text(ROLE_OPIS);  // moving a piece out leaves it as it was
   if (text.find('=') == std::string::npos) return;
   for (std::string_view keyword : keywords) {

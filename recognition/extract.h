@@ -5,11 +5,26 @@
 // quantity calculation. Every move goes through the view cells, so the text stays where
 // the PDF put it in the data table. Each operation does nothing when the row lacks a
 // column it reads.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "recognition/recognize_context.h"
+
+// The role's cell, when it is no "Typ" cell and no fragment of it holds what the test
+// looks for, needs no joined text: its list is tidied as rebuilding the text would tidy
+// it (the kind alone is read from a text as last built), and the answer is true. Any
+// other cell is left as it is.
+template <class Test>
+bool tidy_unless_any(const Role_Cells& rc, Role_Index r, Test holds) {
+  View_Cell* c = rc.get(r);
+  if (c == nullptr || rc.col(r) == rc.col(ROLE_TYP) ||
+      std::any_of(c->fragments().begin(), c->fragments().end(), [&holds](const Pdf_Text* f) { return holds(f->text); }))
+    return false;
+  c->drop_empty();
+  return true;
+}
 
 // --- Pure text functions ------------------------------------------------------------------
 

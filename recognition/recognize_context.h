@@ -53,8 +53,10 @@ public:
   int col(Role_Index r) const { return view_.role(r); }
   // The row has every one of the role columns.
   bool has(std::initializer_list<Role_Index> roles) const {
+    // Unsigned, a role without a column (-1) lies beyond the slots too.
+    const unsigned width = static_cast<unsigned>(row_.cell_count());
     for (Role_Index r : roles)
-      if (!row_.has_cols({col(r)})) return false;
+      if (static_cast<unsigned>(col(r)) >= width) return false;
     return true;
   }
   // The cell (NULL when the row has none there).

@@ -151,15 +151,23 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
     const std::string_view nr = trim_gaps(Role_Cells(const_cast<View_Row&>(*r), view).text(ROLE_NR));
     return nr.empty() || !is_digit_char(nr.front());
   };
+  // The row's kind, read again only once this function has written one.
+  int kind_of_row = row.kind();
+  bool kind_written = false;
+  const auto write_kind = [&](int kind) {
+    set_kind(rc, kind);
+    kind_written = true;
+  };
   View_Row* p = row.prev_row();
-  if (p && row.is_item() && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources && !printed_header(p))
+  if (p && row_type_is_position(kind_of_row) && Role_Cells(*p, view).empty(ROLE_TYP) && !p->in_resources &&
+      !printed_header(p))
     set_kind_of(p, view, ROW_E);
 
   if (const View_Cell* opis = rc.get(ROLE_OPIS); opis && opis->fragment_count() > 0) {
     static const std::string chapter = "Rozdział"_cp;
     const std::string& first = opis->fragment(0)->text;
-    if (equals_phrase(first, chapter)) set_kind(rc, ROW_R);
-    else if (equals_phrase(first, "Grupa")) set_kind(rc, ROW_G);
+    if (equals_phrase(first, chapter)) write_kind(ROW_R);
+    else if (equals_phrase(first, "Grupa")) write_kind(ROW_G);
   }
   if (no_scan) return;
 
@@ -170,8 +178,9 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
     static const Phrase_Set any_word{words[0].first, words[1].first, words[2].first, words[3].first};
     if (cell_contains_any(rc.get(ROLE_PODSTAWA), any_word))
       for (const auto& [word, kind] : words)
-        if (rc.contains(ROLE_PODSTAWA, word)) set_kind(rc, kind);
+        if (rc.contains(ROLE_PODSTAWA, word)) write_kind(kind);
   }
+  if (kind_written) kind_of_row = row.kind();
   View_Row* p1 = row.prev_row();
   View_Row* p2 = p1 ? p1->prev_row() : nullptr;
   View_Row* p3 = p2 ? p2->prev_row() : nullptr;
@@ -180,7 +189,7 @@ void classify_structure(View_Row& row, const View_Table& view, const Recognition
     const int kind = r->kind();
     return kind == ROW_NONE || kind == k;
   };
-  if (p1 && row.has_kind(ROW_E) && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
+  if (p1 && kind_of_row == ROW_E && untyped_or(p1, ROW_E)) set_kind_of(p1, view, ROW_G);
   if (p2) {
     const int kind = p1->kind();
     if (kind == ROW_E) {
@@ -264,6 +273,9 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   }
   if (rc.empty(ROLE_OPIS)) return;
 
+  // Whether the unit is "%" (an empty unit is not, nor a kind written into it as the
+  // "Typ" cell).
+  bool unit_percent = false;
   if (rc.empty(ROLE_JM)) {
     if (!ctx.sub.is_morvena_naklad_fI_fII) return;
     static const std::string materials = "Materiały"_cp;
@@ -276,13 +288,19 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
     if (p && !p->is_resource()) set_kind_of(p, view, ROW_U);
   } else {
     // The kind is written once it is known: the unit and the description looked at are
-    // other columns than the "Typ" one, which was empty while they were not.
+    // other columns than the "Typ" one, which was empty while they were not. The unit
+    // cell is looked at once for all its words (Pdf_Cell::equals).
+    const View_Cell* jm = rc.get(ROLE_JM);
+    const bool one_fragment = jm != nullptr && jm->fragment_count() == 1;
+    const std::string_view unit = one_fragment ? std::string_view(jm->fragment(0)->text) : std::string_view();
+    const auto unit_is = [&](std::string_view word) { return one_fragment && equals_phrase(unit, word); };
+    unit_percent = unit_is("%");
     int kind = ROW_NM;
-    if (rc.equals(ROLE_JM, "m-g")) {
+    if (unit_is("m-g")) {
       kind = ROW_NS;
-    } else if (rc.equals(ROLE_JM, "r-g")) {
+    } else if (unit_is("r-g")) {
       kind = ROW_NR;
-    } else if (rc.equals(ROLE_JM, "%")) {
+    } else if (unit_percent) {
       kind = ROW_NMM;
       row.flags.niezidentyfikowany = 1;
       const Auxiliary_Kind* a = find_auxiliary(rc.get(ROLE_OPIS));
@@ -299,7 +317,7 @@ void classify_resource(View_Row& row, const View_Table& view, const Recognition_
   }
 
   static const std::string quantity_word = "Ilość"_cp;
-  if (rc.equals(ROLE_NORMA, quantity_word) || (rc.empty(ROLE_NORMA) && !rc.equals(ROLE_JM, "%"))) {
+  if (rc.equals(ROLE_NORMA, quantity_word) || (rc.empty(ROLE_NORMA) && !unit_percent)) {
     row.flags.stala_ilosc = 1;
     log_printf("%s\t%s\n", rc.text(ROLE_NORMA).c_str(), rc.text(ROLE_JM).c_str());
   }
@@ -467,6 +485,12 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
     }
   }
   if (unit.empty()) return;
+  const bool unit_has_gaps = std::any_of(unit.begin(), unit.end(), is_word_gap);
+  // Every form looked for below holds the unit as it stands (but for blanks, which it has
+  // none of then). Without a gap the unit cannot reach over the 0xA0 that joins two
+  // fragments, so a description none of whose fragments holds it holds none.
+  const auto holds_unit = [&unit](std::string_view text) { return text.find(unit) != std::string_view::npos; };
+  if (!unit_has_gaps && tidy_unless_any(rc, ROLE_OPIS, holds_unit)) return;
   const std::string& original = rc.text(ROLE_OPIS);  // split_off leaves the cell's text as it was
   // The text is read with its no-break spaces as blanks. A unit without blanks or no-break
   // spaces is found at the same places in the text as it stands, and most rows find none:
@@ -476,11 +500,8 @@ void parse_norm_calculation(View_Row& row, const View_Table& view, const Recogni
     o = original;
     std::replace(o.begin(), o.end(), NBSP, ' ');
   };
-  const bool unit_has_gaps = std::any_of(unit.begin(), unit.end(), is_word_gap);
   if (unit_has_gaps) blank_the_text();
   const std::string_view searched = unit_has_gaps ? std::string_view(o) : std::string_view(original);
-  // Every form looked for below holds the unit as it stands (but for blanks, which it has
-  // none of then): a text without it holds none.
   if (!unit_has_gaps && searched.find(unit) == std::string_view::npos) return;
 
   long q = -1;
@@ -643,29 +664,39 @@ bool is_resource_heading_row(const View_Table& view, const Data_Row& d, bool exa
   return exact ? cell_equals_any(o, resource_keyword_set()) : cell_contains_any(o, resource_keyword_set());
 }
 
-bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Data_Row*& d) {
-  if (!ctx.opt(OPT_DROP_SUMMARIES) || d == nullptr) return false;
-  static const Phrase_Set norma_headings(
-      cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"}));
-  static const Phrase_Set norma_totals(
+namespace {
+// The words of the lines left out, by the layouts that print them.
+struct Summary_Phrases {
+  Phrase_Set norma_headings{
+      cp_list({"-- Robocizna --", "-- R --", "-- Materiały --", "-- M --", "-- Sprzęt --", "-- S --"})};
+  Phrase_Set norma_totals{
       cp_list({"Razem pozycja", "Razem koszty bezpośrednie:", "Razem z narzutami:", "Ceny jednostkowe",
-               "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"}));
-  static const Phrase_Set fI_totals(cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"}));
-  static const Phrase_Set summaries(
-      cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"}));
-  static const Phrase_Set values(cp_list(
+               "Cena jednostkowa", "Jednostkowe koszty bezpośrednie:"})};
+  Phrase_Set fI_totals{cp_list({"Razem robocizna:", "Razem materiały:", "Razem sprzęt:"})};
+  Phrase_Set summaries{
+      cp_list({"Podsumowanie elementu", "Podsumowanie grupy", "Podsumowanie rozdziału", "Podsumowanie kosztorysu"})};
+  Phrase_Set values{cp_list(
       {"Materiały inwestora:", "Razem:", "Razem (z narzutami):", "Wartość pozycji:", "Wartość jednostkowa:",
        "Razem (z dokładnością do zaokrągleń):", "Wartość pozycji netto:", "Wartość pozycji netto:",
        "Wartość elementu brutto:", "Wartość kosztorysu netto:", "Wartość kosztorysu brutto:",
-       "Wartość pozycji netto (z narzutami):", "Wartość pozycji brutto:"}));
-  static const Phrase_Set upzp_headings(
+       "Wartość pozycji netto (z narzutami):", "Wartość pozycji brutto:"})};
+  Phrase_Set upzp_headings{
       cp_list({"Razem Robocizna", "Razem Materiały", "Razem Sprzęt", "Koszty Bezpośrednie", "Cena Jednostkowa",
-               "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"}));
-  static const Phrase_Set upzp_overheads(cp_list({"Koszty Pośrednie", "Zysk"}));
-  static const Phrase_Set rodos_totals(
+               "Robocizna", "Materiały", "Sprzęt", "Nakłady pomocnicze"})};
+  Phrase_Set upzp_overheads{cp_list({"Koszty Pośrednie", "Zysk"})};
+  Phrase_Set rodos_totals{
       cp_list({"RAZEM:", "Razem pozycja", "Cena jednostkowa", "Razem k.b.", "Koszty zakupu", "Koszty pośrednie",
-               "Podatek VAT", "Razem element"}));
-  static const Phrase_Set rodos_summaries(cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"}));
+               "Podatek VAT", "Razem element"})};
+  Phrase_Set rodos_summaries{cp_list({"Pozycje uproszczone", "OGÓŁEM", "Ogółem kosztorys"})};
+};
+}  // namespace
+
+bool skip_summary_row(const View_Table& view, const Recognition_Context& ctx, Data_Row*& d) {
+  if (!ctx.opt(OPT_DROP_SUMMARIES) || d == nullptr) return false;
+  // Asked of every data row: one guarded static for all the sets.
+  static const Summary_Phrases phrases;
+  const auto& [norma_headings, norma_totals, fI_totals, summaries, values, upzp_headings, upzp_overheads,
+               rodos_totals, rodos_summaries] = phrases;
 
   const int opis_col = view.role(ROLE_OPIS);
   const int jm_col = view.role(ROLE_JM);

@@ -76,6 +76,8 @@ TEST(ClassifyResource, TypesResourcesByUnit) {
     std::vector<Row_Spec> rows;
     const char* kind;
     bool error;
+    bool listed = false;  // in a resource list already: a row without a norm is typed too
+    bool fixed = false;   // the quantity is the resource's own
   };
   const Row rows[] = {
       {"labour", {{1000, {{18, "Robotnicy"}, {19, "r-g"}, {21, "2,5"}}}}, "NR", false},
@@ -86,13 +88,21 @@ TEST(ClassifyResource, TypesResourcesByUnit) {
        {{1000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "3"}}}, {2000, {{18, "(od M)"}}}}, "NMM", false},
       {"percent of no known kind is marked", {{1000, {{18, "Materiały pomocnicze"}, {19, "%"}, {21, "3"}}}}, "NMM",
        true},
+      {"a unit of two lines names no labour", {{1000, {{18, "Robotnicy"}, {19, "r-g\nh"}, {21, "2,5"}}}}, "NM", false},
+      {"without a norm the quantity is its own", {{1000, {{18, "Cement"}, {19, "kg"}}}}, "NM", false, true, true},
+      {"a percent without a norm is no quantity", {{1000, {{18, "Materiały inne (Robocizna)"}, {19, "%"}}}}, "NMR",
+       false, true, false},
+      {"the norm word makes any unit's quantity its own",
+       {{1000, {{18, "Materiały inne (Robocizna)"}, {19, "%"}, {21, "Ilość"}}}}, "NMR", false, false, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Rows t(r.rows);
+    t.at(0).resource = r.listed;
     classify_resource(t.at(0), t.view, Recognition_Context());
     EXPECT_EQ(t.text(0, ROLE_TYP), r.kind);
     EXPECT_EQ(t.at(0).flags.niezidentyfikowany != 0, r.error);
+    EXPECT_EQ(t.at(0).flags.stala_ilosc != 0, r.fixed);
     EXPECT_EQ(t.at(0).resource, 1);
     EXPECT_EQ(t.text(0, ROLE_NR), " ");
   }
@@ -410,6 +420,9 @@ TEST(ParseNormCalculation, FindsEachFormOfTheUnit) {
       {"unit with a blank, printed with a no-break space", "Beton 1,02 m\u00A03/m3 * 300,00", "m 3", "1,02", "",
        "300,00", "Beton ", 0},
       {"no unit in the description", "Robotnicy grupa II", "r-g", "", "", "", "Robotnicy grupa II", 0},
+      {"unit on the description's second line", "Woda\n0,75 m3", "m3", "", "0,75", "", "Woda", 1},
+      {"no unit in a description of three lines", "Robotnicy\n\ngrupa II", "r-g", "", "", "",
+       "Robotnicy\u00A0grupa II", 0},
   };
   Recognition_Context ctx = context_with({OPT_NEW_LINE_NEW_ROW});
   ctx.sub.is_norma_naklad = ctx.sub.is_norma_naklad_wylicz = true;
