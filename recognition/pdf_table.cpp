@@ -18,6 +18,10 @@ Pdf_Table* table_of(Smp_Tree* owner) {
     return static_cast<Pdf_Table*>(owner);
   return dynamic_cast<Pdf_Table*>(owner);
 }
+// The data rows' widened slot arrays: the data rows all go at once before the estimate
+// is built, and with them whole blocks of arrays. (The view's rows, which go one by one
+// while it is built, take theirs from the heap: batched, they raised the peak.)
+constinit Shared_Pointer_Batches data_row_slots;
 }  // namespace
 
 // ---- Row_Node ------------------------------------------------------------------
@@ -26,17 +30,26 @@ Row_Node::~Row_Node() {
   if (Pdf_Table* table = table_of(owner()); table && table->last_row_ == this)
     table->last_row_ = static_cast<Row_Node*>(prev());
   for (unsigned k = 0; k < stored_; ++k) delete slots_[k];
-  delete[] slots_;
+  free_slots();
+}
+
+void Row_Node::free_slots() noexcept {
+  if (batched_)
+    data_row_slots.batches.release(reinterpret_cast<void**>(slots_));
+  else
+    delete[] slots_;
 }
 
 void Row_Node::store_slots(int first, unsigned n) {
   const unsigned shift = stored_ == 0 ? 0 : static_cast<unsigned>(first_held_ - first);
   if (shift > 0 || n > room_) {
-    Pdf_Cell** array = new Pdf_Cell*[n];
+    const bool batched = first == 0 && typeid(*this) == typeid(Data_Row);
+    auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.batches.allocate(n)) : new Pdf_Cell*[n];
     std::copy(slots_, slots_ + stored_, array + shift);
-    delete[] slots_;
+    free_slots();
     slots_ = array;
     room_ = n;
+    batched_ = batched;
   }
   std::fill(slots_, slots_ + shift, nullptr);
   std::fill(slots_ + shift + stored_, slots_ + n, nullptr);

@@ -114,6 +114,7 @@ private:
   // Stores the n slots from column first on (first <= first_held_ while any are
   // stored), the stored ones keeping their columns; the others are empty.
   void store_slots(int first, unsigned n);
+  void free_slots() noexcept;
   // The cell out of slot col, which stays, empty; col must be stored.
   std::unique_ptr<Pdf_Cell> take_slot(int col) {
     Pdf_Cell*& slot = slots_[col - first_held_];
@@ -123,9 +124,13 @@ private:
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
   // columns, and its rows are many. The others are empty.
-  Pdf_Cell** slots_ = nullptr;  // stored_ slots, first_held_ on, each owning its cell
+  // A data row's array from column 0 on, which it keeps to its end nearly always, is cut
+  // from batches (see pdf_table.cpp); its first array, which most data rows widen to the
+  // reserved columns soon after, and every other row's come from the heap.
+  Pdf_Cell** slots_ = nullptr;     // stored_ slots, first_held_ on, each owning its cell
   unsigned stored_ = 0;
-  unsigned room_ = 0;           // slots the array has
+  unsigned room_ : 31 = 0;         // slots the array has
+  unsigned batched_ : 1 = 0;       // the array comes from the data rows' batches
   int first_held_ = 0;
   int slot_count_ = 0;
   std::unique_ptr<std::vector<std::unique_ptr<Pdf_Cell>>> retired_cells_;  // made with the first retired
