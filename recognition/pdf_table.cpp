@@ -18,67 +18,93 @@ Pdf_Table* table_of(Smp_Tree* owner) {
     return static_cast<Pdf_Table*>(owner);
   return dynamic_cast<Pdf_Table*>(owner);
 }
+// The data rows' widened slot arrays: the data rows all go at once before the estimate
+// is built, and with them whole blocks of arrays. (The view's rows, which go one by one
+// while it is built, take theirs from the heap: batched, they raised the peak.)
+constinit Shared_Pointer_Batches data_row_slots;
 }  // namespace
 
 // ---- Row_Node ------------------------------------------------------------------
 
-Row_Node::Row_Node(int cell_slots) : slot_count_(std::max(cell_slots, 0)) {}
-
 Row_Node::~Row_Node() {
   if (Pdf_Table* table = table_of(owner()); table && table->last_row_ == this)
     table->last_row_ = static_cast<Row_Node*>(prev());
+  for (unsigned k = 0; k < stored_; ++k) delete slots_[k];
+  free_slots();
+}
+
+void Row_Node::free_slots() noexcept {
+  if (batched_)
+    data_row_slots.batches.release(reinterpret_cast<void**>(slots_));
+  else
+    delete[] slots_;
+}
+
+void Row_Node::store_slots(int first, unsigned n) {
+  const unsigned shift = stored_ == 0 ? 0 : static_cast<unsigned>(first_held_ - first);
+  if (shift > 0 || n > room_) {
+    const bool batched = first == 0 && typeid(*this) == typeid(Data_Row);
+    auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.batches.allocate(n)) : new Pdf_Cell*[n];
+    std::copy(slots_, slots_ + stored_, array + shift);
+    free_slots();
+    slots_ = array;
+    room_ = n;
+    batched_ = batched;
+  }
+  std::fill(slots_, slots_ + shift, nullptr);
+  std::fill(slots_ + shift + stored_, slots_ + n, nullptr);
+  stored_ = n;
+  first_held_ = first;
 }
 
 // A data row's stored slots are the printout's columns to the row's end, and the
 // reserved ones before them once the row holds a cell there: each block is made at
 // once. The recognition's rows take cells in the reserved columns nearly all, so they
 // store every slot from their first cell on.
-std::unique_ptr<Pdf_Cell>& Row_Node::held_slot(int col) {
-  if (cells_.empty()) {
+Pdf_Cell*& Row_Node::held_slot(int col) {
+  if (stored_ == 0) {
     const bool data_row = typeid(*this) == typeid(Data_Row);
-    first_held_ = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
-    cells_.resize(static_cast<size_t>(slot_count_ - first_held_));
+    const int first = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
+    store_slots(first, static_cast<unsigned>(slot_count_ - first));
   } else if (col < first_held_) {
-    Slots wider(static_cast<size_t>(slot_count_));
-    std::move(cells_.begin(), cells_.end(), wider.begin() + first_held_);
-    cells_.swap(wider);
-    first_held_ = 0;
+    store_slots(0, static_cast<unsigned>(slot_count_));
   }
-  const auto i = static_cast<size_t>(col - first_held_);
-  if (i >= cells_.size()) cells_.resize(i + 1);
-  return cells_[i];
+  const auto i = static_cast<unsigned>(col - first_held_);
+  if (i >= stored_) store_slots(first_held_, i + 1);
+  return slots_[i];
 }
 
-std::unique_ptr<Pdf_Cell>& Row_Node::grown_slot(int col) {
+Pdf_Cell*& Row_Node::grown_slot(int col) {
   if (col >= cell_count()) slot_count_ = col + 1;
   return held_slot(col);
 }
 
 Pdf_Cell* Row_Node::cell_create(int col) {
   if (col < 0) return nullptr;
-  auto& slot = grown_slot(col);
-  if (!slot) slot = create_cell();
-  return slot.get();
+  Pdf_Cell*& slot = grown_slot(col);
+  if (!slot) slot = create_cell().release();
+  return slot;
 }
 
 std::unique_ptr<Pdf_Cell> Row_Node::release_cell(int col) {
   if (cell_get(col) == nullptr) return nullptr;
-  return std::move(held_slot(col));
+  return take_slot(col);
 }
 
 Pdf_Cell* Row_Node::place_cell(int col, std::unique_ptr<Pdf_Cell> cell) {
-  auto& slot = grown_slot(col);
-  slot = std::move(cell);
-  return slot.get();
+  Pdf_Cell*& slot = grown_slot(col);
+  delete slot;
+  slot = cell.release();
+  return slot;
 }
 
 bool Row_Node::all_cells_empty() const {
-  return std::all_of(cells_.begin(), cells_.end(), [](const auto& c) { return !c || c->is_empty(); });
+  return std::all_of(slots_, slots_ + stored_, [](const Pdf_Cell* c) { return !c || c->is_empty(); });
 }
 
 bool Row_Node::empty_except(std::initializer_list<int> cols) const {
-  for (size_t k = 0; k < cells_.size(); ++k) {
-    const Pdf_Cell* c = cells_[k].get();
+  for (unsigned k = 0; k < stored_; ++k) {
+    const Pdf_Cell* c = slots_[k];
     if (c == nullptr || c->is_empty()) continue;
     if (std::find(cols.begin(), cols.end(), first_held_ + static_cast<int>(k)) == cols.end()) return false;
   }
@@ -90,14 +116,14 @@ void Row_Node::move_cells(std::initializer_list<std::pair<int, int>> moves) {
   for (const auto& [source, target] : moves) {
     if (!has_cols({source, target})) continue;
     std::unique_ptr<Pdf_Cell> cell;
-    if (cell_get(source) != nullptr) cell = std::move(held_slot(source));
+    if (cell_get(source) != nullptr) cell = take_slot(source);
     taken.emplace_back(target, std::move(cell));
   }
   for (auto& [target, cell] : taken) {
     if (!cell && cell_get(target) == nullptr) continue;  // an empty slot stays empty
-    auto& slot = held_slot(target);
-    if (slot) retire(std::move(slot));
-    slot = std::move(cell);
+    Pdf_Cell*& slot = held_slot(target);
+    if (slot) retire(std::unique_ptr<Pdf_Cell>(std::exchange(slot, nullptr)));
+    slot = cell.release();
   }
 }
 
@@ -106,8 +132,9 @@ void Row_Node::remove_cell(int col) {
   drop_cell(col);
   if (col < first_held_) {
     --first_held_;
-  } else if (const auto i = static_cast<size_t>(col - first_held_); i < cells_.size()) {
-    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+  } else if (const auto i = static_cast<unsigned>(col - first_held_); i < stored_) {
+    std::copy(slots_ + i + 1, slots_ + stored_, slots_ + i);
+    --stored_;
   }
   --slot_count_;
 }
@@ -131,16 +158,16 @@ void Row_Node::set_cell_count(int n) {
   for (int c = n; c < cell_count(); ++c) drop_cell(c);
   slot_count_ = n;
   if (n <= first_held_) {
-    cells_.clear();
+    stored_ = 0;
     first_held_ = 0;
-  } else if (static_cast<size_t>(n - first_held_) < cells_.size()) {
-    cells_.resize(static_cast<size_t>(n - first_held_));
+  } else if (static_cast<unsigned>(n - first_held_) < stored_) {
+    stored_ = static_cast<unsigned>(n - first_held_);
   }
 }
 
 void Row_Node::drop_cell(int col) {
   if (cell_get(col) == nullptr) return;
-  retire(std::move(held_slot(col)));
+  retire(take_slot(col));
 }
 
 // ---- Data_Row ------------------------------------------------------------------

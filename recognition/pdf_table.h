@@ -5,6 +5,7 @@
 //
 // Data columns 0 to 15 are reserved for what the recognition moves or extracts into
 // fixed columns; the printout's columns start at FIRST_PRINTOUT_COLUMN.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -35,7 +36,7 @@ constexpr Row_Key make_row_key(std::int32_t table_number, std::int32_t top) {
 
 class Row_Node : public Smp_Node {
 public:
-  explicit Row_Node(int cell_slots = 0);
+  explicit Row_Node(int cell_slots = 0) : slot_count_(std::max(cell_slots, 0)) {}
   ~Row_Node() override;  // keeps its table's last-appended row valid, deletes the cells
 
   std::int32_t kind_hint = -1;   // a ROW_TYPE given to the row directly, -1 none
@@ -52,8 +53,8 @@ public:
   // NULL when the slot is empty or col is out of range.
   Pdf_Cell* cell_get(int col) const {
     // Unsigned, a negative col or one before the held slots lies beyond them too.
-    const size_t i = static_cast<unsigned>(col) - static_cast<unsigned>(first_held_);
-    return i < cells_.size() ? cells_[i].get() : nullptr;
+    const unsigned i = static_cast<unsigned>(col) - static_cast<unsigned>(first_held_);
+    return i < stored_ ? slots_[i] : nullptr;
   }
   // Grows the slots to col + 1 and makes the cell when the slot is empty; NULL for a
   // negative col.
@@ -76,13 +77,13 @@ public:
   // Slots from first_stored_col() to before stored_end_col() are stored; the others are
   // empty.
   int first_stored_col() const { return first_held_; }
-  int stored_end_col() const { return first_held_ + static_cast<int>(cells_.size()); }
+  int stored_end_col() const { return first_held_ + static_cast<int>(stored_); }
   // f(col, cell) for every cell the row holds, by column. f may take the cell out of its
   // slot (release_cell) but not add or remove slots.
   template <class F>
   void for_each_cell(F&& f) const {
-    for (size_t k = 0; k < cells_.size(); ++k)
-      if (Pdf_Cell* c = cells_[k].get()) f(first_held_ + static_cast<int>(k), *c);
+    for (unsigned k = 0; k < stored_; ++k)
+      if (Pdf_Cell* c = slots_[k]) f(first_held_ + static_cast<int>(k), *c);
   }
   // Each (source, target) pair whose columns both exist: the target receives the cell
   // the source held before the operation. Sources that are no target are left empty;
@@ -107,15 +108,29 @@ private:
   // show their fragments until the view is rebuilt.
   void retire(std::unique_ptr<Pdf_Cell> cell);
   // Slot col (0 <= col < cell_count()), held from now on.
-  std::unique_ptr<Pdf_Cell>& held_slot(int col);
+  Pdf_Cell*& held_slot(int col);
   // Slot col (0 <= col), the slots grown to col + 1 first.
-  std::unique_ptr<Pdf_Cell>& grown_slot(int col);
+  Pdf_Cell*& grown_slot(int col);
+  // Stores the n slots from column first on (first <= first_held_ while any are
+  // stored), the stored ones keeping their columns; the others are empty.
+  void store_slots(int first, unsigned n);
+  void free_slots() noexcept;
+  // The cell out of slot col, which stays, empty; col must be stored.
+  std::unique_ptr<Pdf_Cell> take_slot(int col) {
+    Pdf_Cell*& slot = slots_[col - first_held_];
+    return std::unique_ptr<Pdf_Cell>(std::exchange(slot, nullptr));
+  }
 
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
   // columns, and its rows are many. The others are empty.
-  using Slots = std::vector<std::unique_ptr<Pdf_Cell>>;
-  Slots cells_;  // slots first_held_ on; owned
+  // A data row's array from column 0 on, which it keeps to its end nearly always, is cut
+  // from batches (see pdf_table.cpp); its first array, which most data rows widen to the
+  // reserved columns soon after, and every other row's come from the heap.
+  Pdf_Cell** slots_ = nullptr;     // stored_ slots, first_held_ on, each owning its cell
+  unsigned stored_ = 0;
+  unsigned room_ : 31 = 0;         // slots the array has
+  unsigned batched_ : 1 = 0;       // the array comes from the data rows' batches
   int first_held_ = 0;
   int slot_count_ = 0;
   std::unique_ptr<std::vector<std::unique_ptr<Pdf_Cell>>> retired_cells_;  // made with the first retired

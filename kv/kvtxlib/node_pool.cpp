@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 
 #if NODE_POOL_ASAN
@@ -263,3 +264,75 @@ void Node_Pool::release_fully(void* slot) noexcept {
   give_back_slab(s);
 }
 
+
+// ---- Pointer_Batches -------------------------------------------------------------
+
+// Each array is preceded by its block's address; the block's header counts its arrays.
+struct Pointer_Batches::Block {
+  std::size_t live = 0;  // arrays cut from the block and not yet let go
+  char* next = nullptr;  // where the next array's head goes
+  char* end = nullptr;
+  char* start() { return reinterpret_cast<char*>(this + 1); }
+};
+
+Pointer_Batches::~Pointer_Batches() {
+  if (filling_ && filling_->live == 0) ::operator delete(filling_);
+}
+
+void** Pointer_Batches::allocate(std::size_t n) {
+  const std::size_t bytes = (n + 1) * sizeof(void*);
+  Pool_Lock guard(lock_);
+#if NODE_POOL_ASAN
+  // A block of its own for every array, so that AddressSanitizer sees each one go.
+  auto* own = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
+  own->live = 1;
+  own->next = own->end = own->start() + bytes;
+  *reinterpret_cast<Block**>(own->start()) = own;
+  ++blocks_;
+  ++in_use_;
+  return reinterpret_cast<void**>(own->start()) + 1;
+#endif
+  if (!filling_ || static_cast<std::size_t>(filling_->end - filling_->next) < bytes) {
+    const std::size_t size = std::max(BLOCK_SIZE, sizeof(Block) + bytes);
+    Block* b = static_cast<Block*>(::operator new(size));
+    b->live = 0;
+    b->next = b->start();
+    b->end = reinterpret_cast<char*>(b) + size;
+    if (filling_ && filling_->live == 0) {
+      ::operator delete(filling_);
+      --blocks_;
+    }
+    filling_ = b;
+    ++blocks_;
+  }
+  auto** head = reinterpret_cast<Block**>(filling_->next);
+  *head = filling_;
+  filling_->next += bytes;
+  ++filling_->live;
+  ++in_use_;
+  return reinterpret_cast<void**>(head + 1);
+}
+
+void Pointer_Batches::release(void** array) noexcept {
+  if (!array) return;
+  Block* b = *(reinterpret_cast<Block**>(array) - 1);
+  Pool_Lock guard(lock_);
+  --in_use_;
+  if (--b->live > 0) return;
+  if (b == filling_) {
+    b->next = b->start();  // empty: filled again from its start
+  } else {
+    ::operator delete(b);
+    --blocks_;
+  }
+}
+
+std::size_t Pointer_Batches::arrays_in_use() const {
+  Pool_Lock guard(lock_);
+  return in_use_;
+}
+
+std::size_t Pointer_Batches::blocks_held() const {
+  Pool_Lock guard(lock_);
+  return blocks_;
+}

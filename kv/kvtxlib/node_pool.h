@@ -220,3 +220,42 @@ struct Pool_Allocator {
   template <class U>
   bool operator==(const Pool_Allocator<U>&) const noexcept { return true; }
 };
+
+// Pointer_Batches: arrays of pointers cut one after another from blocks of the general
+// heap, for the many small arrays that are made in a stream and let go in about the same
+// order (the slot arrays of a table's rows). One block serves dozens of arrays, so the
+// heap is asked once per block instead of once per array; a block goes back to the heap
+// when the last of its arrays is let go (the block being filled is reused from its start
+// instead). Unlike the node pool its memory stays with the heap, for whatever the next
+// stage takes from there. Thread-safe.
+class Pointer_Batches {
+public:
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{16} << 10;
+
+  constexpr Pointer_Batches() = default;
+  ~Pointer_Batches();  // frees the block being filled; no array may still be in use
+  Pointer_Batches(const Pointer_Batches&) = delete;
+  Pointer_Batches& operator=(const Pointer_Batches&) = delete;
+
+  // Room for n pointers (n >= 1), uninitialised; std::bad_alloc when the heap has none.
+  void** allocate(std::size_t n);
+  // Lets go of an array this object allocated (NULL: nothing).
+  void release(void** array) noexcept;
+
+  std::size_t arrays_in_use() const;
+  std::size_t blocks_held() const;  // blocks with an array in use, and the one being filled
+
+private:
+  struct Block;
+  mutable std::mutex lock_;
+  Block* filling_ = nullptr;  // where the next array is cut
+  std::size_t in_use_ = 0;
+  std::size_t blocks_ = 0;
+};
+
+// Batches that are never destroyed (constant-initialised): arrays may be let go after main().
+union Shared_Pointer_Batches {
+  constexpr Shared_Pointer_Batches() : batches() {}
+  ~Shared_Pointer_Batches() {}
+  Pointer_Batches batches;
+};

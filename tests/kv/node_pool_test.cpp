@@ -200,4 +200,43 @@ TEST(NodePoolDeathTest, UseOfAReleasedSlotIsReported) {
 }
 #endif
 
+// Arrays cut from blocks: each holds its pointers apart from the others; a block goes
+// when its last array goes, whatever the order, and the block being filled is reused;
+// an array larger than a block gets a block of its own.
+TEST(PointerBatches, BlocksGoWithTheirLastArrayInAnyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;  // pointers per array, allocated in this order
+    bool reverse;                    // released last first (else first first)
+  };
+  const std::size_t per_block = Pointer_Batches::BLOCK_SIZE / (24 * sizeof(void*));
+  const std::vector<Case> cases = {
+      {"one array", {23}, false},
+      {"several blocks, first first", std::vector<std::size_t>(5 * per_block, 23), false},
+      {"several blocks, last first", std::vector<std::size_t>(5 * per_block, 23), true},
+      {"mixed sizes", {7, 23, 1, 23, 300, 7, 2 * Pointer_Batches::BLOCK_SIZE / sizeof(void*), 23}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pointer_Batches batches;
+    std::vector<void**> arrays;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      void** a = batches.allocate(c.sizes[i]);
+      for (std::size_t k = 0; k < c.sizes[i]; ++k) a[k] = reinterpret_cast<void*>(i * 1000 + k);
+      arrays.push_back(a);
+    }
+    EXPECT_EQ(batches.arrays_in_use(), c.sizes.size());
+    for (std::size_t i = 0; i < arrays.size(); ++i)
+      for (std::size_t k = 0; k < c.sizes[i]; ++k)
+        ASSERT_EQ(arrays[i][k], reinterpret_cast<void*>(i * 1000 + k)) << "array " << i;
+    if (c.reverse) std::reverse(arrays.begin(), arrays.end());
+    for (void** a : arrays) batches.release(a);
+    EXPECT_EQ(batches.arrays_in_use(), 0u);
+    EXPECT_LE(batches.blocks_held(), 1u);  // at most the block being filled
+    void** again = batches.allocate(3);
+    EXPECT_LE(batches.blocks_held(), 1u);
+    batches.release(again);
+  }
+}
+
 }  // namespace

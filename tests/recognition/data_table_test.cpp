@@ -17,14 +17,16 @@ namespace {
 
 using recognition_test::fixture;
 
-// The cell's fragments joined by "|".
-std::string cell_text(const Data_Row& r, int col) {
-  const Data_Cell* c = r.cell(col);
+// The cell's fragments joined by "|", of a row whose cells are data cells.
+std::string slot_text(const Row_Node& r, int col) {
+  const auto* c = static_cast<const Data_Cell*>(r.cell_get(col));
   if (c == nullptr) return "<none>";
   std::string s;
   for (int i = 0; i < c->fragment_count(); ++i) s += (i ? "|" : "") + c->fragment(i)->text;
   return s;
 }
+
+std::string cell_text(const Data_Row& r, int col) { return slot_text(r, col); }
 
 std::vector<const Data_Row*> rows_of(const Data_Table& t) {
   std::vector<const Data_Row*> out;
@@ -326,14 +328,26 @@ TEST(DataRow, CellSlotsAndMoves) {
   EXPECT_EQ(cell_text(r, 4), "a");
 }
 
+// A row of another kind than the data rows, as the view's rows are: it stores every slot
+// from column 0 on, where a data row may leave out the reserved ones.
+class Other_Row final : public Row_Node {
+public:
+  explicit Other_Row(int cell_slots) : Row_Node(cell_slots) {}
+
+protected:
+  std::unique_ptr<Pdf_Cell> create_cell() override { return std::make_unique<Data_Cell>(); }
+};
+
 // A row stores only the slots from its first to its last cell: every operation on the
-// slots must read as on a slot per column, whichever side of the stored ones it touches.
-TEST(DataRow, SlotsOutsideTheStoredOnesReadAsEmpty) {
+// slots must read as on a slot per column, whichever side of the stored ones it touches
+// and whether the row's array is grown, widened to the left or reused.
+template <class Row>
+void check_slots_against_a_model() {
   std::mt19937 random(51);
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
     const int width = 1 + static_cast<int>(random() % 30);
-    Data_Row r(width);
+    Row r(width);
     std::vector<std::string> model(static_cast<size_t>(width));  // "" an empty slot
     int label = 0;
     const auto any_col = [&] { return static_cast<int>(random() % (model.size() + 3)) - 1; };
@@ -346,7 +360,7 @@ TEST(DataRow, SlotsOutsideTheStoredOnesReadAsEmpty) {
           if (!inside) model.resize(static_cast<size_t>(col) + 1);
           if (model[static_cast<size_t>(col)].empty()) {
             model[static_cast<size_t>(col)] = "c" + std::to_string(++label);
-            r.cell_create(col)->add_text(model[static_cast<size_t>(col)].c_str());
+            static_cast<Data_Cell*>(r.cell_create(col))->add_text(model[static_cast<size_t>(col)].c_str());
           }
           break;
         case 1:
@@ -375,10 +389,15 @@ TEST(DataRow, SlotsOutsideTheStoredOnesReadAsEmpty) {
       ASSERT_EQ(r.cell_count(), static_cast<int>(model.size()));
       for (int c = -1; c < static_cast<int>(model.size()) + 2; ++c) {
         const bool held = c >= 0 && c < static_cast<int>(model.size()) && !model[static_cast<size_t>(c)].empty();
-        ASSERT_EQ(cell_text(r, c), held ? model[static_cast<size_t>(c)] : "<none>") << "column " << c;
+        ASSERT_EQ(slot_text(r, c), held ? model[static_cast<size_t>(c)] : "<none>") << "column " << c;
       }
     }
   }
+}
+
+TEST(DataRow, SlotsOutsideTheStoredOnesReadAsEmpty) {
+  check_slots_against_a_model<Data_Row>();
+  check_slots_against_a_model<Other_Row>();
 }
 
 TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
