@@ -151,12 +151,17 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
     from = to;
   }
   lines.clear();
+  lines.reserve(static_cast<std::size_t>(std::count(left.begin(), left.end(), 1)));
   for (std::size_t i = 0; i < total; ++i)
     if (left[i]) lines.push_back(by_mark[i]);
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
   Bounding_Lines b;
+  const auto vertical = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.is_vertical(); }));
+  b.vertical.reserve(vertical);
+  b.horizontal.reserve(lines.size() - vertical);
   const double table_width = x_max - x_min;
   for (const Line& l : lines) {
     if (l.is_vertical()) {

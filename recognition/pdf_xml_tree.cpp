@@ -71,8 +71,8 @@ struct Attribute_Reader {
 struct Layout_Element {
   const Xml_Tree_Node* node = nullptr;  // read from a whole file: its nested texts; else none
   int tag = -1;
+  int id = 0;                                  // text
   double x = 0, y = 0, width = 0, height = 0;  // text
-  int id = 0;
   std::string_view str{};                      // text, Windows-1250; empty when missing
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // line
 };
@@ -211,6 +211,17 @@ private:
   static size_t plain_run(std::string_view raw, size_t from = 0) {
     const std::array<bool, 256>& plain = plain_bytes();
     size_t i = from;
+    // Eight bytes at a time while each is ASCII from 14 up and no '&' (the bytes the
+    // reader turns are all below 14); the table answers for the rest.
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    constexpr std::uint64_t to_14 = ones * (0x80 - 14), amps = ones * '&';
+    while (raw.size() - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, raw.data() + i, 8);
+      const std::uint64_t no_amp = w ^ amps;
+      if ((w & highs) != 0 || ((w + to_14) & highs) != highs || ((no_amp - ones) & ~no_amp & highs) != 0) break;
+      i += 8;
+    }
     while (i < raw.size() && plain[static_cast<unsigned char>(raw[i])]) ++i;
     return i;
   }
@@ -303,17 +314,18 @@ Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   return k;
 }
 
-// The elements in layout order: their keys are sorted, then the elements follow them.
-void sort_layout_elements(std::vector<Layout_Element>& items) {
+// The elements in layout order: their keys are sorted, then the elements follow them,
+// by way of room (its contents are left undefined; its capacity serves the next page).
+void sort_layout_elements(std::vector<Layout_Element>& items, std::vector<Layout_Element>& room) {
   if (items.size() < 2) return;
   std::vector<Layout_Sort_Key> keys;
   keys.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) keys.push_back(sort_key(items[i], i));
   sort_layout_keys(keys);
-  std::vector<Layout_Element> sorted;
-  sorted.reserve(items.size());
-  for (const Layout_Sort_Key& k : keys) sorted.push_back(items[k.index]);
-  items.swap(sorted);
+  room.clear();
+  room.reserve(items.size());
+  for (const Layout_Sort_Key& k : keys) room.push_back(items[k.index]);
+  items.swap(room);
 }
 
 // A run of ruling lines whose x spans overlap or touch, left to right on a table's band.
@@ -400,7 +412,7 @@ public:
       for (size_t i = 0; i < items.size(); ++i)
         if (items[i].tag == N_TEXT)
           items[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
-      sort_layout_elements(items);
+      sort_layout_elements(items, sort_room_);
       return lay_out_page(told_.width, told_.height, items);
     }
     ++pages_from_bytes;
@@ -408,7 +420,7 @@ public:
     double width = 0, height = 0;
     std::vector<Layout_Element> items;
     if (!scan.page(width, height, items) || numbers_.bad) return false;
-    sort_layout_elements(items);
+    sort_layout_elements(items, sort_room_);
     return lay_out_page(width, height, items);
   }
 
@@ -425,32 +437,31 @@ public:
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str))
-      *item = {.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
+    keep_told({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height}, x, y, width, height,
+              &escaped_str);
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr))
-      *item = {.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    keep_told({.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2}, x1, y1, x2, y2, nullptr);
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
 
 private:
-  // Adds an element told to the page's, its str decoded (a line has none), for the
-  // caller to fill in; nullptr when the page's elements are not to be taken.
-  Layout_Element* keep_told(double a, double b, double c, double d, const std::string_view* escaped_str) {
-    if (!told_.page || !told_.usable) return nullptr;
+  // Adds an element told (its four numbers a to d) to the page's, its str decoded (a
+  // line has none); nothing once the page's elements are not to be taken.
+  void keep_told(const Layout_Element& item, double a, double b, double c, double d,
+                 const std::string_view* escaped_str) {
+    if (!told_.page || !told_.usable) return;
     told_.usable = told_.items.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
                    is_plausible_number(c) && is_plausible_number(d);
     try {
       const size_t start = told_.arena.size();
       told_.usable = told_.usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
-      if (!told_.usable) return nullptr;
+      if (!told_.usable) return;
       told_.strs.emplace_back(start, told_.arena.size() - start);
-      return &told_.items.emplace_back();
+      told_.items.push_back(item);
     } catch (const std::bad_alloc&) {
       told_.usable = false;
-      return nullptr;
     }
   }
 
@@ -488,7 +499,7 @@ private:
       if (items.size() > MAX_PAGE_ELEMENTS) return std::nullopt;
     }
     if (numbers_.bad) return std::nullopt;
-    sort_layout_elements(items);
+    sort_layout_elements(items, sort_room_);
     return items;
   }
 
@@ -641,10 +652,20 @@ private:
     for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], children, set_apart);
   }
 
-  static void set_apart_boxes(Table_Node& table, std::vector<size_t> lines,
+  static void set_apart_boxes(Table_Node& table, std::vector<size_t>& lines,
                               const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
     const auto left = [&](size_t i) { return std::min(children[i].x1, children[i].x2); };
     const auto right = [&](size_t i) { return std::max(children[i].x1, children[i].x2); };
+    if (lines.size() < 2) return;
+    // A rule from the leftmost end to the rightmost (a table's usual top or bottom) makes
+    // all the band's lines one cluster: there is no box beside it.
+    double leftmost = left(lines[0]), rightmost = right(lines[0]);
+    for (size_t i : lines) {
+      leftmost = std::min(leftmost, left(i));
+      rightmost = std::max(rightmost, right(i));
+    }
+    for (size_t i : lines)
+      if (left(i) <= leftmost && right(i) >= rightmost) return;
     std::stable_sort(lines.begin(), lines.end(), [&](size_t a, size_t b) { return left(a) < left(b); });
     std::vector<Line_Cluster> clusters;
     for (size_t i : lines) {
@@ -691,7 +712,10 @@ private:
       Table_Node* t = band_table(e);
       if (t == nullptr) continue;
       auto held = std::find_if(by_table.begin(), by_table.end(), [t](const auto& b) { return b.first == t; });
-      if (held == by_table.end()) held = by_table.insert(held, {t, {}});
+      if (held == by_table.end()) {
+        held = by_table.insert(held, {t, {}});
+        held->second.reserve(children.size() - i);  // the lines that may follow, at most
+      }
       held->second.emplace_back(e.x1, e.y1, e.x2, e.y2);
     }
     for (const auto& [table, lines] : by_table) table->add_lines(lines);
@@ -793,6 +817,7 @@ private:
     std::vector<std::pair<size_t, size_t>> strs;  // of each item: its str's place in the arena
     std::string arena;                            // the page's texts, decoded, one after another
   } told_;
+  std::vector<Layout_Element> sort_room_;  // the sort's room, kept from page to page
   Page_Node* page_ = nullptr;        // not owned: the page being built
   Text_Node* current_run_ = nullptr; // not owned: the run the next word may join
   double previous_x_ = 0, previous_y_ = 0;
