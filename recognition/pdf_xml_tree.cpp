@@ -328,10 +328,52 @@ void sort_layout_elements(std::vector<Layout_Element>& items, std::vector<Layout
   items.swap(room);
 }
 
+// A page's texts and its lines, each in layout order (texts come before lines in it, and
+// the layout passes take either the one or the other).
+struct Page_Elements {
+  std::vector<Layout_Element> texts;
+  std::vector<Layout_Element> lines;
+
+  void clear() {
+    texts.clear();
+    lines.clear();
+  }
+  // From elements in layout order; elements of other names are no part of the layout.
+  void take(const std::vector<Layout_Element>& sorted) {
+    clear();
+    for (const Layout_Element& e : sorted) {
+      if (e.tag == N_TEXT) texts.push_back(e);
+      else if (e.tag == N_LINE) lines.push_back(e);
+    }
+  }
+};
+
+// Puts items (all of them texts or all lines) into the order of their keys among the
+// sorted keys of a page, by way of room; a text's key indexes the texts, a line's the lines.
+void follow_keys(std::vector<Layout_Element>& items, const std::vector<Layout_Sort_Key>& sorted_keys,
+                 std::vector<Layout_Element>& room) {
+  if (items.size() < 2) return;
+  const std::int16_t tag = static_cast<std::int16_t>(items.front().tag);
+  // Already in order (the texts of a page read line by line): nothing moves.
+  std::uint16_t next = 0;
+  bool in_order = true;
+  for (const Layout_Sort_Key& k : sorted_keys)
+    if (k.tag == tag && k.index != next++) {
+      in_order = false;
+      break;
+    }
+  if (in_order) return;
+  room.clear();
+  room.reserve(items.size());
+  for (const Layout_Sort_Key& k : sorted_keys)
+    if (k.tag == tag) room.push_back(items[k.index]);
+  items.swap(room);
+}
+
 // A run of ruling lines whose x spans overlap or touch, left to right on a table's band.
 struct Line_Cluster {
   double left = 0, right = 0;
-  std::vector<size_t> lines;  // indices into the page's children
+  std::vector<size_t> lines;  // indices into the page's lines
 };
 
 bool is_vertical_rule(const Layout_Element& e) { return e.x1 == e.x2; }
@@ -339,11 +381,11 @@ bool is_vertical_rule(const Layout_Element& e) { return e.x1 == e.x2; }
 // A stroked box and nothing else: rules standing only at its left and right edges and
 // covering its height, rules running from edge to edge, one at its top and one at its
 // bottom. A box like that holds no columns.
-bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& children) {
+bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& page_lines) {
   double top = 0, bottom = 0;
   bool first = true;
   for (size_t i : c.lines) {
-    const Layout_Element& e = children[i];
+    const Layout_Element& e = page_lines[i];
     top = first ? std::min(e.y1, e.y2) : std::min({top, e.y1, e.y2});
     bottom = first ? std::max(e.y1, e.y2) : std::max({bottom, e.y1, e.y2});
     first = false;
@@ -354,7 +396,7 @@ bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& chil
   double left_length = 0, right_length = 0;
   bool top_rule = false, bottom_rule = false;
   for (size_t i : c.lines) {
-    const Layout_Element& e = children[i];
+    const Layout_Element& e = page_lines[i];
     if (is_vertical_rule(e)) {
       const double length = std::fabs(e.y2 - e.y1);
       if (near(e.x1, c.left)) left_length += length;
@@ -408,12 +450,13 @@ public:
     if (!page_starts()) return true;
     if (told) {
       // The arena is whole now: the texts can point into it.
-      std::vector<Layout_Element>& items = told_.items;
-      for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].tag == N_TEXT)
-          items[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
-      sort_layout_elements(items, sort_room_);
-      return lay_out_page(told_.width, told_.height, items);
+      std::vector<Layout_Element>& texts = told_.elements.texts;
+      for (size_t i = 0; i < texts.size(); ++i)
+        texts[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
+      sort_layout_keys(told_.keys);
+      follow_keys(texts, told_.keys, sort_room_);
+      follow_keys(told_.elements.lines, told_.keys, sort_room_);
+      return lay_out_page(told_.width, told_.height, told_.elements);
     }
     ++pages_from_bytes;
     Page_Scanner scan(bytes, numbers_);
@@ -421,7 +464,9 @@ public:
     std::vector<Layout_Element> items;
     if (!scan.page(width, height, items) || numbers_.bad) return false;
     sort_layout_elements(items, sort_room_);
-    return lay_out_page(width, height, items);
+    Page_Elements elements;
+    elements.take(items);
+    return lay_out_page(width, height, elements);
   }
 
   // The elements of the page being written, with the values its bytes hold; kept until
@@ -432,37 +477,52 @@ public:
     told_.usable = is_plausible_number(width) && is_plausible_number(height);
     told_.width = width;
     told_.height = height;
-    told_.items.clear();
+    told_.elements.clear();
+    // The sort leaves the keys in a vector of their own size: room for the most a page
+    // has held spares regrowing it element by element.
+    told_.most = std::max(told_.most, told_.keys.size());
+    told_.keys.clear();
+    told_.keys.reserve(told_.most);
     told_.strs.clear();
     told_.arena.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    keep_told({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height}, x, y, width, height,
-              &escaped_str);
+    if (!takes_told(x, y, width, height)) return;
+    try {
+      const size_t start = told_.arena.size();
+      if (!Page_Scanner::decode(escaped_str, told_.arena)) {
+        told_.usable = false;
+        return;
+      }
+      std::vector<Layout_Element>& texts = told_.elements.texts;
+      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height});
+      told_.keys.push_back(sort_key(texts.back(), texts.size() - 1));
+      told_.strs.emplace_back(start, told_.arena.size() - start);
+    } catch (const std::bad_alloc&) {
+      told_.usable = false;
+    }
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    keep_told({.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2}, x1, y1, x2, y2, nullptr);
+    if (!takes_told(x1, y1, x2, y2)) return;
+    try {
+      std::vector<Layout_Element>& lines = told_.elements.lines;
+      lines.push_back({.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2});
+      told_.keys.push_back(sort_key(lines.back(), lines.size() - 1));
+    } catch (const std::bad_alloc&) {
+      told_.usable = false;
+    }
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
 
 private:
-  // Adds an element told (its four numbers a to d) to the page's, its str decoded (a
-  // line has none); nothing once the page's elements are not to be taken.
-  void keep_told(const Layout_Element& item, double a, double b, double c, double d,
-                 const std::string_view* escaped_str) {
-    if (!told_.page || !told_.usable) return;
-    told_.usable = told_.items.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
+  // Whether an element told (its four numbers a to d) is to be kept with the page's;
+  // once one is not, none of the page's are.
+  bool takes_told(double a, double b, double c, double d) {
+    if (!told_.page || !told_.usable) return false;
+    told_.usable = told_.keys.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
                    is_plausible_number(c) && is_plausible_number(d);
-    try {
-      const size_t start = told_.arena.size();
-      told_.usable = told_.usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
-      if (!told_.usable) return;
-      told_.strs.emplace_back(start, told_.arena.size() - start);
-      told_.items.push_back(item);
-    } catch (const std::bad_alloc&) {
-      told_.usable = false;
-    }
+    return told_.usable;
   }
 
   // Asks the progress callback before a page; false when it cancelled the reading.
@@ -509,23 +569,26 @@ private:
     const double height = numbers_.number(element, N_HEIGHT);
     auto children = sorted_children(element);
     if (!children || numbers_.bad) return false;
-    return lay_out_page(width, height, *children);
+    Page_Elements elements;
+    elements.take(*children);
+    return lay_out_page(width, height, elements);
   }
 
   // The page's tables, their lines and the word runs in them, from the page's elements
   // in layout order.
-  bool lay_out_page(double width, double height, std::vector<Layout_Element>& children) {
-    fit_marker_lines(children, height);
+  bool lay_out_page(double width, double height, Page_Elements& elements) {
+    std::vector<Layout_Element>& lines = elements.lines;
+    fit_marker_lines(lines, height);
 
     current_run_ = nullptr;
     running_bottom_ = 0;
     page_ = tree_.root_node()->add_child(std::make_unique<Page_Node>(width, height));
-    make_tables(children);
+    make_tables(lines);
     merge_close_tables();
-    std::vector<bool> set_apart(children.size(), false);
-    set_apart_boxes(children, set_apart);
-    attach_lines(children, set_apart);
-    return place_words(children, 0);
+    std::vector<bool> set_apart(lines.size(), false);
+    set_apart_boxes(lines, set_apart);
+    attach_lines(lines, set_apart);
+    return place_words(elements.texts, 0);
   }
 
   // The user's column markers run the whole page height. Each is cut to the first and
@@ -533,7 +596,7 @@ private:
   // rules stay outside the table as they do under printed rules; where no marker stands
   // at an end of the rules, a line there closes the outer cells. Markers that cross no
   // rule are kept whole.
-  static void fit_marker_lines(std::vector<Layout_Element>& children, double page_height) {
+  static void fit_marker_lines(std::vector<Layout_Element>& page_lines, double page_height) {
     const auto is_marker = [page_height](const Layout_Element& e) {
       return e.tag == N_LINE && e.x1 == e.x2 && std::min(e.y1, e.y2) <= 0.5 &&
              std::max(e.y1, e.y2) >= page_height - 0.5 && page_height > 0;
@@ -542,11 +605,11 @@ private:
     double top = 0, bottom = 0, left = 0, right = 0;
     double first_marker = 0, last_marker = 0;
     bool any = false;
-    for (Layout_Element& m : children) {
+    for (Layout_Element& m : page_lines) {
       if (!is_marker(m)) continue;
       double low = 0, high = 0, rule_left = 0, rule_right = 0;
       bool crossed = false;
-      for (const Layout_Element& r : children) {
+      for (const Layout_Element& r : page_lines) {
         if (!is_rule(r)) continue;
         const double a = std::min(r.x1, r.x2), b = std::max(r.x1, r.x2);
         if (m.x1 < a - LAYOUT_TOLERANCE || m.x1 > b + LAYOUT_TOLERANCE) continue;
@@ -574,22 +637,20 @@ private:
       e.x1 = e.x2 = x;
       e.y1 = top;
       e.y2 = bottom;
-      children.push_back(e);
+      page_lines.push_back(e);
     };
     if (left < first_marker - LAYOUT_TOLERANCE) closing_line(left);
     if (right > last_marker + LAYOUT_TOLERANCE) closing_line(right);
-    // Lines sort after every other element; only their own order changed.
-    const auto lines = std::find_if(children.begin(), children.end(),
-                                    [](const Layout_Element& e) { return e.tag == N_LINE; });
-    std::stable_sort(lines, children.end(), [](const Layout_Element& a, const Layout_Element& b) {
+    // Only the lines' order changed.
+    std::stable_sort(page_lines.begin(), page_lines.end(), [](const Layout_Element& a, const Layout_Element& b) {
       return compare_layout_keys(sort_key(a, 0), sort_key(b, 0)) < 0;
     });
   }
 
-  void make_tables(const std::vector<Layout_Element>& children) {
+  void make_tables(const std::vector<Layout_Element>& page_lines) {
     Table_Node* table = nullptr;
     bool in_table = false;
-    for (const Layout_Element& e : children) {
+    for (const Layout_Element& e : page_lines) {
       if (e.tag != N_LINE) continue;
       if (running_bottom_ != 0 && e.y1 > running_bottom_ + TABLE_GAP) {
         if (in_table) table->y_max = running_bottom_;
@@ -637,25 +698,25 @@ private:
   // the left or right end of the band is set apart, so that its edges split no column
   // and its text lies outside the table as unboxed notes do. Boxes that touch the table
   // or share a rule with it, and anything with rules of its own inside, stay in it.
-  void set_apart_boxes(const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
+  void set_apart_boxes(const std::vector<Layout_Element>& page_lines, std::vector<bool>& set_apart) {
     std::vector<std::vector<size_t>> by_table;
     std::vector<Table_Node*> tables;
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) tables.push_back(static_cast<Table_Node*>(n));
     by_table.resize(tables.size());
-    for (size_t i = 0; i < children.size(); ++i) {
-      const Layout_Element& e = children[i];
+    for (size_t i = 0; i < page_lines.size(); ++i) {
+      const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || (e.x1 != e.x2 && e.y1 != e.y2)) continue;
       const Table_Node* t = band_table(e);
       if (t == nullptr) continue;
       by_table[std::find(tables.begin(), tables.end(), t) - tables.begin()].push_back(i);
     }
-    for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], children, set_apart);
+    for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], page_lines, set_apart);
   }
 
   static void set_apart_boxes(Table_Node& table, std::vector<size_t>& lines,
-                              const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
-    const auto left = [&](size_t i) { return std::min(children[i].x1, children[i].x2); };
-    const auto right = [&](size_t i) { return std::max(children[i].x1, children[i].x2); };
+                              const std::vector<Layout_Element>& page_lines, std::vector<bool>& set_apart) {
+    const auto left = [&](size_t i) { return std::min(page_lines[i].x1, page_lines[i].x2); };
+    const auto right = [&](size_t i) { return std::max(page_lines[i].x1, page_lines[i].x2); };
     if (lines.size() < 2) return;
     // A rule from the leftmost end to the rightmost (a table's usual top or bottom) makes
     // all the band's lines one cluster: there is no box beside it.
@@ -677,13 +738,13 @@ private:
     }
     if (clusters.size() < 2) return;
     size_t first = 0, last = clusters.size();
-    while (last - first >= 2 && is_plain_box(clusters[last - 1], children)) --last;
-    while (last - first >= 2 && is_plain_box(clusters[first], children)) ++first;
+    while (last - first >= 2 && is_plain_box(clusters[last - 1], page_lines)) --last;
+    while (last - first >= 2 && is_plain_box(clusters[first], page_lines)) ++first;
     if (first == 0 && last == clusters.size()) return;
     // What stays must still be a ruled table; otherwise the page reads as before.
     bool ruled = false;
     for (size_t c = first; c < last; ++c)
-      for (size_t i : clusters[c].lines) ruled = ruled || is_vertical_rule(children[i]);
+      for (size_t i : clusters[c].lines) ruled = ruled || is_vertical_rule(page_lines[i]);
     if (!ruled) return;
     double top = table.y_max, bottom = table.y_min;
     for (size_t c = 0; c < clusters.size(); ++c) {
@@ -691,8 +752,8 @@ private:
       for (size_t i : clusters[c].lines) {
         set_apart[i] = !kept;
         if (!kept) continue;
-        top = std::min({top, children[i].y1, children[i].y2});
-        bottom = std::max({bottom, children[i].y1, children[i].y2});
+        top = std::min({top, page_lines[i].y1, page_lines[i].y2});
+        bottom = std::max({bottom, page_lines[i].y1, page_lines[i].y2});
       }
     }
     // The box's rules no longer widen or lengthen the table box.
@@ -703,10 +764,10 @@ private:
   }
 
   // Each table takes its lines at once, in the page's order.
-  void attach_lines(const std::vector<Layout_Element>& children, const std::vector<bool>& set_apart) {
+  void attach_lines(const std::vector<Layout_Element>& page_lines, const std::vector<bool>& set_apart) {
     std::vector<std::pair<Table_Node*, std::vector<Table_Node::Line>>> by_table;
-    for (size_t i = 0; i < children.size(); ++i) {
-      const Layout_Element& e = children[i];
+    for (size_t i = 0; i < page_lines.size(); ++i) {
+      const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || set_apart[i]) continue;
       if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
       Table_Node* t = band_table(e);
@@ -714,7 +775,7 @@ private:
       auto held = std::find_if(by_table.begin(), by_table.end(), [t](const auto& b) { return b.first == t; });
       if (held == by_table.end()) {
         held = by_table.insert(held, {t, {}});
-        held->second.reserve(children.size() - i);  // the lines that may follow, at most
+        held->second.reserve(page_lines.size() - i);  // the lines that may follow, at most
       }
       held->second.emplace_back(e.x1, e.y1, e.x2, e.y2);
     }
@@ -813,8 +874,10 @@ private:
     bool page = false;    // elements are being told of the page whose bytes come next
     bool usable = false;  // and they can be taken for its bytes
     double width = 0, height = 0;
-    std::vector<Layout_Element> items;            // in the order written
-    std::vector<std::pair<size_t, size_t>> strs;  // of each item: its str's place in the arena
+    Page_Elements elements;                       // in the order written
+    std::vector<Layout_Sort_Key> keys;            // of the elements, in the order written
+    size_t most = 0;                              // elements of the largest page so far
+    std::vector<std::pair<size_t, size_t>> strs;  // of each text: its str's place in the arena
     std::string arena;                            // the page's texts, decoded, one after another
   } told_;
   std::vector<Layout_Element> sort_room_;  // the sort's room, kept from page to page
