@@ -453,9 +453,19 @@ public:
       std::vector<Layout_Element>& texts = told_.elements.texts;
       for (size_t i = 0; i < texts.size(); ++i)
         texts[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
-      sort_layout_keys(told_.keys);
-      follow_keys(texts, told_.keys, sort_room_);
-      follow_keys(told_.elements.lines, told_.keys, sort_room_);
+      if (texts_in_line_order(told_.keys)) {
+        // The texts stay; the lines go by y1, then x1.
+        std::vector<Layout_Sort_Key>& line_keys = told_.line_keys;
+        line_keys.clear();
+        for (const Layout_Sort_Key& k : told_.keys)
+          if (k.tag == N_LINE) line_keys.push_back(k);
+        sort_line_keys(line_keys.begin(), line_keys.end());
+        follow_keys(told_.elements.lines, line_keys, sort_room_);
+      } else {
+        stable_merge_sort(told_.keys, compare_layout_keys);
+        follow_keys(texts, told_.keys, sort_room_);
+        follow_keys(told_.elements.lines, told_.keys, sort_room_);
+      }
       return lay_out_page(told_.width, told_.height, told_.elements);
     }
     ++pages_from_bytes;
@@ -877,6 +887,7 @@ private:
     Page_Elements elements;                       // in the order written
     std::vector<Layout_Sort_Key> keys;            // of the elements, in the order written
     size_t most = 0;                              // elements of the largest page so far
+    std::vector<Layout_Sort_Key> line_keys;       // the lines' keys, being sorted
     std::vector<std::pair<size_t, size_t>> strs;  // of each text: its str's place in the arena
     std::string arena;                            // the page's texts, decoded, one after another
   } told_;
