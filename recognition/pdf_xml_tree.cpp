@@ -230,6 +230,17 @@ public:
   // The value of an attribute as the XML reader gives it, appended to out; false for
   // what the writer never makes (see the class).
   static bool decode(std::string_view raw, std::string& out) {
+    const size_t start = out.size();
+    out.resize(start + decoded_room(raw));
+    const char* end = decode_into(raw, out.data() + start);
+    out.resize(end != nullptr ? static_cast<size_t>(end - out.data()) : start);
+    return end != nullptr;
+  }
+  // The most bytes decode makes of raw: a LF becomes CR LF, nothing else grows.
+  static size_t decoded_room(std::string_view raw) { return 2 * raw.size(); }
+  // The same written from out on (decoded_room(raw) bytes): the end of what it wrote, or
+  // nullptr for what the writer never makes.
+  static char* decode_into(std::string_view raw, char* out) {
     static const std::array<char, 256> from_iso2 = [] {
       std::string all(255, ' ');
       for (int c = 1; c < 256; ++c) all[static_cast<size_t>(c - 1)] = static_cast<char>(c);
@@ -240,25 +251,29 @@ public:
     }();
     for (size_t i = 0; i < raw.size(); ++i) {
       if (const size_t end = plain_run(raw, i); end > i) {
-        out.append(raw.substr(i, end - i));
+        std::memcpy(out, raw.data() + i, end - i);
+        out += end - i;
         i = end;
         if (i == raw.size()) break;
       }
       const auto c = static_cast<unsigned char>(raw[i]);
       if (c >= 0x80) {
-        out.push_back(from_iso2[c]);
+        *out++ = from_iso2[c];
         continue;
       }
       switch (c) {
         case '\r': continue;
-        case '\n': out += "\r\n"; continue;
+        case '\n':
+          *out++ = '\r';
+          *out++ = '\n';
+          continue;
         case '\t':
-        case 0: out.push_back(' '); continue;
+        case 0: *out++ = ' '; continue;
         case '&': break;
-        default: out.push_back(static_cast<char>(c)); continue;
+        default: *out++ = static_cast<char>(c); continue;
       }
       const size_t semicolon = raw.find(';', i);
-      if (semicolon == std::string_view::npos) return false;
+      if (semicolon == std::string_view::npos) return nullptr;
       const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
       i = semicolon;
       static constexpr struct { std::string_view name; char c; } named[] = {
@@ -266,21 +281,22 @@ public:
       const auto known =
           std::find_if(std::begin(named), std::end(named), [&](const auto& e) { return e.name == name; });
       if (known != std::end(named)) {
-        out.push_back(known->c);
+        *out++ = known->c;
         continue;
       }
-      if (name.size() < 2 || name.size() > 8 || name[0] != '#') return false;
+      if (name.size() < 2 || name.size() > 8 || name[0] != '#') return nullptr;
       int code = 0;
       for (const char d : name.substr(1)) {
-        if (d < '0' || d > '9') return false;
+        if (d < '0' || d > '9') return nullptr;
         code = code * 10 + (d - '0');
       }
       const int byte = code < 0x80 ? code : win::unicode_to_cp1250(static_cast<char32_t>(code));
-      if (code <= 0 || byte < 0) return false;
-      out.push_back(static_cast<char>(byte));
+      if (code <= 0 || byte < 0) return nullptr;
+      *out++ = static_cast<char>(byte);
     }
-    return true;
+    return out;
   }
+
 
 private:
   const char* p_;
@@ -414,6 +430,40 @@ bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& page
 
 }  // namespace
 
+// A page's texts, decoded, in blocks that never move: a view of one stays good until
+// the blocks are cleared for the next page (they are kept for it).
+class Text_Blocks {
+public:
+  // Room for n bytes after the last text.
+  char* room(size_t n) {
+    if (in_use_ == 0 || blocks_[in_use_ - 1].size - used_ < n) next_block(n);
+    return blocks_[in_use_ - 1].data.get() + used_;
+  }
+  // The first n bytes of the room given last are a text.
+  void take(size_t n) { used_ += n; }
+  void clear() { in_use_ = used_ = 0; }
+
+private:
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+  };
+  void next_block(size_t n) {
+    if (in_use_ == blocks_.size()) blocks_.emplace_back();
+    Block& next = blocks_[in_use_];
+    if (next.size < n) {  // none yet, or too small for the text
+      const size_t size = std::max<size_t>(n, 8192);
+      next.data = std::make_unique_for_overwrite<char[]>(size);
+      next.size = size;
+    }
+    ++in_use_;
+    used_ = 0;
+  }
+  std::vector<Block> blocks_;
+  size_t in_use_ = 0;  // the blocks holding the page's texts
+  size_t used_ = 0;    // of the last of them
+};
+
 // One load: the working state lives here for its duration.
 class Pdf_Xml_Loader final : public Layout_Element_Sink {
 public:
@@ -449,10 +499,7 @@ public:
     if (cancelled) return true;
     if (!page_starts()) return true;
     if (told) {
-      // The arena is whole now: the texts can point into it.
       std::vector<Layout_Element>& texts = told_.elements.texts;
-      for (size_t i = 0; i < texts.size(); ++i)
-        texts[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
       if (texts_in_line_order(told_.keys)) {
         // The texts stay; the lines go by y1, then x1.
         std::vector<Layout_Sort_Key>& line_keys = told_.line_keys;
@@ -493,21 +540,23 @@ public:
     told_.most = std::max(told_.most, told_.keys.size());
     told_.keys.clear();
     told_.keys.reserve(told_.most);
-    told_.strs.clear();
-    told_.arena.clear();
+    told_.text_blocks.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
     if (!takes_told(x, y, width, height)) return;
     try {
-      const size_t start = told_.arena.size();
-      if (!Page_Scanner::decode(escaped_str, told_.arena)) {
+      char* room = told_.text_blocks.room(Page_Scanner::decoded_room(escaped_str));
+      const char* end = Page_Scanner::decode_into(escaped_str, room);
+      if (end == nullptr) {
         told_.usable = false;
         return;
       }
+      const auto length = static_cast<size_t>(end - room);
+      told_.text_blocks.take(length);
       std::vector<Layout_Element>& texts = told_.elements.texts;
-      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height});
+      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height,
+                       .str = std::string_view(room, length)});
       told_.keys.push_back(sort_key(texts.back(), texts.size() - 1));
-      told_.strs.emplace_back(start, told_.arena.size() - start);
     } catch (const std::bad_alloc&) {
       told_.usable = false;
     }
@@ -888,8 +937,7 @@ private:
     std::vector<Layout_Sort_Key> keys;            // of the elements, in the order written
     size_t most = 0;                              // elements of the largest page so far
     std::vector<Layout_Sort_Key> line_keys;       // the lines' keys, being sorted
-    std::vector<std::pair<size_t, size_t>> strs;  // of each text: its str's place in the arena
-    std::string arena;                            // the page's texts, decoded, one after another
+    Text_Blocks text_blocks;                      // the texts' strs
   } told_;
   std::vector<Layout_Element> sort_room_;  // the sort's room, kept from page to page
   Page_Node* page_ = nullptr;        // not owned: the page being built
