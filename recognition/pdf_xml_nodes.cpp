@@ -150,10 +150,11 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
     }
     from = to;
   }
-  lines.clear();
-  lines.reserve(static_cast<std::size_t>(std::count(left.begin(), left.end(), 1)));
+  // The lines left close up in by_mark, which then becomes the list in one copy.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < total; ++i)
-    if (left[i]) lines.push_back(by_mark[i]);
+    if (left[i]) by_mark[kept++] = by_mark[i];
+  lines.assign(by_mark.begin(), by_mark.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {

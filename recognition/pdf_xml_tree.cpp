@@ -899,9 +899,10 @@ private:
     const double run_end = r->x + r->width;
     if (const Table_Node* t = r->table()) {
       for (const Table_Node::Line& l : t->lines) {
-        if (!l.is_vertical()) continue;
+        // The gap between run and word is narrow: few lines stand in it, so it is asked first.
+        if (!(run_end - LAYOUT_TOLERANCE < l.x1 && l.x1 < x + LAYOUT_TOLERANCE) || !l.is_vertical()) continue;
         const bool in_band = (l.y1 <= low && l.y2 >= high) || (low < l.y1 && l.y1 < high) || (low < l.y2 && l.y2 < high);
-        if (in_band && run_end - LAYOUT_TOLERANCE < l.x1 && l.x1 < x + LAYOUT_TOLERANCE) return false;
+        if (in_band) return false;
       }
     }
     // A copy drawn over the run (fake bold), however the producer cut it, is read once.
