@@ -38,8 +38,9 @@ constexpr int MAX_NESTING = 64;      // text elements inside text elements
 // with the square of a page's elements; a printed page holds far fewer than this.
 constexpr size_t MAX_PAGE_ELEMENTS = 50000;
 
-// A number the reader takes for a size or coordinate.
-bool is_plausible_number(double v) { return std::isfinite(v) && std::fabs(v) <= COORD_LIMIT; }
+// A number the reader takes for a size or coordinate (NaN and the infinities fail the
+// one comparison).
+inline bool is_plausible_number(double v) { return std::fabs(v) <= COORD_LIMIT; }
 
 // Numeric attributes, by their value (nullptr: missing): a missing one reads as 0; one
 // that is present but no finite, plausible number makes the file unreadable.
