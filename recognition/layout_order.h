@@ -41,14 +41,41 @@ inline int compare_layout_keys(const Layout_Sort_Key& a, const Layout_Sort_Key& 
   return 0;
 }
 
-// The order stable_merge_sort gives with compare_layout_keys, found without the sort
-// when the page's texts already stand in it: their lines (runs of texts whose y span
-// is within half the smallest height of the run) follow one another, each lying more
-// than half the page's tallest text below the one before, and each runs by x, then id.
-// The comparison is then a strict weak ordering on the page, which any stable sort
-// follows: the texts stay as they are and the lines, ordered by y1 and x1 (consistent
-// for finite values), follow them. False, with the keys untouched, for any other page.
-inline bool order_texts_in_line_order(std::vector<Layout_Sort_Key>& keys) {
+// Two ruling lines' keys in the layout order: by y1, then x1.
+inline bool line_key_before(const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
+  return a.at < b.at || (a.at == b.at && a.along < b.along);
+}
+
+// std::stable_sort's order of a page's line keys (finite values: a strict weak ordering).
+// They come nearly in order (a rule's two edges swapped, a table's columns after its
+// rows), which insertion with a binary search puts right with few moves; once the moves
+// pass a few for every key the rest is left to std::stable_sort (what insertion has
+// ordered keeps its ties in order, so the result is the same).
+inline void sort_line_keys(std::vector<Layout_Sort_Key>::iterator first, std::vector<Layout_Sort_Key>::iterator last) {
+  const std::ptrdiff_t limit = 32 * (last - first);
+  std::ptrdiff_t moved = 0;
+  for (auto i = first; i != last; ++i) {
+    if (i == first || !line_key_before(*i, *(i - 1))) continue;
+    const auto at = std::upper_bound(first, i, *i, line_key_before);
+    moved += i - at;
+    if (moved > limit) {
+      std::stable_sort(first, last, line_key_before);
+      return;
+    }
+    const Layout_Sort_Key held = *i;
+    std::move_backward(at, i, i + 1);
+    *at = held;
+  }
+}
+
+// Whether the page's texts already stand in the order stable_merge_sort gives them with
+// compare_layout_keys: their lines (runs of texts whose y span is within half the
+// smallest height of the run) follow one another, each lying more than half the page's
+// tallest text below the one before, and each runs by x, then id; the keys are of texts
+// and lines only, all finite. The comparison is then a strict weak ordering on the page,
+// which any stable sort follows: the texts stay as they are and the lines, ordered by y1
+// and x1, follow them. text_count (may be nullptr) receives the number of texts.
+inline bool texts_in_line_order(const std::vector<Layout_Sort_Key>& keys, std::size_t* text_count = nullptr) {
   double tallest = 0;
   std::size_t texts = 0;
   for (const Layout_Sort_Key& k : keys) {
@@ -87,14 +114,21 @@ inline bool order_texts_in_line_order(std::vector<Layout_Sort_Key>& keys) {
     previous = &k;
   }
   if (earlier_line && !(low - earlier_high > apart)) return false;
+  if (text_count != nullptr) *text_count = texts;
+  return true;
+}
 
+// The order stable_merge_sort gives with compare_layout_keys, found without the sort
+// when the page's texts already stand in it (texts_in_line_order): the texts stay as they
+// are and the lines, ordered by y1 and x1, follow them. False, with the keys untouched,
+// for any other page.
+inline bool order_texts_in_line_order(std::vector<Layout_Sort_Key>& keys) {
+  std::size_t texts = 0;
+  if (!texts_in_line_order(keys, &texts)) return false;
   std::vector<Layout_Sort_Key> ordered(keys.size());
   std::size_t next_text = 0, next_line = texts;
   for (const Layout_Sort_Key& k : keys) ordered[k.tag == LAYOUT_TEXT_TAG ? next_text++ : next_line++] = k;
-  std::stable_sort(ordered.begin() + static_cast<std::ptrdiff_t>(texts), ordered.end(),
-                   [](const Layout_Sort_Key& a, const Layout_Sort_Key& b) {
-                     return a.at < b.at || (a.at == b.at && a.along < b.along);  // two lines compared
-                   });
+  sort_line_keys(ordered.begin() + static_cast<std::ptrdiff_t>(texts), ordered.end());
   keys.swap(ordered);
   return true;
 }

@@ -150,13 +150,19 @@ void Table_Node::add_lines(const std::vector<Line>& added) {
     }
     from = to;
   }
-  lines.clear();
+  // The lines left close up in by_mark, which then becomes the list in one copy.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < total; ++i)
-    if (left[i]) lines.push_back(by_mark[i]);
+    if (left[i]) by_mark[kept++] = by_mark[i];
+  lines.assign(by_mark.begin(), by_mark.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 Table_Node::Bounding_Lines Table_Node::bounding_lines() const {
   Bounding_Lines b;
+  const auto vertical = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.is_vertical(); }));
+  b.vertical.reserve(vertical);
+  b.horizontal.reserve(lines.size() - vertical);
   const double table_width = x_max - x_min;
   for (const Line& l : lines) {
     if (l.is_vertical()) {
@@ -299,13 +305,22 @@ void Table_Node::build_columns() {
   // found so far, and in a set only once there are many.
   constexpr std::size_t few = 32;
   std::set<std::pair<double, double>> seen;
+  std::size_t next_seen = 0;  // the place after the extent last found among the few
   for (Smp_Node* n = first_child(); n; n = n->next()) {
     auto* node = static_cast<Pdf_Xml_Node*>(n);
     if (node->kind != PXK_TEXT) continue;
     auto* run = static_cast<Text_Node*>(node);
     const std::pair<double, double> extent{run->cell_left, run->cell_right};
     if (extents.size() < few) {
-      if (std::find(extents.begin(), extents.end(), extent) == extents.end()) extents.push_back(extent);
+      // The runs of a row go through its cells in order, as the rows before did: the
+      // extent after the last one found is asked first.
+      if (next_seen < extents.size() && extents[next_seen] == extent) {
+        ++next_seen;
+        continue;
+      }
+      const auto at = std::find(extents.begin(), extents.end(), extent);
+      next_seen = static_cast<std::size_t>(at - extents.begin()) + 1;
+      if (at == extents.end()) extents.push_back(extent);
       if (extents.size() == few) seen.insert(extents.begin(), extents.end());
     } else if (seen.insert(extent).second) {
       extents.push_back(extent);

@@ -38,8 +38,9 @@ constexpr int MAX_NESTING = 64;      // text elements inside text elements
 // with the square of a page's elements; a printed page holds far fewer than this.
 constexpr size_t MAX_PAGE_ELEMENTS = 50000;
 
-// A number the reader takes for a size or coordinate.
-bool is_plausible_number(double v) { return std::isfinite(v) && std::fabs(v) <= COORD_LIMIT; }
+// A number the reader takes for a size or coordinate (NaN and the infinities fail the
+// one comparison).
+inline bool is_plausible_number(double v) { return std::fabs(v) <= COORD_LIMIT; }
 
 // Numeric attributes, by their value (nullptr: missing): a missing one reads as 0; one
 // that is present but no finite, plausible number makes the file unreadable.
@@ -71,8 +72,8 @@ struct Attribute_Reader {
 struct Layout_Element {
   const Xml_Tree_Node* node = nullptr;  // read from a whole file: its nested texts; else none
   int tag = -1;
+  int id = 0;                                  // text
   double x = 0, y = 0, width = 0, height = 0;  // text
-  int id = 0;
   std::string_view str{};                      // text, Windows-1250; empty when missing
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // line
 };
@@ -211,6 +212,17 @@ private:
   static size_t plain_run(std::string_view raw, size_t from = 0) {
     const std::array<bool, 256>& plain = plain_bytes();
     size_t i = from;
+    // Eight bytes at a time while each is ASCII from 14 up and no '&' (the bytes the
+    // reader turns are all below 14); the table answers for the rest.
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    constexpr std::uint64_t to_14 = ones * (0x80 - 14), amps = ones * '&';
+    while (raw.size() - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, raw.data() + i, 8);
+      const std::uint64_t no_amp = w ^ amps;
+      if ((w & highs) != 0 || ((w + to_14) & highs) != highs || ((no_amp - ones) & ~no_amp & highs) != 0) break;
+      i += 8;
+    }
     while (i < raw.size() && plain[static_cast<unsigned char>(raw[i])]) ++i;
     return i;
   }
@@ -219,6 +231,17 @@ public:
   // The value of an attribute as the XML reader gives it, appended to out; false for
   // what the writer never makes (see the class).
   static bool decode(std::string_view raw, std::string& out) {
+    const size_t start = out.size();
+    out.resize(start + decoded_room(raw));
+    const char* end = decode_into(raw, out.data() + start);
+    out.resize(end != nullptr ? static_cast<size_t>(end - out.data()) : start);
+    return end != nullptr;
+  }
+  // The most bytes decode makes of raw: a LF becomes CR LF, nothing else grows.
+  static size_t decoded_room(std::string_view raw) { return 2 * raw.size(); }
+  // The same written from out on (decoded_room(raw) bytes): the end of what it wrote, or
+  // nullptr for what the writer never makes.
+  static char* decode_into(std::string_view raw, char* out) {
     static const std::array<char, 256> from_iso2 = [] {
       std::string all(255, ' ');
       for (int c = 1; c < 256; ++c) all[static_cast<size_t>(c - 1)] = static_cast<char>(c);
@@ -229,25 +252,29 @@ public:
     }();
     for (size_t i = 0; i < raw.size(); ++i) {
       if (const size_t end = plain_run(raw, i); end > i) {
-        out.append(raw.substr(i, end - i));
+        std::memcpy(out, raw.data() + i, end - i);
+        out += end - i;
         i = end;
         if (i == raw.size()) break;
       }
       const auto c = static_cast<unsigned char>(raw[i]);
       if (c >= 0x80) {
-        out.push_back(from_iso2[c]);
+        *out++ = from_iso2[c];
         continue;
       }
       switch (c) {
         case '\r': continue;
-        case '\n': out += "\r\n"; continue;
+        case '\n':
+          *out++ = '\r';
+          *out++ = '\n';
+          continue;
         case '\t':
-        case 0: out.push_back(' '); continue;
+        case 0: *out++ = ' '; continue;
         case '&': break;
-        default: out.push_back(static_cast<char>(c)); continue;
+        default: *out++ = static_cast<char>(c); continue;
       }
       const size_t semicolon = raw.find(';', i);
-      if (semicolon == std::string_view::npos) return false;
+      if (semicolon == std::string_view::npos) return nullptr;
       const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
       i = semicolon;
       static constexpr struct { std::string_view name; char c; } named[] = {
@@ -255,21 +282,22 @@ public:
       const auto known =
           std::find_if(std::begin(named), std::end(named), [&](const auto& e) { return e.name == name; });
       if (known != std::end(named)) {
-        out.push_back(known->c);
+        *out++ = known->c;
         continue;
       }
-      if (name.size() < 2 || name.size() > 8 || name[0] != '#') return false;
+      if (name.size() < 2 || name.size() > 8 || name[0] != '#') return nullptr;
       int code = 0;
       for (const char d : name.substr(1)) {
-        if (d < '0' || d > '9') return false;
+        if (d < '0' || d > '9') return nullptr;
         code = code * 10 + (d - '0');
       }
       const int byte = code < 0x80 ? code : win::unicode_to_cp1250(static_cast<char32_t>(code));
-      if (code <= 0 || byte < 0) return false;
-      out.push_back(static_cast<char>(byte));
+      if (code <= 0 || byte < 0) return nullptr;
+      *out++ = static_cast<char>(byte);
     }
-    return true;
+    return out;
   }
+
 
 private:
   const char* p_;
@@ -303,23 +331,66 @@ Layout_Sort_Key sort_key(const Layout_Element& e, size_t index) {
   return k;
 }
 
-// The elements in layout order: their keys are sorted, then the elements follow them.
-void sort_layout_elements(std::vector<Layout_Element>& items) {
+// The elements in layout order: their keys are sorted, then the elements follow them,
+// by way of room (its contents are left undefined; its capacity serves the next page).
+void sort_layout_elements(std::vector<Layout_Element>& items, std::vector<Layout_Element>& room) {
   if (items.size() < 2) return;
   std::vector<Layout_Sort_Key> keys;
   keys.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) keys.push_back(sort_key(items[i], i));
   sort_layout_keys(keys);
-  std::vector<Layout_Element> sorted;
-  sorted.reserve(items.size());
-  for (const Layout_Sort_Key& k : keys) sorted.push_back(items[k.index]);
-  items.swap(sorted);
+  room.clear();
+  room.reserve(items.size());
+  for (const Layout_Sort_Key& k : keys) room.push_back(items[k.index]);
+  items.swap(room);
+}
+
+// A page's texts and its lines, each in layout order (texts come before lines in it, and
+// the layout passes take either the one or the other).
+struct Page_Elements {
+  std::vector<Layout_Element> texts;
+  std::vector<Layout_Element> lines;
+
+  void clear() {
+    texts.clear();
+    lines.clear();
+  }
+  // From elements in layout order; elements of other names are no part of the layout.
+  void take(const std::vector<Layout_Element>& sorted) {
+    clear();
+    for (const Layout_Element& e : sorted) {
+      if (e.tag == N_TEXT) texts.push_back(e);
+      else if (e.tag == N_LINE) lines.push_back(e);
+    }
+  }
+};
+
+// Puts items (all of them texts or all lines) into the order of their keys among the
+// sorted keys of a page, by way of room; a text's key indexes the texts, a line's the lines.
+void follow_keys(std::vector<Layout_Element>& items, const std::vector<Layout_Sort_Key>& sorted_keys,
+                 std::vector<Layout_Element>& room) {
+  if (items.size() < 2) return;
+  const std::int16_t tag = static_cast<std::int16_t>(items.front().tag);
+  // Already in order (the texts of a page read line by line): nothing moves.
+  std::uint16_t next = 0;
+  bool in_order = true;
+  for (const Layout_Sort_Key& k : sorted_keys)
+    if (k.tag == tag && k.index != next++) {
+      in_order = false;
+      break;
+    }
+  if (in_order) return;
+  room.clear();
+  room.reserve(items.size());
+  for (const Layout_Sort_Key& k : sorted_keys)
+    if (k.tag == tag) room.push_back(items[k.index]);
+  items.swap(room);
 }
 
 // A run of ruling lines whose x spans overlap or touch, left to right on a table's band.
 struct Line_Cluster {
   double left = 0, right = 0;
-  std::vector<size_t> lines;  // indices into the page's children
+  std::vector<size_t> lines;  // indices into the page's lines
 };
 
 bool is_vertical_rule(const Layout_Element& e) { return e.x1 == e.x2; }
@@ -327,11 +398,11 @@ bool is_vertical_rule(const Layout_Element& e) { return e.x1 == e.x2; }
 // A stroked box and nothing else: rules standing only at its left and right edges and
 // covering its height, rules running from edge to edge, one at its top and one at its
 // bottom. A box like that holds no columns.
-bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& children) {
+bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& page_lines) {
   double top = 0, bottom = 0;
   bool first = true;
   for (size_t i : c.lines) {
-    const Layout_Element& e = children[i];
+    const Layout_Element& e = page_lines[i];
     top = first ? std::min(e.y1, e.y2) : std::min({top, e.y1, e.y2});
     bottom = first ? std::max(e.y1, e.y2) : std::max({bottom, e.y1, e.y2});
     first = false;
@@ -342,7 +413,7 @@ bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& chil
   double left_length = 0, right_length = 0;
   bool top_rule = false, bottom_rule = false;
   for (size_t i : c.lines) {
-    const Layout_Element& e = children[i];
+    const Layout_Element& e = page_lines[i];
     if (is_vertical_rule(e)) {
       const double length = std::fabs(e.y2 - e.y1);
       if (near(e.x1, c.left)) left_length += length;
@@ -359,6 +430,40 @@ bool is_plain_box(const Line_Cluster& c, const std::vector<Layout_Element>& chil
 }
 
 }  // namespace
+
+// A page's texts, decoded, in blocks that never move: a view of one stays good until
+// the blocks are cleared for the next page (they are kept for it).
+class Text_Blocks {
+public:
+  // Room for n bytes after the last text.
+  char* room(size_t n) {
+    if (in_use_ == 0 || blocks_[in_use_ - 1].size - used_ < n) next_block(n);
+    return blocks_[in_use_ - 1].data.get() + used_;
+  }
+  // The first n bytes of the room given last are a text.
+  void take(size_t n) { used_ += n; }
+  void clear() { in_use_ = used_ = 0; }
+
+private:
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+  };
+  void next_block(size_t n) {
+    if (in_use_ == blocks_.size()) blocks_.emplace_back();
+    Block& next = blocks_[in_use_];
+    if (next.size < n) {  // none yet, or too small for the text
+      const size_t size = std::max<size_t>(n, 8192);
+      next.data = std::make_unique_for_overwrite<char[]>(size);
+      next.size = size;
+    }
+    ++in_use_;
+    used_ = 0;
+  }
+  std::vector<Block> blocks_;
+  size_t in_use_ = 0;  // the blocks holding the page's texts
+  size_t used_ = 0;    // of the last of them
+};
 
 // One load: the working state lives here for its duration.
 class Pdf_Xml_Loader final : public Layout_Element_Sink {
@@ -395,21 +500,31 @@ public:
     if (cancelled) return true;
     if (!page_starts()) return true;
     if (told) {
-      // The arena is whole now: the texts can point into it.
-      std::vector<Layout_Element>& items = told_.items;
-      for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].tag == N_TEXT)
-          items[i].str = std::string_view(told_.arena).substr(told_.strs[i].first, told_.strs[i].second);
-      sort_layout_elements(items);
-      return lay_out_page(told_.width, told_.height, items);
+      std::vector<Layout_Element>& texts = told_.elements.texts;
+      if (texts_in_line_order(told_.keys)) {
+        // The texts stay; the lines go by y1, then x1.
+        std::vector<Layout_Sort_Key>& line_keys = told_.line_keys;
+        line_keys.clear();
+        for (const Layout_Sort_Key& k : told_.keys)
+          if (k.tag == N_LINE) line_keys.push_back(k);
+        sort_line_keys(line_keys.begin(), line_keys.end());
+        follow_keys(told_.elements.lines, line_keys, sort_room_);
+      } else {
+        stable_merge_sort(told_.keys, compare_layout_keys);
+        follow_keys(texts, told_.keys, sort_room_);
+        follow_keys(told_.elements.lines, told_.keys, sort_room_);
+      }
+      return lay_out_page(told_.width, told_.height, told_.elements);
     }
     ++pages_from_bytes;
     Page_Scanner scan(bytes, numbers_);
     double width = 0, height = 0;
     std::vector<Layout_Element> items;
     if (!scan.page(width, height, items) || numbers_.bad) return false;
-    sort_layout_elements(items);
-    return lay_out_page(width, height, items);
+    sort_layout_elements(items, sort_room_);
+    Page_Elements elements;
+    elements.take(items);
+    return lay_out_page(width, height, elements);
   }
 
   // The elements of the page being written, with the values its bytes hold; kept until
@@ -420,38 +535,54 @@ public:
     told_.usable = is_plausible_number(width) && is_plausible_number(height);
     told_.width = width;
     told_.height = height;
-    told_.items.clear();
-    told_.strs.clear();
-    told_.arena.clear();
+    told_.elements.clear();
+    // The sort leaves the keys in a vector of their own size: room for the most a page
+    // has held spares regrowing it element by element.
+    told_.most = std::max(told_.most, told_.keys.size());
+    told_.keys.clear();
+    told_.keys.reserve(told_.most);
+    told_.text_blocks.clear();
   }
   void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
-    if (Layout_Element* item = keep_told(x, y, width, height, &escaped_str))
-      *item = {.tag = N_TEXT, .x = x, .y = y, .width = width, .height = height, .id = id};
+    if (!takes_told(x, y, width, height)) return;
+    try {
+      char* room = told_.text_blocks.room(Page_Scanner::decoded_room(escaped_str));
+      const char* end = Page_Scanner::decode_into(escaped_str, room);
+      if (end == nullptr) {
+        told_.usable = false;
+        return;
+      }
+      const auto length = static_cast<size_t>(end - room);
+      told_.text_blocks.take(length);
+      std::vector<Layout_Element>& texts = told_.elements.texts;
+      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height,
+                       .str = std::string_view(room, length)});
+      told_.keys.push_back(sort_key(texts.back(), texts.size() - 1));
+    } catch (const std::bad_alloc&) {
+      told_.usable = false;
+    }
   }
   void line_element(double x1, double y1, double x2, double y2) override {
-    if (Layout_Element* item = keep_told(x1, y1, x2, y2, nullptr))
-      *item = {.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    if (!takes_told(x1, y1, x2, y2)) return;
+    try {
+      std::vector<Layout_Element>& lines = told_.elements.lines;
+      lines.push_back({.tag = N_LINE, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2});
+      told_.keys.push_back(sort_key(lines.back(), lines.size() - 1));
+    } catch (const std::bad_alloc&) {
+      told_.usable = false;
+    }
   }
 
   int pages_from_bytes = 0;  // pages the writer told no usable elements of
 
 private:
-  // Adds an element told to the page's, its str decoded (a line has none), for the
-  // caller to fill in; nullptr when the page's elements are not to be taken.
-  Layout_Element* keep_told(double a, double b, double c, double d, const std::string_view* escaped_str) {
-    if (!told_.page || !told_.usable) return nullptr;
-    told_.usable = told_.items.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
+  // Whether an element told (its four numbers a to d) is to be kept with the page's;
+  // once one is not, none of the page's are.
+  bool takes_told(double a, double b, double c, double d) {
+    if (!told_.page || !told_.usable) return false;
+    told_.usable = told_.keys.size() < MAX_PAGE_ELEMENTS && is_plausible_number(a) && is_plausible_number(b) &&
                    is_plausible_number(c) && is_plausible_number(d);
-    try {
-      const size_t start = told_.arena.size();
-      told_.usable = told_.usable && (escaped_str == nullptr || Page_Scanner::decode(*escaped_str, told_.arena));
-      if (!told_.usable) return nullptr;
-      told_.strs.emplace_back(start, told_.arena.size() - start);
-      return &told_.items.emplace_back();
-    } catch (const std::bad_alloc&) {
-      told_.usable = false;
-      return nullptr;
-    }
+    return told_.usable;
   }
 
   // Asks the progress callback before a page; false when it cancelled the reading.
@@ -488,7 +619,7 @@ private:
       if (items.size() > MAX_PAGE_ELEMENTS) return std::nullopt;
     }
     if (numbers_.bad) return std::nullopt;
-    sort_layout_elements(items);
+    sort_layout_elements(items, sort_room_);
     return items;
   }
 
@@ -498,23 +629,26 @@ private:
     const double height = numbers_.number(element, N_HEIGHT);
     auto children = sorted_children(element);
     if (!children || numbers_.bad) return false;
-    return lay_out_page(width, height, *children);
+    Page_Elements elements;
+    elements.take(*children);
+    return lay_out_page(width, height, elements);
   }
 
   // The page's tables, their lines and the word runs in them, from the page's elements
   // in layout order.
-  bool lay_out_page(double width, double height, std::vector<Layout_Element>& children) {
-    fit_marker_lines(children, height);
+  bool lay_out_page(double width, double height, Page_Elements& elements) {
+    std::vector<Layout_Element>& lines = elements.lines;
+    fit_marker_lines(lines, height);
 
     current_run_ = nullptr;
     running_bottom_ = 0;
     page_ = tree_.root_node()->add_child(std::make_unique<Page_Node>(width, height));
-    make_tables(children);
+    make_tables(lines);
     merge_close_tables();
-    std::vector<bool> set_apart(children.size(), false);
-    set_apart_boxes(children, set_apart);
-    attach_lines(children, set_apart);
-    return place_words(children, 0);
+    std::vector<bool> set_apart(lines.size(), false);
+    set_apart_boxes(lines, set_apart);
+    attach_lines(lines, set_apart);
+    return place_words(elements.texts, 0);
   }
 
   // The user's column markers run the whole page height. Each is cut to the first and
@@ -522,7 +656,7 @@ private:
   // rules stay outside the table as they do under printed rules; where no marker stands
   // at an end of the rules, a line there closes the outer cells. Markers that cross no
   // rule are kept whole.
-  static void fit_marker_lines(std::vector<Layout_Element>& children, double page_height) {
+  static void fit_marker_lines(std::vector<Layout_Element>& page_lines, double page_height) {
     const auto is_marker = [page_height](const Layout_Element& e) {
       return e.tag == N_LINE && e.x1 == e.x2 && std::min(e.y1, e.y2) <= 0.5 &&
              std::max(e.y1, e.y2) >= page_height - 0.5 && page_height > 0;
@@ -531,11 +665,11 @@ private:
     double top = 0, bottom = 0, left = 0, right = 0;
     double first_marker = 0, last_marker = 0;
     bool any = false;
-    for (Layout_Element& m : children) {
+    for (Layout_Element& m : page_lines) {
       if (!is_marker(m)) continue;
       double low = 0, high = 0, rule_left = 0, rule_right = 0;
       bool crossed = false;
-      for (const Layout_Element& r : children) {
+      for (const Layout_Element& r : page_lines) {
         if (!is_rule(r)) continue;
         const double a = std::min(r.x1, r.x2), b = std::max(r.x1, r.x2);
         if (m.x1 < a - LAYOUT_TOLERANCE || m.x1 > b + LAYOUT_TOLERANCE) continue;
@@ -563,22 +697,20 @@ private:
       e.x1 = e.x2 = x;
       e.y1 = top;
       e.y2 = bottom;
-      children.push_back(e);
+      page_lines.push_back(e);
     };
     if (left < first_marker - LAYOUT_TOLERANCE) closing_line(left);
     if (right > last_marker + LAYOUT_TOLERANCE) closing_line(right);
-    // Lines sort after every other element; only their own order changed.
-    const auto lines = std::find_if(children.begin(), children.end(),
-                                    [](const Layout_Element& e) { return e.tag == N_LINE; });
-    std::stable_sort(lines, children.end(), [](const Layout_Element& a, const Layout_Element& b) {
+    // Only the lines' order changed.
+    std::stable_sort(page_lines.begin(), page_lines.end(), [](const Layout_Element& a, const Layout_Element& b) {
       return compare_layout_keys(sort_key(a, 0), sort_key(b, 0)) < 0;
     });
   }
 
-  void make_tables(const std::vector<Layout_Element>& children) {
+  void make_tables(const std::vector<Layout_Element>& page_lines) {
     Table_Node* table = nullptr;
     bool in_table = false;
-    for (const Layout_Element& e : children) {
+    for (const Layout_Element& e : page_lines) {
       if (e.tag != N_LINE) continue;
       if (running_bottom_ != 0 && e.y1 > running_bottom_ + TABLE_GAP) {
         if (in_table) table->y_max = running_bottom_;
@@ -626,25 +758,35 @@ private:
   // the left or right end of the band is set apart, so that its edges split no column
   // and its text lies outside the table as unboxed notes do. Boxes that touch the table
   // or share a rule with it, and anything with rules of its own inside, stay in it.
-  void set_apart_boxes(const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
+  void set_apart_boxes(const std::vector<Layout_Element>& page_lines, std::vector<bool>& set_apart) {
     std::vector<std::vector<size_t>> by_table;
     std::vector<Table_Node*> tables;
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) tables.push_back(static_cast<Table_Node*>(n));
     by_table.resize(tables.size());
-    for (size_t i = 0; i < children.size(); ++i) {
-      const Layout_Element& e = children[i];
+    for (size_t i = 0; i < page_lines.size(); ++i) {
+      const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || (e.x1 != e.x2 && e.y1 != e.y2)) continue;
       const Table_Node* t = band_table(e);
       if (t == nullptr) continue;
       by_table[std::find(tables.begin(), tables.end(), t) - tables.begin()].push_back(i);
     }
-    for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], children, set_apart);
+    for (size_t k = 0; k < tables.size(); ++k) set_apart_boxes(*tables[k], by_table[k], page_lines, set_apart);
   }
 
-  static void set_apart_boxes(Table_Node& table, std::vector<size_t> lines,
-                              const std::vector<Layout_Element>& children, std::vector<bool>& set_apart) {
-    const auto left = [&](size_t i) { return std::min(children[i].x1, children[i].x2); };
-    const auto right = [&](size_t i) { return std::max(children[i].x1, children[i].x2); };
+  static void set_apart_boxes(Table_Node& table, std::vector<size_t>& lines,
+                              const std::vector<Layout_Element>& page_lines, std::vector<bool>& set_apart) {
+    const auto left = [&](size_t i) { return std::min(page_lines[i].x1, page_lines[i].x2); };
+    const auto right = [&](size_t i) { return std::max(page_lines[i].x1, page_lines[i].x2); };
+    if (lines.size() < 2) return;
+    // A rule from the leftmost end to the rightmost (a table's usual top or bottom) makes
+    // all the band's lines one cluster: there is no box beside it.
+    double leftmost = left(lines[0]), rightmost = right(lines[0]);
+    for (size_t i : lines) {
+      leftmost = std::min(leftmost, left(i));
+      rightmost = std::max(rightmost, right(i));
+    }
+    for (size_t i : lines)
+      if (left(i) <= leftmost && right(i) >= rightmost) return;
     std::stable_sort(lines.begin(), lines.end(), [&](size_t a, size_t b) { return left(a) < left(b); });
     std::vector<Line_Cluster> clusters;
     for (size_t i : lines) {
@@ -656,13 +798,13 @@ private:
     }
     if (clusters.size() < 2) return;
     size_t first = 0, last = clusters.size();
-    while (last - first >= 2 && is_plain_box(clusters[last - 1], children)) --last;
-    while (last - first >= 2 && is_plain_box(clusters[first], children)) ++first;
+    while (last - first >= 2 && is_plain_box(clusters[last - 1], page_lines)) --last;
+    while (last - first >= 2 && is_plain_box(clusters[first], page_lines)) ++first;
     if (first == 0 && last == clusters.size()) return;
     // What stays must still be a ruled table; otherwise the page reads as before.
     bool ruled = false;
     for (size_t c = first; c < last; ++c)
-      for (size_t i : clusters[c].lines) ruled = ruled || is_vertical_rule(children[i]);
+      for (size_t i : clusters[c].lines) ruled = ruled || is_vertical_rule(page_lines[i]);
     if (!ruled) return;
     double top = table.y_max, bottom = table.y_min;
     for (size_t c = 0; c < clusters.size(); ++c) {
@@ -670,8 +812,8 @@ private:
       for (size_t i : clusters[c].lines) {
         set_apart[i] = !kept;
         if (!kept) continue;
-        top = std::min({top, children[i].y1, children[i].y2});
-        bottom = std::max({bottom, children[i].y1, children[i].y2});
+        top = std::min({top, page_lines[i].y1, page_lines[i].y2});
+        bottom = std::max({bottom, page_lines[i].y1, page_lines[i].y2});
       }
     }
     // The box's rules no longer widen or lengthen the table box.
@@ -682,16 +824,19 @@ private:
   }
 
   // Each table takes its lines at once, in the page's order.
-  void attach_lines(const std::vector<Layout_Element>& children, const std::vector<bool>& set_apart) {
+  void attach_lines(const std::vector<Layout_Element>& page_lines, const std::vector<bool>& set_apart) {
     std::vector<std::pair<Table_Node*, std::vector<Table_Node::Line>>> by_table;
-    for (size_t i = 0; i < children.size(); ++i) {
-      const Layout_Element& e = children[i];
+    for (size_t i = 0; i < page_lines.size(); ++i) {
+      const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || set_apart[i]) continue;
       if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
       Table_Node* t = band_table(e);
       if (t == nullptr) continue;
       auto held = std::find_if(by_table.begin(), by_table.end(), [t](const auto& b) { return b.first == t; });
-      if (held == by_table.end()) held = by_table.insert(held, {t, {}});
+      if (held == by_table.end()) {
+        held = by_table.insert(held, {t, {}});
+        held->second.reserve(page_lines.size() - i);  // the lines that may follow, at most
+      }
       held->second.emplace_back(e.x1, e.y1, e.x2, e.y2);
     }
     for (const auto& [table, lines] : by_table) table->add_lines(lines);
@@ -755,9 +900,10 @@ private:
     const double run_end = r->x + r->width;
     if (const Table_Node* t = r->table()) {
       for (const Table_Node::Line& l : t->lines) {
-        if (!l.is_vertical()) continue;
+        // The gap between run and word is narrow: few lines stand in it, so it is asked first.
+        if (!(run_end - LAYOUT_TOLERANCE < l.x1 && l.x1 < x + LAYOUT_TOLERANCE) || !l.is_vertical()) continue;
         const bool in_band = (l.y1 <= low && l.y2 >= high) || (low < l.y1 && l.y1 < high) || (low < l.y2 && l.y2 < high);
-        if (in_band && run_end - LAYOUT_TOLERANCE < l.x1 && l.x1 < x + LAYOUT_TOLERANCE) return false;
+        if (in_band) return false;
       }
     }
     // A copy drawn over the run (fake bold), however the producer cut it, is read once.
@@ -789,10 +935,13 @@ private:
     bool page = false;    // elements are being told of the page whose bytes come next
     bool usable = false;  // and they can be taken for its bytes
     double width = 0, height = 0;
-    std::vector<Layout_Element> items;            // in the order written
-    std::vector<std::pair<size_t, size_t>> strs;  // of each item: its str's place in the arena
-    std::string arena;                            // the page's texts, decoded, one after another
+    Page_Elements elements;                       // in the order written
+    std::vector<Layout_Sort_Key> keys;            // of the elements, in the order written
+    size_t most = 0;                              // elements of the largest page so far
+    std::vector<Layout_Sort_Key> line_keys;       // the lines' keys, being sorted
+    Text_Blocks text_blocks;                      // the texts' strs
   } told_;
+  std::vector<Layout_Element> sort_room_;  // the sort's room, kept from page to page
   Page_Node* page_ = nullptr;        // not owned: the page being built
   Text_Node* current_run_ = nullptr; // not owned: the run the next word may join
   double previous_x_ = 0, previous_y_ = 0;

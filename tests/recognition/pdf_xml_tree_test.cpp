@@ -573,6 +573,51 @@ TEST(StableMergeSort, ToleratesAComparisonThatIsNoStrictWeakOrder) {
   EXPECT_EQ(keyed, (std::vector<std::pair<int, int>>{{0, 4}, {1, 1}, {1, 3}, {2, 0}, {2, 2}}));
 }
 
+// Ruling lines as pages draw them (nearly by y: a rule's two edges swapped, the
+// columns after the rows), and orders far from it, where insertion gives up: the
+// line keys end in std::stable_sort's order either way, ties in their first order.
+TEST(LayoutOrder, PutsLineKeysInTheStableSortsOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> lines;  // y1, x1
+  };
+  std::vector<std::pair<double, double>> drawn, reversed, many_ties;
+  for (int row = 0; row < 40; ++row) {
+    drawn.push_back({40.5 + row * 12, 30});  // the bottom edge first
+    drawn.push_back({40.0 + row * 12, 30});
+  }
+  for (int column = 0; column < 8; ++column) drawn.push_back({40.0, 30.0 + column * 60});
+  for (int i = 0; i < 200; ++i) reversed.push_back({1000.0 - i, 30});
+  for (int i = 0; i < 60; ++i) many_ties.push_back({static_cast<double>(i % 3), static_cast<double>(i % 2)});
+  const Case cases[] = {
+      {"none", {}},
+      {"one", {{10, 5}}},
+      {"already in order", {{10, 5}, {10, 6}, {12, 0}}},
+      {"as a table draws them", drawn},
+      {"reversed", reversed},
+      {"many ties", many_ties},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Layout_Sort_Key> keys;
+    for (const auto& [y, x] : c.lines) {
+      Layout_Sort_Key k;
+      k.tag = LAYOUT_LINE_TAG;
+      k.at = y;
+      k.along = x;
+      k.index = static_cast<std::uint16_t>(keys.size());
+      keys.push_back(k);
+    }
+    std::vector<Layout_Sort_Key> expected = keys;
+    std::stable_sort(expected.begin(), expected.end(), line_key_before);
+    sort_line_keys(keys.begin(), keys.end());
+    std::vector<int> expected_order, order;
+    for (const Layout_Sort_Key& k : expected) expected_order.push_back(k.index);
+    for (const Layout_Sort_Key& k : keys) order.push_back(k.index);
+    EXPECT_EQ(order, expected_order);
+  }
+}
+
 // Pages as printouts lay them out (lines of words left to right, rules between them)
 // and pages that break the shortcut's conditions: sort_layout_keys gives the merge
 // sort's order either way, and takes the shortcut on the printed ones.
