@@ -123,6 +123,13 @@ Pdf_Text* Data_Cell::add_text(std::string text, std::int32_t origin_col) {
   return add_fragment(std::move(f));
 }
 
+Pdf_Text* Data_Cell::append_text(std::string_view text) {
+  reserve_room(fragments_, 1);  // so that the push_back below cannot throw
+  auto* f = new Pdf_Text(this, text);
+  fragments_.push_back(f);
+  return f;
+}
+
 void Data_Cell::delete_fragment(Pdf_Text* f) {
   std::unique_ptr<Pdf_Text> gone = release_fragment(f);
   if (!gone) return;

@@ -111,6 +111,8 @@ public:
   Pdf_Text* insert_fragment(int i, std::unique_ptr<Pdf_Text> f);
   // A new fragment with the text, appended.
   Pdf_Text* add_text(std::string text, std::int32_t origin_col = -1);
+  // The same, the fragment made straight from the text (no origin column).
+  Pdf_Text* append_text(std::string_view text);
 
   // Removes f from the list (it is released with the cell); a cell left without
   // fragments gets one empty fragment. Nothing when the cell does not hold f.

@@ -24,8 +24,7 @@ void Role_Cells::replace(Role_Index r, std::string_view s) const {
     // A new fragment takes the text at once, where replace_text would find nothing to
     // change, unless the text holds a no-break space (replace_text makes it a blank).
     if (owner != nullptr && s.find(HARD_SPACE) == std::string_view::npos) {
-      c->ensure_fragment(owner, s);
-      c->rebuild_text();
+      c->show_new_text(*owner, s);
       return;
     }
     c->ensure_fragment(owner);

@@ -126,6 +126,11 @@ void View_Cell::ensure_fragment(Data_Cell* owner, std::string_view text) {
   fragments_.push_back(owner->add_text(std::string(text)));
 }
 
+void View_Cell::show_new_text(Data_Cell& owner, std::string_view text) {
+  fragments_.push_back(owner.append_text(text));
+  text_.assign(text);
+}
+
 void View_Cell::keep_last() {
   if (fragments_.size() >= 2) fragments_.erase(fragments_.begin(), fragments_.end() - 1);
 }

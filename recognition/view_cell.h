@@ -45,6 +45,9 @@ public:
   // When the cell shows no fragment, a new fragment owned by owner is shown, holding the
   // text (empty by default).
   void ensure_fragment(Data_Cell* owner, std::string_view text = {});
+  // The cell shows no fragment yet: shows a new fragment of owner holding text, which
+  // becomes the cell's text too (ensure_fragment and rebuild_text in one step).
+  void show_new_text(Data_Cell& owner, std::string_view text);
   // Stops showing fragments from the front until fewer than two remain.
   void keep_last();
   // Whether add_fragments would show c's fragments in a cell without any exactly as c
