@@ -21,7 +21,7 @@ Pdf_Table* table_of(Smp_Tree* owner) {
 // The data rows' widened slot arrays: the data rows all go at once before the estimate
 // is built, and with them whole blocks of arrays. (The view's rows, which go one by one
 // while it is built, take theirs from the heap: batched, they raised the peak.)
-constinit Shared_Pointer_Batches data_row_slots;
+constinit Never_Destroyed<Pointer_Batches> data_row_slots;
 }  // namespace
 
 // ---- Row_Node ------------------------------------------------------------------
@@ -35,7 +35,7 @@ Row_Node::~Row_Node() {
 
 void Row_Node::free_slots() noexcept {
   if (batched_)
-    data_row_slots.batches.release(reinterpret_cast<void**>(slots_));
+    data_row_slots.value.release(reinterpret_cast<void**>(slots_));
   else
     delete[] slots_;
 }
@@ -44,7 +44,7 @@ void Row_Node::store_slots(int first, unsigned n) {
   const unsigned shift = stored_ == 0 ? 0 : static_cast<unsigned>(first_held_ - first);
   if (shift > 0 || n > room_) {
     const bool batched = first == 0 && typeid(*this) == typeid(Data_Row);
-    auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.batches.allocate(n)) : new Pdf_Cell*[n];
+    auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.value.allocate(n)) : new Pdf_Cell*[n];
     std::copy(slots_, slots_ + stored_, array + shift);
     free_slots();
     slots_ = array;

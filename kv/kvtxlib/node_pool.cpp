@@ -88,7 +88,7 @@ struct Node_Pool::Region {
   std::size_t slabs_out = 0;     // slabs held by a size
 };
 
-constinit Shared_Node_Pool shared_node_pool;  // Pooled objects may be deleted after main()
+constinit Never_Destroyed<Node_Pool> shared_node_pool;  // Pooled objects may be deleted after main()
 
 Node_Pool::~Node_Pool() {
   for (Region* list : {regions_, spares_}) {

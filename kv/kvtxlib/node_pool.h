@@ -115,16 +115,19 @@ private:
   std::size_t spare_count_ = 0;
 };
 
-// The shared pool, made before any other static object (it is constant-initialised) and
-// never destroyed.
-union Shared_Node_Pool {
-  constexpr Shared_Node_Pool() : pool() {}
-  ~Shared_Node_Pool() {}
-  Node_Pool pool;
+// An object made before any other static one (it is constant-initialised) and never
+// destroyed: what it hands out may be given back after main().
+template <class T>
+union Never_Destroyed {
+  constexpr Never_Destroyed() : value() {}
+  ~Never_Destroyed() {}
+  T value;
 };
-extern Shared_Node_Pool shared_node_pool;
 
-inline Node_Pool& Node_Pool::shared() { return shared_node_pool.pool; }
+// The shared pool.
+extern Never_Destroyed<Node_Pool> shared_node_pool;
+
+inline Node_Pool& Node_Pool::shared() { return shared_node_pool.value; }
 
 // Free slots are poisoned under AddressSanitizer, which the quick paths leave to the
 // full calls.
@@ -251,11 +254,4 @@ private:
   Block* filling_ = nullptr;  // where the next array is cut
   std::size_t in_use_ = 0;
   std::size_t blocks_ = 0;
-};
-
-// Batches that are never destroyed (constant-initialised): arrays may be let go after main().
-union Shared_Pointer_Batches {
-  constexpr Shared_Pointer_Batches() : batches() {}
-  ~Shared_Pointer_Batches() {}
-  Pointer_Batches batches;
 };
