@@ -87,12 +87,15 @@ void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
   if (!page_) return;
   // No-break spaces as blanks, runs of blanks as one, in place.
   std::string text = win::utf8_to_cp1250(utf8_text);
+  char* const bytes = text.data();  // walked by pointer: the string's own fields stay in registers
+  const std::size_t size = text.size();
   std::size_t kept = 0;
   bool blank = true;  // of blanks alone, which the blanks left out do not change
-  for (char c : text) {
+  for (std::size_t i = 0; i < size; ++i) {
+    char c = bytes[i];
     if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
-    if (c == ' ' && kept > 0 && text[kept - 1] == ' ') continue;
-    text[kept++] = c;
+    if (c == ' ' && kept > 0 && bytes[kept - 1] == ' ') continue;
+    bytes[kept++] = c;
     blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
   }
   text.resize(kept);

@@ -144,17 +144,24 @@ void Recent_Words::clear() {
   tall_.clear();
 }
 
-bool Recent_Words::bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last) {
+Recent_Words::Span Recent_Words::span_of(const Pdf_Box& box) {
   constexpr double band_height = 16;
+  // floor() of a finite value well within the integers, without a call into the library.
+  const auto floor_of = [](double v) {
+    const auto t = static_cast<std::int64_t>(v);
+    return t - (static_cast<double>(t) > v ? 1 : 0);
+  };
+  Span span;
   // The bottom as the overlap test takes it: the sum in floats.
   const float bottom = box.y + box.height;
-  if (!(std::fabs(box.y) < 1e9f && std::fabs(bottom) < 1e9f)) return false;
-  first = static_cast<std::int64_t>(std::floor(static_cast<double>(std::min(box.y, bottom)) / band_height));
-  last = static_cast<std::int64_t>(std::floor(static_cast<double>(std::max(box.y, bottom)) / band_height));
-  return last - first < max_bands;
+  if (!(std::fabs(box.y) < 1e9f && std::fabs(bottom) < 1e9f)) return span;
+  span.first = floor_of(static_cast<double>(std::min(box.y, bottom)) / band_height);
+  span.last = floor_of(static_cast<double>(std::max(box.y, bottom)) / band_height);
+  span.by_bands = span.last - span.first < max_bands;
+  return span;
 }
 
-void Recent_Words::add(std::string_view text, const Pdf_Box& box) {
+void Recent_Words::add(std::string_view text, const Pdf_Box& box, const Span& span) {
   const std::uint64_t number = count_++;
   if (filled_ < look_back) ++filled_;
   if (ring_.size() <= number % look_back) {
@@ -164,14 +171,14 @@ void Recent_Words::add(std::string_view text, const Pdf_Box& box) {
     word.text.assign(text);
     word.box = box;
   }
-  std::int64_t first = 0, last = -1;
-  if (!bands_of(box, first, last)) {
+  if (!span.by_bands) {
     tall_.push_back(number);
     // Only the live ones are kept, so that a page of tall words stays within the look back.
     if (tall_.size() > 2 * look_back)
       tall_.erase(std::remove_if(tall_.begin(), tall_.end(), [&](std::uint64_t n) { return !live(n); }), tall_.end());
     return;
   }
+  const std::int64_t first = span.first, last = span.last;
   if (const std::int64_t top = std::min(last, indexed_bands - 1);
       top >= 0 && static_cast<std::size_t>(top) >= page_bands_.size())
     page_bands_.resize(static_cast<std::size_t>(top) + 1);
@@ -289,20 +296,27 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   }
   text.reserve(static_cast<std::size_t>(std::max(len, 0)));
   if (!font->isCIDFont()) {
-    // An 8-bit font: one byte a character, each byte read as the font reads it.
+    // An 8-bit font: one byte a character, each byte read as the font reads it. The
+    // bytes' texts gather in a buffer of the stack and go into text a buffer at a time.
+    char gathered[256];
+    std::size_t held = 0;  // bytes of gathered not yet in text
     for (; len > 0; ++p, --len) {
       const auto byte = static_cast<unsigned char>(*p);
       Byte_Code& known = byte_codes_[byte];
       if (known.generation != byte_codes_generation_) learn_byte_code(font_ptr, byte, known);
       double dx = known.dx, dy = known.dy;
       if (known.kind == Byte_Code::text) {
-        if (known.size == 1)
-          text.push_back(known.utf8[0]);  // ASCII, the most of a printout
-        else
-          text.append(known.utf8, known.size);
+        if (held + sizeof known.utf8 > sizeof gathered) {
+          text.append(gathered, held);
+          held = 0;
+        }
+        std::memcpy(gathered + held, known.utf8, sizeof known.utf8);  // all six: a fixed copy
+        held += known.size;
       } else if (known.kind == Byte_Code::no_text) {
         ++unmapped;
       } else {
+        text.append(gathered, held);
+        held = 0;
         CharCode code = 0;
         const Unicode* u = nullptr;
         int u_len = 0;
@@ -315,6 +329,7 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
       spaces += byte == ' ';
       ++chars;
     }
+    text.append(gathered, held);
   }
   while (len > 0) {
     CharCode code = 0;
@@ -412,10 +427,10 @@ bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, 
   return known == 1;
 }
 
-bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box) const {
+bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box, const Recent_Words::Span& span) const {
   const double area = static_cast<double>(box.width) * box.height;
   if (!(area > 0) || text.empty()) return false;
-  return page_words_.any(box, [&](const Recent_Words::Word& word) {
+  return page_words_.any(span, [&](const Recent_Words::Word& word) {
     const Pdf_Box& b = word.box;
     const double w = std::min<double>(box.x + box.width, b.x + b.width) - std::max(box.x, b.x);
     const double h = std::min<double>(box.y + box.height, b.y + b.height) - std::max(box.y, b.y);
@@ -462,10 +477,11 @@ void ReadOutputDev::flush_word() {
   word_pending_ = false;
   std::string& bare = bare_word_;
   without_blanks(word_text_, bare);
-  if (drawn_before(bare, word_box_)) return;  // the second copy of a text drawn twice
+  const Recent_Words::Span span = Recent_Words::span_of(word_box_);
+  if (drawn_before(bare, word_box_, span)) return;  // the second copy of a text drawn twice
   builder_->add_word(word_text_, word_box_);
   if (bare.empty()) return;
-  page_words_.add(bare, word_box_);
+  page_words_.add(bare, word_box_, span);
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {

@@ -78,12 +78,20 @@ public:
     Pdf_Box box;
   };
 
+  // The bands a box crosses, worked out once for both the look up and the adding of a word.
+  struct Span {
+    std::int64_t first = 0, last = -1;
+    bool by_bands = false;  // false: offered to every box (too tall, not finite)
+  };
+  static Span span_of(const Pdf_Box& box);
+
   void clear();
-  void add(std::string_view text, const Pdf_Box& box);
-  // Whether match(word) holds for a word of the look back whose box may overlap box
-  // (every word whose box overlaps it is offered; others may be).
+  // The word whose box crosses span (span_of(box)).
+  void add(std::string_view text, const Pdf_Box& box, const Span& span);
+  // Whether match(word) holds for a word of the look back whose box may overlap the box
+  // of span (every word whose box overlaps it is offered; others may be).
   template <class Match>
-  bool any(const Pdf_Box& box, Match&& match) const;
+  bool any(const Span& span, Match&& match) const;
 
 private:
   struct Band {
@@ -91,8 +99,6 @@ private:
     std::size_t first_live = 0;        // the words before it have left the look back
   };
   static constexpr int max_bands = 64;  // a taller box is compared with every word
-  // The bands of a box, or false when it is offered to every word (too tall, not finite).
-  static bool bands_of(const Pdf_Box& box, std::int64_t& first, std::int64_t& last);
   bool live(std::uint64_t number) const { return number + look_back >= count_; }
 
   std::vector<Word> ring_;   // word n at n % look_back; kept from page to page
@@ -116,10 +122,10 @@ private:
 };
 
 template <class Match>
-bool Recent_Words::any(const Pdf_Box& box, Match&& match) const {
-  std::int64_t first = 0, last = -1;
+bool Recent_Words::any(const Span& span, Match&& match) const {
+  const std::int64_t first = span.first, last = span.last;
   std::size_t offered = 0;
-  bool by_bands = bands_of(box, first, last);
+  bool by_bands = span.by_bands;
   if (by_bands) {
     for (std::int64_t b = first; b <= last; ++b) {
       Band* band = const_cast<Band*>(find_band(b));
@@ -247,7 +253,8 @@ private:
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
-  bool drawn_before(const std::string& text, const Pdf_Box& box) const;
+  // span: Recent_Words::span_of(box).
+  bool drawn_before(const std::string& text, const Pdf_Box& box, const Recent_Words::Span& span) const;
   void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
