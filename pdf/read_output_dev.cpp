@@ -432,6 +432,9 @@ bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box, co
   if (!(area > 0) || text.empty()) return false;
   return page_words_.any(span, [&](const Recent_Words::Word& word) {
     const Pdf_Box& b = word.box;
+    // Most words offered lie beside the box on its line: the test of w > 0 below in
+    // floats, as it comes out in doubles, before anything else is worked out.
+    if (!(std::min(box.x + box.width, b.x + b.width) > std::max(box.x, b.x))) return false;
     const double w = std::min<double>(box.x + box.width, b.x + b.width) - std::max(box.x, b.x);
     const double h = std::min<double>(box.y + box.height, b.y + b.height) - std::max(box.y, b.y);
     // Over half of either box: a copy lies where its original lies, while a word set
