@@ -255,7 +255,6 @@ void ReadOutputDev::endPage() {
   // The page's fonts go with it: none of them is held past it; nor is the room of its
   // largest path.
   unmapped_font_.reset();
-  space_known_ = false;
   std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
 }
 
@@ -288,12 +287,8 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
   double sum_dx = 0, sum_dy = 0;
   int spaces = 0, chars = 0;
   // The string's font is the one whose codes' answers are kept (code_without_text).
-  if (font_ptr != unmapped_font_) {
-    unmapped_font_ = font_ptr;
-    unmapped_codes_.fill(0);
-    ++byte_codes_generation_;
-    space_known_ = false;
-  }
+  if (font_ptr != unmapped_font_) take_font(font_ptr);
+  Font_Codes& codes = *codes_;
   text.reserve(static_cast<std::size_t>(std::max(len, 0)));
   if (!font->isCIDFont()) {
     // An 8-bit font: one byte a character, each byte read as the font reads it. The
@@ -302,8 +297,8 @@ void ReadOutputDev::convert_text(GfxState* state, const GooString* s, std::strin
     std::size_t held = 0;  // bytes of gathered not yet in text
     for (; len > 0; ++p, --len) {
       const auto byte = static_cast<unsigned char>(*p);
-      Byte_Code& known = byte_codes_[byte];
-      if (known.generation != byte_codes_generation_) learn_byte_code(font_ptr, byte, known);
+      Byte_Code& known = codes.bytes[byte];
+      if (!known.learnt) learn_byte_code(font_ptr, byte, known);
       double dx = known.dx, dy = known.dy;
       if (known.kind == Byte_Code::text) {
         if (held + sizeof known.utf8 > sizeof gathered) {
@@ -371,7 +366,7 @@ void ReadOutputDev::add_char_text(const std::shared_ptr<GfxFont>& font, CharCode
   // answers kept are the string's font's.
   const bool own_code = u_len == 1 && u && u[0] == code && code <= 255;
   const auto without_text = [&] {
-    const std::uint8_t known = unmapped_codes_[code];
+    const std::uint8_t known = codes_->unmapped[code];
     return known != 0 ? known == 1 : ask_code_without_text(font, code);
   };
   if (u_len == 1 && u && u[0] < 0x80) {
@@ -393,7 +388,7 @@ void ReadOutputDev::add_char_text(const std::shared_ptr<GfxFont>& font, CharCode
 
 void ReadOutputDev::learn_byte_code(const std::shared_ptr<GfxFont>& font, unsigned char byte, Byte_Code& known) {
   known = Byte_Code{};
-  known.generation = byte_codes_generation_;
+  known.learnt = true;
   const char one = static_cast<char>(byte);
   CharCode code = 0;
   const Unicode* u = nullptr;
@@ -412,17 +407,32 @@ void ReadOutputDev::learn_byte_code(const std::shared_ptr<GfxFont>& font, unsign
   }
 }
 
+void ReadOutputDev::take_font(const std::shared_ptr<GfxFont>& font) {
+  unmapped_font_ = font;
+  const Ref* id = font ? font->getID() : nullptr;
+  // Poppler numbers a font without an object of its own from 100000 up (Annots' fonts
+  // get negative ones): such numbers may be given again to another font.
+  if (id && id->num >= 0 && id->gen >= 0 && id->gen < 100000) {
+    const std::uint64_t key = static_cast<std::uint64_t>(id->num) << 32 | static_cast<std::uint32_t>(id->gen);
+    if (auto found = known_fonts_.find(key); found != known_fonts_.end()) {
+      codes_ = found->second.get();
+      return;
+    }
+    if (known_fonts_.size() < max_known_fonts) {
+      codes_ = known_fonts_.emplace(key, std::make_unique<Font_Codes>()).first->second.get();
+      return;
+    }
+  }
+  *passing_font_ = Font_Codes{};
+  codes_ = passing_font_.get();
+}
+
 bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
   // The answer looks a glyph name up in Poppler's global table, under its lock: it is
   // kept for each code of the font the strings are drawn in, held so that no other
   // font can take its address meanwhile.
-  if (font != unmapped_font_) {
-    unmapped_font_ = font;
-    unmapped_codes_.fill(0);
-    ++byte_codes_generation_;
-    space_known_ = false;
-  }
-  std::uint8_t& known = unmapped_codes_[code];
+  if (font != unmapped_font_) take_font(font);
+  std::uint8_t& known = codes_->unmapped[code];
   if (known == 0) known = code_names_no_text(font.get(), code) ? 1 : 2;
   return known == 1;
 }
@@ -510,21 +520,22 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
   double sw = 0;
   if (font->isOk()) {
     // The font's own: measured once for the strings in it (convert_text made it the kept font).
-    if (!space_known_) {
+    Font_Codes& codes = *codes_;
+    if (!codes.space_known) {
       CharCode code;
       const Unicode* u;
       int u_len;
       double ox, oy;
-      space_advance_ = space_advance_dy_ = 0;
-      font->getNextChar(" ", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
-      if (space_advance_ == 0) {
-        font->getNextChar("A", 1, &code, &u, &u_len, &space_advance_, &space_advance_dy_, &ox, &oy);
-        space_advance_ /= 2;
+      codes.space_advance = codes.space_advance_dy = 0;
+      font->getNextChar(" ", 1, &code, &u, &u_len, &codes.space_advance, &codes.space_advance_dy, &ox, &oy);
+      if (codes.space_advance == 0) {
+        font->getNextChar("A", 1, &code, &u, &u_len, &codes.space_advance, &codes.space_advance_dy, &ox, &oy);
+        codes.space_advance /= 2;
       }
-      if (space_advance_ == 0) space_advance_ = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
-      space_known_ = true;
+      if (codes.space_advance == 0) codes.space_advance = WORD_BREAK_EM / JOIN_SHARE;  // a subset font without either glyph
+      codes.space_known = true;
     }
-    const double adv = space_advance_, adv_dy = space_advance_dy_;
+    const double adv = codes.space_advance, adv_dy = codes.space_advance_dy;
     double swp = (adv * fs + state->getCharSpace() + state->getWordSpace()) * state->getHorizScaling();
     double tx, ty, dx, dy;
     state->textTransformDelta(swp, adv_dy, &tx, &ty);

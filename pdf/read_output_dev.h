@@ -232,7 +232,7 @@ private:
   }
   // Nearly every code of a printout's strings is asked: the answer kept is read here.
   bool code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code) {
-    if (font == unmapped_font_ && unmapped_codes_[code] != 0) return unmapped_codes_[code] == 1;
+    if (font == unmapped_font_ && codes_->unmapped[code] != 0) return codes_->unmapped[code] == 1;
     return ask_code_without_text(font, code);
   }
   bool ask_code_without_text(const std::shared_ptr<GfxFont>& font, CharCode code);
@@ -241,14 +241,26 @@ private:
   void add_char_text(const std::shared_ptr<GfxFont>& font, CharCode code, const Unicode* u, int u_len,
                      std::string& text, int& unmapped);
   // What a byte of a string in an 8-bit font gives, as that font gives it every time: its
-  // advance, and its text or none. Kept per byte for unmapped_font_ (its generation).
+  // advance, and its text or none. Kept per byte for unmapped_font_.
   struct Byte_Code {
     enum Kind : std::uint8_t { ask, text, no_text } kind = ask;  // ask: through the font each time
     std::uint8_t size = 0;  // bytes of utf8 (text only)
     char utf8[6] = {};
-    std::uint32_t generation = 0;  // byte_codes_generation_ when learnt; any other: not known
+    bool learnt = false;    // the fields above are known
     double dx = 0, dy = 0;
   };
+  // What is learnt of one font's codes, all of it given by the font's object alone.
+  struct Font_Codes {
+    std::array<std::uint8_t, 256> unmapped{};  // per code: 0 not yet asked, 1 without text, 2 with
+    std::array<Byte_Code, 256> bytes{};        // an 8-bit font's bytes
+    bool space_known = false;                  // space_advance is known
+    double space_advance = 0, space_advance_dy = 0;  // of a blank in text space, as drawString takes it
+  };
+  // Poppler makes each page's fonts anew from the file's font objects: what was learnt of
+  // a font object on an earlier page holds for it again. At most so many are kept.
+  static constexpr std::size_t max_known_fonts = 64;
+  // Makes font the one codes_ tell of.
+  void take_font(const std::shared_ptr<GfxFont>& font);
   void learn_byte_code(const std::shared_ptr<GfxFont>& font, unsigned char byte, Byte_Code& known);
   bool same_as_word(const std::string& text) const;
   // An earlier word of the page and the box overlap by more than half of each, and it
@@ -316,12 +328,12 @@ private:
   Text_Direction last_direction_ = Text_Direction::right;
   double page_width_ = 0, page_height_ = 0;
   Pdf_Box last_box_{};                  // the same box as floats
-  std::shared_ptr<GfxFont> unmapped_font_;          // the font unmapped_codes_ tell of
-  std::array<std::uint8_t, 256> unmapped_codes_{};  // per code: 0 not yet asked, 1 without text, 2 with
-  bool space_known_ = false;                        // space_advance_ is unmapped_font_'s
-  std::array<Byte_Code, 256> byte_codes_{};         // unmapped_font_'s bytes (an 8-bit font's)
-  std::uint32_t byte_codes_generation_ = 1;         // raised whenever unmapped_font_ changes
-  double space_advance_ = 0, space_advance_dy_ = 0; // of a blank in text space, as drawString takes it
+  std::shared_ptr<GfxFont> unmapped_font_;      // the font codes_ tell of
+  // Fonts of the file's own objects by object number and generation, and one table for
+  // a font without an object of its own (Poppler's invented numbers), learnt anew each time.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Font_Codes>> known_fonts_;
+  std::unique_ptr<Font_Codes> passing_font_ = std::make_unique<Font_Codes>();
+  Font_Codes* codes_ = passing_font_.get();     // unmapped_font_'s: in known_fonts_ or passing_font_
   std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
   std::string bare_word_;               // the flushed word without its blanks
