@@ -17,20 +17,12 @@ void Page_Work_Meter::stop(Page_Stop why) {
   stopped_flag_ = true;
 }
 
-void Page_Work_Meter::poll_cancel() {
-  if (!cancel_requested_ || stopped()) return;
-  if (++charges_since_poll_ < 64 && last_poll_ != std::chrono::steady_clock::time_point{}) return;
+void Page_Work_Meter::poll_cancel_now() {
   charges_since_poll_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_poll_ < cancel_poll_interval) return;
   last_poll_ = now;
   if (cancel_requested_()) stop(Page_Stop::cancelled);
-}
-
-void Page_Work_Meter::charge_operations(std::uint64_t n) {
-  operations_ += n;
-  if (operations_ > budget_.operations) stop(Page_Stop::budget);
-  poll_cancel();
 }
 
 void Page_Work_Meter::charge_path(std::uint64_t points) {

@@ -39,7 +39,12 @@ public:
   void start_page();
   void end_page() { reading_ = false; }
 
-  void charge_operations(std::uint64_t n);
+  // Charged for nearly every operator: the common case is read here.
+  void charge_operations(std::uint64_t n) {
+    operations_ += n;
+    if (operations_ > budget_.operations) stop(Page_Stop::budget);
+    poll_cancel();
+  }
   void charge_form() { charge_operations(form_cost); }
   void charge_path(std::uint64_t points);
   void charge_core_message();
@@ -54,7 +59,13 @@ public:
 
 private:
   void stop(Page_Stop why);
-  void poll_cancel();
+  // Asks the user's side at its interval; the clock is read once per so many charges.
+  void poll_cancel() {
+    if (!cancel_requested_ || stopped()) return;
+    if (++charges_since_poll_ < 64 && last_poll_ != std::chrono::steady_clock::time_point{}) return;
+    poll_cancel_now();
+  }
+  void poll_cancel_now();
 
   Page_Work_Budget budget_;
   std::function<bool()> cancel_requested_;
