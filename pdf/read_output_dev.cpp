@@ -60,17 +60,17 @@ void subpaths_of(GfxState* state, Path_Box& box, std::vector<Pdf_Raw_Subpath>& o
   for (size_t i = 0; i < out.size(); ++i) {
     const GfxSubpath* sub = path->getSubpath(static_cast<int>(i));
     Pdf_Raw_Subpath& raw = out[i];
-    raw.points.clear();
-    raw.curve.clear();
-    int n = sub->getNumPoints();
-    raw.points.reserve(static_cast<size_t>(std::max(n, 0)));
-    raw.curve.reserve(static_cast<size_t>(std::max(n, 0)));
+    const int n = sub->getNumPoints();
+    // Sized first and written in place: no test for room at every point.
+    raw.points.resize(static_cast<size_t>(std::max(n, 0)));
+    raw.curve.resize(static_cast<size_t>(std::max(n, 0)));
+    Pdf_Point* const points = raw.points.data();
     for (int j = 0; j < n; ++j) {
       double x, y;
       state->transform(sub->getX(j), sub->getY(j), &x, &y);
       const float px = static_cast<float>(x), py = static_cast<float>(y);
-      raw.points.push_back({px, py});
-      raw.curve.push_back(sub->getCurve(j));
+      points[j] = {px, py};
+      raw.curve[static_cast<size_t>(j)] = sub->getCurve(j);
       if (!box.any) {
         box.x1 = box.x2 = px;
         box.y1 = box.y2 = py;
