@@ -20,18 +20,18 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
     s.replace(at, from.size(), to);
 }
 
-// Windows-1250 bytes from..from + n into to (which may be from itself): no-break spaces
-// as blanks, runs of blanks as one. The bytes kept; blank stays true for blanks alone.
-// For UTF-8 text (ascii_only): npos at the first byte that is not ASCII.
+// Windows-1250 bytes tidied in place: no-break spaces as blanks, runs of blanks as one.
+// The bytes kept; blank stays true for blanks alone. For UTF-8 text (ascii_only): npos
+// at the first byte that is not ASCII, the bytes then half tidied.
 template <bool ascii_only>
-std::size_t tidy_blanks_of(const char* from, std::size_t n, char* to, bool& blank) {
+std::size_t tidy_blanks_of(char* bytes, std::size_t n, bool& blank) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    char c = from[i];
+    char c = bytes[i];
     if (ascii_only && static_cast<unsigned char>(c) >= 0x80) return std::string::npos;
     if (static_cast<unsigned char>(c) == 0xA0) c = ' ';
-    if (c == ' ' && kept > 0 && to[kept - 1] == ' ') continue;
-    to[kept++] = c;
+    if (c == ' ' && kept > 0 && bytes[kept - 1] == ' ') continue;
+    bytes[kept++] = c;
     blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
   }
   return kept;
@@ -103,14 +103,14 @@ int Pdf_Read::find_font() const {
 void Pdf_Read::add_word(const std::string& utf8_text, const Pdf_Box& box) {
   if (!page_) return;
   // No-break spaces as blanks, runs of blanks as one. Most words are ASCII alone, the
-  // same in Windows-1250: copied and tidied in one pass.
-  std::string text(utf8_text.size(), '\0');
+  // same in Windows-1250: copied, and tidied in the pass that finds them ASCII.
+  std::string text(utf8_text);
   bool blank = true;  // of blanks alone, which the blanks left out do not change
-  std::size_t kept = tidy_blanks_of<true>(utf8_text.data(), utf8_text.size(), text.data(), blank);
+  std::size_t kept = tidy_blanks_of<true>(text.data(), text.size(), blank);
   if (kept == std::string::npos) {
     text = win::utf8_to_cp1250(utf8_text);
     blank = true;
-    kept = tidy_blanks_of<false>(text.data(), text.size(), text.data(), blank);
+    kept = tidy_blanks_of<false>(text.data(), text.size(), blank);
   }
   text.resize(kept);
   if (blank) return;
