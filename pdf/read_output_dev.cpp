@@ -437,7 +437,7 @@ bool ReadOutputDev::ask_code_without_text(const std::shared_ptr<GfxFont>& font, 
   return known == 1;
 }
 
-bool ReadOutputDev::drawn_before(const std::string& text, const Pdf_Box& box, const Recent_Words::Span& span) const {
+bool ReadOutputDev::drawn_before(std::string_view text, const Pdf_Box& box, const Recent_Words::Span& span) const {
   const double area = static_cast<double>(box.width) * box.height;
   if (!(area > 0) || text.empty()) return false;
   return page_words_.any(span, [&](const Recent_Words::Word& word) {
@@ -474,10 +474,17 @@ bool ReadOutputDev::same_as_word(const std::string& text) const {
   return i == a.size() && j == text.size();
 }
 
-void ReadOutputDev::append_to_word(const std::string& text, const Pdf_Box& box, bool blank) {
+void ReadOutputDev::append_to_word(std::string& text, const Pdf_Box& box, bool blank) {
   if (!word_pending_) {
-    word_text_.clear();
     word_box_ = Pdf_Box{};
+    if (!blank) {
+      // Most words are one string: its text becomes the word's as it stands, not copied.
+      word_text_.swap(text);
+      rect_union(word_box_, box);
+      word_pending_ = true;
+      return;
+    }
+    word_text_.clear();
   }
   if (blank) word_text_ += ' ';
   word_text_ += text;
@@ -488,8 +495,11 @@ void ReadOutputDev::append_to_word(const std::string& text, const Pdf_Box& box, 
 void ReadOutputDev::flush_word() {
   if (!word_pending_) return;
   word_pending_ = false;
-  std::string& bare = bare_word_;
-  without_blanks(word_text_, bare);
+  std::string_view bare = word_text_;
+  if (word_text_.find(' ') != std::string::npos) {
+    without_blanks(word_text_, bare_word_);
+    bare = bare_word_;
+  }
   const Recent_Words::Span span = Recent_Words::span_of(word_box_);
   if (drawn_before(bare, word_box_, span)) return;  // the second copy of a text drawn twice
   builder_->add_word(word_text_, word_box_);

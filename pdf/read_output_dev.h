@@ -266,8 +266,9 @@ private:
   // An earlier word of the page and the box overlap by more than half of each, and it
   // holds the same characters: a copy drawn again, however it was cut into strings.
   // span: Recent_Words::span_of(box).
-  bool drawn_before(const std::string& text, const Pdf_Box& box, const Recent_Words::Span& span) const;
-  void append_to_word(const std::string& text, const Pdf_Box& box, bool blank);
+  bool drawn_before(std::string_view text, const Pdf_Box& box, const Recent_Words::Span& span) const;
+  // text may be taken over: it is left with any content.
+  void append_to_word(std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
   // The box lies wholly outside the page's visible area (the crop box, which is the
@@ -336,7 +337,7 @@ private:
   Font_Codes* codes_ = passing_font_.get();     // unmapped_font_'s: in known_fonts_ or passing_font_
   std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
-  std::string bare_word_;               // the flushed word without its blanks
+  std::string bare_word_;               // the flushed word without its blanks, when it has any
   Pdf_Box word_box_{};
   bool word_pending_ = false;
   Recent_Words page_words_;                 // the page's last words, for drawn_before
