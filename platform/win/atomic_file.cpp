@@ -340,11 +340,10 @@ void Atomic_File::start_written_pages() {
 
 Deferred_Commit::~Deferred_Commit() { (void)wait(); }
 
-void Deferred_Commit::start(Durability durability) {
+void Deferred_Commit::start() {
   if (started_ || !file_.is_open()) return;
   started_ = true;
-  durability_ = durability;
-  if (durability == Durability::durable) file_.start_writeback();
+  file_.start_writeback();
 }
 
 Kv_Status Deferred_Commit::wait() {

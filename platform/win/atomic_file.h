@@ -94,9 +94,9 @@ private:
 // A file committed later than it is written, for a writer with more work to do than wait
 // for the disk: start() has the system begin writing the file out at once, and wait()
 // commits it (the flush then waits only for what is not on disk yet), so the writing
-// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush, and
-// a file never started is discarded; one started is committed at the latest when the
-// object goes.
+// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush (none
+// for scratch), and a file never started is discarded; one started is committed at the
+// latest when the object goes.
 //
 //   win::Deferred_Commit layout;
 //   if (auto st = layout.file().open(path); !st) return st;
@@ -105,7 +105,8 @@ private:
 //   if (auto st = layout.wait(); !st) return st;
 class Deferred_Commit {
 public:
-  Deferred_Commit() = default;
+  // durability: what the commit at wait() makes of the file (see Atomic_File::commit).
+  explicit Deferred_Commit(Durability durability = Durability::durable) : durability_(durability) {}
   ~Deferred_Commit();
   Deferred_Commit(const Deferred_Commit&) = delete;
   Deferred_Commit& operator=(const Deferred_Commit&) = delete;
@@ -113,8 +114,9 @@ public:
   // The file to write; no more writes once started.
   Atomic_File& file() { return file_; }
   // Has the system write the file out now, to be committed as Atomic_File::commit does
-  // at wait(); a file whose writes failed (or a second start) starts nothing.
-  void start(Durability durability = Durability::durable);
+  // at wait(); a file whose writes failed (or a second start) starts nothing. Scratch is
+  // sent out as well: a flush of any file written after it may wait for its bytes.
+  void start();
   // Commits a started file and tells the commit's status: the file's own failure when
   // nothing was started (ok for a file never opened), and the same status at every
   // later call.
