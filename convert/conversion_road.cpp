@@ -221,11 +221,14 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     return read_pdf_layout(input, data, output, options, stages, nullptr, win::Link_Policy::follow);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
   int page_count = 0;
-  // Vessaro.xml goes out to disk while the later stages work, and is committed (flushed,
-  // put in place) before the road writes a file of its own: its failure still comes
-  // before theirs.
+  // Vessaro.xml goes out to disk while the later stages work, and is committed (put in
+  // place) before the road writes a file of its own: its failure still comes before
+  // theirs. It is scratch, whole or absent but not flushed: every conversion writes it
+  // anew and none reads it back, so a crash of the machine loses nothing the program
+  // needs, while a flush of it and of its folder would cost the road two waits for the
+  // disk's journal.
   const std::string layout_xml = (data / "Vessaro.xml").string();
-  win::Deferred_Commit layout_commit;
+  win::Deferred_Commit layout_commit(win::Durability::scratch);
   const auto after_layout = [&](Road_Result r) {
     if (const Kv_Status st = layout_commit.wait(); !st.ok()) return layout_write_failed(st, layout_xml);
     return r;

@@ -1,5 +1,6 @@
 #include "platform/win/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +11,13 @@
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <pthread.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/win/codepage.h"
@@ -288,13 +292,23 @@ Kv_Status Atomic_File::write(const void* data, size_t size) {
 }
 
 Kv_Status Atomic_File::commit(Durability durability) {
+  if (auto st = close_for_commit(durability); !st.ok()) return st;
+  int rename_error = 0;
+  if (fault_strikes(Atomic_Fault_Kind::rename))
+    rename_error = EACCES;
+  else if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    rename_error = errno;
+  return finish_commit(durability, rename_error);
+}
+
+Kv_Status Atomic_File::close_for_commit(Durability durability) {
   if (!status_.ok()) return status_;
   if (fd_ < 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: commit without open");
-  const bool durable = durability == Durability::durable;
   // The data must be on disk before the rename makes it the file: otherwise a crash
   // could leave an empty file under the old name.
   if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(EIO));
-  if (durable && ::fsync(fd_) != 0) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
+  if (durability == Durability::durable && ::fsync(fd_) != 0)
+    return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
   // Written to just now: from the close (which lets go of the lock) to the rename, the
   // sweep takes the file for one still being written.
   (void)::futimens(fd_, nullptr);
@@ -302,14 +316,14 @@ Kv_Status Atomic_File::commit(Durability durability) {
   fd_ = -1;
   if (::close(fd) != 0)  // fail() removes the temporary file
     return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
-  int rename_error = 0;
-  if (fault_strikes(Atomic_Fault_Kind::rename))
-    rename_error = EACCES;
-  else if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    rename_error = errno;
+  return status_;
+}
+
+Kv_Status Atomic_File::finish_commit(Durability durability, int rename_error) {
+  if (!status_.ok()) return status_;
   if (rename_error != 0) return fail(Kv_Status_Kind::io_error, kCannotReplace, system_reason(rename_error));
   temp_.clear();
-  if (!durable) return status_;
+  if (durability != Durability::durable) return status_;
   // Best effort: make the rename itself durable.
   const std::string folder = folder_of(target_);
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -338,21 +352,122 @@ void Atomic_File::start_written_pages() {
   written_back_ = whole;
 }
 
+// One rename run by the kernel (io_uring, on a worker of its own) while the caller goes
+// on: a ring of one entry, set up for the rename and closed with it.
+class Deferred_Commit::Rename_In_Kernel {
+public:
+  Rename_In_Kernel() = default;
+  ~Rename_In_Kernel() {
+    if (sqes_ != MAP_FAILED) ::munmap(sqes_, sqes_size_);
+    if (rings_ != MAP_FAILED) ::munmap(rings_, rings_size_);
+    if (ring_ >= 0) ::close(ring_);
+  }
+  Rename_In_Kernel(const Rename_In_Kernel&) = delete;
+  Rename_In_Kernel& operator=(const Rename_In_Kernel&) = delete;
+
+  // Hands the rename of from to to to the kernel; false when it was not taken (no
+  // io_uring here, or refused): then nothing was renamed. Both paths must stay as they
+  // are until result().
+  bool submit(const char* from, const char* to) {
+    io_uring_params params{};
+    ring_ = int(::syscall(__NR_io_uring_setup, 1, &params));
+    if (ring_ < 0 || !(params.features & IORING_FEAT_SINGLE_MMAP)) return false;
+    rings_size_ = std::max<size_t>(params.sq_off.array + params.sq_entries * sizeof(__u32),
+                                   params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
+    rings_ = ::mmap(nullptr, rings_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQ_RING);
+    sqes_size_ = params.sq_entries * sizeof(io_uring_sqe);
+    sqes_ = ::mmap(nullptr, sqes_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQES);
+    if (rings_ == MAP_FAILED || sqes_ == MAP_FAILED) return false;
+    char* const rings = static_cast<char*>(rings_);
+    cq_head_ = reinterpret_cast<unsigned*>(rings + params.cq_off.head);
+    cq_tail_ = reinterpret_cast<unsigned*>(rings + params.cq_off.tail);
+    cq_mask_ = *reinterpret_cast<unsigned*>(rings + params.cq_off.ring_mask);
+    cqes_ = reinterpret_cast<io_uring_cqe*>(rings + params.cq_off.cqes);
+
+    io_uring_sqe* const sqe = static_cast<io_uring_sqe*>(sqes_);
+    std::memset(sqe, 0, sizeof *sqe);
+    sqe->opcode = IORING_OP_RENAMEAT;
+    sqe->fd = AT_FDCWD;  // from, as a path of this process
+    sqe->addr = reinterpret_cast<std::uintptr_t>(from);
+    sqe->len = unsigned(AT_FDCWD);  // to, the same
+    sqe->addr2 = reinterpret_cast<std::uintptr_t>(to);
+    sqe->flags = IOSQE_ASYNC;
+    unsigned* const sq_tail = reinterpret_cast<unsigned*>(rings + params.sq_off.tail);
+    const unsigned sq_mask = *reinterpret_cast<unsigned*>(rings + params.sq_off.ring_mask);
+    unsigned* const sq_array = reinterpret_cast<unsigned*>(rings + params.sq_off.array);
+    const unsigned tail = *sq_tail;
+    sq_array[tail & sq_mask] = 0;
+    __atomic_store_n(sq_tail, tail + 1, __ATOMIC_RELEASE);
+    int taken;
+    do taken = int(::syscall(__NR_io_uring_enter, ring_, 1, 0, 0, nullptr, 0));
+    while (taken < 0 && errno == EINTR);
+    return taken == 1;
+  }
+
+  // Waits for the rename: 0 when done, else its errno.
+  int result() {
+    for (;;) {
+      const unsigned head = *cq_head_;
+      if (head != __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE)) {
+        const int res = cqes_[head & cq_mask_].res;
+        __atomic_store_n(cq_head_, head + 1, __ATOMIC_RELEASE);
+        return res < 0 ? -res : 0;
+      }
+      if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
+        return errno;
+    }
+  }
+
+private:
+  int ring_ = -1;
+  void* rings_ = MAP_FAILED;
+  size_t rings_size_ = 0;
+  void* sqes_ = MAP_FAILED;
+  size_t sqes_size_ = 0;
+  unsigned* cq_head_ = nullptr;
+  unsigned* cq_tail_ = nullptr;
+  unsigned cq_mask_ = 0;
+  io_uring_cqe* cqes_ = nullptr;
+};
+
+Deferred_Commit::Deferred_Commit(Durability durability) : durability_(durability) {}
+
 Deferred_Commit::~Deferred_Commit() { (void)wait(); }
 
-void Deferred_Commit::start(Durability durability) {
+void Deferred_Commit::start() {
   if (started_ || !file_.is_open()) return;
   started_ = true;
-  durability_ = durability;
-  if (durability == Durability::durable) file_.start_writeback();
+  file_.start_writeback();
+  if (durability_ != Durability::scratch) return;
+  // Nothing to flush: the file is closed now and its rename begun.
+  status_ = file_.close_for_commit(durability_);
+  if (!status_.ok()) return;
+  closed_ = true;
+  if (fault_strikes(Atomic_Fault_Kind::rename)) {
+    status_ = file_.finish_commit(durability_, EACCES);
+    committed_ = true;
+    return;
+  }
+  renaming_ = std::make_unique<Rename_In_Kernel>();
+  if (!renaming_->submit(file_.temp_.c_str(), file_.target_.c_str())) renaming_.reset();
 }
 
 Kv_Status Deferred_Commit::wait() {
   if (!started_) return file_.status();
-  if (!committed_) {
-    committed_ = true;
-    status_ = file_.commit(durability_);
+  if (committed_) return status_;
+  committed_ = true;
+  if (!closed_) {
+    // Durable, or a scratch file whose close failed (status_ tells).
+    if (status_.ok()) status_ = file_.commit(durability_);
+    return status_;
   }
+  int rename_error = 0;
+  if (renaming_)
+    rename_error = renaming_->result();
+  else if (::rename(file_.temp_.c_str(), file_.target_.c_str()) != 0)
+    rename_error = errno;
+  renaming_.reset();
+  status_ = file_.finish_commit(durability_, rename_error);
   return status_;
 }
 

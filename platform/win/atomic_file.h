@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,8 +79,14 @@ public:
   const std::string& temp_path() const { return temp_; }
 
 private:
+  friend class Deferred_Commit;
+
   Kv_Status fail(Kv_Status_Kind kind, const char* what, const std::string& reason);
   void start_written_pages();
+  // The commit in two halves, with the rename between them: the flush (not scratch) and
+  // the close; then, told how the rename went (0 or its errno), the folder's flush.
+  Kv_Status close_for_commit(Durability durability);
+  Kv_Status finish_commit(Durability durability, int rename_error);
 
   int fd_ = -1;          // the temporary file, -1 when none
   bool write_back_ = false;        // each write starts the writeback of its whole pages
@@ -94,18 +101,25 @@ private:
 // A file committed later than it is written, for a writer with more work to do than wait
 // for the disk: start() has the system begin writing the file out at once, and wait()
 // commits it (the flush then waits only for what is not on disk yet), so the writing
-// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush, and
-// a file never started is discarded; one started is committed at the latest when the
-// object goes.
+// goes on meanwhile. Whole or absent as ever: the rename comes only after the flush (none
+// for scratch), and a file never started is discarded; one started is committed at the
+// latest when the object goes.
 //
 //   win::Deferred_Commit layout;
 //   if (auto st = layout.file().open(path); !st) return st;
 //   ...                                  // writes into layout.file()
 //   layout.start();                      // the disk begins; more work meanwhile
 //   if (auto st = layout.wait(); !st) return st;
+//
+// A scratch file is closed at start() and its rename handed to the system to run while
+// the caller goes on (where the system offers that, io_uring; else wait() renames):
+// replacing a file of megabytes frees its blocks, which on a disk mounted to discard
+// them waits for the disk. No thread of ours is made for it: a second thread would make
+// every later malloc and free of the process take their locks.
 class Deferred_Commit {
 public:
-  Deferred_Commit() = default;
+  // durability: what the commit at wait() makes of the file (see Atomic_File::commit).
+  explicit Deferred_Commit(Durability durability = Durability::durable);
   ~Deferred_Commit();
   Deferred_Commit(const Deferred_Commit&) = delete;
   Deferred_Commit& operator=(const Deferred_Commit&) = delete;
@@ -113,19 +127,24 @@ public:
   // The file to write; no more writes once started.
   Atomic_File& file() { return file_; }
   // Has the system write the file out now, to be committed as Atomic_File::commit does
-  // at wait(); a file whose writes failed (or a second start) starts nothing.
-  void start(Durability durability = Durability::durable);
+  // at wait(); a file whose writes failed (or a second start) starts nothing. Scratch is
+  // sent out as well: a flush of any file written after it may wait for its bytes.
+  void start();
   // Commits a started file and tells the commit's status: the file's own failure when
   // nothing was started (ok for a file never opened), and the same status at every
   // later call.
   [[nodiscard]] Kv_Status wait();
 
 private:
+  class Rename_In_Kernel;
+
   Atomic_File file_;
   Durability durability_ = Durability::durable;
   Kv_Status status_;
   bool started_ = false;
   bool committed_ = false;
+  bool closed_ = false;  // scratch: closed at start(), the rename still to come or under way
+  std::unique_ptr<Rename_In_Kernel> renaming_;  // the rename under way, if the system runs it
 };
 
 // The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):

@@ -103,13 +103,16 @@ TEST(AtomicFile, AnySimulatedFailureLeavesTheOldFileAndNoTemporaryFile) {
 // and a failure of the writes, the flush or the rename leaves the old file and no
 // temporary one, as a commit at once does; a file never started is discarded.
 TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
-  struct Row { const char* name; win::Atomic_Fault_Kind kind; bool start; const char* left; };
+  constexpr auto durable = win::Durability::durable, scratch = win::Durability::scratch;
+  struct Row { const char* name; win::Durability durability; win::Atomic_Fault_Kind kind; bool start; const char* left; };
   const Row rows[] = {
-      {"committed", win::Atomic_Fault_Kind::none, true, "part part "},
-      {"a write fails", win::Atomic_Fault_Kind::write, true, "old settings"},
-      {"flush to disk fails", win::Atomic_Fault_Kind::flush, true, "old settings"},
-      {"rename fails", win::Atomic_Fault_Kind::rename, true, "old settings"},
-      {"never started", win::Atomic_Fault_Kind::none, false, "old settings"},
+      {"committed", durable, win::Atomic_Fault_Kind::none, true, "part part "},
+      {"committed as scratch", scratch, win::Atomic_Fault_Kind::none, true, "part part "},
+      {"a write fails", durable, win::Atomic_Fault_Kind::write, true, "old settings"},
+      {"flush to disk fails", durable, win::Atomic_Fault_Kind::flush, true, "old settings"},
+      {"rename fails", durable, win::Atomic_Fault_Kind::rename, true, "old settings"},
+      {"scratch, rename fails", scratch, win::Atomic_Fault_Kind::rename, true, "old settings"},
+      {"never started", durable, win::Atomic_Fault_Kind::none, false, "old settings"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -120,7 +123,7 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
     if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, 1);
     Kv_Status waited;
     {
-      win::Deferred_Commit commit;
+      win::Deferred_Commit commit(r.durability);
       ASSERT_TRUE(commit.file().open(target).ok());
       for (int i = 0; i < 2; ++i) (void)commit.file().write("part ");
       if (r.start) {
