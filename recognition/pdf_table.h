@@ -102,6 +102,10 @@ public:
 protected:
   virtual std::unique_ptr<Pdf_Cell> create_cell() = 0;
 
+  // A Data_Row: told apart without comparing type records, whose names a comparison
+  // of two different types reads.
+  std::uint8_t is_data_row_ = 0;
+
 private:
   bool all_cells_empty() const;
   // Cells taken out of their slots stay allocated with the row: view cells may still
@@ -138,7 +142,7 @@ private:
 
 class Data_Row final : public Row_Node {
 public:
-  explicit Data_Row(int cell_slots = 0) : Row_Node(cell_slots) {}
+  explicit Data_Row(int cell_slots = 0) : Row_Node(cell_slots) { is_data_row_ = 1; }
 
   std::uint8_t header = 0;       // given by a table's first ruled row
   std::uint8_t table_start = 0;  // the first row object made for a printed table
