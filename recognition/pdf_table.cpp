@@ -18,8 +18,8 @@ Pdf_Table* table_of(Smp_Tree* owner) {
     return static_cast<Pdf_Table*>(owner);
   return dynamic_cast<Pdf_Table*>(owner);
 }
-// The data rows' widened slot arrays: the data rows all go at once before the estimate
-// is built, and with them whole blocks of arrays. (The view's rows, which go one by one
+// The data rows' slot arrays: the data rows all go at once before the estimate is built,
+// and with them whole blocks of arrays. (The view's rows, which go one by one
 // while it is built, take theirs from the heap: batched, they raised the peak.)
 constinit Never_Destroyed<Pointer_Batches> data_row_slots;
 }  // namespace
@@ -43,7 +43,7 @@ void Row_Node::free_slots() noexcept {
 void Row_Node::store_slots(int first, unsigned n) {
   const unsigned shift = stored_ == 0 ? 0 : static_cast<unsigned>(first_held_ - first);
   if (shift > 0 || n > room_) {
-    const bool batched = first == 0 && is_data_row_;
+    const bool batched = is_data_row_;
     auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.value.allocate(n)) : new Pdf_Cell*[n];
     std::copy(slots_, slots_ + stored_, array + shift);
     free_slots();

@@ -128,9 +128,10 @@ private:
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
   // columns, and its rows are many. The others are empty.
-  // A data row's array from column 0 on, which it keeps to its end nearly always, is cut
-  // from batches (see pdf_table.cpp); its first array, which most data rows widen to the
-  // reserved columns soon after, and every other row's come from the heap.
+  // A data row's arrays are cut from batches (see pdf_table.cpp), its first one too,
+  // which most data rows widen to the reserved columns soon after: the widened-from array
+  // stays in its block until the table's rows go, all at once. Every other row's come
+  // from the heap.
   Pdf_Cell** slots_ = nullptr;     // stored_ slots, first_held_ on, each owning its cell
   unsigned stored_ = 0;
   unsigned room_ : 31 = 0;         // slots the array has
