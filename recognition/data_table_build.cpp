@@ -12,7 +12,7 @@
 #include "recognition/printout_words.h"
 
 namespace {
-std::int32_t trunc_int(double v) {
+inline std::int32_t trunc_int(double v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(trunc_coord(v), INT32_MIN / 2, INT32_MAX / 2));
 }
 

@@ -18,8 +18,8 @@ Pdf_Table* table_of(Smp_Tree* owner) {
     return static_cast<Pdf_Table*>(owner);
   return dynamic_cast<Pdf_Table*>(owner);
 }
-// The data rows' widened slot arrays: the data rows all go at once before the estimate
-// is built, and with them whole blocks of arrays. (The view's rows, which go one by one
+// The data rows' slot arrays: the data rows all go at once before the estimate is built,
+// and with them whole blocks of arrays. (The view's rows, which go one by one
 // while it is built, take theirs from the heap: batched, they raised the peak.)
 constinit Never_Destroyed<Pointer_Batches> data_row_slots;
 }  // namespace
@@ -43,7 +43,7 @@ void Row_Node::free_slots() noexcept {
 void Row_Node::store_slots(int first, unsigned n) {
   const unsigned shift = stored_ == 0 ? 0 : static_cast<unsigned>(first_held_ - first);
   if (shift > 0 || n > room_) {
-    const bool batched = first == 0 && typeid(*this) == typeid(Data_Row);
+    const bool batched = is_data_row_;
     auto** array = batched ? reinterpret_cast<Pdf_Cell**>(data_row_slots.value.allocate(n)) : new Pdf_Cell*[n];
     std::copy(slots_, slots_ + stored_, array + shift);
     free_slots();
@@ -63,7 +63,7 @@ void Row_Node::store_slots(int first, unsigned n) {
 // store every slot from their first cell on.
 Pdf_Cell*& Row_Node::held_slot(int col) {
   if (stored_ == 0) {
-    const bool data_row = typeid(*this) == typeid(Data_Row);
+    const bool data_row = is_data_row_;
     const int first = data_row && col >= FIRST_PRINTOUT_COLUMN ? FIRST_PRINTOUT_COLUMN : 0;
     store_slots(first, static_cast<unsigned>(slot_count_ - first));
   } else if (col < first_held_) {

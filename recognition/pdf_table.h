@@ -102,6 +102,10 @@ public:
 protected:
   virtual std::unique_ptr<Pdf_Cell> create_cell() = 0;
 
+  // A Data_Row: told apart without comparing type records, whose names a comparison
+  // of two different types reads.
+  std::uint8_t is_data_row_ = 0;
+
 private:
   bool all_cells_empty() const;
   // Cells taken out of their slots stay allocated with the row: view cells may still
@@ -124,9 +128,10 @@ private:
   // Of the row's cell_count() slots only those from first_held_ to the last that held
   // a cell are stored (see held_slot): a data row's cells stand in a few of the table's
   // columns, and its rows are many. The others are empty.
-  // A data row's array from column 0 on, which it keeps to its end nearly always, is cut
-  // from batches (see pdf_table.cpp); its first array, which most data rows widen to the
-  // reserved columns soon after, and every other row's come from the heap.
+  // A data row's arrays are cut from batches (see pdf_table.cpp), its first one too,
+  // which most data rows widen to the reserved columns soon after: the widened-from array
+  // stays in its block until the table's rows go, all at once. Every other row's come
+  // from the heap.
   Pdf_Cell** slots_ = nullptr;     // stored_ slots, first_held_ on, each owning its cell
   unsigned stored_ = 0;
   unsigned room_ : 31 = 0;         // slots the array has
@@ -138,7 +143,7 @@ private:
 
 class Data_Row final : public Row_Node {
 public:
-  explicit Data_Row(int cell_slots = 0) : Row_Node(cell_slots) {}
+  explicit Data_Row(int cell_slots = 0) : Row_Node(cell_slots) { is_data_row_ = 1; }
 
   std::uint8_t header = 0;       // given by a table's first ruled row
   std::uint8_t table_start = 0;  // the first row object made for a printed table
