@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <sys/mman.h>
 #include <string_view>
 #include <unordered_map>
 
@@ -95,7 +97,9 @@ public:
 
 private:
   static constexpr std::size_t MIN_SWEEP = 4096;
-  std::unordered_multimap<std::size_t, std::weak_ptr<const T>> kept_;
+  std::unordered_multimap<std::size_t, std::weak_ptr<const T>, std::hash<std::size_t>, std::equal_to<std::size_t>,
+                          Pool_Allocator<std::pair<const std::size_t, std::weak_ptr<const T>>>>
+      kept_;
   std::size_t sweep_at_ = MIN_SWEEP;
 };
 
@@ -111,10 +115,28 @@ template <class T> Kept_Pool<T>& pool_of() {
 
 }  // namespace
 
+// From this size on, a block of its own from the system: returned whole when let go.
+constexpr std::size_t MAPPED_FROM = std::size_t{64} << 10;
+
+void* Table_Image::allocate_bytes(std::size_t size) {
+  if (size < MAPPED_FROM) return ::operator new(size);
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void Table_Image::release_bytes(void* p, std::size_t size) noexcept {
+  if (size < MAPPED_FROM) ::operator delete(p, size);
+  else ::munmap(p, size);
+}
+
 std::shared_ptr<const Data_Row> Table_Image::share(const Data_Row& row) {
   Kept_Pool<Data_Row>& pool = pool_of<Data_Row>();
   // Its own allocation, not make_shared's: a weak entry left in the pool holds no row.
-  return pool.share(hash_kept(row), row, same_kept, [&] { return std::shared_ptr<const Data_Row>(copy_of(row)); });
+  return pool.share(hash_kept(row), row, same_kept, [&] {
+    return std::shared_ptr<const Data_Row>(copy_of(row).release(), std::default_delete<const Data_Row>(),
+                                           Pool_Allocator<Data_Row>());
+  });
 }
 
 std::shared_ptr<const Table_Image::Row_Copy> Table_Image::share(Row_Copy&& row) {
@@ -127,7 +149,10 @@ std::shared_ptr<const Table_Image::Row_Copy> Table_Image::share(Row_Copy&& row) 
   }
   mix(h, std::size_t(row.kind_hint) ^ (std::size_t(row.checked) << 8) ^ (std::size_t(row.hidden) << 16));
   return pool.share(h, row, std::equal_to<Row_Copy>{},
-                    [&] { return std::shared_ptr<const Row_Copy>(new Row_Copy(std::move(row))); });
+                    [&] {
+                      return std::shared_ptr<const Row_Copy>(new Row_Copy(std::move(row)), std::default_delete<Row_Copy>(),
+                                                             Pool_Allocator<Row_Copy>());
+                    });
 }
 
 // The pools forget the rows that went with this image (the history's last image gone,
@@ -197,7 +222,7 @@ Table_Image::Table_Image(const View_Table& view) {
     }
     copy.flags = r->flags;
     copy.resource = r->resource;
-    copy.value = r->value;
+    copy.value.assign(r->value);
     copy.kind_hint = r->kind_hint;
     copy.inserted = r->inserted;
     copy.in_resources = r->in_resources;
@@ -275,7 +300,7 @@ void Table_Image::restore(View_Table& view) const {
     }
     r->flags = copy.flags;
     r->resource = copy.resource;
-    r->value = copy.value;
+    r->value.assign(copy.value);
     r->kind_hint = copy.kind_hint;
     r->inserted = copy.inserted;
     r->in_resources = copy.in_resources;

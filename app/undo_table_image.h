@@ -9,12 +9,18 @@
 // to one another image keeps is not copied again. Each template switch of a large
 // printout takes an image, and most of its rows are those of the image before, so an
 // image costs about what the change before it changed.
+//
+// The kept rows' small parts take their memory from the node pool, and an image's arrays
+// of an entry a row are blocks mapped apart: a history of many switches holds tens of
+// megabytes of them, for which the general heap would grow, to be kept pinned, after the
+// document is closed, by the few objects made among them meanwhile.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kv/kvtxlib/node_pool.h"
 #include "recognition/view_table.h"
 
 class Table_Image {
@@ -43,21 +49,23 @@ private:
   struct Cell_Copy {
     bool present = false;
     std::int32_t span = 0;
-    std::vector<Fragment_Ref> fragments;
+    std::vector<Fragment_Ref, Pool_Allocator<Fragment_Ref>> fragments;
     bool operator==(const Cell_Copy&) const = default;
   };
   struct Row_Copy {
-    std::vector<int> data_rows;   // indices into data_rows_
-    std::vector<Cell_Copy> cells; // by slot
+    std::vector<int, Pool_Allocator<int>> data_rows;          // indices into data_rows_
+    std::vector<Cell_Copy, Pool_Allocator<Cell_Copy>> cells;  // by slot
     View_Row_Flags flags;
     std::uint8_t resource = 0;
-    std::string value;
+    std::basic_string<char, std::char_traits<char>, Pool_Allocator<char>> value;
     std::int32_t kind_hint = -1;
     std::uint8_t inserted = 0;
     std::uint8_t in_resources = 0;
     std::uint8_t checked = 0;
     std::uint8_t hidden = 0;
     bool operator==(const Row_Copy&) const = default;
+    static void* operator new(std::size_t size) { return Pooled::operator new(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { Pooled::operator delete(p, size); }
   };
   struct Column_Copy {
     bool present = false;
@@ -70,9 +78,23 @@ private:
   static std::shared_ptr<const Data_Row> share(const Data_Row& row);
   static std::shared_ptr<const Row_Copy> share(Row_Copy&& row);
 
-  std::vector<std::shared_ptr<const Data_Row>> data_rows_;  // the source's rows in order; never changed
-  std::vector<std::unique_ptr<Data_Cell>> orphans_;         // one fragment each; owned
-  std::vector<std::shared_ptr<const Row_Copy>> view_rows_;  // never changed
+  // Arrays of the allocator's blocks mapped apart once they are large.
+  template <class T> struct Mapped_Allocator {
+    using value_type = T;
+    Mapped_Allocator() = default;
+    template <class U> Mapped_Allocator(const Mapped_Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_bytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { release_bytes(p, n * sizeof(T)); }
+    template <class U> bool operator==(const Mapped_Allocator<U>&) const noexcept { return true; }
+  };
+  static void* allocate_bytes(std::size_t size);
+  static void release_bytes(void* p, std::size_t size) noexcept;
+
+  // the source's rows in order; never changed
+  std::vector<std::shared_ptr<const Data_Row>, Mapped_Allocator<std::shared_ptr<const Data_Row>>> data_rows_;
+  std::vector<std::unique_ptr<Data_Cell>> orphans_;  // one fragment each; owned
+  // never changed
+  std::vector<std::shared_ptr<const Row_Copy>, Mapped_Allocator<std::shared_ptr<const Row_Copy>>> view_rows_;
   std::vector<Column_Copy> columns_;                  // by display position
   std::vector<std::int32_t> source_col_types_;
   int source_col_count_ = 0;

@@ -144,8 +144,11 @@ std::vector<long> heap_bands_kib() {
   return bands;
 }
 
-// The highest resident memory while it runs, sampled every millisecond from a thread of
-// its own: the peak of one part of the run, with the process's own peak left as it is.
+// The highest resident memory, sampled every millisecond from a thread of its own: the
+// peak of one part of the run (from the last restart), with the process's own peak left as
+// it is. One sampler serves the whole run, so every conversion is measured alike: a thread
+// started and ended for each would leave its own traces (its stack, the C library's code
+// and data of a thread's end) in the conversions after the first.
 class Resident_Sampler {
 public:
   Resident_Sampler() : thread_([this] { sample(); }) {}
@@ -155,21 +158,36 @@ public:
   }
   Resident_Sampler(const Resident_Sampler&) = delete;
   Resident_Sampler& operator=(const Resident_Sampler&) = delete;
+  // From now on: the peak starts again at the resident memory of this moment.
+  void restart() {
+    ++generation_;
+    peak_pages_ = resident_pages();
+  }
   long peak_kib() const { return peak_pages_.load() * page_kib_; }
 
 private:
+  static long resident_pages() {
+    long size = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    return resident;
+  }
   void sample() {
     while (!stop_) {
-      if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        long size = 0, resident = 0;
-        if (std::fscanf(f, "%ld %ld", &size, &resident) == 2 && resident > peak_pages_) peak_pages_ = resident;
-        std::fclose(f);
+      // A sample taken before a restart is not one of the part that starts there.
+      const unsigned generation = generation_;
+      const long resident = resident_pages();
+      long peak = peak_pages_;
+      while (resident > peak && generation == generation_ && !peak_pages_.compare_exchange_weak(peak, resident)) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   const long page_kib_ = ::sysconf(_SC_PAGESIZE) / 1024;
   std::atomic<long> peak_pages_{0};
+  std::atomic<unsigned> generation_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -198,6 +216,7 @@ struct Windows_Child {
   std::vector<Clock::time_point> ticks;  // every paint during the conversion
   Paint_Clock paints;
   double cpu = 0;                        // processor seconds of the last conversion
+  Resident_Sampler* sampler = nullptr;   // the peak of each conversion, for the whole run
 
   void click(const char* name) {
     form->item(name)->Click();
@@ -289,7 +308,7 @@ struct Windows_Child {
     long conversion_one = 0;
     {
       tell_resident("before the first conversion");
-      Resident_Sampler sampler;
+      sampler->restart();
       if (!convert(step2_s, gap_s)) return 4;
       step2_cpu = cpu;
       grid_rows = form->step2_page()->Grid->RowCount();
@@ -297,7 +316,7 @@ struct Windows_Child {
       click("ButtonNext2");
       step3_s = since(t);
       if (form->document().step != Wizard_Step::estimate) return 5;
-      conversion_one = sampler.peak_kib();
+      conversion_one = sampler->peak_kib();
       tell_resident("step 3 shown");
     }
     const long peak_one = peak_kib();
@@ -341,11 +360,11 @@ struct Windows_Child {
       click("ButtonOpen");
       if (!choose_template(bench_support::TEMPLATE_OF_THE_BILL)) return 7;
       tell_resident(n == 2 ? "before the second conversion" : "before the third conversion");
-      Resident_Sampler sampler;
+      sampler->restart();
       if (!convert(again_s, again_gap)) return 8;
       click("ButtonNext2");
       if (form->document().step != Wizard_Step::estimate) return 9;
-      conversion_again[n - 2] = sampler.peak_kib();
+      conversion_again[n - 2] = sampler->peak_kib();
       tell_resident("step 3 shown");
     }
     const long peak_end = peak_kib();
@@ -468,6 +487,8 @@ int main(int argc, char** argv) {
     start_application(qt_argc, qt_argv);
     static Windows_Child child;
     child.pdf = argv[2];
+    static Resident_Sampler sampler;  // started before the program's windows, as their first thread
+    child.sampler = &sampler;
     const int rc = child.run();
     std::string rm = std::string("rm -rf '") + home + "'";
     if (std::system(rm.c_str()) != 0) return 1;
