@@ -83,7 +83,13 @@ bool Pdf_Sub_Fill::keeps_segment(int i) const {
 
 void Pdf_String::write_xml(Pdf_Xml_Out& out) const {
   if (text_.empty()) return;
-  out.text_element(3, box_, xml_escaped(text_, out.escape_room()));
+  if (out.element_sink() == nullptr) {
+    out.text_element(3, box_, xml_escaped(text_, out.escape_room()));
+  } else {
+    bool reads_back = false;
+    const std::string_view escaped = xml_escaped(text_, out.escape_room(), reads_back);
+    out.text_element(3, box_, escaped, reads_back);  // the word stays until the page is let go
+  }
   out.end_line();
 }
 

@@ -153,7 +153,7 @@ void Pdf_Xml_Out::integer(long long v) {
   bytes_.append(buf, res.ptr);
 }
 
-void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str) {
+void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view escaped_str, bool str_reads_back) {
   ++page_elements_;
   // In one piece, the text too when it fits: the file holds little else, element by element.
   char buf[256];
@@ -180,7 +180,8 @@ void Pdf_Xml_Out::text_element(int indent, const Pdf_Box& box, std::string_view 
     bytes_ += "\"/>";
   }
   if (sink_)
-    sink_->text_element(next_id_ - 1, value_of(x), value_of(y), value_of(width), value_of(height), escaped_str);
+    sink_->text_element(next_id_ - 1, value_of(x), value_of(y), value_of(width), value_of(height), escaped_str,
+                        str_reads_back);
 }
 
 namespace {
@@ -231,6 +232,27 @@ std::string_view xml_escaped(std::string_view cp1250_text, std::string& room) {
   }
   room.append(cp1250_text.data() + run, cp1250_text.size() - run);
   return room;
+}
+
+std::string_view xml_escaped(std::string_view cp1250_text, std::string& room, bool& reads_back) {
+  // The bytes a reader takes back as themselves unescaped: those that stand for
+  // themselves but tab, LF and CR (which it turns), and from 0x80 up only the ISO-8859-2
+  // byte of the same character.
+  static const std::array<bool, 256> read_back = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string form = word_form(static_cast<unsigned char>(b));
+      std::string read(1, static_cast<char>(b));
+      iso2_to_cp1250(read);
+      t[b] = form.size() == 1 && static_cast<unsigned char>(form[0]) == b && b != '\t' && b != '\n' && b != '\r' &&
+             (b < 0x80 || static_cast<unsigned char>(read[0]) == b);
+    }
+    return t;
+  }();
+  std::size_t i = 0;
+  while (i < cp1250_text.size() && read_back[static_cast<unsigned char>(cp1250_text[i])]) ++i;
+  reads_back = i == cp1250_text.size();
+  return reads_back ? cp1250_text : xml_escaped(cp1250_text, room);
 }
 
 std::string xml_escape(std::string_view cp1250_text) {

@@ -38,7 +38,9 @@ public:
   void number(double v);  // "%.4lf", within plus or minus pdf2xml_max_number
   void integer(long long v);
   // A text element: indent blanks, the next id, the box, and str already escaped.
-  void text_element(int indent, const Pdf_Box& box, std::string_view escaped_str);
+  // str_reads_back: a reader gets str back as it stands, and str stays as it is until the
+  // page is let go, after its bytes are handed over (the element sink is told so).
+  void text_element(int indent, const Pdf_Box& box, std::string_view escaped_str, bool str_reads_back = false);
   // Elements of the page being written (text and line elements).
   void start_page() { page_elements_ = 0; }
   void count_element() { ++page_elements_; }
@@ -73,6 +75,10 @@ std::string xml_escape(std::string_view cp1250_text);
 // The same without a copy: cp1250_text itself when every byte of it stands for itself
 // (most words), otherwise its escaped form written into room.
 std::string_view xml_escaped(std::string_view cp1250_text, std::string& room);
+// The same, telling whether a reader of the file gets cp1250_text back as it stands (it
+// is then what is returned): no byte escaped, none the reader turns (tab, LF, CR), none
+// from 0x80 up that ISO-8859-2 holds at another byte.
+std::string_view xml_escaped(std::string_view cp1250_text, std::string& room, bool& reads_back);
 // Picture texts: the five entities and the same code page, the control bytes XML 1.0
 // forbids as blanks; nothing else changes.
 std::string xml_escape_picture_text(std::string_view cp1250_text);

@@ -543,20 +543,26 @@ public:
     told_.keys.reserve(told_.most);
     told_.text_blocks.clear();
   }
-  void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str) override {
+  void text_element(int id, double x, double y, double width, double height, std::string_view escaped_str,
+                    bool reads_back) override {
     if (!takes_told(x, y, width, height)) return;
     try {
-      char* room = told_.text_blocks.room(Page_Scanner::decoded_room(escaped_str));
-      const char* end = Page_Scanner::decode_into(escaped_str, room);
-      if (end == nullptr) {
-        told_.usable = false;
-        return;
+      // A str that reads back as it stands is taken as it is: it stays until the page's
+      // bytes come. Any other is decoded into the page's blocks.
+      std::string_view str = escaped_str;
+      if (!reads_back) {
+        char* room = told_.text_blocks.room(Page_Scanner::decoded_room(escaped_str));
+        const char* end = Page_Scanner::decode_into(escaped_str, room);
+        if (end == nullptr) {
+          told_.usable = false;
+          return;
+        }
+        const auto length = static_cast<size_t>(end - room);
+        told_.text_blocks.take(length);
+        str = std::string_view(room, length);
       }
-      const auto length = static_cast<size_t>(end - room);
-      told_.text_blocks.take(length);
       std::vector<Layout_Element>& texts = told_.elements.texts;
-      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height,
-                       .str = std::string_view(room, length)});
+      texts.push_back({.tag = N_TEXT, .id = id, .x = x, .y = y, .width = width, .height = height, .str = str});
       told_.keys.push_back(sort_key(texts.back(), texts.size() - 1));
     } catch (const std::bad_alloc&) {
       told_.usable = false;

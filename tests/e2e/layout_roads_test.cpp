@@ -10,7 +10,9 @@
 
 #include "convert/conversion_stages.h"
 #include "kv/kvtxlib/kv_ui.h"
+#include "pdf/pdf_nodes.h"
 #include "pdf/pdf_to_xml.h"
+#include "pdf/pdf_xml_out.h"
 #include "pdf/pdf_tree.h"
 #include "recognition/pdf_xml_tree.h"
 #include "support/layout_tree_diff.h"
@@ -76,6 +78,35 @@ TEST(LayoutRoads, TheTreeBuiltWhileWritingIsTheTreeOfTheFileForEveryPdf) {
     // The user's column markers, which the tree cuts to the rules.
     if (pdf.parent_path().filename() == "fixtures" && pdf.parent_path().parent_path().filename() == "e2e")
       expect_same_trees(pdf, dir, {120.0, 260.5, 400.0});
+  }
+}
+
+// With words of every byte but 0 between plain letters, the tree built from the elements
+// the writer tells is the file's: a word a reader gets back as it is written is taken as
+// the writer tells it, any other (escaped, turned by the reader, ISO-8859-2 at another
+// byte) is decoded from its escaped form.
+TEST(LayoutRoads, AWordOfEveryByteGivesTheTreeOfTheFile) {
+  for (int b = 1; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    Pdf_Page page(595, 842);
+    const std::string word = std::string("a") + static_cast<char>(b) + "z";
+    page.add_child(std::make_unique<Pdf_String>(0, Pdf_Box{50, 40, 30, 10}, word));
+    page.add_child(std::make_unique<Pdf_String>(0, Pdf_Box{90, 40, 30, 10}, "dalej"));
+    page.add_child(std::make_unique<Pdf_String>(0, Pdf_Box{50, 80, 30, 10}, word + word));
+    Pdf_Xml_Tree from_elements, read;
+    Layout_Page_Builder builder(from_elements, "elements");
+    Pdf_Xml_Out out(nullptr);
+    out.set_element_sink(&builder.elements());
+    page.write_xml(out);
+    const std::string bytes = out.bytes();
+    builder.add_page(bytes);
+    ASSERT_FALSE(builder.failed());
+    EXPECT_EQ(builder.pages_from_bytes(), 0);
+    const std::string file = "<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>\r\n<pdf2xml pages=\"1\">\r\n"
+                             "<title></title>\r\n" + bytes + "</pdf2xml>";
+    const Kv_Status loaded = read.load_buffer(file.data(), file.size(), "read");
+    EXPECT_EQ(builder.finish(1).kind(), loaded.kind());
+    EXPECT_EQ(test_support::layout_tree_difference(from_elements, read), "");
   }
 }
 
