@@ -36,8 +36,11 @@ struct Fault {
 Fault g_fault;
 
 // True when this call of the given kind is the one that must fail.
+// A fault of kind is armed and has not struck yet.
+bool fault_armed(Atomic_Fault_Kind kind) { return g_fault.kind == kind && !g_fault.fired; }
+
 bool fault_strikes(Atomic_Fault_Kind kind) {
-  if (g_fault.kind != kind || g_fault.fired) return false;
+  if (!fault_armed(kind)) return false;
   if (--g_fault.remaining > 0) return false;
   g_fault.fired = true;
   return true;
@@ -293,12 +296,12 @@ Kv_Status Atomic_File::write(const void* data, size_t size) {
 
 Kv_Status Atomic_File::commit(Durability durability) {
   if (auto st = close_for_commit(durability); !st.ok()) return st;
-  int rename_error = 0;
-  if (fault_strikes(Atomic_Fault_Kind::rename))
-    rename_error = EACCES;
-  else if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    rename_error = errno;
-  return finish_commit(durability, rename_error);
+  return finish_commit(durability, rename_into_place());
+}
+
+int Atomic_File::rename_into_place() {
+  if (fault_strikes(Atomic_Fault_Kind::rename)) return EACCES;
+  return ::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : errno;
 }
 
 Kv_Status Atomic_File::close_for_commit(Durability durability) {
@@ -443,11 +446,8 @@ void Deferred_Commit::start() {
   status_ = file_.close_for_commit(durability_);
   if (!status_.ok()) return;
   closed_ = true;
-  if (fault_strikes(Atomic_Fault_Kind::rename)) {
-    status_ = file_.finish_commit(durability_, EACCES);
-    committed_ = true;
-    return;
-  }
+  // A rename fault of the tests strikes at wait(), where the rename is then made.
+  if (fault_armed(Atomic_Fault_Kind::rename)) return;
   renaming_ = std::make_unique<Rename_In_Kernel>();
   if (!renaming_->submit(file_.temp_.c_str(), file_.target_.c_str())) renaming_.reset();
 }
@@ -461,11 +461,7 @@ Kv_Status Deferred_Commit::wait() {
     if (status_.ok()) status_ = file_.commit(durability_);
     return status_;
   }
-  int rename_error = 0;
-  if (renaming_)
-    rename_error = renaming_->result();
-  else if (::rename(file_.temp_.c_str(), file_.target_.c_str()) != 0)
-    rename_error = errno;
+  const int rename_error = renaming_ ? renaming_->result() : file_.rename_into_place();
   renaming_.reset();
   status_ = file_.finish_commit(durability_, rename_error);
   return status_;

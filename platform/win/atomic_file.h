@@ -86,6 +86,8 @@ private:
   // The commit in two halves, with the rename between them: the flush (not scratch) and
   // the close; then, told how the rename went (0 or its errno), the folder's flush.
   Kv_Status close_for_commit(Durability durability);
+  // Puts the closed temporary file in the target's place: 0, or the errno of the failure.
+  int rename_into_place();
   Kv_Status finish_commit(Durability durability, int rename_error);
 
   int fd_ = -1;          // the temporary file, -1 when none
