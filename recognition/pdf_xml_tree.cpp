@@ -651,7 +651,8 @@ private:
     page_ = tree_.root_node()->add_child(std::make_unique<Page_Node>(width, height));
     make_tables(lines);
     merge_close_tables();
-    std::vector<bool> set_apart(lines.size(), false);
+    std::vector<bool>& set_apart = page_room_.set_apart;
+    set_apart.assign(lines.size(), false);
     set_apart_boxes(lines, set_apart);
     attach_lines(lines, set_apart);
     return place_words(elements.texts, 0);
@@ -765,10 +766,12 @@ private:
   // and its text lies outside the table as unboxed notes do. Boxes that touch the table
   // or share a rule with it, and anything with rules of its own inside, stay in it.
   void set_apart_boxes(const std::vector<Layout_Element>& page_lines, std::vector<bool>& set_apart) {
-    std::vector<std::vector<size_t>> by_table;
-    std::vector<Table_Node*> tables;
+    std::vector<std::vector<size_t>>& by_table = page_room_.lines_by_table;
+    std::vector<Table_Node*>& tables = page_room_.tables;
+    tables.clear();
     for (Smp_Node* n = page_->first_child(); n; n = n->next()) tables.push_back(static_cast<Table_Node*>(n));
-    by_table.resize(tables.size());
+    if (by_table.size() < tables.size()) by_table.resize(tables.size());
+    for (size_t k = 0; k < tables.size(); ++k) by_table[k].clear();
     for (size_t i = 0; i < page_lines.size(); ++i) {
       const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || (e.x1 != e.x2 && e.y1 != e.y2)) continue;
@@ -831,21 +834,26 @@ private:
 
   // Each table takes its lines at once, in the page's order.
   void attach_lines(const std::vector<Layout_Element>& page_lines, const std::vector<bool>& set_apart) {
-    std::vector<std::pair<Table_Node*, std::vector<Table_Node::Line>>> by_table;
+    // The tables in the order their first line comes, each with its lines.
+    std::vector<Table_Node*>& tables = page_room_.tables;
+    std::vector<std::vector<Table_Node::Line>>& lines_of = page_room_.table_lines;
+    tables.clear();
     for (size_t i = 0; i < page_lines.size(); ++i) {
       const Layout_Element& e = page_lines[i];
       if (e.tag != N_LINE || set_apart[i]) continue;
       if (e.x1 != e.x2 && e.y1 != e.y2) continue;  // oblique
       Table_Node* t = band_table(e);
       if (t == nullptr) continue;
-      auto held = std::find_if(by_table.begin(), by_table.end(), [t](const auto& b) { return b.first == t; });
-      if (held == by_table.end()) {
-        held = by_table.insert(held, {t, {}});
-        held->second.reserve(page_lines.size() - i);  // the lines that may follow, at most
+      size_t k = static_cast<size_t>(std::find(tables.begin(), tables.end(), t) - tables.begin());
+      if (k == tables.size()) {
+        tables.push_back(t);
+        if (lines_of.size() < tables.size()) lines_of.emplace_back();
+        lines_of[k].clear();
+        lines_of[k].reserve(page_lines.size() - i);  // the lines that may follow, at most
       }
-      held->second.emplace_back(e.x1, e.y1, e.x2, e.y2);
+      lines_of[k].emplace_back(e.x1, e.y1, e.x2, e.y2);
     }
-    for (const auto& [table, lines] : by_table) table->add_lines(lines);
+    for (size_t k = 0; k < tables.size(); ++k) tables[k]->add_lines(lines_of[k]);
   }
 
   bool place_words(const std::vector<Layout_Element>& children, int depth) {
@@ -948,6 +956,14 @@ private:
     Text_Blocks text_blocks;                      // the texts' strs
   } told_;
   std::vector<Layout_Element> sort_room_;  // the sort's room, kept from page to page
+  // The room the laying out of a page works in, kept from page to page: taken anew for
+  // each page, its arrays went through the heap (and grew in steps) every time.
+  struct Page_Room {
+    std::vector<bool> set_apart;                          // by page line
+    std::vector<Table_Node*> tables;                      // not owned: the page's tables
+    std::vector<std::vector<size_t>> lines_by_table;      // page lines in the band of each table
+    std::vector<std::vector<Table_Node::Line>> table_lines;  // the lines each table takes
+  } page_room_;
   Page_Node* page_ = nullptr;        // not owned: the page being built
   Text_Node* current_run_ = nullptr; // not owned: the run the next word may join
   double previous_x_ = 0, previous_y_ = 0;
