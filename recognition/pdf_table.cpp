@@ -29,7 +29,9 @@ constinit Never_Destroyed<Pointer_Batches> data_row_slots;
 Row_Node::~Row_Node() {
   if (Pdf_Table* table = table_of(owner()); table && table->last_row_ == this)
     table->last_row_ = static_cast<Row_Node*>(prev());
-  for (unsigned k = 0; k < stored_; ++k) delete slots_[k];
+  // A cell's going changes no slot: the bounds are read once (most slots are empty).
+  for (Pdf_Cell **slot = slots_, **end = slots_ + stored_; slot != end; ++slot)
+    if (*slot) delete *slot;
   free_slots();
 }
 
@@ -81,7 +83,9 @@ Pdf_Cell*& Row_Node::grown_slot(int col) {
 
 Pdf_Cell* Row_Node::cell_create(int col) {
   if (col < 0) return nullptr;
-  Pdf_Cell*& slot = grown_slot(col);
+  // Most cells are made in a slot already stored (which lies within the row's slots).
+  const auto i = static_cast<unsigned>(col - first_held_);
+  Pdf_Cell*& slot = col >= first_held_ && i < stored_ ? slots_[i] : grown_slot(col);
   if (!slot) slot = create_cell().release();
   return slot;
 }

@@ -82,8 +82,12 @@ public:
   // slot (release_cell) but not add or remove slots.
   template <class F>
   void for_each_cell(F&& f) const {
-    for (unsigned k = 0; k < stored_; ++k)
-      if (Pdf_Cell* c = slots_[k]) f(first_held_ + static_cast<int>(k), *c);
+    // f changes no slot but the one it is given: the bounds are read once.
+    Pdf_Cell* const* const held = slots_;
+    const unsigned stored = stored_;
+    const int first = first_held_;
+    for (unsigned k = 0; k < stored; ++k)
+      if (Pdf_Cell* c = held[k]) f(first + static_cast<int>(k), *c);
   }
   // Each (source, target) pair whose columns both exist: the target receives the cell
   // the source held before the operation. Sources that are no target are left empty;
