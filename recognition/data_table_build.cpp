@@ -85,25 +85,55 @@ void Data_Table::add_runs(const Table_Node& t, bool take_texts) {
   row_being_built_->header = 1;
   row_being_built_->table_start = 1;
 
+  // The columns of the cells met so far: a table's runs lie in a few distinct cells, and
+  // the runs of a row go through them in the order the rows before did, so the cell
+  // after the last one met is asked first.
+  struct Known_Cell {
+    double left, right;  // the cell's bounds
+    int first, end;      // its first and end column
+  };
+  constexpr std::size_t few = 32;
+  Known_Cell known[few];
+  std::size_t known_count = 0, next_known = 0;
+  const auto known_at = [&](const Text_Node& w) -> const Known_Cell* {
+    const auto same = [&](const Known_Cell& k) { return k.left == w.cell_left && k.right == w.cell_right; };
+    if (next_known < known_count && same(known[next_known])) return &known[next_known++];
+    for (std::size_t i = 0; i < known_count; ++i)
+      if (same(known[i])) {
+        next_known = i + 1;
+        return &known[i];
+      }
+    return nullptr;
+  };
+
   for (Smp_Node* node = t.first_child(); node; node = node->next()) {
     if (static_cast<Pdf_Xml_Node*>(node)->kind != PXK_TEXT) continue;
     const auto& w = *static_cast<const Text_Node*>(node);
     if (w.text.empty() || !w.has_right_bound()) continue;
 
     // First and end column of the run's cell.
-    int e = w.cell_right >= right[n - 1] ? n - 1 : 0;
-    int s = 0;
-    if (w.cell_left < left[0]) {
-      s = 0;
-    } else if (w.cell_left >= right[n - 1]) {
-      s = n - 1;
+    int s = 0, e = 0;
+    if (const Known_Cell* k = known_at(w)) {
+      s = k->first;
+      e = k->end;
     } else {
-      s = first_column(0, n, [&](int i) { return left[i] <= w.cell_left + 2 && w.cell_left + 2 < right[i]; });
-      e = first_column(e, n, [&](int i) { return left[i] <= w.cell_right + 2 && w.cell_right - 2 < right[i]; });
+      e = w.cell_right >= right[n - 1] ? n - 1 : 0;
+      if (w.cell_left < left[0]) {
+        s = 0;
+      } else if (w.cell_left >= right[n - 1]) {
+        s = n - 1;
+      } else {
+        s = first_column(0, n, [&](int i) { return left[i] <= w.cell_left + 2 && w.cell_left + 2 < right[i]; });
+        e = first_column(e, n, [&](int i) { return left[i] <= w.cell_right + 2 && w.cell_right - 2 < right[i]; });
+      }
+      // A cell starting in the last two points of the table stays in its last column.
+      s = std::min(s, n - 1);
+      e = std::min(e, n - 1);
+      if (known_count < few) {
+        known[known_count] = {w.cell_left, w.cell_right, s, e};
+        next_known = ++known_count;
+      }
     }
-    // A cell starting in the last two points of the table stays in its last column.
-    s = std::min(s, n - 1);
-    e = std::min(e, n - 1);
     const int span = std::max(e - s, 0);
 
     int origin = 0;
