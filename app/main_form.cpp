@@ -724,6 +724,9 @@ void TMainForm::release_document() {
   document_.view_table.reset();
   document_.data_table.reset();
   document_.step = Wizard_Step::none;
+  // The grids keep the widths of the texts they drew, which were the document's.
+  step2_->Grid->Canvas()->forget_text_advances();
+  if (step3_) step3_->Grid->Canvas()->forget_text_advances();
   give_back_free_memory();
 }
 

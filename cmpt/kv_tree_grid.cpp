@@ -304,11 +304,19 @@ int KV_tree_grid::count_grid_rows() {
     return int(list.size());
   }
   const int base = root_->depth();
-  for (Smp_Node* n = first; n && n->depth() >= base; n = n->next_visible()) {
+  auto counts = [&](Smp_Node* n) {
     bool counted = true;
     if (OnNodeCount) OnNodeCount(this, n, counted);
-    if (counted) list.push_back(n);
-  }
+    return counted;
+  };
+  // The rows are counted before they are listed, so that the list takes just their room:
+  // grown by doubling, a large table's list kept up to half as much again unused, and
+  // how much depended on the room the list had before.
+  size_t shown = 0;
+  for (Smp_Node* n = first; n && n->depth() >= base; n = n->next_visible()) shown += counts(n);
+  list.reserve(list.size() + shown + size_t(AdditionalsRows));
+  for (Smp_Node* n = first; n && n->depth() >= base; n = n->next_visible())
+    if (counts(n)) list.push_back(n);
   const int rows = int(list.size());
   list.resize(list.size() + size_t(AdditionalsRows), nullptr);
   return rows + AdditionalsRows;

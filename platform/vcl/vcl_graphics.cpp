@@ -305,6 +305,10 @@ int TCanvas::text_advance(const QString& line) const {
   return w;
 }
 
+void TCanvas::forget_text_advances() {
+  for (const auto& e : fonts_->entries) e->advances.clear();
+}
+
 QString TCanvas::text_for_font(std::string_view text) const {
   if (!is_symbol_font(Font.Name.get())) return to_qstring(text);
   QString out;

@@ -296,6 +296,9 @@ public:
   const QFontMetrics& metrics() const;
   // The advance of a line in the current font, measured once per font.
   int text_advance(const QString& line) const;
+  // Forgets the advances measured so far, the fonts staying measured: the texts a grid
+  // measured are those of the document it showed.
+  void forget_text_advances();
   // Product text as Qt shows it in Font: Windows-1250, with the Symbol font's signs.
   QString text_for_font(std::string_view text) const;
 
