@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,7 +17,56 @@
 
 Stoppable_File_Stream::Stoppable_File_Stream(const Stoppable_File* source, Goffset start, bool limited,
                                              Goffset length, Object&& dict, const bool* stop)
-    : FileStream(source->file.get(), start, limited, length, std::move(dict)), source_(source), stop_(stop) {}
+    : FileStream(source->file.get(), start, limited, length, std::move(dict)),
+      source_(source),
+      stop_(stop),
+      start_(start),
+      limited_(limited),
+      buffer_at_(start),
+      read_at_(start) {}
+
+void Stoppable_File_Stream::reset() {
+  saved_read_at_ = read_at_;
+  saved_ = true;
+  read_at_ = buffer_at_ = start_;
+  empty_buffer();
+}
+
+void Stoppable_File_Stream::close() {
+  if (!saved_) return;
+  read_at_ = saved_read_at_;
+  saved_ = false;
+}
+
+void Stoppable_File_Stream::setPos(Goffset pos, int dir) {
+  if (dir < 0) {
+    // From the end of the file.
+    const Goffset size = source_->file->size();
+    pos = size - std::min(pos, size);
+  }
+  read_at_ = buffer_at_ = pos;
+  empty_buffer();
+}
+
+void Stoppable_File_Stream::moveStart(Goffset delta) {
+  FileStream::moveStart(delta);  // its own start, which nothing reads, kept true
+  start_ += delta;
+  buffer_at_ = start_;
+  empty_buffer();
+}
+
+// FileStream's buffers: a whole buffer, or what is left to the stream's end.
+bool Stoppable_File_Stream::fill() {
+  buffer_at_ += end_ - buffer_;
+  empty_buffer();
+  if (limited_ && buffer_at_ >= start_ + length) return false;
+  const Goffset left = limited_ ? start_ + length - buffer_at_ : buffer_bytes;
+  const int bytes = source_->read(buffer_, int(std::min<Goffset>(left, buffer_bytes)), read_at_);
+  if (bytes < 0) return false;
+  read_at_ += bytes;
+  end_ = buffer_ + bytes;
+  return bytes > 0;
+}
 
 BaseStream* Stoppable_File_Stream::copy() {
   // A stream of the file's length from its start ends where the original does.
@@ -157,11 +207,49 @@ bool Stoppable_File_Stream::mesh_fits(Goffset start, bool limited, Goffset lengt
 VESSARO_NO_COVERAGE int Stoppable_File_Stream::getChars(int count, unsigned char* buffer) {
   int n = 0;
   while (n < count && !*stop_) {
-    const int c = FileStream::getChar();
-    if (c == EOF) break;
-    buffer[n++] = static_cast<unsigned char>(c);
+    if (next_ >= end_ && !fill()) break;
+    const int bytes = std::min(int(end_ - next_), count - n);
+    std::memcpy(buffer + n, next_, static_cast<size_t>(bytes));
+    next_ += bytes;
+    n += bytes;
   }
   return n;
+}
+
+int Stoppable_File::read(char* into, int size, Goffset offset) const {
+  if (offset < 0 || size < 0) return -1;
+  int got = 0;
+  while (got < size) {
+    const Goffset at = offset + got;
+    const Block* block = block_at(at - at % block_bytes);
+    if (!block) return got > 0 ? got : -1;
+    const Goffset within = at - block->at;
+    if (within >= block->size) break;  // the file's end
+    const int bytes = int(std::min<Goffset>(block->size - within, size - got));
+    std::memcpy(into + got, block->bytes.get() + within, static_cast<size_t>(bytes));
+    got += bytes;
+  }
+  return got;
+}
+
+const Stoppable_File::Block* Stoppable_File::block_at(Goffset at) const {
+  ++reads_;
+  Block* oldest = &blocks_[0];
+  for (Block& block : blocks_) {
+    if (block.at == at) {
+      block.used = reads_;
+      return &block;
+    }
+    if (block.used < oldest->used) oldest = &block;
+  }
+  if (!oldest->bytes) oldest->bytes = std::make_unique_for_overwrite<char[]>(block_bytes);
+  oldest->at = -1;
+  const int size = file->read(oldest->bytes.get(), block_bytes, at);
+  if (size < 0) return nullptr;
+  oldest->at = at;
+  oldest->size = size;
+  oldest->used = reads_;
+  return oldest;
 }
 
 BaseStream* Stoppable_File::open(const std::string& utf8_path, const bool* stop) {
