@@ -9,17 +9,26 @@ namespace {
 
 #include "platform/win/codepage_tables.inc"
 
-// Reverse lookup for the high half: code point -> byte, built once.
+// Reverse lookup for the high half: code point -> byte, built once. The letters of
+// Latin-1 and Latin Extended-A (below U+0180: the Polish ones and most others the code
+// pages hold) are looked up directly; the rest (carons, dashes, quotes, the euro) by
+// search.
 struct Reverse_Table {
+  static constexpr char32_t direct_codes = 0x180;
   std::array<std::pair<char16_t, unsigned char>, 128> entries{};
+  std::array<unsigned char, direct_codes> direct{};  // the byte of a code below direct_codes; 0: none
 
   explicit Reverse_Table(const char16_t (&high)[128]) {
     for (int i = 0; i < 128; ++i) entries[i] = {high[i], static_cast<unsigned char>(0x80 + i)};
     std::sort(entries.begin(), entries.end());
+    // A code that two bytes share takes the lower byte, as the search finds it.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if (it->first >= 0x80 && it->first < direct_codes) direct[it->first] = it->second;
   }
 
   int find(char32_t code) const {
     if (code < 0x80) return static_cast<int>(code);
+    if (code < direct_codes) return direct[code] != 0 ? direct[code] : -1;
     if (code > 0xFFFF) return -1;
     auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<char16_t, unsigned char>(char16_t(code), 0));
     return (it != entries.end() && it->first == code) ? it->second : -1;
@@ -133,7 +142,14 @@ std::string unicode_to_cp1250(Text text, Next next) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    while (i < text.size() && static_cast<std::uint32_t>(text[i]) < 0x80) out.push_back(static_cast<char>(text[i++]));
+    size_t ascii_end = i;
+    while (ascii_end < text.size() && static_cast<std::uint32_t>(text[ascii_end]) < 0x80) ++ascii_end;
+    if constexpr (sizeof(text[0]) == 1) {
+      out.append(text.data() + i, ascii_end - i);
+    } else {
+      for (; i < ascii_end; ++i) out.push_back(static_cast<char>(text[i]));
+    }
+    i = ascii_end;
     if (i == text.size()) break;
     const char32_t code = next(text, i);
     append_cp1250(out, code == 0xFFFD ? U'?' : code);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct Fit_Row {
@@ -33,6 +35,20 @@ TEST(Codepage, EveryCp1250ByteRoundTripsThroughUtf8AndUtf16) {
   for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
   EXPECT_EQ(win::utf8_to_cp1250(win::cp1250_to_utf8(all)), all);
   EXPECT_EQ(win::utf16_to_cp1250(win::cp1250_to_utf16(all)), all);
+}
+
+// Each code point up to U+2FFF is the lowest byte that stands for it, or none: the
+// letters looked up directly and those searched for alike.
+TEST(Codepage, EachCodePointFindsTheByteThatStandsForIt) {
+  for (char32_t code = 0; code < 0x3000; ++code) {
+    int cp1250 = -1, iso = -1;
+    for (int b = 255; b >= 0; --b) {
+      if (win::cp1250_to_unicode(static_cast<unsigned char>(b)) == code) cp1250 = b;
+      if (win::iso8859_2_to_unicode(static_cast<unsigned char>(b)) == code) iso = b;
+    }
+    ASSERT_EQ(win::unicode_to_cp1250(code), cp1250) << std::hex << static_cast<std::uint32_t>(code);
+    ASSERT_EQ(win::unicode_to_iso8859_2(code), iso) << std::hex << static_cast<std::uint32_t>(code);
+  }
 }
 
 TEST(Codepage, Utf16AndUtf8ConvertBothWaysIncludingSurrogatePairs) {
