@@ -140,8 +140,11 @@ private:
 
 class Pdf_String : public Pdf_Node {
 public:
-  Pdf_String(std::uint16_t font_index, Pdf_Box box, std::string text)
+  // The reader's words are moved in once, straight into the node (tens of thousands a file).
+  Pdf_String(std::uint16_t font_index, Pdf_Box box, std::string&& text)
       : Pdf_Node(pdf_kind_string), font_index_(font_index), box_(box), text_(std::move(text)) {}
+  Pdf_String(std::uint16_t font_index, Pdf_Box box, const std::string& text)
+      : Pdf_Node(pdf_kind_string), font_index_(font_index), box_(box), text_(text) {}
   void write_xml(Pdf_Xml_Out& out) const override;
   std::uint16_t font_index() const { return font_index_; }
   const Pdf_Box& box() const { return box_; }
