@@ -806,6 +806,7 @@ bool TMainForm::close_document() {
   // The pool's empty regions, kept for a conversion's next stage, go back too: none is
   // about to follow.
   Node_Pool::shared().release_spares();
+  Data_Table::release_spare_slots();
   PdfConfig* config = pdf_config();
   if (!config->source_file.empty()) config->ostanio_otwarte.add_recent(config->source_file);
   config->source_file.clear();

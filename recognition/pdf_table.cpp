@@ -24,6 +24,8 @@ Pdf_Table* table_of(Smp_Tree* owner) {
 constinit Never_Destroyed<Pointer_Batches> data_row_slots;
 }  // namespace
 
+void Data_Table::release_spare_slots() noexcept { data_row_slots.value.release_spare(); }
+
 // ---- Row_Node ------------------------------------------------------------------
 
 Row_Node::~Row_Node() {

@@ -220,6 +220,9 @@ public:
   void remove_column(int col);
 
   Data_Row* first_row() const { return static_cast<Data_Row*>(root()); }
+  // Gives back the last block of the data rows' slot arrays when no data row holds one:
+  // kept for the next rows of a build, it would outlive a dropped document.
+  static void release_spare_slots() noexcept;
 
   // The steps of the build, public for the tests.
   void add_table(const Table_Node& t);

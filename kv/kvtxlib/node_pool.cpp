@@ -327,6 +327,14 @@ void Pointer_Batches::release(void** array) noexcept {
   }
 }
 
+void Pointer_Batches::release_spare() noexcept {
+  Pool_Lock guard(lock_);
+  if (!filling_ || filling_->live > 0) return;
+  ::operator delete(filling_);
+  filling_ = nullptr;
+  --blocks_;
+}
+
 std::size_t Pointer_Batches::arrays_in_use() const {
   Pool_Lock guard(lock_);
   return in_use_;

@@ -244,6 +244,9 @@ public:
   void** allocate(std::size_t n);
   // Lets go of an array this object allocated (NULL: nothing).
   void release(void** array) noexcept;
+  // Gives back the block being filled when none of its arrays is in use: for a stage
+  // that is not about to cut arrays (a dropped document's last block).
+  void release_spare() noexcept;
 
   std::size_t arrays_in_use() const;
   std::size_t blocks_held() const;  // blocks with an array in use, and the one being filled

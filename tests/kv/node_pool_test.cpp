@@ -202,7 +202,8 @@ TEST(NodePoolDeathTest, UseOfAReleasedSlotIsReported) {
 
 // Arrays cut from blocks: each holds its pointers apart from the others; a block goes
 // when its last array goes, whatever the order, and the block being filled is reused;
-// an array larger than a block gets a block of its own.
+// an array larger than a block gets a block of its own; the empty block being filled
+// goes when asked.
 TEST(PointerBatches, BlocksGoWithTheirLastArrayInAnyOrder) {
   struct Case {
     const char* name;
@@ -235,7 +236,15 @@ TEST(PointerBatches, BlocksGoWithTheirLastArrayInAnyOrder) {
     EXPECT_LE(batches.blocks_held(), 1u);  // at most the block being filled
     void** again = batches.allocate(3);
     EXPECT_LE(batches.blocks_held(), 1u);
+    batches.release_spare();  // an array in use keeps its block
+    EXPECT_EQ(batches.blocks_held(), 1u);
     batches.release(again);
+    batches.release_spare();  // the empty block being filled goes; the next array makes another
+    EXPECT_EQ(batches.blocks_held(), 0u);
+    void** after = batches.allocate(5);
+    after[4] = after;
+    EXPECT_EQ(batches.blocks_held(), 1u);
+    batches.release(after);
   }
 }
 
