@@ -70,9 +70,10 @@ protected:
 
 TEST_F(Cancel_During_Page, AnulujStopsTheLongPageInTheMiddleAndTheWindowStaysSound) {
   test_support::Temp_Dir dir;
-  // A first page of text, a second of a hundred thousand fills (within the page budget
-  // here: only the click may stop it), a third that must never be read.
-  const std::string long_page = repeated("0 0 1 1 re f\n", 100'000);
+  // A first page of text, a second of a million fills (within the page budget here: only
+  // the click may stop it; read whole, it lasts many times the window's interval between
+  // taking events, however fast the reading), a third that must never be read.
+  const std::string long_page = repeated("0 0 1 1 re f\n", 1'000'000);
   test_support::write_file(dir.path() / "dlugi.pdf",
                            test_support::tiny_pdf({"BT /F1 12 Tf 72 800 Td (Pierwsza) Tj ET", long_page,
                                                    "BT /F1 12 Tf 72 800 Td (Trzecia) Tj ET"}));
