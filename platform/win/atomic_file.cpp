@@ -356,7 +356,11 @@ void Atomic_File::start_written_pages() {
 }
 
 // One rename run by the kernel (io_uring, on a worker of its own) while the caller goes
-// on: a ring of one entry, set up for the rename and closed with it.
+// on: a ring of two entries, set up for it and closed with it. The file it replaces is
+// removed first, then the new one renamed to its name: renamed over an old file, ext4
+// allocates the new file's blocks at once and ties its data to the next journal commit,
+// so that the user's own file, flushed next, would wait for the disk to take megabytes of
+// scratch. Between the two steps the name is absent, which scratch may be.
 class Deferred_Commit::Rename_In_Kernel {
 public:
   Rename_In_Kernel() = default;
@@ -368,13 +372,13 @@ public:
   Rename_In_Kernel(const Rename_In_Kernel&) = delete;
   Rename_In_Kernel& operator=(const Rename_In_Kernel&) = delete;
 
-  // Hands the rename of from to to to the kernel; false when it was not taken (no
-  // io_uring here, or refused): then nothing was renamed. Both paths must stay as they
-  // are until result().
+  // Hands the removal of to and the rename of from to to to the kernel; false when they
+  // were not taken (no io_uring here, or refused): then nothing was renamed. Both paths
+  // must stay as they are until result().
   bool submit(const char* from, const char* to) {
     io_uring_params params{};
-    ring_ = int(::syscall(__NR_io_uring_setup, 1, &params));
-    if (ring_ < 0 || !(params.features & IORING_FEAT_SINGLE_MMAP)) return false;
+    ring_ = int(::syscall(__NR_io_uring_setup, 2, &params));
+    if (ring_ < 0 || !(params.features & IORING_FEAT_SINGLE_MMAP) || params.sq_entries < 2) return false;
     rings_size_ = std::max<size_t>(params.sq_off.array + params.sq_entries * sizeof(__u32),
                                    params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
     rings_ = ::mmap(nullptr, rings_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQ_RING);
@@ -388,40 +392,61 @@ public:
     cqes_ = reinterpret_cast<io_uring_cqe*>(rings + params.cq_off.cqes);
 
     io_uring_sqe* const sqe = static_cast<io_uring_sqe*>(sqes_);
-    std::memset(sqe, 0, sizeof *sqe);
-    sqe->opcode = IORING_OP_RENAMEAT;
-    sqe->fd = AT_FDCWD;  // from, as a path of this process
-    sqe->addr = reinterpret_cast<std::uintptr_t>(from);
-    sqe->len = unsigned(AT_FDCWD);  // to, the same
-    sqe->addr2 = reinterpret_cast<std::uintptr_t>(to);
-    sqe->flags = IOSQE_ASYNC;
+    std::memset(sqe, 0, 2 * sizeof *sqe);
+    // The old file goes; whether it was there or not, the rename follows (a hard link of
+    // the chain: the rename runs even when the removal fails).
+    sqe[0].opcode = IORING_OP_UNLINKAT;
+    sqe[0].fd = AT_FDCWD;  // to, as a path of this process
+    sqe[0].addr = reinterpret_cast<std::uintptr_t>(to);
+    sqe[0].flags = IOSQE_ASYNC | IOSQE_IO_HARDLINK;
+    sqe[0].user_data = removal;
+    sqe[1].opcode = IORING_OP_RENAMEAT;
+    sqe[1].fd = AT_FDCWD;  // from, the same
+    sqe[1].addr = reinterpret_cast<std::uintptr_t>(from);
+    sqe[1].len = unsigned(AT_FDCWD);  // to, the same
+    sqe[1].addr2 = reinterpret_cast<std::uintptr_t>(to);
+    sqe[1].flags = IOSQE_ASYNC;
+    sqe[1].user_data = rename;
     unsigned* const sq_tail = reinterpret_cast<unsigned*>(rings + params.sq_off.tail);
     const unsigned sq_mask = *reinterpret_cast<unsigned*>(rings + params.sq_off.ring_mask);
     unsigned* const sq_array = reinterpret_cast<unsigned*>(rings + params.sq_off.array);
     const unsigned tail = *sq_tail;
     sq_array[tail & sq_mask] = 0;
-    __atomic_store_n(sq_tail, tail + 1, __ATOMIC_RELEASE);
+    sq_array[(tail + 1) & sq_mask] = 1;
+    __atomic_store_n(sq_tail, tail + 2, __ATOMIC_RELEASE);
     int taken;
-    do taken = int(::syscall(__NR_io_uring_enter, ring_, 1, 0, 0, nullptr, 0));
+    do taken = int(::syscall(__NR_io_uring_enter, ring_, 2, 0, 0, nullptr, 0));
     while (taken < 0 && errno == EINTR);
-    return taken == 1;
+    if (taken == 2) return true;
+    // Taken in part: the removal ends before the caller renames on its own.
+    if (taken == 1) (void)wait_for(removal);
+    return false;
   }
 
-  // Waits for the rename: 0 when done, else its errno.
-  int result() {
+  // Waits for the rename: 0 when done, else its errno. The removal's outcome is not
+  // asked: an absent old file is the usual case, and were it left, the rename replaces it.
+  int result() { return wait_for(rename); }
+
+private:
+  static constexpr __u64 removal = 1, rename = 2;  // the steps' tags in their completions
+
+  // Waits for the step tagged so (those before it are passed): 0 when done, else its errno.
+  int wait_for(__u64 step) {
     for (;;) {
       const unsigned head = *cq_head_;
       if (head != __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE)) {
-        const int res = cqes_[head & cq_mask_].res;
+        const io_uring_cqe& cqe = cqes_[head & cq_mask_];
+        const bool found = cqe.user_data == step;
+        const int res = cqe.res;
         __atomic_store_n(cq_head_, head + 1, __ATOMIC_RELEASE);
-        return res < 0 ? -res : 0;
+        if (found) return res < 0 ? -res : 0;
+        continue;
       }
       if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
         return errno;
     }
   }
 
-private:
   int ring_ = -1;
   void* rings_ = MAP_FAILED;
   size_t rings_size_ = 0;
@@ -440,8 +465,12 @@ Deferred_Commit::~Deferred_Commit() { (void)wait(); }
 void Deferred_Commit::start() {
   if (started_ || !file_.is_open()) return;
   started_ = true;
-  file_.start_writeback();
-  if (durability_ != Durability::scratch) return;
+  if (durability_ != Durability::scratch) {
+    file_.start_writeback();
+    return;
+  }
+  // Scratch is not written out now: its writeback would give it its blocks at once and
+  // tie its data to the next journal commit, which a durable file flushed later waits for.
   // Nothing to flush: the file is closed now and its rename begun.
   status_ = file_.close_for_commit(durability_);
   if (!status_.ok()) return;

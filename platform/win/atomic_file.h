@@ -113,10 +113,11 @@ private:
 //   layout.start();                      // the disk begins; more work meanwhile
 //   if (auto st = layout.wait(); !st) return st;
 //
-// A scratch file is closed at start() and its rename handed to the system to run while
-// the caller goes on (where the system offers that, io_uring; else wait() renames):
-// replacing a file of megabytes frees its blocks, which on a disk mounted to discard
-// them waits for the disk. No thread of ours is made for it: a second thread would make
+// A scratch file is not written out at start() but closed, and its rename handed to the
+// system to run while the caller goes on (where the system offers that, io_uring: the
+// old file removed first, then the new one renamed to its name; else wait() renames
+// over it): replacing a file of megabytes frees its blocks, which on a disk mounted to
+// discard them waits for the disk. No thread of ours is made for it: a second thread would make
 // every later malloc and free of the process take their locks.
 class Deferred_Commit {
 public:
@@ -128,6 +129,7 @@ public:
 
   // The file to write; no more writes once started.
   Atomic_File& file() { return file_; }
+  Durability durability() const { return durability_; }
   // Has the system write the file out now, to be committed as Atomic_File::commit does
   // at wait(); a file whose writes failed (or a second start) starts nothing. Scratch is
   // sent out as well: a flush of any file written after it may wait for its bytes.

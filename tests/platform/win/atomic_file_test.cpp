@@ -104,10 +104,18 @@ TEST(AtomicFile, AnySimulatedFailureLeavesTheOldFileAndNoTemporaryFile) {
 // temporary one, as a commit at once does; a file never started is discarded.
 TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
   constexpr auto durable = win::Durability::durable, scratch = win::Durability::scratch;
-  struct Row { const char* name; win::Durability durability; win::Atomic_Fault_Kind kind; bool start; const char* left; };
+  struct Row {
+    const char* name;
+    win::Durability durability;
+    win::Atomic_Fault_Kind kind;
+    bool start;
+    const char* left;
+    bool old_file = true;  // the target exists before
+  };
   const Row rows[] = {
       {"committed", durable, win::Atomic_Fault_Kind::none, true, "part part "},
       {"committed as scratch", scratch, win::Atomic_Fault_Kind::none, true, "part part "},
+      {"scratch where no file was", scratch, win::Atomic_Fault_Kind::none, true, "part part ", false},
       {"a write fails", durable, win::Atomic_Fault_Kind::write, true, "old settings"},
       {"flush to disk fails", durable, win::Atomic_Fault_Kind::flush, true, "old settings"},
       {"rename fails", durable, win::Atomic_Fault_Kind::rename, true, "old settings"},
@@ -118,7 +126,7 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
     SCOPED_TRACE(r.name);
     Temp_Dir dir;
     const std::string target = dir.file("Vessaro.xml");
-    write_file(target, "old settings");
+    if (r.old_file) write_file(target, "old settings");
     std::optional<win::Atomic_Fault_Scope> fault;
     if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, 1);
     Kv_Status waited;
