@@ -267,12 +267,9 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
   win::Deferred_Commit* const later = listener ? listener->commit_later : nullptr;
   win::Atomic_File& file = later ? later->file() : own_file;
   Kv_Status written = file.open_posix(utf8_path, links);
-  // The pieces go out to disk as they come: the commit's flush then waits for the last
-  // one only, not for megabytes. Not scratch, which is never flushed: written out now,
-  // its blocks would be given at once and its data tied to the next journal commit, which
-  // the road's own file, flushed later, would wait for.
-  const bool scratch = later && later->durability() == win::Durability::scratch;
-  if (written.ok() && !scratch) file.write_back_as_written();
+  // The pieces go out to disk as they come (scratch excepted): the commit's flush then
+  // waits for the last one only, not for megabytes.
+  if (written.ok()) file.write_back_as_written();
   size_t sent = 0;  // bytes at the front of out that went to the file (only those kept stay)
   const auto take = [&](std::string& bytes, bool last) {
     if (!last && bytes.size() - sent < layout_piece_bytes) return;

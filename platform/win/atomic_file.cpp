@@ -338,10 +338,10 @@ Kv_Status Atomic_File::finish_commit(Durability durability, int rename_error) {
 }
 
 void Atomic_File::start_writeback() {
-  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (fd_ >= 0 && !scratch_) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-void Atomic_File::write_back_as_written() { write_back_ = true; }
+void Atomic_File::write_back_as_written() { write_back_ = !scratch_; }
 
 // The writeback starts a whole megabyte at a time: a call for every small piece costs
 // more than it spares, and the commit's flush waits for at most that much. The end stays
@@ -458,19 +458,17 @@ private:
   io_uring_cqe* cqes_ = nullptr;
 };
 
-Deferred_Commit::Deferred_Commit(Durability durability) : durability_(durability) {}
+Deferred_Commit::Deferred_Commit(Durability durability) : durability_(durability) {
+  file_.scratch_ = durability == Durability::scratch;
+}
 
 Deferred_Commit::~Deferred_Commit() { (void)wait(); }
 
 void Deferred_Commit::start() {
   if (started_ || !file_.is_open()) return;
   started_ = true;
-  if (durability_ != Durability::scratch) {
-    file_.start_writeback();
-    return;
-  }
-  // Scratch is not written out now: its writeback would give it its blocks at once and
-  // tie its data to the next journal commit, which a durable file flushed later waits for.
+  file_.start_writeback();  // not scratch
+  if (durability_ != Durability::scratch) return;
   // Nothing to flush: the file is closed now and its rename begun.
   status_ = file_.close_for_commit(durability_);
   if (!status_.ok()) return;

@@ -68,6 +68,7 @@ public:
   // From now on each write has the system begin writing the file's whole pages so far to
   // disk, as start_writeback does: a large file written in pieces with work between them
   // is then mostly on disk by its commit, whose flush waits only for the last piece.
+  // Neither does anything for a Deferred_Commit's scratch file (see there).
   void write_back_as_written();
 
   bool is_open() const { return fd_ >= 0; }
@@ -92,6 +93,7 @@ private:
 
   int fd_ = -1;          // the temporary file, -1 when none
   bool write_back_ = false;        // each write starts the writeback of its whole pages
+  bool scratch_ = false;           // a Deferred_Commit's scratch: never written back by us
   std::uint64_t written_ = 0;      // bytes written to the temporary file
   std::uint64_t written_back_ = 0; // bytes at its front whose writeback has started
   std::string shown_;    // the path as given (POSIX), named in the messages
@@ -113,12 +115,14 @@ private:
 //   layout.start();                      // the disk begins; more work meanwhile
 //   if (auto st = layout.wait(); !st) return st;
 //
-// A scratch file is not written out at start() but closed, and its rename handed to the
-// system to run while the caller goes on (where the system offers that, io_uring: the
-// old file removed first, then the new one renamed to its name; else wait() renames
-// over it): replacing a file of megabytes frees its blocks, which on a disk mounted to
-// discard them waits for the disk. No thread of ours is made for it: a second thread would make
-// every later malloc and free of the process take their locks.
+// A scratch file is never written out by us (neither as written nor at start()): on
+// ext4 that gives its blocks at once and ties its megabytes to the next journal commit,
+// which a durable file flushed later would wait for. It is closed at start() and its
+// rename handed to the system to run while the caller goes on (where the system offers
+// that, io_uring: the old file removed first, then the new one renamed to its name; else
+// wait() renames over it): replacing a file of megabytes frees its blocks, which on a
+// disk mounted to discard them waits for the disk. No thread of ours is made for it: a
+// second thread would make every later malloc and free of the process take their locks.
 class Deferred_Commit {
 public:
   // durability: what the commit at wait() makes of the file (see Atomic_File::commit).
@@ -129,10 +133,9 @@ public:
 
   // The file to write; no more writes once started.
   Atomic_File& file() { return file_; }
-  Durability durability() const { return durability_; }
   // Has the system write the file out now, to be committed as Atomic_File::commit does
   // at wait(); a file whose writes failed (or a second start) starts nothing. Scratch is
-  // sent out as well: a flush of any file written after it may wait for its bytes.
+  // never written out before the system does so on its own (see above).
   void start();
   // Commits a started file and tells the commit's status: the file's own failure when
   // nothing was started (ok for a file never opened), and the same status at every

@@ -20,12 +20,13 @@ namespace {
 struct Step_Answer {
   int value = 0;
   Goffset pos = 0;
+  Goffset start = 0;
   std::string bytes;
   bool operator==(const Step_Answer&) const = default;
 };
 
 void PrintTo(const Step_Answer& a, std::ostream* out) {
-  *out << "value " << a.value << " at " << a.pos << ", " << a.bytes.size() << " bytes";
+  *out << "value " << a.value << " at " << a.pos << " (start " << a.start << "), " << a.bytes.size() << " bytes";
 }
 
 // One step on a stream: which step, and a number it takes.
@@ -47,7 +48,7 @@ Step_Answer step(Stream* s, int kind, std::uint32_t n) {
     case 7: static_cast<BaseStream*>(s)->moveStart(Goffset(n % 64)); break;
   }
   a.pos = s->getPos();
-  if (auto* base = s->getBaseStream()) a.value += int(base->getStart() % 1000) * 1000;
+  a.start = static_cast<BaseStream*>(s)->getStart();
   return a;
 }
 
@@ -89,7 +90,7 @@ TEST_F(Stoppable_File_Stream_Test, ReadsAsPopplersFileStreamWhateverTheCoreAsks)
     std::unique_ptr<Stream> ours(ours_base->makeSubStream(cut.start, cut.limited, cut.length, Object(objNull)));
     std::string steps;  // the script so far, for the message
     for (int i = 0; i < 3000; ++i) {
-      const int kind = int(random() % 16);
+      const int kind = int(random() % 15);
       const std::uint32_t n = random();
       // Reads are most of what the core does; the other steps come now and then.
       const int k = kind < 5 ? 0 : kind < 7 ? 1 : kind < 10 ? 2 : kind - 7;
