@@ -212,6 +212,135 @@ bool move_unless_taken(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+// Steps handed to the kernel (io_uring) to run on a worker of its own while the caller
+// goes on: a ring of a few entries, set up for the file that needs it and closed with it.
+// Each step carries a tag, by which its end is asked for; no thread of ours is made for
+// them (a second thread would make every later malloc and free of the process take
+// their locks).
+class Kernel_Ring {
+public:
+  Kernel_Ring() = default;
+  ~Kernel_Ring() {
+    if (sqes_ != MAP_FAILED) ::munmap(sqes_, sqes_size_);
+    if (rings_ != MAP_FAILED) ::munmap(rings_, rings_size_);
+    if (ring_ >= 0) ::close(ring_);
+  }
+  Kernel_Ring(const Kernel_Ring&) = delete;
+  Kernel_Ring& operator=(const Kernel_Ring&) = delete;
+
+  // False when the system offers no ring; then nothing of it may be used.
+  bool open() {
+    io_uring_params params{};
+    ring_ = int(::syscall(__NR_io_uring_setup, entries, &params));
+    if (ring_ < 0 || !(params.features & IORING_FEAT_SINGLE_MMAP) || params.sq_entries < entries) return false;
+    rings_size_ = std::max<size_t>(params.sq_off.array + params.sq_entries * sizeof(__u32),
+                                   params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
+    rings_ = ::mmap(nullptr, rings_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQ_RING);
+    sqes_size_ = params.sq_entries * sizeof(io_uring_sqe);
+    sqes_ = ::mmap(nullptr, sqes_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQES);
+    if (rings_ == MAP_FAILED || sqes_ == MAP_FAILED) return false;
+    char* const rings = static_cast<char*>(rings_);
+    sq_tail_ = reinterpret_cast<unsigned*>(rings + params.sq_off.tail);
+    sq_mask_ = *reinterpret_cast<unsigned*>(rings + params.sq_off.ring_mask);
+    sq_array_ = reinterpret_cast<unsigned*>(rings + params.sq_off.array);
+    cq_head_ = reinterpret_cast<unsigned*>(rings + params.cq_off.head);
+    cq_tail_ = reinterpret_cast<unsigned*>(rings + params.cq_off.tail);
+    cq_mask_ = *reinterpret_cast<unsigned*>(rings + params.cq_off.ring_mask);
+    cqes_ = reinterpret_cast<io_uring_cqe*>(rings + params.cq_off.cqes);
+    return true;
+  }
+
+  // The cleared entry of the next step (at most `entries` before a submit), tagged so.
+  io_uring_sqe& add(__u64 tag) {
+    const unsigned slot = (*sq_tail_ + added_++) & sq_mask_;
+    io_uring_sqe& sqe = static_cast<io_uring_sqe*>(sqes_)[slot];
+    std::memset(&sqe, 0, sizeof sqe);
+    sqe.user_data = tag;
+    sq_array_[slot] = slot;
+    return sqe;
+  }
+
+  // Hands the steps added since the last call to the kernel: how many it took, or -1.
+  // Steps not taken would go with the next call's: the ring is then of no more use.
+  int submit() {
+    const unsigned count = added_;
+    added_ = 0;
+    __atomic_store_n(sq_tail_, *sq_tail_ + count, __ATOMIC_RELEASE);
+    int taken;
+    do taken = int(::syscall(__NR_io_uring_enter, ring_, count, 0, 0, nullptr, 0));
+    while (taken < 0 && errno == EINTR);
+    if (taken != int(count)) usable_ = false;
+    return taken;
+  }
+
+  // False once the kernel left steps untaken.
+  bool usable() const { return usable_; }
+
+  // Whether the step tagged so has ended, without waiting; error: 0, or its errno.
+  bool ended(__u64 tag, int& error) {
+    take_completions();
+    for (unsigned i = 0; i < ended_count_; ++i) {
+      if (ended_[i].tag != tag) continue;
+      error = ended_[i].error;
+      ended_[i] = ended_[--ended_count_];
+      return true;
+    }
+    return false;
+  }
+
+  // Waits for the step tagged so to end: 0, or its errno.
+  int wait_for(__u64 tag) {
+    for (int error = 0;;) {
+      if (ended(tag, error)) return error;
+      if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
+        return errno;
+    }
+  }
+
+  // Steps in flight at once, at most.
+  static constexpr unsigned entries = 4;
+
+private:
+  // The completions the kernel posted, kept by tag until asked for.
+  void take_completions() {
+    for (unsigned head = *cq_head_; head != __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE); ++head) {
+      const io_uring_cqe& cqe = cqes_[head & cq_mask_];
+      if (ended_count_ < std::size(ended_)) ended_[ended_count_++] = {cqe.user_data, cqe.res < 0 ? -cqe.res : 0};
+      __atomic_store_n(cq_head_, head + 1, __ATOMIC_RELEASE);
+    }
+  }
+
+  struct Ended {
+    __u64 tag;
+    int error;
+  };
+  int ring_ = -1;
+  void* rings_ = MAP_FAILED;
+  size_t rings_size_ = 0;
+  void* sqes_ = MAP_FAILED;
+  size_t sqes_size_ = 0;
+  unsigned* sq_tail_ = nullptr;
+  unsigned sq_mask_ = 0;
+  unsigned* sq_array_ = nullptr;
+  unsigned added_ = 0;
+  unsigned* cq_head_ = nullptr;
+  unsigned* cq_tail_ = nullptr;
+  unsigned cq_mask_ = 0;
+  io_uring_cqe* cqes_ = nullptr;
+  // Room for every step a file's ring takes: a flush, a close, a removal and a rename.
+  Ended ended_[2 * entries] = {};
+  unsigned ended_count_ = 0;
+  bool usable_ = true;
+};
+
+namespace {
+
+// The steps' tags in a file's ring.
+constexpr __u64 flush_step = 1, close_step = 2, removal_step = 3, rename_step = 4;
+
+}  // namespace
+
+Atomic_File::Atomic_File() = default;
 Atomic_File::~Atomic_File() { discard(); }
 
 Kv_Status Atomic_File::open(std::string_view cp1250_path, Link_Policy links) {
@@ -228,7 +357,8 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links)
   target_ = utf8_path;
   status_ = Kv_Status::success();
   write_back_ = false;
-  written_ = written_back_ = 0;
+  written_ = written_back_ = flushed_ = 0;
+  ring_.reset();  // each file's steps in a ring of its own
   if (target_.empty() || target_.back() == '/')
     return fail(Kv_Status_Kind::io_error, kCannotCreate, system_reason(EISDIR));
 
@@ -301,7 +431,38 @@ Kv_Status Atomic_File::commit(Durability durability) {
 
 int Atomic_File::rename_into_place() {
   if (fault_strikes(Atomic_Fault_Kind::rename)) return EACCES;
+  if (replaced_ < 0) replaced_ = hold_replaced_file();  // (a deferred scratch commit may hold it already)
   return ::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+}
+
+// The last name of a file of megabytes gone, the rename itself frees its blocks before
+// it returns: milliseconds, with the caller waiting. Held open across the rename, the
+// old file is freed at its last close instead, which the kernel's worker makes once the
+// folder's flush has made the rename durable (a flush meanwhile would wait for the
+// freeing).
+int Atomic_File::hold_replaced_file() const {
+  constexpr off_t worth_it = 1024 * 1024;  // a small file is freed at once
+  const int fd = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size >= worth_it) return fd;
+  ::close(fd);
+  return -1;
+}
+
+void Atomic_File::let_go_of_replaced() {
+  const int fd = replaced_;
+  replaced_ = -1;
+  if (fd < 0) return;
+  if (Kernel_Ring* const ring = this->ring()) {
+    io_uring_sqe& close = ring->add(close_step);
+    close.opcode = IORING_OP_CLOSE;
+    close.fd = fd;
+    close.flags = IOSQE_ASYNC;  // closed on the kernel's worker, which then frees the file
+    // Waited for until the descriptor is out of ours; the freeing comes after.
+    if (ring->submit() == 1 && ring->wait_for(close_step) == 0) return;
+  }
+  ::close(fd);
 }
 
 Kv_Status Atomic_File::close_for_commit(Durability durability) {
@@ -309,6 +470,10 @@ Kv_Status Atomic_File::close_for_commit(Durability durability) {
   if (fd_ < 0) return Kv_Status::failure(Kv_Status_Kind::internal_error, "Atomic_File: commit without open");
   // The data must be on disk before the rename makes it the file: otherwise a crash
   // could leave an empty file under the old name.
+  if (durability == Durability::durable) {
+    (void)flush_ended(true);  // one still running in the kernel; a failed one fails the file
+    if (!status_.ok()) return status_;
+  }
   if (fault_strikes(Atomic_Fault_Kind::flush)) return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(EIO));
   if (durability == Durability::durable && ::fsync(fd_) != 0)
     return fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(errno));
@@ -323,6 +488,10 @@ Kv_Status Atomic_File::close_for_commit(Durability durability) {
 }
 
 Kv_Status Atomic_File::finish_commit(Durability durability, int rename_error) {
+  struct Let_Go {
+    Atomic_File& file;
+    ~Let_Go() { file.let_go_of_replaced(); }
+  } let_go{*this};  // after the folder's flush
   if (!status_.ok()) return status_;
   if (rename_error != 0) return fail(Kv_Status_Kind::io_error, kCannotReplace, system_reason(rename_error));
   temp_.clear();
@@ -343,120 +512,66 @@ void Atomic_File::start_writeback() {
 
 void Atomic_File::write_back_as_written() { write_back_ = !scratch_; }
 
-// The writeback starts a whole megabyte at a time: a call for every small piece costs
-// more than it spares, and the commit's flush waits for at most that much. The end stays
-// on a page boundary (a megabyte is whole pages), so that no page still filling is
-// written out now and again once full.
+Kernel_Ring* Atomic_File::ring() {
+  if (!ring_ && !without_ring_) {
+    ring_ = std::make_unique<Kernel_Ring>();
+    if (!ring_->open()) {
+      ring_.reset();
+      without_ring_ = true;
+    }
+  }
+  return ring_ && ring_->usable() ? ring_.get() : nullptr;
+}
+
+// A whole megabyte at a time: a call for every small piece costs more than it spares,
+// and the commit's flush waits for at most that much. The end stays on a page boundary
+// (a megabyte is whole pages), so that no page still filling is written out now and
+// again once full. The pages are flushed to the disk itself, not only sent on: a
+// virtual machine's disk takes them into its host's memory, and the commit's flush would
+// then wait for the host to write all of them. One flush at a time runs in the kernel;
+// the pages that come meanwhile are only sent on, and the next flush takes them along.
 void Atomic_File::start_written_pages() {
   constexpr std::uint64_t step = 1024 * 1024;
   const std::uint64_t whole = written_ - written_ % step;
   if (whole <= written_back_) return;
-  (void)::sync_file_range(fd_, off_t(written_back_), off_t(whole - written_back_), SYNC_FILE_RANGE_WRITE);
+  const bool flush_free = flush_ended(false);
+  if (!status_.ok()) return;  // the flush before failed
+  if (!flush_free || !flush_in_kernel(whole))
+    (void)::sync_file_range(fd_, off_t(written_back_), off_t(whole - written_back_), SYNC_FILE_RANGE_WRITE);
   written_back_ = whole;
 }
 
-// One rename run by the kernel (io_uring, on a worker of its own) while the caller goes
-// on: a ring of two entries, set up for it and closed with it. The file it replaces is
-// removed first, then the new one renamed to its name: renamed over an old file, ext4
-// allocates the new file's blocks at once and ties its data to the next journal commit,
-// so that the user's own file, flushed next, would wait for the disk to take megabytes of
-// scratch. Between the two steps the name is absent, which scratch may be.
-class Deferred_Commit::Rename_In_Kernel {
-public:
-  Rename_In_Kernel() = default;
-  ~Rename_In_Kernel() {
-    if (sqes_ != MAP_FAILED) ::munmap(sqes_, sqes_size_);
-    if (rings_ != MAP_FAILED) ::munmap(rings_, rings_size_);
-    if (ring_ >= 0) ::close(ring_);
-  }
-  Rename_In_Kernel(const Rename_In_Kernel&) = delete;
-  Rename_In_Kernel& operator=(const Rename_In_Kernel&) = delete;
+bool Atomic_File::flush_in_kernel(std::uint64_t end) {
+  Kernel_Ring* const ring = this->ring();
+  if (!ring) return false;
+  // The bytes after those flushed before (a flush's length is 32 bits).
+  const std::uint64_t length = std::min<std::uint64_t>(end - flushed_, std::uint64_t{1} << 30);
+  io_uring_sqe& flush = ring->add(flush_step);
+  flush.opcode = IORING_OP_FSYNC;
+  flush.fd = fd_;
+  flush.off = flushed_;
+  flush.len = unsigned(length);
+  flush.fsync_flags = IORING_FSYNC_DATASYNC;
+  flush.flags = IOSQE_ASYNC;  // it would block: straight to the kernel's worker
+  if (ring->submit() != 1) return false;
+  flushing_ = true;
+  flushed_ += length;
+  return true;
+}
 
-  // Hands the removal of to and the rename of from to to to the kernel; false when they
-  // were not taken (no io_uring here, or refused): then nothing was renamed. Both paths
-  // must stay as they are until result().
-  bool submit(const char* from, const char* to) {
-    io_uring_params params{};
-    ring_ = int(::syscall(__NR_io_uring_setup, 2, &params));
-    if (ring_ < 0 || !(params.features & IORING_FEAT_SINGLE_MMAP) || params.sq_entries < 2) return false;
-    rings_size_ = std::max<size_t>(params.sq_off.array + params.sq_entries * sizeof(__u32),
-                                   params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
-    rings_ = ::mmap(nullptr, rings_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQ_RING);
-    sqes_size_ = params.sq_entries * sizeof(io_uring_sqe);
-    sqes_ = ::mmap(nullptr, sqes_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, IORING_OFF_SQES);
-    if (rings_ == MAP_FAILED || sqes_ == MAP_FAILED) return false;
-    char* const rings = static_cast<char*>(rings_);
-    cq_head_ = reinterpret_cast<unsigned*>(rings + params.cq_off.head);
-    cq_tail_ = reinterpret_cast<unsigned*>(rings + params.cq_off.tail);
-    cq_mask_ = *reinterpret_cast<unsigned*>(rings + params.cq_off.ring_mask);
-    cqes_ = reinterpret_cast<io_uring_cqe*>(rings + params.cq_off.cqes);
-
-    io_uring_sqe* const sqe = static_cast<io_uring_sqe*>(sqes_);
-    std::memset(sqe, 0, 2 * sizeof *sqe);
-    // The old file goes; whether it was there or not, the rename follows (a hard link of
-    // the chain: the rename runs even when the removal fails).
-    sqe[0].opcode = IORING_OP_UNLINKAT;
-    sqe[0].fd = AT_FDCWD;  // to, as a path of this process
-    sqe[0].addr = reinterpret_cast<std::uintptr_t>(to);
-    sqe[0].flags = IOSQE_ASYNC | IOSQE_IO_HARDLINK;
-    sqe[0].user_data = removal;
-    sqe[1].opcode = IORING_OP_RENAMEAT;
-    sqe[1].fd = AT_FDCWD;  // from, the same
-    sqe[1].addr = reinterpret_cast<std::uintptr_t>(from);
-    sqe[1].len = unsigned(AT_FDCWD);  // to, the same
-    sqe[1].addr2 = reinterpret_cast<std::uintptr_t>(to);
-    sqe[1].flags = IOSQE_ASYNC;
-    sqe[1].user_data = rename;
-    unsigned* const sq_tail = reinterpret_cast<unsigned*>(rings + params.sq_off.tail);
-    const unsigned sq_mask = *reinterpret_cast<unsigned*>(rings + params.sq_off.ring_mask);
-    unsigned* const sq_array = reinterpret_cast<unsigned*>(rings + params.sq_off.array);
-    const unsigned tail = *sq_tail;
-    sq_array[tail & sq_mask] = 0;
-    sq_array[(tail + 1) & sq_mask] = 1;
-    __atomic_store_n(sq_tail, tail + 2, __ATOMIC_RELEASE);
-    int taken;
-    do taken = int(::syscall(__NR_io_uring_enter, ring_, 2, 0, 0, nullptr, 0));
-    while (taken < 0 && errno == EINTR);
-    if (taken == 2) return true;
-    // Taken in part: the removal ends before the caller renames on its own.
-    if (taken == 1) (void)wait_for(removal);
+bool Atomic_File::flush_ended(bool wait) {
+  if (!flushing_) return true;
+  int error = 0;
+  if (wait) {
+    error = ring_->wait_for(flush_step);
+  } else if (!ring_->ended(flush_step, error)) {
     return false;
   }
-
-  // Waits for the rename: 0 when done, else its errno. The removal's outcome is not
-  // asked: an absent old file is the usual case, and were it left, the rename replaces it.
-  int result() { return wait_for(rename); }
-
-private:
-  static constexpr __u64 removal = 1, rename = 2;  // the steps' tags in their completions
-
-  // Waits for the step tagged so (those before it are passed): 0 when done, else its errno.
-  int wait_for(__u64 step) {
-    for (;;) {
-      const unsigned head = *cq_head_;
-      if (head != __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE)) {
-        const io_uring_cqe& cqe = cqes_[head & cq_mask_];
-        const bool found = cqe.user_data == step;
-        const int res = cqe.res;
-        __atomic_store_n(cq_head_, head + 1, __ATOMIC_RELEASE);
-        if (found) return res < 0 ? -res : 0;
-        continue;
-      }
-      if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
-        return errno;
-    }
-  }
-
-  int ring_ = -1;
-  void* rings_ = MAP_FAILED;
-  size_t rings_size_ = 0;
-  void* sqes_ = MAP_FAILED;
-  size_t sqes_size_ = 0;
-  unsigned* cq_head_ = nullptr;
-  unsigned* cq_tail_ = nullptr;
-  unsigned cq_mask_ = 0;
-  io_uring_cqe* cqes_ = nullptr;
-};
+  flushing_ = false;
+  if (fault_strikes(Atomic_Fault_Kind::flush)) error = EIO;
+  if (error != 0) (void)fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(error));
+  return true;
+}
 
 Deferred_Commit::Deferred_Commit(Durability durability) : durability_(durability) {
   file_.scratch_ = durability == Durability::scratch;
@@ -475,8 +590,37 @@ void Deferred_Commit::start() {
   closed_ = true;
   // A rename fault of the tests strikes at wait(), where the rename is then made.
   if (fault_armed(Atomic_Fault_Kind::rename)) return;
-  renaming_ = std::make_unique<Rename_In_Kernel>();
-  if (!renaming_->submit(file_.temp_.c_str(), file_.target_.c_str())) renaming_.reset();
+  file_.replaced_ = file_.hold_replaced_file();  // freed once renamed, as rename_into_place does
+  renaming_ = file_.rename_in_kernel();
+}
+
+// The old file is removed first, then the new one renamed to its name: renamed over an
+// old file, ext4 allocates the new file's blocks at once and ties its data to the next
+// journal commit, so that the user's own file, flushed next, would wait for the disk to
+// take megabytes of scratch. Between the two steps the name is absent, which scratch may
+// be.
+bool Atomic_File::rename_in_kernel() {
+  Kernel_Ring* const ring = this->ring();
+  if (!ring) return false;
+  // The old file goes; whether it was there or not, the rename follows (a hard link of
+  // the chain: the rename runs even when the removal fails).
+  io_uring_sqe& removal = ring->add(removal_step);
+  removal.opcode = IORING_OP_UNLINKAT;
+  removal.fd = AT_FDCWD;  // the target, as a path of this process
+  removal.addr = reinterpret_cast<std::uintptr_t>(target_.c_str());
+  removal.flags = IOSQE_ASYNC | IOSQE_IO_HARDLINK;
+  io_uring_sqe& rename = ring->add(rename_step);
+  rename.opcode = IORING_OP_RENAMEAT;
+  rename.fd = AT_FDCWD;  // the temporary file, the same
+  rename.addr = reinterpret_cast<std::uintptr_t>(temp_.c_str());
+  rename.len = unsigned(AT_FDCWD);  // the target, the same
+  rename.addr2 = reinterpret_cast<std::uintptr_t>(target_.c_str());
+  rename.flags = IOSQE_ASYNC;
+  const int taken = ring->submit();
+  if (taken == 2) return true;
+  // Taken in part: the removal ends before the caller renames on its own.
+  if (taken == 1) (void)ring->wait_for(removal_step);
+  return false;
 }
 
 Kv_Status Deferred_Commit::wait() {
@@ -488,13 +632,18 @@ Kv_Status Deferred_Commit::wait() {
     if (status_.ok()) status_ = file_.commit(durability_);
     return status_;
   }
-  const int rename_error = renaming_ ? renaming_->result() : file_.rename_into_place();
-  renaming_.reset();
+  // The removal's outcome is not asked: an absent old file is the usual case, and were
+  // it left, the rename replaces it.
+  const int rename_error = renaming_ ? file_.ring_->wait_for(rename_step) : file_.rename_into_place();
+  renaming_ = false;
   status_ = file_.finish_commit(durability_, rename_error);
   return status_;
 }
 
 void Atomic_File::discard() {
+  // A flush still running ends in the kernel (the ring's close waits for none of it).
+  ring_.reset();
+  flushing_ = false;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

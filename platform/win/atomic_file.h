@@ -27,6 +27,8 @@
 
 namespace win {
 
+class Kernel_Ring;
+
 // Whether a link at the target is followed (a file the user named) or refused (a file
 // the program writes on its own, where a planted link would make it overwrite another).
 enum class Link_Policy { follow, refuse };
@@ -38,7 +40,7 @@ enum class Durability { durable, scratch };
 
 class Atomic_File {
 public:
-  Atomic_File() = default;
+  Atomic_File();
   ~Atomic_File();  // an uncommitted file is discarded
   Atomic_File(const Atomic_File&) = delete;
   Atomic_File& operator=(const Atomic_File&) = delete;
@@ -84,6 +86,22 @@ private:
 
   Kv_Status fail(Kv_Status_Kind kind, const char* what, const std::string& reason);
   void start_written_pages();
+  // The file's ring of steps run by the kernel, made when first asked for; nullptr
+  // where the system offers none.
+  Kernel_Ring* ring();
+  // Has the kernel flush the bytes from flushed_ to end to disk while the writing goes
+  // on; false when it did not take the step.
+  bool flush_in_kernel(std::uint64_t end);
+  // Whether the flush under way (if any) has ended, waited for or not; a failed one
+  // fails the file.
+  bool flush_ended(bool wait);
+  // The old file at the target held open across the rename (-1 for none worth it), and
+  // let go of after it: see rename_into_place.
+  int hold_replaced_file() const;
+  void let_go_of_replaced();
+  // The scratch commit's removal and rename handed to the kernel (Deferred_Commit);
+  // false when it did not take them: then nothing was renamed.
+  bool rename_in_kernel();
   // The commit in two halves, with the rename between them: the flush (not scratch) and
   // the close; then, told how the rename went (0 or its errno), the folder's flush.
   Kv_Status close_for_commit(Durability durability);
@@ -96,6 +114,11 @@ private:
   bool scratch_ = false;           // a Deferred_Commit's scratch: never written back by us
   std::uint64_t written_ = 0;      // bytes written to the temporary file
   std::uint64_t written_back_ = 0; // bytes at its front whose writeback has started
+  std::uint64_t flushed_ = 0;      // bytes at its front a flush in the kernel was asked for
+  bool flushing_ = false;          // a flush runs in the kernel
+  bool without_ring_ = false;      // the system offers no ring
+  std::unique_ptr<Kernel_Ring> ring_;
+  int replaced_ = -1;              // the old file, held open from the rename to the commit's end
   std::string shown_;    // the path as given (POSIX), named in the messages
   std::string target_;   // POSIX path of the file to replace (a link's destination)
   std::string temp_;     // POSIX path of the temporary file beside it
@@ -143,15 +166,13 @@ public:
   [[nodiscard]] Kv_Status wait();
 
 private:
-  class Rename_In_Kernel;
-
   Atomic_File file_;
   Durability durability_ = Durability::durable;
   Kv_Status status_;
   bool started_ = false;
   bool committed_ = false;
   bool closed_ = false;  // scratch: closed at start(), the rename still to come or under way
-  std::unique_ptr<Rename_In_Kernel> renaming_;  // the rename under way, if the system runs it
+  bool renaming_ = false;  // scratch: the rename under way in the file's ring
 };
 
 // The reason an errno value stands for, in the user's words (Windows-1250, "" for 0):

@@ -151,15 +151,17 @@ TEST(AtomicFile, BackgroundCommitIsWholeOrAbsentOnceWaitedFor) {
 }
 
 // A file sent to disk while it is written (megabytes of layout in pieces that end
-// anywhere in a page) commits whole and in order, at once or deferred, and a failure
-// after some of it went out still leaves the old file and no temporary one.
+// anywhere in a page, flushed by the kernel meanwhile) commits whole and in order, at
+// once or deferred, and a failure after some of it went out (a flush among them) still
+// leaves the old file and no temporary one. The old file of megabytes, held open across
+// the rename, is let go of: no descriptor stays.
 TEST(AtomicFile, AFileWrittenBackAsWrittenIsStillWholeOrAbsent) {
   struct Row { const char* name; bool deferred; win::Atomic_Fault_Kind kind; int nth; };
   const Row rows[] = {
       {"committed at once", false, win::Atomic_Fault_Kind::none, 1},
       {"committed deferred", true, win::Atomic_Fault_Kind::none, 1},
       {"the fourth write fails", false, win::Atomic_Fault_Kind::write, 4},
-      {"flush to disk fails", false, win::Atomic_Fault_Kind::flush, 1},
+      {"a flush while written fails", false, win::Atomic_Fault_Kind::flush, 1},
       {"deferred, rename fails", true, win::Atomic_Fault_Kind::rename, 1},
   };
   // Pieces of odd sizes, each of its own letter: about 2.8 MB, past two megabytes.
@@ -169,11 +171,13 @@ TEST(AtomicFile, AFileWrittenBackAsWrittenIsStillWholeOrAbsent) {
     pieces.emplace_back(size_t(700001 + 4093 * i), char('a' + i));
     whole += pieces.back();
   }
+  const std::string old_layout = "old layout" + std::string(2 * 1024 * 1024, '.');
+  const size_t descriptors = files_in("/proc/self/fd");
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Temp_Dir dir;
     const std::string target = dir.file("Vessaro.xml");
-    write_file(target, "old layout");
+    write_file(target, old_layout);
     std::optional<win::Atomic_Fault_Scope> fault;
     if (r.kind != win::Atomic_Fault_Kind::none) fault.emplace(r.kind, r.nth);
     Kv_Status st;
@@ -194,8 +198,9 @@ TEST(AtomicFile, AFileWrittenBackAsWrittenIsStillWholeOrAbsent) {
     }
     EXPECT_EQ(st.ok(), r.kind == win::Atomic_Fault_Kind::none) << st.message();
     if (fault) EXPECT_TRUE(fault->fired());
-    EXPECT_TRUE(read_file(target) == (fault ? std::string("old layout") : whole)) << "the file is whole or the old one";
+    EXPECT_TRUE(read_file(target) == (fault ? old_layout : whole)) << "the file is whole or the old one";
     EXPECT_EQ(files_in(dir.path()), 1u) << "the temporary file is gone";
+    EXPECT_EQ(files_in("/proc/self/fd"), descriptors) << "the old file is let go of";
   }
 }
 
