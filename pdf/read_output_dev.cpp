@@ -229,6 +229,7 @@ bool ReadOutputDev::charge_path(GfxState* state) {
 }
 
 void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
+  make_queued_calls();  // none are left from the page before (its end made them)
   state_ = state;
   page_pixels_ = 0;
   page_files_ = 0;
@@ -251,11 +252,17 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
 
 void ReadOutputDev::endPage() {
   flush_word();
+  make_queued_calls();
   state_ = nullptr;
   // The page's fonts go with it: none of them is held past it; nor is the room of its
-  // largest path.
+  // largest path, here or in a queued call.
   unmapped_font_.reset();
   std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
+  for (Queued_Call& call : queue_) {
+    std::size_t points = 0;
+    for (const Pdf_Raw_Subpath& sub : call.subpaths) points += sub.points.capacity();
+    if (points > max_kept_path_points) std::vector<Pdf_Raw_Subpath>().swap(call.subpaths);
+  }
 }
 
 void ReadOutputDev::updateFont(GfxState* state) {
@@ -492,19 +499,53 @@ void ReadOutputDev::append_to_word(std::string& text, const Pdf_Box& box, bool b
   word_pending_ = true;
 }
 
+// A page's calls of the builder wait in a queue and are made together: at the page's
+// end, before a picture or a shading (which go to the builder at once), and whenever the
+// queue is full. Made string by string, the word building and the builder's code took
+// turns with the core's parsing of the page and pushed each other out of the processor's
+// instruction cache every time. The calls are made in the order they came.
+ReadOutputDev::Queued_Call& ReadOutputDev::queue_call(Queued_Call::Kind kind) {
+  if (queued_ == max_queued_calls) make_queued_calls();
+  if (queued_ == queue_.size()) queue_.emplace_back();
+  Queued_Call& call = queue_[queued_++];
+  call.kind = kind;
+  return call;
+}
+
+void ReadOutputDev::make_queued_calls() {
+  for (std::size_t i = 0; i < queued_; ++i) {
+    Queued_Call& call = queue_[i];
+    switch (call.kind) {
+      case Queued_Call::word: take_word(call.text, call.box); break;
+      case Queued_Call::font: builder_->set_font(call.text, call.size, call.colour, call.bold, call.oblique); break;
+      case Queued_Call::fill: builder_->fill(call.colour, call.subpaths); break;
+      case Queued_Call::stroke:
+        builder_->stroke(call.colour, call.line_cap, call.line_join, call.line_width, call.subpaths);
+        break;
+    }
+  }
+  queued_ = 0;
+}
+
 void ReadOutputDev::flush_word() {
   if (!word_pending_) return;
   word_pending_ = false;
-  std::string_view bare = word_text_;
-  if (word_text_.find(' ') != std::string::npos) {
-    without_blanks(word_text_, bare_word_);
+  Queued_Call& call = queue_call(Queued_Call::word);
+  call.text.swap(word_text_);  // word_text_ takes the call's old room for the next word
+  call.box = word_box_;
+}
+
+void ReadOutputDev::take_word(const std::string& text, const Pdf_Box& box) {
+  std::string_view bare = text;
+  if (text.find(' ') != std::string::npos) {
+    without_blanks(text, bare_word_);
     bare = bare_word_;
   }
-  const Recent_Words::Span span = Recent_Words::span_of(word_box_);
-  if (drawn_before(bare, word_box_, span)) return;  // the second copy of a text drawn twice
-  builder_->add_word(word_text_, word_box_);
+  const Recent_Words::Span span = Recent_Words::span_of(box);
+  if (drawn_before(bare, box, span)) return;  // the second copy of a text drawn twice
+  builder_->add_word(text, box);
   if (bare.empty()) return;
-  page_words_.add(bare, word_box_, span);
+  page_words_.add(bare, box, span);
 }
 
 void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
@@ -620,7 +661,12 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
 
   if (font_changed_) {
     font_changed_ = false;
-    builder_->set_font(font_name_, font_size_, colour_, bold_, oblique_);
+    Queued_Call& call = queue_call(Queued_Call::font);
+    call.text = font_name_;
+    call.size = font_size_;
+    call.colour = colour_;
+    call.bold = bold_;
+    call.oblique = oblique_;
   }
 
   // Glyphs without text get tokens the user can replace; blanks between them stay.
@@ -675,8 +721,12 @@ void ReadOutputDev::stroke(GfxState* state) {
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
-  builder_->stroke(paint_colorref(rgb), state->getLineCap(), state->getLineJoin(), state->getLineWidth(),
-                   subpaths_);
+  Queued_Call& call = queue_call(Queued_Call::stroke);
+  call.colour = paint_colorref(rgb);
+  call.line_cap = state->getLineCap();
+  call.line_join = state->getLineJoin();
+  call.line_width = state->getLineWidth();
+  call.subpaths.swap(subpaths_);  // subpaths_ takes the call's old room for the next path
 }
 
 void ReadOutputDev::fill(GfxState* state) {
@@ -686,7 +736,9 @@ void ReadOutputDev::fill(GfxState* state) {
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
-  builder_->fill(paint_colorref(rgb), subpaths_);
+  Queued_Call& call = queue_call(Queued_Call::fill);
+  call.colour = paint_colorref(rgb);
+  call.subpaths.swap(subpaths_);
 }
 
 void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

@@ -271,6 +271,24 @@ private:
   void append_to_word(std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
+  // A call of the builder waiting for the page's others (see queue_call).
+  struct Queued_Call {
+    enum Kind { word, font, fill, stroke } kind = word;
+    std::string text;  // the word's, or the font's name
+    Pdf_Box box;       // the word's
+    int size = 0;      // the font's
+    std::uint32_t colour = 0;  // the font's or the path's
+    bool bold = false, oblique = false;
+    int line_cap = 0, line_join = 0;
+    double line_width = 0;
+    std::vector<Pdf_Raw_Subpath> subpaths;  // the path's
+  };
+  // The next call in the queue (its fields as the last call in its place left them),
+  // once the queue has room.
+  Queued_Call& queue_call(Queued_Call::Kind kind);
+  void make_queued_calls();
+  // A word, not yet checked for being a copy drawn again.
+  void take_word(const std::string& text, const Pdf_Box& box);
   // The box lies wholly outside the page's visible area (the crop box, which is the
   // device page: the page is displayed with the crop box, not clipped to it).
   bool outside_page(double x1, double y1, double x2, double y2) const;
@@ -342,6 +360,13 @@ private:
   bool word_pending_ = false;
   Recent_Words page_words_;                 // the page's last words, for drawn_before
   std::vector<Pdf_Raw_Subpath> subpaths_;   // of the path being stroked or filled, room kept
+  // The builder's calls not made yet, in order: the first queued_ of queue_ (the rest
+  // keep their room for the next ones).
+  std::vector<Queued_Call> queue_;
+  std::size_t queued_ = 0;
+  static constexpr std::size_t max_queued_calls = 1024;
+  // A queued path of more points gives its room back at the page's end.
+  static constexpr std::size_t max_kept_path_points = 4096;
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
   std::unordered_map<std::uint64_t, Drawn_Picture> inline_pictures_;

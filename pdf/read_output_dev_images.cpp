@@ -592,6 +592,7 @@ bool ReadOutputDev::save_rgb(std::vector<std::uint8_t> raw, int width, int heigh
 Pdf_Image* ReadOutputDev::add_picture(int x, int y, int width, int height, const std::string& file_name,
                                       std::int32_t object_number, const std::optional<Picture_Signature>& signature) {
   flush_word();
+  make_queued_calls();
   return builder_->add_image(file_name, Pdf_Box{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                                          static_cast<float>(height)},
                       object_number, signature);

@@ -82,6 +82,7 @@ void ReadOutputDev::fill_painted_area(GfxState* state, std::uint32_t colour, con
               b = static_cast<float>(y2);
   area.points = {{l, b}, {r, b}, {r, t}, {l, t}, {l, b}};
   area.curve.assign(area.points.size(), false);
+  make_queued_calls();
   builder_->fill(colour, {area});
 }
 
