@@ -108,6 +108,46 @@ TEST(PdfWords, TurnedTextDrawnGlyphByGlyphIsOneWordBoxedWhereItIsDrawn) {
   EXPECT_GT(w[0].width, 0);
 }
 
+// A page's words, fonts and rules reach the page in the order they were drawn, also past
+// the calls the reading holds back at once: words in two sizes, each with its rule. A
+// word is taken once the next string shows it ended, so each rule comes before its word.
+TEST(PdfWords, WordsFontsAndRulesKeepTheirOrderOnAPageOfThousands) {
+  constexpr int rows = 1200;
+  std::string content;
+  for (int i = 0; i < rows; ++i) {
+    const double y = 830 - (i % 300) * 2.7, x = 20 + (i / 300) * 120.0;
+    content += "BT /F1 " + std::string(i % 3 == 0 ? "3" : "2") + " Tf " + std::to_string(x) + " " +
+               std::to_string(y) + " Td (w" + std::to_string(i) + ") Tj ET ";
+    content += std::to_string(x) + " " + std::to_string(y - 0.4) + " 40 0.1 re f\n";
+  }
+  test_support::Temp_Dir dir;
+  test_support::write_file(dir.path() / "in.pdf", test_support::tiny_pdf({content}));
+  KV::PdfToXml loader;
+  loader.picture_folder = dir.path().string() + "/";
+  ASSERT_TRUE(loader.open(dir.file("in.pdf")));
+  const Pdf_Page* page = loader.document()->page(1);
+  ASSERT_NE(page, nullptr);
+  int words = 0, fills = 0;
+  std::uint16_t large_font = 0, small_font = 0;  // of the first word in each size
+  for (const Smp_Node* n = page->first_child(); n; n = n->next()) {
+    const auto* node = static_cast<const Pdf_Node*>(n);
+    if (node->get_type() == pdf_kind_fill) {
+      EXPECT_EQ(fills++, words) << "each rule right before its word";
+      continue;
+    }
+    ASSERT_EQ(node->get_type(), pdf_kind_string);
+    const auto* word = static_cast<const Pdf_String*>(node);
+    ASSERT_EQ(word->get_text(), "w" + std::to_string(words)) << "the words in their order";
+    std::uint16_t& font = words % 3 == 0 ? large_font : small_font;
+    if (words < 2) font = word->font_index();
+    EXPECT_EQ(word->font_index(), font) << "word " << words << " in the font it was drawn in";
+    ++words;
+  }
+  EXPECT_EQ(words, rows);
+  EXPECT_EQ(fills, rows);
+  EXPECT_NE(large_font, small_font);
+}
+
 TEST(PdfWords, TextDrawnTwiceInOtherRunsIsReadOnce) {
   // Fake bold: the copy 0.3 units to the right, cut into other runs.
   const std::string bold = "BT /F1 10 Tf 72 800 Td [(Pod) 10 (sumo) -10 (wanie)] TJ ET "
