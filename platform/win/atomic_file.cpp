@@ -288,14 +288,16 @@ public:
     return false;
   }
 
-  // Waits for the step tagged so to end: 0, or its errno.
+  // Waits for the step tagged so to end: 0, or its errno; unknown_end when the kernel
+  // could not be asked (the step may still run).
   int wait_for(__u64 tag) {
     for (int error = 0;;) {
       if (ended(tag, error)) return error;
       if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
-        return errno;
+        return unknown_end;
     }
   }
+  static constexpr int unknown_end = -1;
 
   // Steps in flight at once, at most.
   static constexpr unsigned entries = 4;
@@ -459,8 +461,10 @@ void Atomic_File::let_go_of_replaced() {
     close.opcode = IORING_OP_CLOSE;
     close.fd = fd;
     close.flags = IOSQE_ASYNC;  // closed on the kernel's worker, which then frees the file
-    // Waited for until the descriptor is out of ours; the freeing comes after.
-    if (ring->submit() == 1 && ring->wait_for(close_step) == 0) return;
+    // Waited for until the descriptor is out of ours; the freeing comes after. Whatever
+    // the step tells, the descriptor is closed, unless the kernel knows no such step
+    // (of a step whose end is unknown, a descriptor left open is the lesser harm).
+    if (ring->submit() == 1 && ring->wait_for(close_step) != EINVAL) return;
   }
   ::close(fd);
 }
@@ -564,6 +568,7 @@ bool Atomic_File::flush_ended(bool wait) {
   int error = 0;
   if (wait) {
     error = ring_->wait_for(flush_step);
+    if (error == Kernel_Ring::unknown_end) error = EIO;
   } else if (!ring_->ended(flush_step, error)) {
     return false;
   }
@@ -634,7 +639,8 @@ Kv_Status Deferred_Commit::wait() {
   }
   // The removal's outcome is not asked: an absent old file is the usual case, and were
   // it left, the rename replaces it.
-  const int rename_error = renaming_ ? file_.ring_->wait_for(rename_step) : file_.rename_into_place();
+  int rename_error = renaming_ ? file_.ring_->wait_for(rename_step) : file_.rename_into_place();
+  if (rename_error == Kernel_Ring::unknown_end) rename_error = EIO;
   renaming_ = false;
   status_ = file_.finish_commit(durability_, rename_error);
   return status_;
