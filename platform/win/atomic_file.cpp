@@ -288,16 +288,16 @@ public:
     return false;
   }
 
-  // Waits for the step tagged so to end: 0, or its errno; unknown_end when the kernel
-  // could not be asked (the step may still run).
+  // Waits for the step tagged so to end: 0, or its errno; EIO when the kernel could not
+  // be asked (the step may still run), not the errno of that asking, which the caller
+  // would take for the step's.
   int wait_for(__u64 tag) {
     for (int error = 0;;) {
       if (ended(tag, error)) return error;
       if (::syscall(__NR_io_uring_enter, ring_, 0, 1, IORING_ENTER_GETEVENTS, nullptr, 0) < 0 && errno != EINTR)
-        return unknown_end;
+        return EIO;
     }
   }
-  static constexpr int unknown_end = -1;
 
   // Steps in flight at once, at most.
   static constexpr unsigned entries = 4;
@@ -566,12 +566,8 @@ bool Atomic_File::flush_in_kernel(std::uint64_t end) {
 bool Atomic_File::flush_ended(bool wait) {
   if (!flushing_) return true;
   int error = 0;
-  if (wait) {
-    error = ring_->wait_for(flush_step);
-    if (error == Kernel_Ring::unknown_end) error = EIO;
-  } else if (!ring_->ended(flush_step, error)) {
-    return false;
-  }
+  if (wait) error = ring_->wait_for(flush_step);
+  else if (!ring_->ended(flush_step, error)) return false;
   flushing_ = false;
   if (fault_strikes(Atomic_Fault_Kind::flush)) error = EIO;
   if (error != 0) (void)fail(Kv_Status_Kind::io_error, kCannotWrite, system_reason(error));
@@ -639,8 +635,7 @@ Kv_Status Deferred_Commit::wait() {
   }
   // The removal's outcome is not asked: an absent old file is the usual case, and were
   // it left, the rename replaces it.
-  int rename_error = renaming_ ? file_.ring_->wait_for(rename_step) : file_.rename_into_place();
-  if (rename_error == Kernel_Ring::unknown_end) rename_error = EIO;
+  const int rename_error = renaming_ ? file_.ring_->wait_for(rename_step) : file_.rename_into_place();
   renaming_ = false;
   status_ = file_.finish_commit(durability_, rename_error);
   return status_;
