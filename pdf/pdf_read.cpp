@@ -73,7 +73,6 @@ std::string pdf_face_name(const std::string& pdf_font_name) {
 void Pdf_Read::start_page(double width, double height) {
   page_ = document_->add(std::make_unique<Pdf_Page>(truncate_int(width), truncate_int(height)));
   page_words_ = 0;
-  document_->notify_progress();
 }
 
 void Pdf_Read::set_font(const std::string& pdf_font_name, int size, std::uint32_t colour, bool bold, bool oblique) {

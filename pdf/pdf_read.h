@@ -35,7 +35,7 @@ public:
   Pdf_Read(const Pdf_Read&) = delete;
   Pdf_Read& operator=(const Pdf_Read&) = delete;
 
-  // Appends a new page (points, truncated) and reports progress.
+  // Appends a new page (points, truncated).
   void start_page(double width, double height);
   // The font of words completed from now on.
   void set_font(const std::string& pdf_font_name, int size, std::uint32_t colour, bool bold, bool oblique);

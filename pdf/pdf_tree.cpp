@@ -100,12 +100,12 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     constexpr bool use_media_box = false, crop = false, printing = true;
     auto abort_check = [](void* data) { return static_cast<Page_Work_Meter*>(data)->abort_check(); };
     for (int page : pages) {
-      const int before = loaded_pages();
+      const int before = device.pages_started();
       meter.start_page();
       doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing, abort_check, &meter);
       meter.end_page();
       if (meter.stopped()) {
-        device.finish_pictures();
+        device.finish_pages();
         // The page read in part goes; the pages before it stay.
         while (loaded_pages() > before) delete this->page(loaded_pages());
         if (meter.stop_reason() == Page_Stop::budget) over_budget_page_ = page;
@@ -113,7 +113,7 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
         break;
       }
       if (cancel_) break;
-      if (loaded_pages() == before) {
+      if (device.pages_started() == before) {
         // Poppler made nothing of the page (one it refuses, such as a page of 100,000
         // annotations, or a page the tree names twice): said, and the load ends there
         // as at a page past the budget, instead of going on without it unsaid.
@@ -122,6 +122,7 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
         break;
       }
     }
+    device.finish_pages();
   }
   loading_ = false;
   doc.reset();

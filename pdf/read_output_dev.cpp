@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <utility>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -11,6 +16,7 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 
+#include "kv/kvtxlib/node_pool.h"
 #include "pdf/page_work.h"
 #include "pdf/pdf_tree.h"
 #include "platform/win/codepage.h"
@@ -198,9 +204,91 @@ ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string 
       document_(document),
       meter_(meter),
       picture_folder_(std::move(picture_folder)),
-      budget_(budget) {}
+      budget_(budget) {
+  try {
+    maker_ = std::make_unique<Call_Maker>(*this);
+  } catch (const std::system_error&) {
+    // No thread to be had: the calls are made here, as they are queued.
+  }
+}
 
-ReadOutputDev::~ReadOutputDev() { finish_writing(); }
+// Makes the builder's calls on a thread of its own, a batch at a time, while the core
+// parses on: the word building and the page objects are a sixth of a printout's reading,
+// and a queued call holds all it needs, nothing of the core's state. One batch is made
+// while the next is queued; the device hands the next over once the one before is made.
+class ReadOutputDev::Call_Maker {
+public:
+  explicit Call_Maker(ReadOutputDev& device) : device_(device), thread_([this] { run(); }) {}
+  ~Call_Maker() {
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Call_Maker(const Call_Maker&) = delete;
+  Call_Maker& operator=(const Call_Maker&) = delete;
+
+  // The calls to be made; calls takes back the room of the batch made before, empty. A
+  // call that failed there fails here, and no later call is made.
+  void hand_over(Queued_Calls& calls) {
+    std::unique_lock lock(mutex_);
+    made_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    std::swap(calls, batch_);
+    busy_ = true;
+    lock.unlock();
+    wake_.notify_one();
+  }
+  // Once every call handed over is made; a failure there fails here.
+  void wait() {
+    std::unique_lock lock(mutex_);
+    made_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return busy_ || ending_; });
+      if (!busy_) return;
+      lock.unlock();
+      try {
+        if (!failed_) device_.make_calls(batch_);
+        batch_.clear();
+      } catch (...) {
+        failed_ = true;
+        lock.lock();
+        failure_ = std::current_exception();
+        lock.unlock();
+      }
+      lock.lock();
+      busy_ = false;
+      made_.notify_all();
+    }
+  }
+
+  ReadOutputDev& device_;
+  Node_Pool::Helper_Scope pool_shared_;  // the page objects are made there
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a batch handed over, or the end
+  std::condition_variable made_;  // the batch made
+  Queued_Calls batch_;
+  bool busy_ = false;    // batch_ is being made
+  bool ending_ = false;
+  bool failed_ = false;  // the maker's own: no call is made after a failed one
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the rest exists
+};
+
+ReadOutputDev::~ReadOutputDev() {
+  // The load makes every call before it lets the device go (finish_pages); leaving
+  // through a failure, the batch in hand is waited for and nothing more is made.
+  maker_.reset();
+  finish_writing();
+}
 
 bool ReadOutputDev::useDrawForm() {
   // Asked for every form about to be drawn: a form drawing its child twice, forty levels
@@ -229,7 +317,6 @@ bool ReadOutputDev::charge_path(GfxState* state) {
 }
 
 void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
-  make_queued_calls();  // none are left from the page before (its end made them)
   state_ = state;
   page_pixels_ = 0;
   page_files_ = 0;
@@ -244,25 +331,23 @@ void ReadOutputDev::startPage(int, GfxState* state, XRef*) {
   colour_ = 0;
   font_name_.clear();
   drop_word();
-  page_words_.clear();
   last_direction_ = Text_Direction::right;
   painting_text_pattern_ = false;
-  builder_->start_page(page_width_, page_height_);
+  Queued_Calls& call = queue(Queued_Calls::page);
+  call.put<double>(page_width_);
+  call.put<double>(page_height_);
+  ++pages_started_;
+  document_->notify_progress();
 }
 
 void ReadOutputDev::endPage() {
+  // The page's calls go with the next page's (its start is a call among them).
   flush_word();
-  make_queued_calls();
   state_ = nullptr;
   // The page's fonts go with it: none of them is held past it; nor is the room of its
-  // largest path, here or in a queued call.
+  // largest path (a queued one's goes once it is made).
   unmapped_font_.reset();
   std::vector<Pdf_Raw_Subpath>().swap(subpaths_);
-  for (Queued_Call& call : queue_) {
-    std::size_t points = 0;
-    for (const Pdf_Raw_Subpath& sub : call.subpaths) points += sub.points.capacity();
-    if (points > max_kept_path_points) std::vector<Pdf_Raw_Subpath>().swap(call.subpaths);
-  }
 }
 
 void ReadOutputDev::updateFont(GfxState* state) {
@@ -499,40 +584,130 @@ void ReadOutputDev::append_to_word(std::string& text, const Pdf_Box& box, bool b
   word_pending_ = true;
 }
 
-// A page's calls of the builder wait in a queue and are made together: at the page's
-// end, before a picture or a shading (which go to the builder at once), and whenever the
-// queue is full. Made string by string, the word building and the builder's code took
-// turns with the core's parsing of the page and pushed each other out of the processor's
-// instruction cache every time. The calls are made in the order they came.
-ReadOutputDev::Queued_Call& ReadOutputDev::queue_call(Queued_Call::Kind kind) {
-  if (queued_ == max_queued_calls) make_queued_calls();
-  if (queued_ == queue_.size()) queue_.emplace_back();
-  Queued_Call& call = queue_[queued_++];
-  call.kind = kind;
-  return call;
+void Queued_Calls::grow(std::size_t n) {
+  const std::size_t wanted = std::max(size_ + n, std::max<std::size_t>(2 * capacity_, 4096));
+  auto data = std::make_unique_for_overwrite<char[]>(wanted);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = wanted;
+}
+
+void Queued_Calls::put_text(std::string_view text) {
+  put(static_cast<std::uint32_t>(text.size()));
+  std::memcpy(room(text.size()), text.data(), text.size());
+}
+
+void Queued_Calls::Reader::get_text(std::string& text) {
+  const auto n = get<std::uint32_t>();
+  text.assign(at_, n);
+  at_ += n;
+}
+
+void Queued_Calls::put_subpaths(const std::vector<Pdf_Raw_Subpath>& subpaths) {
+  put(static_cast<std::uint32_t>(subpaths.size()));
+  for (const Pdf_Raw_Subpath& sub : subpaths) {
+    const std::size_t n = sub.points.size();
+    put(static_cast<std::uint32_t>(n));
+    std::memcpy(room(n * sizeof(Pdf_Point)), sub.points.data(), n * sizeof(Pdf_Point));
+    char* curve = room(n);
+    for (std::size_t i = 0; i < n; ++i) curve[i] = i < sub.curve.size() && sub.curve[i];
+  }
+}
+
+void Queued_Calls::Reader::get_subpaths(std::vector<Pdf_Raw_Subpath>& subpaths) {
+  subpaths.resize(get<std::uint32_t>());
+  for (Pdf_Raw_Subpath& sub : subpaths) {
+    const auto n = get<std::uint32_t>();
+    sub.points.resize(n);
+    std::memcpy(sub.points.data(), at_, n * sizeof(Pdf_Point));
+    at_ += n * sizeof(Pdf_Point);
+    sub.curve.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sub.curve[i] = at_[i] != 0;
+    at_ += n;
+  }
+}
+
+// The calls of the builder wait in a queue and are made together, by the call maker
+// while the core parses on: whenever the queue is full, and before a picture or a
+// shading (which go to the builder at once) or the load's look at its pages. Made string
+// by string, the word building and the builder's code took turns with the core's
+// parsing and pushed each other out of the processor's instruction cache every time.
+// The calls are made in the order they came; a page's start is one of them.
+Queued_Calls& ReadOutputDev::queue(Queued_Calls::Kind kind) {
+  if (queue_.count() >= max_queued_calls || queue_.bytes() >= max_queued_bytes) hand_over_calls();
+  queue_.start(kind);
+  return queue_;
+}
+
+void ReadOutputDev::hand_over_calls() {
+  if (queue_.count() == 0) return;
+  if (maker_) {
+    maker_->hand_over(queue_);
+  } else {
+    make_calls(queue_);
+    queue_.clear();
+  }
 }
 
 void ReadOutputDev::make_queued_calls() {
-  for (std::size_t i = 0; i < queued_; ++i) {
-    Queued_Call& call = queue_[i];
-    switch (call.kind) {
-      case Queued_Call::word: take_word(call.text, call.box); break;
-      case Queued_Call::font: builder_->set_font(call.text, call.size, call.colour, call.bold, call.oblique); break;
-      case Queued_Call::fill: builder_->fill(call.colour, call.subpaths); break;
-      case Queued_Call::stroke:
-        builder_->stroke(call.colour, call.line_cap, call.line_join, call.line_width, call.subpaths);
+  hand_over_calls();
+  if (maker_) maker_->wait();
+}
+
+void ReadOutputDev::make_calls(const Queued_Calls& calls) {
+  Queued_Calls::Reader read(calls);
+  for (std::size_t i = 0; i < calls.count(); ++i) {
+    switch (read.get<Queued_Calls::Kind>()) {
+      case Queued_Calls::page: {
+        const auto width = read.get<double>();
+        builder_->start_page(width, read.get<double>());
+        page_words_.clear();
         break;
+      }
+      case Queued_Calls::word: {
+        const auto box = read.get<Pdf_Box>();
+        read.get_text(call_text_);
+        take_word(call_text_, box);
+        break;
+      }
+      case Queued_Calls::font: {
+        const auto size = read.get<int>();
+        const auto colour = read.get<std::uint32_t>();
+        const auto bold = read.get<bool>();
+        const auto oblique = read.get<bool>();
+        read.get_text(call_text_);
+        builder_->set_font(call_text_, size, colour, bold, oblique);
+        break;
+      }
+      case Queued_Calls::fill: {
+        const auto colour = read.get<std::uint32_t>();
+        read.get_subpaths(call_subpaths_);
+        builder_->fill(colour, call_subpaths_);
+        break;
+      }
+      case Queued_Calls::stroke: {
+        const auto colour = read.get<std::uint32_t>();
+        const auto line_cap = read.get<int>();
+        const auto line_join = read.get<int>();
+        const auto line_width = read.get<double>();
+        read.get_subpaths(call_subpaths_);
+        builder_->stroke(colour, line_cap, line_join, line_width, call_subpaths_);
+        break;
+      }
     }
   }
-  queued_ = 0;
+  // A path of many points gives its room back once made.
+  std::size_t points = 0;
+  for (const Pdf_Raw_Subpath& sub : call_subpaths_) points += sub.points.capacity();
+  if (points > max_kept_path_points) std::vector<Pdf_Raw_Subpath>().swap(call_subpaths_);
 }
 
 void ReadOutputDev::flush_word() {
   if (!word_pending_) return;
   word_pending_ = false;
-  Queued_Call& call = queue_call(Queued_Call::word);
-  call.text.swap(word_text_);  // word_text_ takes the call's old room for the next word
-  call.box = word_box_;
+  Queued_Calls& call = queue(Queued_Calls::word);
+  call.put<Pdf_Box>(word_box_);
+  call.put_text(word_text_);
 }
 
 void ReadOutputDev::take_word(const std::string& text, const Pdf_Box& box) {
@@ -661,12 +836,12 @@ void ReadOutputDev::drawString(GfxState* state, const GooString* s) {
 
   if (font_changed_) {
     font_changed_ = false;
-    Queued_Call& call = queue_call(Queued_Call::font);
-    call.text = font_name_;
-    call.size = font_size_;
-    call.colour = colour_;
-    call.bold = bold_;
-    call.oblique = oblique_;
+    Queued_Calls& call = queue(Queued_Calls::font);
+    call.put<int>(font_size_);
+    call.put<std::uint32_t>(colour_);
+    call.put<bool>(bold_);
+    call.put<bool>(oblique_);
+    call.put_text(font_name_);
   }
 
   // Glyphs without text get tokens the user can replace; blanks between them stay.
@@ -721,12 +896,12 @@ void ReadOutputDev::stroke(GfxState* state) {
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getStrokeRGB(&rgb);
-  Queued_Call& call = queue_call(Queued_Call::stroke);
-  call.colour = paint_colorref(rgb);
-  call.line_cap = state->getLineCap();
-  call.line_join = state->getLineJoin();
-  call.line_width = state->getLineWidth();
-  call.subpaths.swap(subpaths_);  // subpaths_ takes the call's old room for the next path
+  Queued_Calls& call = queue(Queued_Calls::stroke);
+  call.put<std::uint32_t>(paint_colorref(rgb));
+  call.put<int>(state->getLineCap());
+  call.put<int>(state->getLineJoin());
+  call.put<double>(state->getLineWidth());
+  call.put_subpaths(subpaths_);
 }
 
 void ReadOutputDev::fill(GfxState* state) {
@@ -736,9 +911,9 @@ void ReadOutputDev::fill(GfxState* state) {
   if (outside_page(box)) return;
   GfxRGB rgb;
   state->getFillRGB(&rgb);
-  Queued_Call& call = queue_call(Queued_Call::fill);
-  call.colour = paint_colorref(rgb);
-  call.subpaths.swap(subpaths_);
+  Queued_Calls& call = queue(Queued_Calls::fill);
+  call.put<std::uint32_t>(paint_colorref(rgb));
+  call.put_subpaths(subpaths_);
 }
 
 void ReadOutputDev::eoFill(GfxState* state) { fill(state); }

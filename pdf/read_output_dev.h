@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,63 @@ bool Recent_Words::any(const Span& span, Match&& match) const {
 // The way a string's text advances on the page.
 enum class Text_Direction { right, down, left, up };
 
+// Calls of a page's builder waiting to be made, in order, packed: a call is its kind and
+// then what it carries, so that whoever makes them reads little of what the reading
+// wrote. Read back with a Queued_Calls::Reader in the order written.
+class Queued_Calls {
+public:
+  enum Kind : std::uint8_t { page, word, font, fill, stroke };
+
+  std::size_t count() const { return count_; }
+  std::size_t bytes() const { return size_; }
+  // No call left; the room stays, unless it is more than a batch of calls needs.
+  void clear() {
+    count_ = size_ = 0;
+    if (capacity_ > max_kept_bytes) {
+      data_.reset();
+      capacity_ = 0;
+    }
+  }
+
+  void start(Kind kind) {
+    ++count_;
+    put(kind);
+  }
+  template <class T> void put(const T& value) { std::memcpy(room(sizeof value), &value, sizeof value); }
+  void put_text(std::string_view text);
+  void put_subpaths(const std::vector<Pdf_Raw_Subpath>& subpaths);
+
+  class Reader {
+  public:
+    explicit Reader(const Queued_Calls& calls) : at_(calls.data_.get()) {}
+    template <class T> T get() {
+      T value;
+      std::memcpy(&value, at_, sizeof value);
+      at_ += sizeof value;
+      return value;
+    }
+    void get_text(std::string& text);
+    // Into subpaths, their room kept.
+    void get_subpaths(std::vector<Pdf_Raw_Subpath>& subpaths);
+
+  private:
+    const char* at_;
+  };
+
+private:
+  static constexpr std::size_t max_kept_bytes = 1 << 20;
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void grow(std::size_t n);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0, count_ = 0;
+};
+
 class ReadOutputDev : public OutputDev {
 public:
   // builder, document and meter are not owned; picture_folder ends with a separator.
@@ -217,9 +275,15 @@ public:
                  bool interpolate, const int* mask_colours, bool inline_image) override;
 
   int picture_counter() const { return picture_counter_; }
-  // The picture files of the pages so far all written (or failed): before pages are let
-  // go during the load. The device's end waits for them too.
-  void finish_pictures() { finish_writing(); }
+  // The pages read so far made whole: every call of the builder made and their picture
+  // files all written (or failed), before the load looks at its pages or lets one go.
+  // The device's end waits for them too.
+  void finish_pages() {
+    make_queued_calls();
+    finish_writing();
+  }
+  // The pages begun so far.
+  int pages_started() const { return pages_started_; }
 
 private:
   // Text of the string (UTF-8) and its box size in device units; advance and height
@@ -271,22 +335,15 @@ private:
   void append_to_word(std::string& text, const Pdf_Box& box, bool blank);
   void flush_word();
   void drop_word() { word_pending_ = false; }
-  // A call of the builder waiting for the page's others (see queue_call).
-  struct Queued_Call {
-    enum Kind { word, font, fill, stroke } kind = word;
-    std::string text;  // the word's, or the font's name
-    Pdf_Box box;       // the word's
-    int size = 0;      // the font's
-    std::uint32_t colour = 0;  // the font's or the path's
-    bool bold = false, oblique = false;
-    int line_cap = 0, line_join = 0;
-    double line_width = 0;
-    std::vector<Pdf_Raw_Subpath> subpaths;  // the path's
-  };
-  // The next call in the queue (its fields as the last call in its place left them),
-  // once the queue has room.
-  Queued_Call& queue_call(Queued_Call::Kind kind);
+  // The calls queued handed to the call maker, which makes them meanwhile (made here
+  // where there is no maker).
+  void hand_over_calls();
+  // Every call queued made, before the builder is called here or its pages are looked at.
   void make_queued_calls();
+  // Room for one more call in the queue, of kind, the queue handed over first when full.
+  Queued_Calls& queue(Queued_Calls::Kind kind);
+  // The builder's calls of calls, in their order: the call maker's work.
+  void make_calls(const Queued_Calls& calls);
   // A word, not yet checked for being a copy drawn again.
   void take_word(const std::string& text, const Pdf_Box& box);
   // The box lies wholly outside the page's visible area (the crop box, which is the
@@ -355,17 +412,20 @@ private:
   Font_Codes* codes_ = passing_font_.get();     // unmapped_font_'s: in known_fonts_ or passing_font_
   std::string string_text_;                         // UTF-8 text of the string being drawn
   std::string word_text_;               // UTF-8 text of the pending word
-  std::string bare_word_;               // the flushed word without its blanks, when it has any
+  std::string bare_word_;               // the word made without its blanks, when it has any
   Pdf_Box word_box_{};
   bool word_pending_ = false;
-  Recent_Words page_words_;                 // the page's last words, for drawn_before
+  Recent_Words page_words_;                 // the page's last words made, for drawn_before
   std::vector<Pdf_Raw_Subpath> subpaths_;   // of the path being stroked or filled, room kept
-  // The builder's calls not made yet, in order: the first queued_ of queue_ (the rest
-  // keep their room for the next ones).
-  std::vector<Queued_Call> queue_;
-  std::size_t queued_ = 0;
+  // The builder's calls not made yet, in order.
+  Queued_Calls queue_;
+  int pages_started_ = 0;
   static constexpr std::size_t max_queued_calls = 1024;
-  // A queued path of more points gives its room back at the page's end.
+  static constexpr std::size_t max_queued_bytes = 128 << 10;
+  // What only the calls' making uses (by the call maker, while the reading goes on).
+  std::string call_text_;                      // the word's or the font's, read back
+  std::vector<Pdf_Raw_Subpath> call_subpaths_;  // the path's, read back, room kept
+  // A path of more points gives its room back once made.
   static constexpr std::size_t max_kept_path_points = 4096;
   std::vector<PictureReference> pictures_;  // pictures saved during this load
   // Inline pictures saved during this load, by a hash of their decoded bytes and looks.
@@ -386,4 +446,7 @@ private:
   bool inline_data_read_ = false;       // the inline picture being drawn was read
   std::unique_ptr<Picture_Writing> writing_;  // the picture file being written, if any
   bool painting_text_pattern_ = false;  // between saveTextPos and restoreTextPos
+  // Makes the queued calls on a thread of its own; none where no thread could be made.
+  class Call_Maker;
+  std::unique_ptr<Call_Maker> maker_;
 };

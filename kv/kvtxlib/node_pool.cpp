@@ -1,8 +1,12 @@
 #include "kv/kvtxlib/node_pool.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if NODE_POOL_ASAN
@@ -58,6 +62,26 @@ void unmap_region(char* region) {
   ::munmap(region, Node_Pool::REGION_SIZE);
 }
 
+// The threads of this process, from /proc/self/stat; 0 when it cannot be read.
+int threads_of_process() {
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  // The command's name, in parentheses, may hold anything; the fields follow its last
+  // ")", the thread count 18th of them (the 20th of the line).
+  const char* at = std::strrchr(text, ')');
+  if (!at) return 0;
+  for (int field = 0; field < 18; ++field) {
+    at = std::strchr(at + 1, ' ');
+    if (!at) return 0;
+  }
+  return std::atoi(at + 1);
+}
+
 // The pool's lock, taken only while the process has more than one thread: the
 // conversion makes and lets go of its nodes by the hundred thousand on one thread, and
 // while that thread is alone no other can appear in the middle of a call (only it could
@@ -78,6 +102,17 @@ private:
 };
 
 }  // namespace
+
+Node_Pool::Helper_Scope::Helper_Scope() {
+  helpers_.fetch_add(1);
+  alone_again_.store(false);  // before the helper is made, which sees it so
+}
+
+Node_Pool::Helper_Scope::~Helper_Scope() {
+  // The helper is joined: with no other open and no other thread left, none can appear
+  // in the middle of a call again (only this one could start it).
+  if (helpers_.fetch_sub(1) == 1 && threads_of_process() == 1) alone_again_.store(true);
+}
 
 struct Node_Pool::Region {
   char* memory = nullptr;        // REGION_SIZE bytes, aligned to REGION_SIZE

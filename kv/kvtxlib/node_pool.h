@@ -14,6 +14,7 @@
 // of one layer and build the next one at once, and a kept region costs no fault again.
 //
 // Classes take part by deriving from Pooled. The pool is thread-safe.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -57,14 +58,28 @@ public:
   void release_spares();
 
   // The process has one thread: no other can appear in the middle of a call (only this
-  // one could start it), so the pool's lock is not needed.
+  // one could start it), so the pool's lock is not needed. The C library tells it until
+  // the first thread is made, and never again; the pool knows it again once the helpers
+  // that shared it have ended in a process left with one thread (Helper_Scope).
   static bool alone() {
 #if NODE_POOL_KNOWS_THREADS
-    return __libc_single_threaded != 0;
+    return __libc_single_threaded != 0 || alone_again_.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
   }
+
+  // Held by the thread that makes a helper thread which makes or lets go of pooled
+  // objects, from before the helper is made until it is joined: the pool takes its lock
+  // meanwhile. A thread other than the first makes or lets go of pooled objects only
+  // within such a scope.
+  class Helper_Scope {
+  public:
+    Helper_Scope();
+    ~Helper_Scope();
+    Helper_Scope(const Helper_Scope&) = delete;
+    Helper_Scope& operator=(const Helper_Scope&) = delete;
+  };
 
   std::size_t slots_in_use() const;
   std::size_t regions_held() const;   // regions with a slab in use
@@ -105,6 +120,10 @@ private:
   Slab* take_slab(std::size_t size_class);
   void give_back_slab(Slab* slab);
   Region* new_region();
+
+  // The process is back to one thread since the last helper ended (alone()).
+  static inline std::atomic<bool> alone_again_{false};
+  static inline std::atomic<int> helpers_{0};  // scopes open
 
   mutable std::mutex lock_;
   Slab* with_room_[SIZE_CLASSES] = {};  // per size: slabs that have a free slot
