@@ -65,7 +65,7 @@ double cpu_seconds() {
 // --- The two children ---------------------------------------------------------------------
 
 // What `vessaro-batch --stop pdf2xml` does: the load into page objects and the layout
-// XML written (each page let go once written), the pictures into folder.
+// XML written (each page let go once written), the pictures into folder's img/.
 int run_ours(const char* pdf, const std::string& folder) {
   prepare_heap_for_road();
   Kv_Scripted_Ui ui;
@@ -73,12 +73,10 @@ int run_ours(const char* pdf, const std::string& folder) {
   const double cpu = cpu_seconds();
   const auto started = Clock::now();
   {
-    KV::PdfToXml loader;
-    loader.picture_folder = folder;
-    if (!loader.open(pdf)) return 1;
-    Layout_Page_Listener release;
-    release.release_pages = true;
-    if (!loader.save_xml(folder + "layout.xml", nullptr, win::Link_Policy::follow, &release).ok()) return 1;
+    Road_Options options;
+    options.end = Road_End::layout;
+    options.data_folder = folder;
+    if (!convert_pdf_to_wte(pdf, folder + "layout.xml", options).ok()) return 1;
   }
   std::printf("%.6f %.6f\n", std::chrono::duration<double>(Clock::now() - started).count(), cpu_seconds() - cpu);
   return 0;

@@ -94,37 +94,15 @@ private:
   std::filesystem::path path_;  // empty when it could not be made
 };
 
-// The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
-// given, read back into it; the result's page count is the PDF's. links: follow for a
-// layout the user named, refuse for the program's own Vessaro.xml. With a tree the file
-// is started in layout_commit, for the caller to commit by waiting for it.
-Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
-                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
-                            win::Link_Policy links, win::Deferred_Commit* layout_commit = nullptr) {
-  stages.begin(Road_Stage::extraction);
-  auto loader = std::make_unique<KV::PdfToXml>();
-  loader->picture_folder = (data / "img").string() + "/";
-  if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
-  place_column_markers(*loader, options.column_markers);
-
-  // The file is written for whoever looks at it later; the road builds its tree from
-  // each page as it is written, and lets the page go then: the pages of the PDF and the
-  // tree are never all in memory together.
-  Road_Result r;
-  if (!tree) {
-    Layout_Page_Listener release;
-    release.release_pages = true;
-    if (auto st = write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release); !st.ok())
-      return layout_write_failed(st, xml);
-    stages.end(Road_Stage::extraction);
-    r.page_count = loader->page_count();
-    return r;
-  }
-  const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
-                                                   win::utf8_to_cp1250(xml), *tree, links, true, layout_commit);
+// The end of the extraction: the layout's statuses (read: the tree's, when one was read)
+// told as the road's result, with the file's page count.
+Road_Result layout_read(const Layout_Statuses& st, const std::string& xml, Stage_Marks& stages,
+                        std::unique_ptr<KV::PdfToXml> loader, bool tree_read) {
   if (!st.written.ok()) return layout_write_failed(st.written, xml);
   stages.end(Road_Stage::extraction);
+  Road_Result r;
   r.page_count = loader->page_count();
+  if (!tree_read) return r;
   loader.reset();
   hand_back_free_memory();
   // The tree was read while the layout was written; the stage stays for whoever times
@@ -133,6 +111,54 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   if (!st.read.ok()) return failed(Road_Failure::xml_unreadable, st.read.message());
   stages.end(Road_Stage::xml_read);
   return r;
+}
+
+// The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
+// given, read back into it; the result's page count is the PDF's. links: follow for a
+// layout the user named, refuse for the program's own Vessaro.xml. With a tree the file
+// is started in layout_commit, for the caller to commit by waiting for it.
+Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
+                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
+                            win::Link_Policy links, win::Deferred_Commit* layout_commit = nullptr) {
+  stages.begin(Road_Stage::extraction);
+  const auto new_loader = [&data] {
+    auto made = std::make_unique<KV::PdfToXml>();
+    made->picture_folder = (data / "img").string() + "/";
+    return made;
+  };
+  auto loader = new_loader();
+  Layout_Page_Listener release;
+  release.release_pages = true;
+
+  // The file is written for whoever looks at it later; the road builds its tree from
+  // each page as it is written, and lets the page go then: the pages of the PDF and the
+  // tree are never all in memory together. With no marker lines to place between, it is
+  // written while the pages are read, beside the reading; what that cannot write (a
+  // picture, a load stopped early) has the file read again and the layout saved after.
+  if (options.column_markers.empty()) {
+    std::optional<Layout_Reading> reading;
+    if (tree) reading.emplace(*tree, win::utf8_to_cp1250(xml), true, layout_commit);
+    if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
+    loader->write_layout_while_loading(xml, links, reading ? &reading->listener() : &release);
+    if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
+    if (loader->layout_written_while_loading()) {
+      Kv_Status written = loader->finish_layout_written_while_loading();
+      const Layout_Statuses st = reading ? reading->finish(std::move(written), loader->page_count())
+                                         : Layout_Statuses{std::move(written), Kv_Status::success()};
+      return layout_read(st, xml, stages, std::move(loader), reading.has_value());
+    }
+    loader = new_loader();
+  }
+  if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
+  place_column_markers(*loader, options.column_markers);
+  if (!tree) {
+    const Kv_Status written =
+        write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release);
+    return layout_read({written, Kv_Status::success()}, xml, stages, std::move(loader), false);
+  }
+  const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
+                                                   win::utf8_to_cp1250(xml), *tree, links, true, layout_commit);
+  return layout_read(st, xml, stages, std::move(loader), true);
 }
 
 // The recognised rows as the step-2 table shows them, written at output; nothing is

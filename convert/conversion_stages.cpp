@@ -43,28 +43,42 @@ Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::str
   return tree.load(xml);
 }
 
-Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
-                                      const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
-                                      bool release_pages, win::Deferred_Commit* commit_later) {
-  Layout_Page_Builder builder(tree, xml_name);
-  Layout_Page_Listener listener;
-  listener.page_written = [&builder](std::string_view page) { builder.add_page(page); };
-  listener.elements = &builder.elements();
-  listener.release_pages = release_pages;
-  listener.commit_later = commit_later;
+Layout_Reading::Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, bool release_pages,
+                               win::Deferred_Commit* commit_later)
+    : tree_(tree),
+      xml_name_(xml_name),
+      builder_(std::make_unique<Layout_Page_Builder>(tree, xml_name)),
+      listener_(std::make_unique<Layout_Page_Listener>()) {
+  listener_->page_written = [builder = builder_.get()](std::string_view page) { builder->add_page(page); };
+  listener_->elements = &builder_->elements();
+  listener_->release_pages = release_pages;
+  listener_->commit_later = commit_later;
+}
+
+Layout_Reading::~Layout_Reading() = default;
+
+Layout_Statuses Layout_Reading::finish(Kv_Status written, int page_count) {
   Layout_Statuses r;
-  // The bytes are not kept: the file takes them in pieces as the pages are written.
-  r.written = write_layout(loader, first_page, last_page, xml, nullptr, links, &listener);
+  r.written = std::move(written);
   if (!r.written.ok()) return r;
-  if (!builder.failed()) {
-    r.read = builder.finish(loader.page_count());
+  if (!builder_->failed()) {
+    r.read = builder_->finish(page_count);
     return r;
   }
   // Pages the builder refused (the writer's own never are) are read as the file just
   // written, which says why: once it is there.
-  if (commit_later) r.written = commit_later->wait();
-  if (r.written.ok()) r.read = read_layout(tree, xml_name);
+  if (listener_->commit_later) r.written = listener_->commit_later->wait();
+  if (r.written.ok()) r.read = read_layout(tree_, xml_name_);
   return r;
+}
+
+Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
+                                      const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
+                                      bool release_pages, win::Deferred_Commit* commit_later) {
+  Layout_Reading reading(tree, xml_name, release_pages, commit_later);
+  // The bytes are not kept: the file takes them in pieces as the pages are written.
+  Kv_Status written = write_layout(loader, first_page, last_page, xml, nullptr, links, &reading.listener());
+  return reading.finish(std::move(written), loader.page_count());
 }
 
 void recognize_rows(Step2_Columns& columns, View_Table& view, Data_Table& table, const PdfConfig* settings,

@@ -6,6 +6,7 @@
 // leaves the showing of it to the caller.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class PdfToXml;
 class Data_Table;
 class Koszt_Node;
 struct Layout_Page_Listener;
+class Layout_Page_Builder;
 class PdfConfig;
 class Pdf_Xml_Tree;
 class View_Table;
@@ -66,6 +68,27 @@ struct Layout_Statuses {
                                                     const std::string& xml, const std::string& xml_name,
                                                     Pdf_Xml_Tree& tree, win::Link_Policy links, bool release_pages,
                                                     win::Deferred_Commit* commit_later = nullptr);
+
+// The same in two halves, for a writer other than write_layout (the loader writing the
+// layout while it reads the pages): the listener to hand the writer, and once it is done
+// with the write's status, both statuses.
+class Layout_Reading {
+public:
+  Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, bool release_pages,
+                 win::Deferred_Commit* commit_later);
+  ~Layout_Reading();
+  Layout_Reading(const Layout_Reading&) = delete;
+  Layout_Reading& operator=(const Layout_Reading&) = delete;
+
+  const Layout_Page_Listener& listener() const { return *listener_; }
+  [[nodiscard]] Layout_Statuses finish(Kv_Status written, int page_count);
+
+private:
+  Pdf_Xml_Tree& tree_;
+  std::string xml_name_;
+  std::unique_ptr<Layout_Page_Builder> builder_;
+  std::unique_ptr<Layout_Page_Listener> listener_;
+};
 
 // --- the recognised rows ---
 

@@ -51,6 +51,8 @@ public:
   // Poppler's periodic abort check: the operators since the last one. True: stop the page.
   bool abort_check();
 
+  // Stops the page at once, as a cancel does.
+  void stop_now() { stop(Page_Stop::cancelled); }
   bool stopped() const { return stop_ != Page_Stop::none; }
   Page_Stop stop_reason() const { return stop_; }
   // Read by the file stream under the document: once set, the file ends for Poppler, so

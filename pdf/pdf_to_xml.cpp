@@ -28,12 +28,17 @@ bool PdfToXml::load() {
   document_ = std::make_unique<Pdf_Tree>(this);
   pdf_library().drawing_zoom = zoom_;
   document_->OnReplaceFont = OnReplaceFont;
+  if (!layout_while_loading_.path.empty())
+    document_->write_layout_while_loading(layout_while_loading_.path, layout_while_loading_.links,
+                                          layout_while_loading_.listener);
+  layout_while_loading_ = {};
   std::error_code ec;
   if (!file_name_.empty() && std::filesystem::is_regular_file(file_name_, ec))
     loaded = document_->load(file_name_, picture_folder, owner_password, user_password);
   password_protected = document_->password_protected();
+  if (document_->layout_given_up()) return loaded;  // the load that follows tells what there is to tell
   if (const int page = document_->over_budget_page(); page != 0) {
-    if (document_->loaded_pages() == 0) {
+    if (document_->page_count() == 0) {
       loaded = false;  // nothing to show: open_status() tells why
     } else {
       kv_ui().message_box(Kv_Box_Kind::plain, over_budget_message());
@@ -142,6 +147,20 @@ Kv_Status PdfToXml::save_xml(const std::string& utf8_path, std::string* kept, wi
     return Kv_Status::failure(Kv_Status_Kind::not_found, "no document is loaded");
   if (OnStartProgress) OnStartProgress(this);
   return document_->save_xml(utf8_path, kept, links, listener);
+}
+
+void PdfToXml::write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
+                                          const Layout_Page_Listener* listener) {
+  layout_while_loading_ = {utf8_path, links, listener};
+}
+
+bool PdfToXml::layout_written_while_loading() const {
+  return document_ && document_->layout_written_while_loading();
+}
+
+Kv_Status PdfToXml::finish_layout_written_while_loading() {
+  if (!document_) return Kv_Status::failure(Kv_Status_Kind::internal_error, "no document");
+  return document_->finish_layout_written_while_loading();
 }
 
 void PdfToXml::set_user_lines(bool on) { pdf_library().user_lines = on; }

@@ -71,6 +71,14 @@ public:
                                    win::Link_Policy links = win::Link_Policy::follow,
                                    const Layout_Page_Listener* listener = nullptr);
 
+  // The next open writes the layout while it reads the pages (Pdf_Tree::
+  // write_layout_while_loading); the page range set first. After it: whether it did, and
+  // then the save's status; if not, the caller opens the file again and saves it.
+  void write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
+                                  const Layout_Page_Listener* listener);
+  bool layout_written_while_loading() const;
+  [[nodiscard]] Kv_Status finish_layout_written_while_loading();
+
   void set_user_lines(bool on);
   bool get_skip_cols() const;
   void set_skip_cols(bool on);
@@ -104,6 +112,11 @@ private:
   std::string over_budget_message() const;
 
   std::string file_name_;
+  struct Layout_Request {
+    std::string path;  // UTF-8; "" for none
+    win::Link_Policy links = win::Link_Policy::follow;
+    const Layout_Page_Listener* listener = nullptr;
+  } layout_while_loading_;  // for the next load
   int first_page_ = -1;  // 1-based, inclusive; -1 and -1: all pages
   int last_page_ = -1;
   std::unique_ptr<Pdf_Tree> document_;

@@ -1,6 +1,7 @@
 #include "pdf/pdf_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -19,6 +20,42 @@
 #include "pdf/stoppable_file_stream.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/codepage.h"
+
+namespace {
+
+// The layout goes to its file in pieces of about this size as its pages are written, so
+// that its whole (megabytes) is never held at once.
+constexpr size_t layout_piece_bytes = 64 * 1024;
+
+// The bytes written so far into the file, once they make a piece (or with last, all of
+// them); their room is used again. The file's first failure stays in written, and no
+// byte goes to it after one.
+void send_layout_piece(win::Atomic_File& file, Kv_Status& written, std::string& bytes, bool last) {
+  if (!last && bytes.size() < layout_piece_bytes) return;
+  if (written.ok()) written = file.write(bytes);
+  bytes.clear();
+}
+
+}  // namespace
+
+// The layout written while loading: its file and the bytes not in it yet. The loading
+// thread starts and ends it; in between the pages are written where they are made (the
+// device's call maker), each once the next one starts, the last by the loading thread.
+struct Pdf_Tree::Layout_Pipe {
+  explicit Layout_Pipe(Tfrm_show_img* pictures) : out(pictures) {}
+
+  std::string path;  // UTF-8
+  win::Link_Policy links = win::Link_Policy::follow;
+  const Layout_Page_Listener* listener = nullptr;  // not owned
+  win::Atomic_File own_file;
+  win::Atomic_File* file = nullptr;  // own_file or the listener's commit_later's; none until started
+  Kv_Status written;                 // the file's first failure
+  Pdf_Xml_Out out;                   // the bytes not in the file yet
+  std::atomic<bool> given_up{false};
+  bool overfull = false;  // a page held too many elements: none after it is written
+  int pages = 0;          // taken so far, in or out of the range
+  std::size_t head_bytes = 0;  // the head's, at the file's start
+};
 
 Pdf_Tree::Pdf_Tree(KV::PdfToXml* owner) : owner_(owner), picture_texts_(std::make_unique<Tfrm_show_img>()) {
   pdf_library().current_document = this;
@@ -87,6 +124,8 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
   cancel_ = false;
   over_budget_page_ = 0;
   page_not_made_ = false;
+  if (pipe_) start_layout_pipe();
+  int pages_read = 0;  // whole
   loading_ = true;
   {
     Pdf_Read builder(this);
@@ -101,13 +140,15 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
     auto abort_check = [](void* data) { return static_cast<Page_Work_Meter*>(data)->abort_check(); };
     for (int page : pages) {
       const int before = device.pages_started();
+      pages_read = before;
       meter.start_page();
       doc->displayPage(&device, page, dpi, dpi, no_rotation, use_media_box, crop, printing, abort_check, &meter);
       meter.end_page();
       if (meter.stopped()) {
         device.finish_pages();
-        // The page read in part goes; the pages before it stay.
-        while (loaded_pages() > before) delete this->page(loaded_pages());
+        // The page read in part goes; the pages before it stay (those not let go once
+        // written while loading).
+        if (device.pages_started() > before) delete last_page();
         if (meter.stop_reason() == Page_Stop::budget) over_budget_page_ = page;
         else cancel_ = true;
         break;
@@ -122,24 +163,31 @@ bool Pdf_Tree::load(const std::string& utf8_file, const std::string& picture_fol
         break;
       }
     }
+    if (over_budget_page_ == 0) pages_read = device.pages_started();
     device.finish_pages();
   }
   loading_ = false;
+  // A load cancelled leaves the layout to the save. The last page read whole is taken
+  // here, unless a page begun after it took it (and then stopped).
+  const bool piped = pipe_ && pipe_->file;
+  if (piped && cancel_) pipe_->given_up = true;
+  if (piped && !pipe_->given_up && pipe_->pages < pages_read)
+    if (Pdf_Page* last = last_page()) page_read(last);
   doc.reset();
   if (over_budget_page_ != 0) {
     // The document read ends before the page that stopped it: the viewer and the page
     // range know no page beyond.
-    page_count_ = loaded_pages();
+    page_count_ = pages_read;
     page_widths_.resize(static_cast<size_t>(page_count_));
     page_heights_.resize(static_cast<size_t>(page_count_));
+    if (piped) rewrite_layout_head();
   }
+  if (piped && pipe_->given_up) pipe_->file->discard();  // the file is read again and saved afresh
 
+  // (A layout written while loading took the sizes of the pages it let go.)
   int i = 0;
-  for (Smp_Node* node = root(); node && i < page_count_; node = node->next(), ++i) {
-    auto* page = static_cast<Pdf_Page*>(node);
-    page_widths_[i] = clamp16(round_to_int(page->width() * page->scale()));
-    page_heights_[i] = clamp16(round_to_int(page->height() * page->scale()));
-  }
+  for (Smp_Node* node = root(); !piped && node && i < page_count_; node = node->next(), ++i)
+    note_page_size(i, *static_cast<Pdf_Page*>(node));
   if (OnReplaceFont) OnReplaceFont(this);
   return true;
 }
@@ -200,8 +248,7 @@ std::string Pdf_Tree::xml_bytes(const Layout_Page_Listener* listener) {
   return std::move(out.bytes());
 }
 
-bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listener, const Layout_Bytes_Taker& take) {
-  if (listener) out.set_element_sink(listener->elements);
+void Pdf_Tree::write_layout_head(Pdf_Xml_Out& out) const {
   out.append("<?xml version=\"1.0\" encoding=\"iso-8859-2\" ?>");
   out.end_line();
   out.append("<pdf2xml pages=\"");
@@ -212,6 +259,19 @@ bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listen
   out.append(xml_escape(title_));
   out.append("</title>");
   out.end_line();
+}
+
+bool Pdf_Tree::write_layout_page(Pdf_Xml_Out& out, Pdf_Page* page, const Layout_Page_Listener* listener) const {
+  const size_t page_start = out.bytes().size();
+  page->write_xml(out);
+  if (out.page_elements() > pdf2xml_max_page_elements) return false;
+  if (listener && listener->page_written) listener->page_written(std::string_view(out.bytes()).substr(page_start));
+  return true;
+}
+
+bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listener, const Layout_Bytes_Taker& take) {
+  if (listener) out.set_element_sink(listener->elements);
+  write_layout_head(out);
   int number = 0;
   overfull_page_ = 0;
   int pages_to_write = 0;
@@ -230,14 +290,10 @@ bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listen
       if (release) delete node;
       continue;
     }
-    const size_t page_start = out.bytes().size();
-    static_cast<Pdf_Page*>(node)->write_xml(out);
-    if (out.page_elements() > pdf2xml_max_page_elements) {
+    if (!write_layout_page(out, static_cast<Pdf_Page*>(node), listener)) {
       overfull_page_ = number;
       return false;
     }
-    if (listener && listener->page_written)
-      listener->page_written(std::string_view(out.bytes()).substr(page_start));
     if (release) delete node;
     ++pages_written;
     if (take)
@@ -253,9 +309,11 @@ bool Pdf_Tree::write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listen
 
 namespace {
 
-// The layout goes to its file in pieces of about this size as its pages are written, so
-// that its whole (megabytes) is never held at once.
-constexpr size_t layout_piece_bytes = 64 * 1024;
+Kv_Status overfull_failure(int page) {
+  const std::string text = "Strona " + std::to_string(page) + " ma za dużo elementów tekstu (ponad " +
+                           std::to_string(pdf2xml_max_page_elements) + "): tego pliku nie można odczytać.";
+  return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
+}
 
 }  // namespace
 
@@ -282,12 +340,7 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
     }
   };
   Pdf_Xml_Out out(picture_texts_.get());
-  if (!write_layout(out, listener, take)) {
-    const std::string text = "Strona " + std::to_string(overfull_page_) +
-                             " ma za dużo elementów tekstu (ponad " + std::to_string(pdf2xml_max_page_elements) +
-                             "): tego pliku nie można odczytać.";
-    return Kv_Status::failure(Kv_Status_Kind::format_error, win::utf8_to_cp1250(text));
-  }
+  if (!write_layout(out, listener, take)) return overfull_failure(overfull_page_);
   if (written.ok()) {
     if (later)
       later->start();
@@ -296,6 +349,107 @@ Kv_Status Pdf_Tree::save_xml(const std::string& utf8_path, std::string* kept, wi
   }
   if (kept) *kept = std::move(out.bytes());
   return written;
+}
+
+void Pdf_Tree::write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
+                                          const Layout_Page_Listener* listener) {
+  pipe_ = std::make_unique<Layout_Pipe>(picture_texts_.get());
+  pipe_->path = utf8_path;
+  pipe_->links = links;
+  pipe_->listener = listener;
+}
+
+void Pdf_Tree::start_layout_pipe() {
+  Layout_Pipe& pipe = *pipe_;
+  // Whom the save would ask meanwhile can only be asked by the loading thread.
+  if (OnReplaceFont || (owner_ && owner_->OnProgress)) {
+    pipe.given_up = true;
+    return;
+  }
+  overfull_page_ = 0;
+  win::Deferred_Commit* later = pipe.listener ? pipe.listener->commit_later : nullptr;
+  pipe.file = later ? &later->file() : &pipe.own_file;
+  pipe.written = pipe.file->open_posix(pipe.path, pipe.links);
+  if (pipe.written.ok()) pipe.file->write_back_as_written();
+  if (pipe.listener) pipe.out.set_element_sink(pipe.listener->elements);
+  write_layout_head(pipe.out);
+  pipe.head_bytes = pipe.out.bytes().size();
+}
+
+void Pdf_Tree::note_page_size(int index, const Pdf_Page& page) {
+  if (index < 0 || index >= static_cast<int>(page_widths_.size())) return;
+  page_widths_[static_cast<size_t>(index)] = clamp16(round_to_int(page.width() * page.scale()));
+  page_heights_[static_cast<size_t>(index)] = clamp16(round_to_int(page.height() * page.scale()));
+}
+
+void Pdf_Tree::page_read(Pdf_Page* page) {
+  Layout_Pipe* pipe = pipe_.get();
+  if (!pipe || !pipe->file || pipe->given_up.load(std::memory_order_relaxed)) return;
+  const int number = ++pipe->pages;
+  note_page_size(number - 1, *page);
+  const bool release = pipe->listener && pipe->listener->release_pages;
+  if (owner_ && !owner_->page_in_range(number)) {
+    if (release) delete page;
+    return;
+  }
+  if (pipe->overfull) return;
+  if (!write_layout_page(pipe->out, page, pipe->listener)) {
+    pipe->overfull = true;  // the save fails with this page
+    overfull_page_ = number;
+    return;
+  }
+  if (release) delete page;
+  send_layout_piece(*pipe->file, pipe->written, pipe->out.bytes(), false);
+}
+
+void Pdf_Tree::rewrite_layout_head() {
+  // The head names the pages read, as the save would write it; the file so far and the
+  // bytes still held follow it as they are.
+  Layout_Pipe& pipe = *pipe_;
+  if (pipe.given_up || pipe.overfull || !pipe.written.ok()) return;
+  std::string body;
+  if (!pipe.file->read_back(body)) {
+    pipe.given_up = true;  // the file is read again and saved afresh
+    return;
+  }
+  body += pipe.out.bytes();
+  Pdf_Xml_Out head(nullptr);
+  write_layout_head(head);
+  pipe.out.bytes() = head.bytes() + body.substr(std::min(pipe.head_bytes, body.size()));
+  pipe.file->discard();
+  pipe.written = pipe.file->open_posix(pipe.path, pipe.links);
+  if (pipe.written.ok()) pipe.file->write_back_as_written();
+}
+
+bool Pdf_Tree::picture_gives_up_layout() {
+  if (!pipe_ || !pipe_->file) return false;
+  // Whether a picture is written depends on the text the user gives it, which is asked
+  // for as the save writes it.
+  pipe_->given_up = true;
+  return true;
+}
+
+void Pdf_Tree::wait_for_layout_flush() {
+  if (pipe_ && pipe_->file) pipe_->file->wait_for_flush();
+}
+
+bool Pdf_Tree::layout_written_while_loading() const { return pipe_ && pipe_->file && !pipe_->given_up; }
+
+bool Pdf_Tree::layout_given_up() const { return pipe_ && pipe_->given_up; }
+
+Kv_Status Pdf_Tree::finish_layout_written_while_loading() {
+  const std::unique_ptr<Layout_Pipe> pipe = std::move(pipe_);
+  if (!pipe || !pipe->file || pipe->given_up)
+    return Kv_Status::failure(Kv_Status_Kind::internal_error, "no layout was written while loading");
+  if (pipe->overfull) return overfull_failure(overfull_page_);
+  pipe->out.append("</pdf2xml>");
+  send_layout_piece(*pipe->file, pipe->written, pipe->out.bytes(), true);
+  if (!pipe->written.ok()) return pipe->written;
+  if (win::Deferred_Commit* later = pipe->listener ? pipe->listener->commit_later : nullptr) {
+    later->start();
+    return pipe->written;
+  }
+  return pipe->file->commit();
 }
 
 namespace {

@@ -67,6 +67,30 @@ public:
                                    win::Link_Policy links = win::Link_Policy::follow,
                                    const Layout_Page_Listener* listener = nullptr);
 
+  // The next load writes the layout at utf8_path (links as for save_xml) while it reads
+  // the pages, each page once it is whole, beside the reading: for a caller that saves the
+  // layout of the owner's range right after the load and changes nothing in between. The
+  // listener (not owned; it outlives the load) is told as a save would tell it, and with
+  // release_pages each page goes once written. What such a file cannot hold as the save
+  // would write it gives it up, and the load stops there: a picture, a load that ends
+  // before the file's last page, a progress callback or a font replacement to ask.
+  void write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
+                                  const Layout_Page_Listener* listener);
+  // After that load: whether it wrote the layout; if not, the caller loads the file again
+  // and saves it. Then the save's status, as save_xml would have told it (the file
+  // committed, or started in the listener's commit_later).
+  bool layout_written_while_loading() const;
+  // It was asked for and given up: the messages of the load are for the one that follows.
+  bool layout_given_up() const;
+  [[nodiscard]] Kv_Status finish_layout_written_while_loading();
+  // For the loading: the page is whole (the layout written while loading takes it); and
+  // a picture is to be read, which gives that layout up (true: the load is to stop).
+  void page_read(Pdf_Page* page);
+  bool picture_gives_up_layout();
+  // For the thread that wrote pages of it, before it ends: the kernel drops the steps of
+  // the file's flush that a thread left when it ends.
+  void wait_for_layout_flush();
+
   int page_count() const { return page_count_; }  // pages of the file, whatever was loaded
   int loaded_pages() const;                       // pages actually in the tree
   // Page n (1-based); nullptr outside the pages loaded.
@@ -118,6 +142,19 @@ private:
   // listener, then to take when there is one (else the string is grown for the pages to
   // come). False at a page with more elements than the file may hold (overfull_page_).
   bool write_layout(Pdf_Xml_Out& out, const Layout_Page_Listener* listener, const Layout_Bytes_Taker& take);
+  // The layout's head: declaration, page count and title.
+  void write_layout_head(Pdf_Xml_Out& out) const;
+  // One page of the layout, given to the listener; false when it holds more elements
+  // than the file may (nothing is told then).
+  bool write_layout_page(Pdf_Xml_Out& out, Pdf_Page* page, const Layout_Page_Listener* listener) const;
+  struct Layout_Pipe;
+  void start_layout_pipe();
+  Pdf_Page* last_page() const { return static_cast<Pdf_Page*>(last_child(nullptr)); }
+  // The viewer's size of the page at index (0-based).
+  void note_page_size(int index, const Pdf_Page& page);
+  // The layout written while loading, for a load stopped before the file's end: its head
+  // as the save would write it, with the pages read.
+  void rewrite_layout_head();
   void remove_marker(int n, double at, bool column);
   bool remove_exact_marker(int n, float at, bool column);
   // Asks the owner whether the user wants the page being read stopped.
@@ -139,4 +176,5 @@ private:
   int overfull_page_ = 0;  // of the last xml_bytes(); 0 when none
   int over_budget_page_ = 0;
   bool page_not_made_ = false;
+  std::unique_ptr<Layout_Pipe> pipe_;  // the layout written while loading, asked for or under way
 };

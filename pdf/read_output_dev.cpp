@@ -1,15 +1,15 @@
 #include "pdf/read_output_dev.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <utility>
-#include <cstdio>
-#include <cctype>
-#include <cstring>
 
 #include <GfxFont.h>
 #include <GfxState.h>
@@ -198,24 +198,11 @@ void Recent_Words::add(std::string_view text, const Pdf_Box& box, const Span& sp
   }
 }
 
-ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
-                             Picture_Budget budget, Page_Work_Meter* meter)
-    : builder_(builder),
-      document_(document),
-      meter_(meter),
-      picture_folder_(std::move(picture_folder)),
-      budget_(budget) {
-  try {
-    maker_ = std::make_unique<Call_Maker>(*this);
-  } catch (const std::system_error&) {
-    // No thread to be had: the calls are made here, as they are queued.
-  }
-}
-
 // Makes the builder's calls on a thread of its own, a batch at a time, while the core
-// parses on: the word building and the page objects are a sixth of a printout's reading,
-// and a queued call holds all it needs, nothing of the core's state. One batch is made
-// while the next is queued; the device hands the next over once the one before is made.
+// parses on: the word building and the page objects are a sixth of a printout's reading
+// (and a layout written while loading takes each page there once it is whole), and a
+// queued call holds all it needs, nothing of the core's state. One batch is made while
+// the next is queued; the device hands the next over once the one before is made.
 class ReadOutputDev::Call_Maker {
 public:
   explicit Call_Maker(ReadOutputDev& device) : device_(device), thread_([this] { run(); }) {}
@@ -231,11 +218,11 @@ public:
   Call_Maker& operator=(const Call_Maker&) = delete;
 
   // The calls to be made; calls takes back the room of the batch made before, empty. A
-  // call that failed there fails here, and no later call is made.
+  // call that failed there fails here, and every hand-over after it: no later call is made.
   void hand_over(Queued_Calls& calls) {
     std::unique_lock lock(mutex_);
     made_.wait(lock, [this] { return !busy_; });
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (failure_) std::rethrow_exception(failure_);
     std::swap(calls, batch_);
     busy_ = true;
     lock.unlock();
@@ -245,7 +232,7 @@ public:
   void wait() {
     std::unique_lock lock(mutex_);
     made_.wait(lock, [this] { return !busy_; });
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (failure_) std::rethrow_exception(failure_);
   }
 
 private:
@@ -253,21 +240,23 @@ private:
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return busy_ || ending_; });
-      if (!busy_) return;
+      if (!busy_) break;
       lock.unlock();
+      std::exception_ptr failure;
       try {
         if (!failed_) device_.make_calls(batch_);
-        batch_.clear();
       } catch (...) {
         failed_ = true;
-        lock.lock();
-        failure_ = std::current_exception();
-        lock.unlock();
+        failure = std::current_exception();
       }
+      batch_.clear();
       lock.lock();
+      if (failure) failure_ = failure;
       busy_ = false;
       made_.notify_all();
     }
+    lock.unlock();
+    device_.document_->wait_for_layout_flush();  // of pages written here
   }
 
   ReadOutputDev& device_;
@@ -282,6 +271,20 @@ private:
   std::exception_ptr failure_;
   std::thread thread_;  // last: started once the rest exists
 };
+
+ReadOutputDev::ReadOutputDev(Pdf_Read* builder, Pdf_Tree* document, std::string picture_folder,
+                             Picture_Budget budget, Page_Work_Meter* meter)
+    : builder_(builder),
+      document_(document),
+      meter_(meter),
+      picture_folder_(std::move(picture_folder)),
+      budget_(budget) {
+  try {
+    maker_ = std::make_unique<Call_Maker>(*this);
+  } catch (const std::system_error&) {
+    // No thread to be had: the calls are made here, as they are queued.
+  }
+}
 
 ReadOutputDev::~ReadOutputDev() {
   // The load makes every call before it lets the device go (finish_pages); leaving
@@ -659,6 +662,7 @@ void ReadOutputDev::make_calls(const Queued_Calls& calls) {
   for (std::size_t i = 0; i < calls.count(); ++i) {
     switch (read.get<Queued_Calls::Kind>()) {
       case Queued_Calls::page: {
+        if (Pdf_Page* done = builder_->page()) document_->page_read(done);  // whole now
         const auto width = read.get<double>();
         builder_->start_page(width, read.get<double>());
         page_words_.clear();

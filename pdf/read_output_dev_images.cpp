@@ -285,6 +285,10 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
   std::int32_t object_number = ref && ref->isRef() ? ref->getRef().num : 0;
   meter_->charge_operations(1);
   if (meter_->stopped()) return;
+  if (document_->picture_gives_up_layout()) {
+    meter_->stop_now();  // the file is read again, as usual
+    return;
+  }
 
   if (object_number != 0) {
     for (const PictureReference& p : pictures_) {

@@ -376,7 +376,7 @@ Kv_Status Atomic_File::open_posix(std::string_view utf8_path, Link_Policy links)
   // O_EXCL with a random part, so nobody can put a file or a link there before us.
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = temp_name(folder, name);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     if (errno != EEXIST) break;
   }
@@ -515,6 +515,21 @@ void Atomic_File::start_writeback() {
 }
 
 void Atomic_File::write_back_as_written() { write_back_ = !scratch_; }
+
+void Atomic_File::wait_for_flush() { (void)flush_ended(true); }
+
+bool Atomic_File::read_back(std::string& bytes) const {
+  if (fd_ < 0) return false;
+  bytes.resize(static_cast<size_t>(written_));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 Kernel_Ring* Atomic_File::ring() {
   if (!ring_ && !without_ring_) {

@@ -72,6 +72,12 @@ public:
   // is then mostly on disk by its commit, whose flush waits only for the last piece.
   // Neither does anything for a Deferred_Commit's scratch file (see there).
   void write_back_as_written();
+  // Waits for the flush the kernel runs for the file (if one is under way); a failed one
+  // fails the file. A thread that wrote the file calls it before it ends: the kernel
+  // drops the steps a thread left waiting when it ends.
+  void wait_for_flush();
+  // The bytes written so far, read back from the temporary file; false when they cannot be.
+  bool read_back(std::string& bytes) const;
 
   bool is_open() const { return fd_ >= 0; }
   // The first failure so far (ok while all went well).

@@ -66,6 +66,68 @@ void expect_same_trees(const fs::path& pdf, const Temp_Dir& dir, const std::vect
   EXPECT_EQ(test_support::layout_tree_difference(from_bytes, read), "");
 }
 
+// The road's layout of pdf, written while the pages are read, beside the saved one: the
+// same file, the same statuses and the same tree built as it is written. Where the road
+// cannot write it so (a picture, a load stopped early), nothing of it is left.
+// Whether it was written while the pages were read.
+bool expect_same_written_while_loading(const fs::path& pdf, const Temp_Dir& dir, int first, int last) {
+  struct Written {
+    bool read = false;  // the file opened
+    std::string bytes;  // the file, "" where none was written
+    Kv_Status written, tree_read;
+    Pdf_Xml_Tree tree;
+  };
+  const auto write = [&](bool while_loading, Written& w) {
+    const std::string xml = dir.file(while_loading ? "while.xml" : "after.xml");
+    fs::remove(xml);
+    KV::PdfToXml loader;
+    loader.picture_folder = dir.file("img") + "/";
+    if (first != -1) loader.set_page_range(first, last);
+    Layout_Reading reading(w.tree, "tree", true, nullptr);
+    if (while_loading) loader.write_layout_while_loading(xml, win::Link_Policy::refuse, &reading.listener());
+    w.read = loader.open(pdf.string());
+    if (!w.read) return;
+    if (while_loading && !loader.layout_written_while_loading()) {
+      for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("while", 0), 0u) << entry.path() << " left of a given-up layout";
+      w.read = false;  // the road reads the file again, as the other side did
+      return;
+    }
+    const Kv_Status written = while_loading ? loader.finish_layout_written_while_loading()
+                                            : loader.save_xml(xml, nullptr, win::Link_Policy::refuse, &reading.listener());
+    const Layout_Statuses st = reading.finish(written, loader.page_count());
+    w.written = st.written;
+    w.tree_read = st.read;
+    if (fs::exists(xml)) w.bytes = test_support::read_file(xml);
+  };
+  Written loading, after;
+  write(true, loading);
+  if (!loading.read) return false;  // unreadable, or given up
+  write(false, after);
+  EXPECT_TRUE(after.read);
+  EXPECT_EQ(loading.written.kind(), after.written.kind());
+  EXPECT_EQ(loading.written.message(), after.written.message());
+  EXPECT_EQ(loading.bytes, after.bytes);
+  EXPECT_EQ(loading.tree_read.kind(), after.tree_read.kind());
+  if (loading.written.ok()) EXPECT_EQ(test_support::layout_tree_difference(loading.tree, after.tree), "");
+  return true;
+}
+
+TEST(LayoutRoads, TheLayoutWrittenWhileTheFileIsReadIsTheSavedOneForEveryPdf) {
+  Temp_Dir dir;
+  Kv_Scripted_Ui ui;  // the messages of the broken fixtures
+  Kv_Ui_Scope scope(ui);
+  for (const fs::path& pdf : every_pdf()) {
+    SCOPED_TRACE(pdf.string());
+    const bool whole = expect_same_written_while_loading(pdf, dir, -1, -1);
+    // A range, which lets the other pages go unwritten.
+    if (pdf.string().rfind(VESSARO_DRAWINGS_DIR, 0) != 0) expect_same_written_while_loading(pdf, dir, 2, 3);
+    // The sample is written so; a picture gives the writing up.
+    if (pdf.filename() == "przedmiar.pdf") EXPECT_TRUE(whole);
+    if (pdf.filename() == "pictures.pdf") EXPECT_FALSE(whole);
+  }
+}
+
 TEST(LayoutRoads, TheTreeBuiltWhileWritingIsTheTreeOfTheFileForEveryPdf) {
   Temp_Dir dir;
   Kv_Scripted_Ui ui;  // the messages of the broken fixtures

@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
+#include <tuple>
 
+#include "kv/kvtxlib/kv_ui.h"
 #include "kv/kvtxlib/xml_reader.h"
 #include "kv/kvtxlib/xml_tree.h"
 #include "pdf/pdf_library.h"
+#include "pdf/pdf_tree.h"
 #include "pdf/pdf_xml_out.h"
 #include "pdf_test_util.h"
 #include "platform/win/atomic_file.h"
@@ -409,4 +415,80 @@ TEST(Pdf2Xml, APageOverTheElementLimitIsRefusedBeforeAnythingIsWritten) {
   ASSERT_TRUE(loader.save_xml(out).ok());
   const std::string xml = test_support::read_file(out);
   EXPECT_NE(xml.find("<text id=\"" + std::to_string(limit) + "\""), std::string::npos);
+}
+
+// The layout written while the pages are read ends as the file the save after the load
+// writes, with the same message, the same pages known and nothing else left in the folder;
+// or it is given up (a picture, a progress callback to ask), and then nothing of it stays.
+TEST(Pdf2Xml, TheLayoutWrittenWhileLoadingIsTheFileTheSaveWrites) {
+  test_support::Temp_Dir inputs;
+  const std::string overfull = inputs.file("overfull.pdf");
+  test_support::write_file(overfull, test_support::tiny_pdf({test_support::many_words(10),
+                                                             test_support::many_words(int(pdf2xml_max_page_elements) + 1)}));
+  // A first page of more bytes than go to the file at once, a second past the budget below.
+  const std::string stops = inputs.file("stops-at-page-2.pdf");
+  test_support::write_file(stops, test_support::tiny_pdf({test_support::many_words(3000),
+                                                          test_support::many_words(20000), test_support::many_words(10)}));
+  const auto small_budget = [](KV::PdfToXml& l) { l.page_budget.operations = 100000; };
+  struct Row {
+    const char* name;
+    std::string pdf;
+    int first, last;  // the range set before the open
+    bool written_while_loading;
+    std::function<void(KV::PdfToXml&)> before = nullptr;  // before the open
+  };
+  const Row rows[] = {
+      {"the whole file", fixture("pages-rotate-crop.pdf"), -1, -1, true},
+      {"a page range", fixture("pages-rotate-crop.pdf"), 2, 3, true},
+      {"Polish words, escapes and a title", fixture("words-polish.pdf"), -1, -1, true},
+      {"rules and fills", fixture("lines-fills.pdf"), -1, -1, true},
+      {"a page over the element limit", overfull, -1, -1, true},
+      {"a load stopped past the budget, after a page of pieces", stops, -1, -1, true, small_budget},
+      {"the same with a range", stops, 1, 3, true, small_budget},
+      {"pages with pictures", fixture("pictures.pdf"), -1, -1, false},
+      {"a progress callback to ask", fixture("pages-rotate-crop.pdf"), -1, -1, false,
+       [](KV::PdfToXml& l) { l.OnProgress = [] { return false; }; }},
+  };
+  Kv_Scripted_Ui ui;  // the budget's message
+  Kv_Ui_Scope scope(ui);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // The file as it ends (an older one stays on failure), the message, the pages the
+    // document knows and the files in the folder.
+    const auto save = [&](bool while_loading) {
+      test_support::Temp_Dir dir;
+      const std::string out = dir.file("out.xml");
+      test_support::write_file(out, "older");
+      Layout_Page_Listener release;
+      release.release_pages = true;
+      KV::PdfToXml loader;
+      loader.picture_folder = dir.file("img") + "/";
+      std::filesystem::create_directories(loader.picture_folder);
+      loader.set_page_range(r.first, r.last);
+      if (r.before) r.before(loader);
+      if (while_loading) loader.write_layout_while_loading(out, win::Link_Policy::follow, &release);
+      EXPECT_TRUE(loader.open(r.pdf));
+      std::string message;
+      if (!while_loading) {
+        message = loader.save_xml(out, nullptr, win::Link_Policy::follow, &release).message();
+      } else if (loader.layout_written_while_loading()) {
+        EXPECT_TRUE(r.written_while_loading);
+        message = loader.finish_layout_written_while_loading().message();
+      } else {
+        EXPECT_FALSE(r.written_while_loading);
+        EXPECT_EQ(test_support::read_file(out), "older");
+        return std::make_tuple(std::string("given up"), std::string(), 0, 0);
+      }
+      int files = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+      return std::make_tuple(test_support::read_file(out), message, loader.page_count(), files);
+    };
+    const auto [file, message, pages, files] = save(true);
+    if (!r.written_while_loading) continue;
+    const auto [saved_file, saved_message, saved_pages, saved_files] = save(false);
+    EXPECT_TRUE(file == saved_file) << file.size() << " bytes against " << saved_file.size();
+    EXPECT_EQ(message, saved_message);
+    EXPECT_EQ(pages, saved_pages);
+    EXPECT_EQ(files, saved_files);
+  }
 }
