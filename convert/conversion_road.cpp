@@ -134,7 +134,9 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // each page as it is written, and lets the page go then: the pages of the PDF and the
   // tree are never all in memory together. With no marker lines to place between, it is
   // written while the pages are read, beside the reading; what that cannot write (a
-  // picture, a load stopped early) has the file read again and the layout saved after.
+  // picture after the first page, a load cancelled) has the file read again and the
+  // layout saved after; a picture before it only has the layout saved after the load.
+  bool loaded = false;
   if (options.column_markers.empty()) {
     std::optional<Layout_Reading> reading;
     if (tree) reading.emplace(*tree, win::utf8_to_cp1250(xml), true, layout_commit);
@@ -147,9 +149,10 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
                                          : Layout_Statuses{std::move(written), Kv_Status::success()};
       return layout_read(st, xml, stages, std::move(loader), reading.has_value());
     }
-    loader = new_loader();
+    loaded = !loader->layout_given_up();
+    if (!loaded) loader = new_loader();
   }
-  if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
+  if (!loaded && !loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);
   if (!tree) {
     const Kv_Status written =

@@ -158,6 +158,8 @@ bool PdfToXml::layout_written_while_loading() const {
   return document_ && document_->layout_written_while_loading();
 }
 
+bool PdfToXml::layout_given_up() const { return document_ && document_->layout_given_up(); }
+
 Kv_Status PdfToXml::finish_layout_written_while_loading() {
   if (!document_) return Kv_Status::failure(Kv_Status_Kind::internal_error, "no document");
   return document_->finish_layout_written_while_loading();

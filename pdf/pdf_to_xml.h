@@ -73,10 +73,12 @@ public:
 
   // The next open writes the layout while it reads the pages (Pdf_Tree::
   // write_layout_while_loading); the page range set first. After it: whether it did, and
-  // then the save's status; if not, the caller opens the file again and saves it.
+  // then the save's status; if not, the caller saves it, after opening the file again
+  // where it was given up.
   void write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
                                   const Layout_Page_Listener* listener);
   bool layout_written_while_loading() const;
+  bool layout_given_up() const;
   [[nodiscard]] Kv_Status finish_layout_written_while_loading();
 
   void set_user_lines(bool on);

@@ -424,7 +424,14 @@ void Pdf_Tree::rewrite_layout_head() {
 bool Pdf_Tree::picture_gives_up_layout() {
   if (!pipe_ || !pipe_->file) return false;
   // Whether a picture is written depends on the text the user gives it, which is asked
-  // for as the save writes it.
+  // for as the save writes it. Before any page is taken (a printout's picture is mostly
+  // on its first page) every page stays and the load goes on as one without the layout
+  // written while loading: the save after it writes the file, and nothing is read twice.
+  if (pipe_->pages == 0) {
+    pipe_->file->discard();
+    pipe_->file = nullptr;
+    return false;
+  }
   pipe_->given_up = true;
   return true;
 }

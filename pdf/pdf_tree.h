@@ -72,19 +72,22 @@ public:
   // layout of the owner's range right after the load and changes nothing in between. The
   // listener (not owned; it outlives the load) is told as a save would tell it, and with
   // release_pages each page goes once written. What such a file cannot hold as the save
-  // would write it gives it up, and the load stops there: a picture, a load that ends
-  // before the file's last page, a progress callback or a font replacement to ask.
+  // would write it gives it up, and the load stops there: a picture after the first page
+  // taken, a load cancelled, a progress callback or a font replacement to ask.
   void write_layout_while_loading(const std::string& utf8_path, win::Link_Policy links,
                                   const Layout_Page_Listener* listener);
-  // After that load: whether it wrote the layout; if not, the caller loads the file again
-  // and saves it. Then the save's status, as save_xml would have told it (the file
-  // committed, or started in the listener's commit_later).
+  // After that load: whether it wrote the layout; if not, the caller saves it, after
+  // loading the file again where it was given up. Then the save's status, as save_xml
+  // would have told it (the file committed, or started in the listener's commit_later).
   bool layout_written_while_loading() const;
-  // It was asked for and given up: the messages of the load are for the one that follows.
+  // It was asked for and given up, pages gone: the messages of the load are for the one
+  // that follows.
   bool layout_given_up() const;
   [[nodiscard]] Kv_Status finish_layout_written_while_loading();
-  // For the loading: the page is whole (the layout written while loading takes it); and
-  // a picture is to be read, which gives that layout up (true: the load is to stop).
+  // For the loading, once every call before it is made: the page is whole (the layout
+  // written while loading takes it); and a picture is to be read, which gives that
+  // layout up (true: the load is to stop; false with no page taken yet: the load goes on
+  // as one without it, and the caller saves after it).
   void page_read(Pdf_Page* page);
   bool picture_gives_up_layout();
   // For the thread that wrote pages of it, before it ends: the kernel drops the steps of

@@ -285,9 +285,12 @@ void ReadOutputDev::save_picture(GfxState* state, Object* ref, Stream* str, int 
   std::int32_t object_number = ref && ref->isRef() ? ref->getRef().num : 0;
   meter_->charge_operations(1);
   if (meter_->stopped()) return;
-  if (document_->picture_gives_up_layout()) {
-    meter_->stop_now();  // the file is read again, as usual
-    return;
+  if (document_->layout_written_while_loading()) {
+    make_queued_calls();  // the pages taken so far are known
+    if (document_->picture_gives_up_layout()) {
+      meter_->stop_now();  // the file is read again, as usual
+      return;
+    }
   }
 
   if (object_number != 0) {

@@ -67,9 +67,10 @@ void expect_same_trees(const fs::path& pdf, const Temp_Dir& dir, const std::vect
 }
 
 // The road's layout of pdf, written while the pages are read, beside the saved one: the
-// same file, the same statuses and the same tree built as it is written. Where the road
-// cannot write it so (a picture, a load stopped early), nothing of it is left.
-// Whether it was written while the pages were read.
+// same file, the same statuses and the same tree built as it is written; or, after a
+// picture before any page was taken, saved by the same loader after the load, as the road
+// does. Where the road gives it up (a later picture), nothing of it is left. Whether it
+// was not given up.
 bool expect_same_written_while_loading(const fs::path& pdf, const Temp_Dir& dir, int first, int last) {
   struct Written {
     bool read = false;  // the file opened
@@ -87,13 +88,14 @@ bool expect_same_written_while_loading(const fs::path& pdf, const Temp_Dir& dir,
     if (while_loading) loader.write_layout_while_loading(xml, win::Link_Policy::refuse, &reading.listener());
     w.read = loader.open(pdf.string());
     if (!w.read) return;
-    if (while_loading && !loader.layout_written_while_loading()) {
+    const bool saved_after = while_loading && !loader.layout_written_while_loading() && !loader.layout_given_up();
+    if (while_loading && loader.layout_given_up()) {
       for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind("while", 0), 0u) << entry.path() << " left of a given-up layout";
       w.read = false;  // the road reads the file again, as the other side did
       return;
     }
-    const Kv_Status written = while_loading ? loader.finish_layout_written_while_loading()
+    const Kv_Status written = while_loading && !saved_after ? loader.finish_layout_written_while_loading()
                                             : loader.save_xml(xml, nullptr, win::Link_Policy::refuse, &reading.listener());
     const Layout_Statuses st = reading.finish(written, loader.page_count());
     w.written = st.written;
@@ -109,7 +111,9 @@ bool expect_same_written_while_loading(const fs::path& pdf, const Temp_Dir& dir,
   EXPECT_EQ(loading.written.message(), after.written.message());
   EXPECT_EQ(loading.bytes, after.bytes);
   EXPECT_EQ(loading.tree_read.kind(), after.tree_read.kind());
-  if (loading.written.ok()) EXPECT_EQ(test_support::layout_tree_difference(loading.tree, after.tree), "");
+  if (loading.written.ok()) {
+    EXPECT_EQ(test_support::layout_tree_difference(loading.tree, after.tree), "");
+  }
   return true;
 }
 
@@ -119,12 +123,16 @@ TEST(LayoutRoads, TheLayoutWrittenWhileTheFileIsReadIsTheSavedOneForEveryPdf) {
   Kv_Ui_Scope scope(ui);
   for (const fs::path& pdf : every_pdf()) {
     SCOPED_TRACE(pdf.string());
-    const bool whole = expect_same_written_while_loading(pdf, dir, -1, -1);
+    const bool not_given_up = expect_same_written_while_loading(pdf, dir, -1, -1);
     // A range, which lets the other pages go unwritten.
     if (pdf.string().rfind(VESSARO_DRAWINGS_DIR, 0) != 0) expect_same_written_while_loading(pdf, dir, 2, 3);
-    // The sample is written so; a picture gives the writing up.
-    if (pdf.filename() == "przedmiar.pdf") EXPECT_TRUE(whole);
-    if (pdf.filename() == "pictures.pdf") EXPECT_FALSE(whole);
+    // The sample is written so; a picture on the second page gives the writing up.
+    if (pdf.filename() == "przedmiar.pdf" || pdf.filename() == "pictures.pdf") {
+      EXPECT_TRUE(not_given_up);
+    }
+    if (pdf.filename() == "jpx-100.pdf") {
+      EXPECT_FALSE(not_given_up);
+    }
   }
 }
 

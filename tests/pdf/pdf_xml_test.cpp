@@ -418,8 +418,10 @@ TEST(Pdf2Xml, APageOverTheElementLimitIsRefusedBeforeAnythingIsWritten) {
 }
 
 // The layout written while the pages are read ends as the file the save after the load
-// writes, with the same message, the same pages known and nothing else left in the folder;
-// or it is given up (a picture, a progress callback to ask), and then nothing of it stays.
+// writes, with the same message, the same pages known and nothing else left in the folder.
+// A picture before any page is taken leaves it to the save after the load, which then
+// writes that file; given up (a later picture, a progress callback to ask), nothing of it
+// stays.
 TEST(Pdf2Xml, TheLayoutWrittenWhileLoadingIsTheFileTheSaveWrites) {
   test_support::Temp_Dir inputs;
   const std::string overfull = inputs.file("overfull.pdf");
@@ -434,19 +436,21 @@ TEST(Pdf2Xml, TheLayoutWrittenWhileLoadingIsTheFileTheSaveWrites) {
     const char* name;
     std::string pdf;
     int first, last;  // the range set before the open
-    bool written_while_loading;
+    enum { written, saved_after, given_up } layout;
     std::function<void(KV::PdfToXml&)> before = nullptr;  // before the open
   };
   const Row rows[] = {
-      {"the whole file", fixture("pages-rotate-crop.pdf"), -1, -1, true},
-      {"a page range", fixture("pages-rotate-crop.pdf"), 2, 3, true},
-      {"Polish words, escapes and a title", fixture("words-polish.pdf"), -1, -1, true},
-      {"rules and fills", fixture("lines-fills.pdf"), -1, -1, true},
-      {"a page over the element limit", overfull, -1, -1, true},
-      {"a load stopped past the budget, after a page of pieces", stops, -1, -1, true, small_budget},
-      {"the same with a range", stops, 1, 3, true, small_budget},
-      {"pages with pictures", fixture("pictures.pdf"), -1, -1, false},
-      {"a progress callback to ask", fixture("pages-rotate-crop.pdf"), -1, -1, false,
+      {"the whole file", fixture("pages-rotate-crop.pdf"), -1, -1, Row::written},
+      {"a page range", fixture("pages-rotate-crop.pdf"), 2, 3, Row::written},
+      {"Polish words, escapes and a title", fixture("words-polish.pdf"), -1, -1, Row::written},
+      {"rules and fills", fixture("lines-fills.pdf"), -1, -1, Row::written},
+      {"a page over the element limit", overfull, -1, -1, Row::written},
+      {"a load stopped past the budget, after a page of pieces", stops, -1, -1, Row::written, small_budget},
+      {"the same with a range", stops, 1, 3, Row::written, small_budget},
+      {"pictures from the first page on", fixture("pictures.pdf"), -1, -1, Row::saved_after},
+      {"the same with a range", fixture("pictures.pdf"), 2, 2, Row::saved_after},
+      {"a picture on the second page", fixture("jpx-100.pdf"), -1, -1, Row::given_up},
+      {"a progress callback to ask", fixture("pages-rotate-crop.pdf"), -1, -1, Row::given_up,
        [](KV::PdfToXml& l) { l.OnProgress = [] { return false; }; }},
   };
   Kv_Scripted_Ui ui;  // the budget's message
@@ -472,19 +476,21 @@ TEST(Pdf2Xml, TheLayoutWrittenWhileLoadingIsTheFileTheSaveWrites) {
       if (!while_loading) {
         message = loader.save_xml(out, nullptr, win::Link_Policy::follow, &release).message();
       } else if (loader.layout_written_while_loading()) {
-        EXPECT_TRUE(r.written_while_loading);
+        EXPECT_EQ(r.layout, Row::written);
         message = loader.finish_layout_written_while_loading().message();
       } else {
-        EXPECT_FALSE(r.written_while_loading);
         EXPECT_EQ(test_support::read_file(out), "older");
-        return std::make_tuple(std::string("given up"), std::string(), 0, 0);
+        EXPECT_EQ(loader.layout_given_up(), r.layout == Row::given_up);
+        if (loader.layout_given_up()) return std::make_tuple(std::string("given up"), std::string(), 0, 0);
+        EXPECT_EQ(r.layout, Row::saved_after);
+        message = loader.save_xml(out, nullptr, win::Link_Policy::follow, &release).message();
       }
       int files = 0;
       for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
       return std::make_tuple(test_support::read_file(out), message, loader.page_count(), files);
     };
     const auto [file, message, pages, files] = save(true);
-    if (!r.written_while_loading) continue;
+    if (r.layout == Row::given_up) continue;
     const auto [saved_file, saved_message, saved_pages, saved_files] = save(false);
     EXPECT_TRUE(file == saved_file) << file.size() << " bytes against " << saved_file.size();
     EXPECT_EQ(message, saved_message);
