@@ -94,15 +94,23 @@ private:
   std::filesystem::path path_;  // empty when it could not be made
 };
 
+// What the layout is read into: the tree, and the table built from each of its pages as
+// the page is read (table_built: whole, else to be built from the tree).
+struct Layout_Target {
+  Pdf_Xml_Tree* tree = nullptr;
+  Data_Table* table = nullptr;
+  bool table_built = false;
+};
+
 // The end of the extraction: the layout's statuses (read: the tree's, when one was read)
 // told as the road's result, with the file's page count.
 Road_Result layout_read(const Layout_Statuses& st, const std::string& xml, Stage_Marks& stages,
-                        std::unique_ptr<KV::PdfToXml> loader, bool tree_read) {
+                        std::unique_ptr<KV::PdfToXml> loader, Layout_Target* target) {
   if (!st.written.ok()) return layout_write_failed(st.written, xml);
   stages.end(Road_Stage::extraction);
   Road_Result r;
   r.page_count = loader->page_count();
-  if (!tree_read) return r;
+  if (!target) return r;
   loader.reset();
   hand_back_free_memory();
   // The tree was read while the layout was written; the stage stays for whoever times
@@ -110,15 +118,16 @@ Road_Result layout_read(const Layout_Statuses& st, const std::string& xml, Stage
   stages.begin(Road_Stage::xml_read);
   if (!st.read.ok()) return failed(Road_Failure::xml_unreadable, st.read.message());
   stages.end(Road_Stage::xml_read);
+  target->table_built = st.table_built;
   return r;
 }
 
-// The PDF read and its text-layout XML written at xml (UTF-8), then, when a tree is
+// The PDF read and its text-layout XML written at xml (UTF-8), then, when a target is
 // given, read back into it; the result's page count is the PDF's. links: follow for a
-// layout the user named, refuse for the program's own Vessaro.xml. With a tree the file
-// is started in layout_commit, for the caller to commit by waiting for it.
+// layout the user named, refuse for the program's own Vessaro.xml. With a target the
+// file is started in layout_commit, for the caller to commit by waiting for it.
 Road_Result read_pdf_layout(const std::string& input, const std::filesystem::path& data, const std::string& xml,
-                            const Road_Options& options, Stage_Marks& stages, Pdf_Xml_Tree* tree,
+                            const Road_Options& options, Stage_Marks& stages, Layout_Target* target,
                             win::Link_Policy links, win::Deferred_Commit* layout_commit = nullptr) {
   stages.begin(Road_Stage::extraction);
   const auto new_loader = [&data] {
@@ -139,7 +148,7 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   bool loaded = false;
   if (options.column_markers.empty()) {
     std::optional<Layout_Reading> reading;
-    if (tree) reading.emplace(*tree, win::utf8_to_cp1250(xml), true, layout_commit);
+    if (target) reading.emplace(*target->tree, win::utf8_to_cp1250(xml), true, layout_commit, target->table);
     if (options.first_page != -1) loader->set_page_range(options.first_page, options.last_page);
     loader->write_layout_while_loading(xml, links, reading ? &reading->listener() : &release);
     if (!loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
@@ -147,21 +156,22 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
       Kv_Status written = loader->finish_layout_written_while_loading();
       const Layout_Statuses st = reading ? reading->finish(std::move(written), loader->page_count())
                                          : Layout_Statuses{std::move(written), Kv_Status::success()};
-      return layout_read(st, xml, stages, std::move(loader), reading.has_value());
+      return layout_read(st, xml, stages, std::move(loader), target);
     }
     loaded = !loader->layout_given_up();
     if (!loaded) loader = new_loader();
   }
   if (!loaded && !loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);
-  if (!tree) {
+  if (!target) {
     const Kv_Status written =
         write_layout(*loader, options.first_page, options.last_page, xml, nullptr, links, &release);
-    return layout_read({written, Kv_Status::success()}, xml, stages, std::move(loader), false);
+    return layout_read({written, Kv_Status::success()}, xml, stages, std::move(loader), nullptr);
   }
-  const Layout_Statuses st = write_and_read_layout(*loader, options.first_page, options.last_page, xml,
-                                                   win::utf8_to_cp1250(xml), *tree, links, true, layout_commit);
-  return layout_read(st, xml, stages, std::move(loader), true);
+  const Layout_Statuses st =
+      write_and_read_layout(*loader, options.first_page, options.last_page, xml, win::utf8_to_cp1250(xml),
+                            *target->tree, links, true, layout_commit, target->table);
+  return layout_read(st, xml, stages, std::move(loader), target);
 }
 
 // The recognised rows as the step-2 table shows them, written at output; nothing is
@@ -249,6 +259,10 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
   if (options.end == Road_End::layout)
     return read_pdf_layout(input, data, output, options, stages, nullptr, win::Link_Policy::follow);
   auto tree = std::make_unique<Pdf_Xml_Tree>();
+  // Built from the tree's pages as they are read, beside the reading where the pages are
+  // written while loading.
+  auto table = std::make_unique<Data_Table>();
+  Layout_Target target{tree.get(), table.get()};
   int page_count = 0;
   // Vessaro.xml goes out to disk while the later stages work, and is committed (put in
   // place) before the road writes a file of its own: its failure still comes before
@@ -271,14 +285,15 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
     stages.end(Road_Stage::xml_read);
   } else {
     const Road_Result read =
-        read_pdf_layout(input, data, layout_xml, options, stages, tree.get(), win::Link_Policy::refuse, &layout_commit);
+        read_pdf_layout(input, data, layout_xml, options, stages, &target, win::Link_Policy::refuse, &layout_commit);
     if (!read.ok()) return after_layout(read);
     page_count = read.page_count;
   }
   stages.begin(Road_Stage::table_build);
-  auto table = std::make_unique<Data_Table>();
   // The tree goes after the build: its runs' texts move into the table.
-  if (auto st = table->build_taking_texts(*tree); !st.ok()) return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
+  if (!target.table_built)
+    if (auto st = table->build_taking_texts(*tree); !st.ok())
+      return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
   stages.end(Road_Stage::table_build);
   // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
   const std::string why_no_rows = why_no_table_rows_text(*tree);

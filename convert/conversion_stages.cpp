@@ -44,8 +44,9 @@ Kv_Status read_layout(Pdf_Xml_Tree& tree, const std::string& xml, const std::str
 }
 
 Layout_Reading::Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, bool release_pages,
-                               win::Deferred_Commit* commit_later)
+                               win::Deferred_Commit* commit_later, Data_Table* table)
     : tree_(tree),
+      table_(table),
       xml_name_(xml_name),
       builder_(std::make_unique<Layout_Page_Builder>(tree, xml_name)),
       listener_(std::make_unique<Layout_Page_Listener>()) {
@@ -53,6 +54,10 @@ Layout_Reading::Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, 
   listener_->elements = &builder_->elements();
   listener_->release_pages = release_pages;
   listener_->commit_later = commit_later;
+  if (table_) {
+    table_->start_build();
+    builder_->page_built = [table](Pdf_Xml_Node& page) { table->build_page_taking_texts(page); };
+  }
 }
 
 Layout_Reading::~Layout_Reading() = default;
@@ -63,6 +68,7 @@ Layout_Statuses Layout_Reading::finish(Kv_Status written, int page_count) {
   if (!r.written.ok()) return r;
   if (!builder_->failed()) {
     r.read = builder_->finish(page_count);
+    r.table_built = table_ && r.read.ok();
     return r;
   }
   // Pages the builder refused (the writer's own never are) are read as the file just
@@ -74,8 +80,8 @@ Layout_Statuses Layout_Reading::finish(Kv_Status written, int page_count) {
 
 Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page, const std::string& xml,
                                       const std::string& xml_name, Pdf_Xml_Tree& tree, win::Link_Policy links,
-                                      bool release_pages, win::Deferred_Commit* commit_later) {
-  Layout_Reading reading(tree, xml_name, release_pages, commit_later);
+                                      bool release_pages, win::Deferred_Commit* commit_later, Data_Table* table) {
+  Layout_Reading reading(tree, xml_name, release_pages, commit_later, table);
   // The bytes are not kept: the file takes them in pieces as the pages are written.
   Kv_Status written = write_layout(loader, first_page, last_page, xml, nullptr, links, &reading.listener());
   return reading.finish(std::move(written), loader.page_count());

@@ -59,15 +59,20 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 // status, read the tree's (when written); read fails or is cancelled as read_layout
 // would, and shows its failures as read_layout does. xml_name: the file's Windows-1250
 // name, for them. With commit_later the file is started there (the disk begins writing it)
-// and committed when the caller waits for it (written then tells the writes).
+// and committed when the caller waits for it (written then tells the writes). With a
+// table it is built from each page of the tree as the page is read (Data_Table::
+// build_page_taking_texts); table_built tells whether it is whole, else it is for the
+// caller to build from the tree.
 struct Layout_Statuses {
   Kv_Status written;
   Kv_Status read;
+  bool table_built = false;
 };
 [[nodiscard]] Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page,
                                                     const std::string& xml, const std::string& xml_name,
                                                     Pdf_Xml_Tree& tree, win::Link_Policy links, bool release_pages,
-                                                    win::Deferred_Commit* commit_later = nullptr);
+                                                    win::Deferred_Commit* commit_later = nullptr,
+                                                    Data_Table* table = nullptr);
 
 // The same in two halves, for a writer other than write_layout (the loader writing the
 // layout while it reads the pages): the listener to hand the writer, and once it is done
@@ -75,7 +80,7 @@ struct Layout_Statuses {
 class Layout_Reading {
 public:
   Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, bool release_pages,
-                 win::Deferred_Commit* commit_later);
+                 win::Deferred_Commit* commit_later, Data_Table* table = nullptr);
   ~Layout_Reading();
   Layout_Reading(const Layout_Reading&) = delete;
   Layout_Reading& operator=(const Layout_Reading&) = delete;
@@ -85,6 +90,7 @@ public:
 
 private:
   Pdf_Xml_Tree& tree_;
+  Data_Table* table_;  // not owned; may be none
   std::string xml_name_;
   std::unique_ptr<Layout_Page_Builder> builder_;
   std::unique_ptr<Layout_Page_Listener> listener_;

@@ -44,22 +44,37 @@ Kv_Status Data_Table::build_taking_texts(Pdf_Xml_Tree& tree, const Progress_Call
 }
 
 Kv_Status Data_Table::build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress) {
-  clear();
-  col_types_.clear();
-  Pdf_Table::set_col_count(0);
-  table_number_ = 0;
+  start_build();
   for (Smp_Node* n = tree.root(); n;) {
     const auto* node = static_cast<const Pdf_Xml_Node*>(n);
     if (node->kind != PXK_TABLE) {
       n = n->next_in_tree();
       continue;
     }
-    add_runs(static_cast<const Table_Node&>(*node), take_texts_);
-    ++table_number_;
+    add_numbered_table(static_cast<const Table_Node&>(*node), take_texts_);
     if (progress && progress()) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
     n = n->next_skip_children();
   }
   return Kv_Status::success();
+}
+
+void Data_Table::start_build() {
+  clear();
+  col_types_.clear();
+  Pdf_Table::set_col_count(0);
+  table_number_ = 0;
+}
+
+void Data_Table::add_numbered_table(const Table_Node& t, bool take_texts) {
+  add_runs(t, take_texts);
+  ++table_number_;
+}
+
+void Data_Table::build_page_taking_texts(Pdf_Xml_Node& page) {
+  // A page's tables are its children, in the order the whole tree's walk meets them.
+  for (Smp_Node* n = page.first_child(); n; n = n->next())
+    if (static_cast<const Pdf_Xml_Node*>(n)->kind == PXK_TABLE)
+      add_numbered_table(*static_cast<const Table_Node*>(n), true);
 }
 
 void Data_Table::add_table(const Table_Node& t) { add_runs(t, false); }

@@ -20,6 +20,7 @@
 #include "recognition/progress.h"
 
 class Pdf_Table;
+class Pdf_Xml_Node;
 class Pdf_Xml_Tree;
 class Table_Node;
 
@@ -210,6 +211,11 @@ public:
   // The same table, the runs' texts moved out of the tree rather than copied: for a tree
   // that goes after the build. Its runs are left without text (their nodes stay).
   [[nodiscard]] Kv_Status build_taking_texts(Pdf_Xml_Tree& tree, const Progress_Callback& progress = {});
+  // The same, page by page as the tree is built (each page whole, its cells and columns
+  // made): start_build, then every page of the tree in its order. A failure (no memory)
+  // leaves the table to be built again from the whole tree.
+  void start_build();
+  void build_page_taking_texts(Pdf_Xml_Node& page);
 
   void set_col_count(int n) override;
   // -1 beyond the type vector.
@@ -232,6 +238,8 @@ public:
 
 private:
   Kv_Status build_tables(const Pdf_Xml_Tree& tree, const Progress_Callback& progress);
+  // The next table's runs, under the next table number.
+  void add_numbered_table(const Table_Node& t, bool take_texts);
   // add_table; take_texts moves the runs' texts out (the caller holds the tree as non-const).
   void add_runs(const Table_Node& t, bool take_texts);
   // add_text for a text that is there.

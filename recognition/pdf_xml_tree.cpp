@@ -1032,22 +1032,24 @@ Kv_Status Pdf_Xml_Tree::read(const char* data, std::size_t length, bool from_fil
 }
 
 void Pdf_Xml_Tree::build_cells_and_columns() {
+  for (Smp_Node* page = root_node()->first_child(); page; page = page->next()) build_cells_and_columns(*page);
+}
+
+void Pdf_Xml_Tree::build_cells_and_columns(Smp_Node& page) {
   // Runs hang under the tables of the pages: each table's bounding lines are taken once
   // for its runs, and its columns follow from their cells.
-  for (Smp_Node* page = root_node()->first_child(); page; page = page->next()) {
-    for (Smp_Node* n = page->first_child(); n; n = n->next()) {
-      auto* node = static_cast<Pdf_Xml_Node*>(n);
-      if (node->kind != PXK_TABLE) continue;
-      auto* table = static_cast<Table_Node*>(node);
-      if (table->first_child() != nullptr) {
-        Table_Node::Bounding_Lines bounding = table->bounding_lines();
-        for (Smp_Node* r = table->first_child(); r; r = r->next()) {
-          auto* run = static_cast<Pdf_Xml_Node*>(r);
-          if (run->kind == PXK_TEXT) table->cell_bounds(*static_cast<Text_Node*>(run), bounding);
-        }
+  for (Smp_Node* n = page.first_child(); n; n = n->next()) {
+    auto* node = static_cast<Pdf_Xml_Node*>(n);
+    if (node->kind != PXK_TABLE) continue;
+    auto* table = static_cast<Table_Node*>(node);
+    if (table->first_child() != nullptr) {
+      Table_Node::Bounding_Lines bounding = table->bounding_lines();
+      for (Smp_Node* r = table->first_child(); r; r = r->next()) {
+        auto* run = static_cast<Pdf_Xml_Node*>(r);
+        if (run->kind == PXK_TEXT) table->cell_bounds(*static_cast<Text_Node*>(run), bounding);
       }
-      table->build_columns();
     }
+    table->build_columns();
   }
 }
 
@@ -1066,7 +1068,12 @@ int Layout_Page_Builder::pages_from_bytes() const { return loader_->pages_from_b
 void Layout_Page_Builder::add_page(std::string_view page_xml) {
   if (failed_) return;
   try {
+    Smp_Node* const before = tree_.root_node()->last_child();
     failed_ = !loader_->take_written_page(page_xml);
+    Smp_Node* const page = tree_.root_node()->last_child();
+    if (failed_ || page == before) return;  // failed, or cancelled
+    Pdf_Xml_Tree::build_cells_and_columns(*page);
+    if (page_built) page_built(*static_cast<Pdf_Xml_Node*>(page));
   } catch (const std::bad_alloc&) {
     failed_ = true;
   }
@@ -1074,7 +1081,6 @@ void Layout_Page_Builder::add_page(std::string_view page_xml) {
 
 Kv_Status Layout_Page_Builder::finish(int page_count) {
   tree_.page_count_ = page_count;
-  tree_.build_cells_and_columns();
   if (loader_->cancelled) return Kv_Status::failure(Kv_Status_Kind::cancelled, {});
   return Kv_Status::success();
 }

@@ -4,6 +4,7 @@
 // each lies in, and the column boundaries of every table. The table builder walks the
 // result; nothing keeps the tree after the conversion.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,8 +47,9 @@ private:
   friend class Layout_Page_Builder;
   Kv_Status read(const char* data, std::size_t length, bool from_file);
   void clear_pages();
-  // The cell bounds of every run, then the column boundaries of every table.
+  // The cell bounds of every run, then the column boundaries of every table (of page).
   void build_cells_and_columns();
+  static void build_cells_and_columns(Smp_Node& page);
 
   std::string file_name_;  // Windows-1250
   int page_count_ = 0;
@@ -67,8 +69,11 @@ public:
   Layout_Page_Builder& operator=(const Layout_Page_Builder&) = delete;
 
   // One page, from "<page" to the line end after "</page>"; the tree's progress callback
-  // is asked before it, as the file's reading asks it. Nothing after a failure.
+  // is asked before it, as the file's reading asks it. Nothing after a failure. The page
+  // is whole then, its tables' cells and columns made, and told to page_built when set
+  // (its std::bad_alloc fails the builder).
   void add_page(std::string_view page_xml);
+  std::function<void(Pdf_Xml_Node& page)> page_built;
   // To be told of the elements of each page before its bytes come (the listener's
   // elements): the page is then built from them, and its bytes are not scanned.
   Layout_Element_Sink& elements();
@@ -77,9 +82,9 @@ public:
   // A page held what the writer never makes, or a value the reader refuses: the tree is
   // to be read from the whole file (load_buffer), which says what it makes of it.
   bool failed() const { return failed_; }
-  // After the last page (and only without a failure): the cells and columns of every
-  // table, with the page count the file's root holds; cancelled when the progress
-  // callback cancelled a page (the pages before it stay).
+  // After the last page (and only without a failure): the page count the file's root
+  // holds; cancelled when the progress callback cancelled a page (the pages before it
+  // stay).
   [[nodiscard]] Kv_Status finish(int page_count);
 
 private:

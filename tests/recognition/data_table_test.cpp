@@ -417,41 +417,50 @@ TEST(PdfTable, DeletingTheLastAppendedRowKeepsAppendingInPlace) {
 
 namespace {
 
-// Moving the runs' texts out of the tree builds the same table, and leaves the runs in
-// the tree without text.
+// Moving the runs' texts out of the tree builds the same table, at once or page by page
+// as the pages come, and leaves the runs in the tree without text.
 TEST(DataTableBuild, TakingTheTextsBuildsTheSameTable) {
   for (const char* name : {"two_column_table.xml", "totals_without_rule.xml", "header_keywords.xml", "outside_word.xml",
-                           "three_pages.xml", "nearest_rules.xml", "table_gaps.xml"}) {
-    SCOPED_TRACE(name);
-    Built copied;
-    build(copied, name);
-    Built taken;
-    Kv_Ui_Scope scope(taken.ui);
-    ASSERT_TRUE(taken.tree.load(fixture(name)).ok());
-    ASSERT_TRUE(taken.table.build_taking_texts(taken.tree).ok());
-    EXPECT_EQ(data_table_tsv(taken.table), data_table_tsv(copied.table));
-    EXPECT_EQ(taken.table.col_count(), copied.table.col_count());
-    for (int col = 0; col < copied.table.col_count(); ++col)
-      EXPECT_EQ(taken.table.get_col_type(col), copied.table.get_col_type(col)) << "column " << col;
-    const auto taken_rows = rows_of(taken.table);
-    const auto copied_rows = rows_of(copied.table);
-    ASSERT_EQ(taken_rows.size(), copied_rows.size());
-    for (size_t i = 0; i < taken_rows.size(); ++i) {
-      EXPECT_EQ(taken_rows[i]->key, copied_rows[i]->key);
-      EXPECT_EQ(taken_rows[i]->header, copied_rows[i]->header);
-      EXPECT_EQ(taken_rows[i]->outside, copied_rows[i]->outside);
+                           "three_pages.xml", "nearest_rules.xml", "table_gaps.xml"})
+    for (const bool page_by_page : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (page_by_page ? ", page by page" : ""));
+      Built copied;
+      build(copied, name);
+      Built taken;
+      Kv_Ui_Scope scope(taken.ui);
+      if (page_by_page) {
+        build(taken, "two_column_table.xml");  // what a table built before holds goes
+        ASSERT_TRUE(taken.tree.load(fixture(name)).ok());
+        taken.table.start_build();
+        for (Smp_Node* page = taken.tree.root()->first_child(); page; page = page->next())
+          taken.table.build_page_taking_texts(*static_cast<Pdf_Xml_Node*>(page));
+      } else {
+        ASSERT_TRUE(taken.tree.load(fixture(name)).ok());
+        ASSERT_TRUE(taken.table.build_taking_texts(taken.tree).ok());
+      }
+      EXPECT_EQ(data_table_tsv(taken.table), data_table_tsv(copied.table));
+      EXPECT_EQ(taken.table.col_count(), copied.table.col_count());
+      for (int col = 0; col < copied.table.col_count(); ++col)
+        EXPECT_EQ(taken.table.get_col_type(col), copied.table.get_col_type(col)) << "column " << col;
+      const auto taken_rows = rows_of(taken.table);
+      const auto copied_rows = rows_of(copied.table);
+      ASSERT_EQ(taken_rows.size(), copied_rows.size());
+      for (size_t i = 0; i < taken_rows.size(); ++i) {
+        EXPECT_EQ(taken_rows[i]->key, copied_rows[i]->key);
+        EXPECT_EQ(taken_rows[i]->header, copied_rows[i]->header);
+        EXPECT_EQ(taken_rows[i]->outside, copied_rows[i]->outside);
+      }
+      int runs = 0, runs_with_text = 0;
+      for (Smp_Node* n = taken.tree.root(); n; n = n->next_in_tree()) {
+        const auto* node = static_cast<const Pdf_Xml_Node*>(n);
+        if (node->kind != PXK_TEXT) continue;
+        ++runs;
+        if (!static_cast<const Text_Node*>(node)->text.empty()) ++runs_with_text;
+      }
+      EXPECT_GT(runs, 0);
+      // A text stays where it was cut or trimmed (copied then), or when it lay in no column.
+      EXPECT_LT(runs_with_text, runs);
     }
-    int runs = 0, runs_with_text = 0;
-    for (Smp_Node* n = taken.tree.root(); n; n = n->next_in_tree()) {
-      const auto* node = static_cast<const Pdf_Xml_Node*>(n);
-      if (node->kind != PXK_TEXT) continue;
-      ++runs;
-      if (!static_cast<const Text_Node*>(node)->text.empty()) ++runs_with_text;
-    }
-    EXPECT_GT(runs, 0);
-    // A text stays where it was cut or trimmed (copied then), or when it lay in no column.
-    EXPECT_LT(runs_with_text, runs);
-  }
 }
 
 TEST(DataTableTsv, OneLinePerRowWithAnEmptyKindBeforeRecognition) {
