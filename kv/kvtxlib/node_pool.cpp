@@ -88,7 +88,7 @@ int threads_of_process() {
 // start one).
 class Pool_Lock {
 public:
-  explicit Pool_Lock(std::mutex& m) : m_(Node_Pool::alone() ? nullptr : &m) {
+  explicit Pool_Lock(Pool_Spin_Lock& m) : m_(Node_Pool::alone() ? nullptr : &m) {
     if (m_) m_->lock();
   }
   ~Pool_Lock() {
@@ -98,7 +98,7 @@ public:
   Pool_Lock& operator=(const Pool_Lock&) = delete;
 
 private:
-  std::mutex* m_;
+  Pool_Spin_Lock* m_;
 };
 
 }  // namespace

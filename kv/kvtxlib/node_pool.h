@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <thread>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #define NODE_POOL_KNOWS_THREADS 1
@@ -30,6 +30,22 @@
 #define NODE_POOL_ASAN 1
 #endif
 #endif
+
+// The pools' lock: held for a few dozen instructions and hardly ever wanted by two threads
+// at once (a helper makes its objects while the first thread parses), so it is taken with
+// one atomic exchange instead of a call into the thread library; a thread that finds it
+// held lets the others run between its looks.
+class Pool_Spin_Lock {
+public:
+  void lock() noexcept {
+    while (held_.exchange(true, std::memory_order_acquire))
+      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+private:
+  std::atomic<bool> held_{false};
+};
 
 class Node_Pool {
 public:
@@ -110,8 +126,9 @@ private:
   static constexpr std::size_t SIZE_CLASSES = LARGEST_SLOT / GRAIN;
   static constexpr std::size_t SLABS_PER_REGION = REGION_SIZE / SLAB_SIZE;
 
-  // The common case of allocate and release, inline: one thread, and the slab at hand
-  // keeps its place in its size's list. NULL / false: the full call is needed.
+  // The common case of allocate and release, inline, for a thread that has the pool to
+  // itself (alone, or holding the lock): the slab at hand keeps its place in its size's
+  // list. NULL / false: the full call is needed.
   void* allocate_quickly(std::size_t size) noexcept;
   bool release_quickly(void* slot) noexcept;
   void* allocate_fully(std::size_t size);
@@ -125,7 +142,7 @@ private:
   static inline std::atomic<bool> alone_again_{false};
   static inline std::atomic<int> helpers_{0};  // scopes open
 
-  mutable std::mutex lock_;
+  mutable Pool_Spin_Lock lock_;
   Slab* with_room_[SIZE_CLASSES] = {};  // per size: slabs that have a free slot
   Region* regions_ = nullptr;           // every region held
   Region* spares_ = nullptr;            // empty regions kept (linked by Region::next)
@@ -155,7 +172,7 @@ inline void* Node_Pool::allocate_quickly(std::size_t size) noexcept {
   (void)size;
   return nullptr;
 #else
-  if (size == 0 || size > LARGEST_SLOT || !alone()) return nullptr;
+  if (size == 0 || size > LARGEST_SLOT) return nullptr;
   Slab* s = with_room_[(size - 1) / GRAIN];
   if (!s) return nullptr;
   void* slot = s->free_slots;
@@ -179,7 +196,6 @@ inline bool Node_Pool::release_quickly(void* slot) noexcept {
   (void)slot;
   return false;
 #else
-  if (!alone()) return false;
   Slab* s = Slab::of(slot);
   if (!s->listed || s->in_use <= 1) return false;  // the slab joins its list or empties
   *static_cast<void**>(slot) = s->free_slots;
@@ -191,13 +207,28 @@ inline bool Node_Pool::release_quickly(void* slot) noexcept {
 }
 
 inline void* Node_Pool::allocate(std::size_t size) {
-  if (void* slot = allocate_quickly(size)) return slot;
+  if (alone()) {
+    if (void* slot = allocate_quickly(size)) return slot;
+  } else {
+    lock_.lock();
+    void* slot = allocate_quickly(size);
+    lock_.unlock();
+    if (slot) return slot;
+  }
   return allocate_fully(size);
 }
 
 inline void Node_Pool::release(void* slot) noexcept {
   if (!slot) return;
-  if (!release_quickly(slot)) release_fully(slot);
+  if (alone()) {
+    if (release_quickly(slot)) return;
+  } else {
+    lock_.lock();
+    const bool released = release_quickly(slot);
+    lock_.unlock();
+    if (released) return;
+  }
+  release_fully(slot);
 }
 
 // Objects of a class derived from Pooled are allocated from Node_Pool::shared() (up to
@@ -272,7 +303,7 @@ public:
 
 private:
   struct Block;
-  mutable std::mutex lock_;
+  mutable Pool_Spin_Lock lock_;
   Block* filling_ = nullptr;  // where the next array is cut
   std::size_t in_use_ = 0;
   std::size_t blocks_ = 0;
