@@ -48,8 +48,10 @@ Road_Result layout_write_failed(const Kv_Status& st, const std::string& xml) {
 
 }  // namespace
 
-std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree) {
-  switch (why_no_table_rows(tree)) {
+std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree) { return why_no_table_rows_text(why_no_table_rows(tree)); }
+
+std::string why_no_table_rows_text(No_Rows_Reason why) {
+  switch (why) {
     case No_Rows_Reason::no_pages: return "no pages in range";
     case No_Rows_Reason::no_text: return "no text";
     case No_Rows_Reason::no_ruled_table: return "no ruled table";
@@ -95,11 +97,13 @@ private:
 };
 
 // What the layout is read into: the tree, and the table built from each of its pages as
-// the page is read (table_built: whole, else to be built from the tree).
+// the page is read (table_built: whole, the tree's pages gone, no_rows telling what they
+// held; else the table is to be built from the tree).
 struct Layout_Target {
   Pdf_Xml_Tree* tree = nullptr;
   Data_Table* table = nullptr;
   bool table_built = false;
+  No_Rows_Reason no_rows = No_Rows_Reason::unknown;
 };
 
 // The end of the extraction: the layout's statuses (read: the tree's, when one was read)
@@ -119,6 +123,7 @@ Road_Result layout_read(const Layout_Statuses& st, const std::string& xml, Stage
   if (!st.read.ok()) return failed(Road_Failure::xml_unreadable, st.read.message());
   stages.end(Road_Stage::xml_read);
   target->table_built = st.table_built;
+  target->no_rows = st.no_rows;
   return r;
 }
 
@@ -296,7 +301,8 @@ Road_Result convert_pdf_to_wte(const std::string& input, const std::string& outp
       return after_layout(failed(Road_Failure::xml_unreadable, st.message()));
   stages.end(Road_Stage::table_build);
   // Taken now, as the tree goes before the recognition; read only when nothing is recognised.
-  const std::string why_no_rows = why_no_table_rows_text(*tree);
+  const std::string why_no_rows =
+      target.table_built ? why_no_table_rows_text(target.no_rows) : why_no_table_rows_text(*tree);
   tree.reset();
   hand_back_free_memory();
 

@@ -123,6 +123,7 @@ class Pdf_Xml_Tree;
 // Why a read PDF gave no rows, as far as its layout tells ("no text", "no ruled table",
 // "no pages in range"); "" when it does not.
 std::string why_no_table_rows_text(const Pdf_Xml_Tree& tree);
+std::string why_no_table_rows_text(No_Rows_Reason why);
 
 // The stages in their order, up to the options' end: input (a PDF, or a text-layout XML
 // with layout_input) and output are UTF-8 paths. The output is replaced only when it was

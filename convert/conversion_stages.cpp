@@ -56,7 +56,11 @@ Layout_Reading::Layout_Reading(Pdf_Xml_Tree& tree, const std::string& xml_name, 
   listener_->commit_later = commit_later;
   if (table_) {
     table_->start_build();
-    builder_->page_built = [table](Pdf_Xml_Node& page) { table->build_page_taking_texts(page); };
+    builder_->page_built = [this](Pdf_Xml_Node& page) {
+      table_->build_page_taking_texts(page);
+      census_.count_page(page);
+      delete &page;  // what the road reads of it is in the table now
+    };
   }
 }
 
@@ -69,6 +73,7 @@ Layout_Statuses Layout_Reading::finish(Kv_Status written, int page_count) {
   if (!builder_->failed()) {
     r.read = builder_->finish(page_count);
     r.table_built = table_ && r.read.ok();
+    r.no_rows = census_.reason();
     return r;
   }
   // Pages the builder refused (the writer's own never are) are read as the file just

@@ -13,6 +13,7 @@
 
 #include "platform/kv_status.h"
 #include "platform/win/atomic_file.h"
+#include "recognition/pdf_xml_tree.h"
 #include "recognition/recognize_context.h"
 #include "recognition/step2_columns.h"
 
@@ -61,12 +62,15 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 // name, for them. With commit_later the file is started there (the disk begins writing it)
 // and committed when the caller waits for it (written then tells the writes). With a
 // table it is built from each page of the tree as the page is read (Data_Table::
-// build_page_taking_texts); table_built tells whether it is whole, else it is for the
-// caller to build from the tree.
+// build_page_taking_texts) and each page goes from the tree once the table has it;
+// table_built tells whether the table is whole (no_rows then tells what the pages held,
+// as why_no_table_rows would), else it is for the caller to build from the tree, which
+// holds every page.
 struct Layout_Statuses {
   Kv_Status written;
   Kv_Status read;
   bool table_built = false;
+  No_Rows_Reason no_rows{};
 };
 [[nodiscard]] Layout_Statuses write_and_read_layout(KV::PdfToXml& loader, int first_page, int last_page,
                                                     const std::string& xml, const std::string& xml_name,
@@ -91,6 +95,7 @@ public:
 private:
   Pdf_Xml_Tree& tree_;
   Data_Table* table_;  // not owned; may be none
+  No_Rows_Census census_;  // of the pages the table took
   std::string xml_name_;
   std::unique_ptr<Layout_Page_Builder> builder_;
   std::unique_ptr<Layout_Page_Listener> listener_;

@@ -1086,21 +1086,30 @@ Kv_Status Layout_Page_Builder::finish(int page_count) {
 }
 
 No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree) {
-  int pages = 0, texts = 0, ruled_tables = 0;
-  for (Smp_Node* n = tree.root(); n; n = n->next_in_tree()) {
+  No_Rows_Census census;
+  for (Smp_Node* page = tree.root()->first_child(); page; page = page->next()) census.count_page(*page);
+  return census.reason();
+}
+
+void No_Rows_Census::count_page(const Smp_Node& page) {
+  const Smp_Node* const end = page.next_skip_children();
+  for (const Smp_Node* n = &page; n != end; n = n->next_in_tree()) {
+    // Asked before every recognition: a page, a text and a ruled table seen, no reason
+    // can follow.
+    if (pages_ && texts_ && ruled_tables_) return;
     const auto* node = static_cast<const Pdf_Xml_Node*>(n);
-    if (node->kind == PXK_PAGE) ++pages;
-    if (node->kind == PXK_TEXT) ++texts;
+    if (node->kind == PXK_PAGE) ++pages_;
+    if (node->kind == PXK_TEXT) ++texts_;
     if (node->kind != PXK_TABLE) continue;
     const auto& lines = static_cast<const Table_Node*>(node)->lines;
     if (std::any_of(lines.begin(), lines.end(), [](const Table_Node::Line& l) { return l.is_vertical(); }))
-      ++ruled_tables;
-    // Asked before every recognition (the tree goes before it): a page, a text and a ruled
-    // table seen, no reason can follow.
-    if (pages && texts && ruled_tables) return No_Rows_Reason::unknown;
+      ++ruled_tables_;
   }
-  if (pages == 0) return No_Rows_Reason::no_pages;
-  if (texts == 0) return No_Rows_Reason::no_text;
-  if (ruled_tables == 0) return No_Rows_Reason::no_ruled_table;
+}
+
+No_Rows_Reason No_Rows_Census::reason() const {
+  if (pages_ == 0) return No_Rows_Reason::no_pages;
+  if (texts_ == 0) return No_Rows_Reason::no_text;
+  if (ruled_tables_ == 0) return No_Rows_Reason::no_ruled_table;
   return No_Rows_Reason::unknown;
 }

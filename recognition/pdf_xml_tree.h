@@ -101,3 +101,12 @@ enum class No_Rows_Reason {
   no_ruled_table,   // text, but no table with ruling lines
 };
 No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree);
+// The same, counted page by page as the pages come: a page may go once counted.
+class No_Rows_Census {
+public:
+  void count_page(const Smp_Node& page);
+  No_Rows_Reason reason() const;
+
+private:
+  int pages_ = 0, texts_ = 0, ruled_tables_ = 0;
+};
