@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +44,39 @@ TEST(NodePool, SlotsOfEverySizeAreAlignedAndApart) {
     EXPECT_TRUE(intact) << "slot of " << size << " bytes was overwritten";
   }
   for (const auto& slot : slots) pool.release(slot.first);
+}
+
+// A helper thread within its scope and the first thread making and letting go of slots
+// at once, on the quick paths and the full ones (slabs filling and emptying): no slot is
+// handed to both, and the pool ends as empty as it began.
+TEST(NodePool, TwoThreadsSharingThePoolNeverGetTheSameSlot) {
+  Node_Pool pool;
+  const auto work = [&pool](unsigned char mark, bool& intact) {
+    std::vector<unsigned char*> held;
+    for (int round = 0; round < 2000; ++round) {
+      for (std::size_t i = 0; i < 300; ++i) {
+        const std::size_t size = 16 + (i % 5) * 48;
+        auto* p = static_cast<unsigned char*>(pool.allocate(size));
+        std::memset(p, mark, 16);
+        held.push_back(p);
+      }
+      for (unsigned char* p : held) {
+        intact = intact && std::all_of(p, p + 16, [mark](unsigned char c) { return c == mark; });
+        pool.release(p);
+      }
+      held.clear();
+    }
+  };
+  bool helper_intact = true, first_intact = true;
+  {
+    Node_Pool::Helper_Scope shared;
+    std::thread helper(work, 0xA5, std::ref(helper_intact));
+    work(0x5A, first_intact);
+    helper.join();
+  }
+  EXPECT_TRUE(helper_intact);
+  EXPECT_TRUE(first_intact);
+  EXPECT_EQ(pool.slots_in_use(), 0u);
 }
 
 // A slab's last slot, its first slot freed again and its emptying are where a slab
