@@ -1,12 +1,8 @@
 #include "kv/kvtxlib/node_pool.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #if NODE_POOL_ASAN
@@ -62,30 +58,9 @@ void unmap_region(char* region) {
   ::munmap(region, Node_Pool::REGION_SIZE);
 }
 
-// The threads of this process, from /proc/self/stat; 0 when it cannot be read.
-int threads_of_process() {
-  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[1024];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  // The command's name, in parentheses, may hold anything; the fields follow its last
-  // ")", the thread count 18th of them (the 20th of the line).
-  const char* at = std::strrchr(text, ')');
-  if (!at) return 0;
-  for (int field = 0; field < 18; ++field) {
-    at = std::strchr(at + 1, ' ');
-    if (!at) return 0;
-  }
-  return std::atoi(at + 1);
-}
-
-// The pool's lock, taken only while the process has more than one thread: the
-// conversion makes and lets go of its nodes by the hundred thousand on one thread, and
-// while that thread is alone no other can appear in the middle of a call (only it could
-// start one).
+// The pool's lock, taken only while a helper shares the pool: the conversion makes and
+// lets go of its nodes by the hundred thousand on one thread, and while no helper is
+// there no other thread can be in the middle of a call.
 class Pool_Lock {
 public:
   explicit Pool_Lock(Pool_Spin_Lock& m) : m_(Node_Pool::alone() ? nullptr : &m) {
@@ -103,16 +78,11 @@ private:
 
 }  // namespace
 
-Node_Pool::Helper_Scope::Helper_Scope() {
-  helpers_.fetch_add(1);
-  alone_again_.store(false);  // before the helper is made, which sees it so
-}
+// Opened before the helper is made, which sees the count so; closed once it is joined,
+// when it can be in no call.
+Node_Pool::Helper_Scope::Helper_Scope() { helpers_.fetch_add(1); }
 
-Node_Pool::Helper_Scope::~Helper_Scope() {
-  // The helper is joined: with no other open and no other thread left, none can appear
-  // in the middle of a call again (only this one could start it).
-  if (helpers_.fetch_sub(1) == 1 && threads_of_process() == 1) alone_again_.store(true);
-}
+Node_Pool::Helper_Scope::~Helper_Scope() { helpers_.fetch_sub(1); }
 
 struct Node_Pool::Region {
   char* memory = nullptr;        // REGION_SIZE bytes, aligned to REGION_SIZE

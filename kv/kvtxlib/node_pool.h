@@ -13,15 +13,13 @@
 // needed (up to SPARE_REGIONS; beyond them it is freed): the conversion's stages let go
 // of one layer and build the next one at once, and a kept region costs no fault again.
 //
-// Classes take part by deriving from Pooled. The pool is thread-safe.
+// Classes take part by deriving from Pooled. The pool belongs to the program's first
+// thread; another thread makes or lets go of pooled objects only inside a Helper_Scope,
+// and the pool takes its lock while one is open.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define NODE_POOL_KNOWS_THREADS 1
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NODE_POOL_ASAN 1
@@ -73,17 +71,10 @@ public:
   // for reuse: for a stage that is not about to take them.
   void release_spares();
 
-  // The process has one thread: no other can appear in the middle of a call (only this
-  // one could start it), so the pool's lock is not needed. The C library tells it until
-  // the first thread is made, and never again; the pool knows it again once the helpers
-  // that shared it have ended in a process left with one thread (Helper_Scope).
-  static bool alone() {
-#if NODE_POOL_KNOWS_THREADS
-    return __libc_single_threaded != 0 || alone_again_.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-  }
+  // No helper shares the pool: only the first thread can be in a call, so the lock is
+  // not needed. (The process may have other threads, the library's or those that write
+  // picture files: they never make or let go of pooled objects.)
+  static bool alone() { return helpers_.load(std::memory_order_relaxed) == 0; }
 
   // Held by the thread that makes a helper thread which makes or lets go of pooled
   // objects, from before the helper is made until it is joined: the pool takes its lock
@@ -138,9 +129,7 @@ private:
   void give_back_slab(Slab* slab);
   Region* new_region();
 
-  // The process is back to one thread since the last helper ended (alone()).
-  static inline std::atomic<bool> alone_again_{false};
-  static inline std::atomic<int> helpers_{0};  // scopes open
+  static inline std::atomic<int> helpers_{0};  // scopes open (alone() without one)
 
   mutable Pool_Spin_Lock lock_;
   Slab* with_room_[SIZE_CLASSES] = {};  // per size: slabs that have a free slot
