@@ -197,7 +197,9 @@ TEST(AtomicFile, AFileWrittenBackAsWrittenIsStillWholeOrAbsent) {
       }
     }
     EXPECT_EQ(st.ok(), r.kind == win::Atomic_Fault_Kind::none) << st.message();
-    if (fault) EXPECT_TRUE(fault->fired());
+    if (fault) {
+      EXPECT_TRUE(fault->fired());
+    }
     EXPECT_TRUE(read_file(target) == (fault ? old_layout : whole)) << "the file is whole or the old one";
     EXPECT_EQ(files_in(dir.path()), 1u) << "the temporary file is gone";
     EXPECT_EQ(files_in("/proc/self/fd"), descriptors) << "the old file is let go of";
