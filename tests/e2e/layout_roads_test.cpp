@@ -91,7 +91,8 @@ bool expect_same_written_while_loading(const fs::path& pdf, const Temp_Dir& dir,
     const bool saved_after = while_loading && !loader.layout_written_while_loading() && !loader.layout_given_up();
     if (while_loading && loader.layout_given_up()) {
       for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_NE(entry.path().filename().string().rfind("while", 0), 0u) << entry.path() << " left of a given-up layout";
+        EXPECT_EQ(entry.path().filename().string().find("while.xml"), std::string::npos)
+            << entry.path() << " left of a given-up layout";  // the file, or its temporary one
       w.read = false;  // the road reads the file again, as the other side did
       return;
     }
