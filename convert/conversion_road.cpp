@@ -148,8 +148,9 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
   // each page as it is written, and lets the page go then: the pages of the PDF and the
   // tree are never all in memory together. With no marker lines to place between, it is
   // written while the pages are read, beside the reading; what that cannot write (a
-  // picture after the first page, a load cancelled) has the file read again and the
-  // layout saved after; a picture before it only has the layout saved after the load.
+  // picture met once a page has been taken, a load cancelled) has the file read again
+  // and the layout saved after; a picture before any page is taken only has the layout
+  // saved after the load.
   bool loaded = false;
   if (options.column_markers.empty()) {
     std::optional<Layout_Reading> reading;
@@ -164,7 +165,12 @@ Road_Result read_pdf_layout(const std::string& input, const std::filesystem::pat
       return layout_read(st, xml, stages, std::move(loader), target);
     }
     loaded = !loader->layout_given_up();
-    if (!loaded) loader = new_loader();
+    if (!loaded) {
+      loader = new_loader();
+      // The rows the given-up reading built go before the file is read again (its tree
+      // kept no page).
+      if (target) target->table->start_build();
+    }
   }
   if (!loaded && !loader->open(input)) return failed(Road_Failure::pdf_unreadable, loader->open_status().message());
   place_column_markers(*loader, options.column_markers);

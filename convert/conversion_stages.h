@@ -23,9 +23,7 @@ class PdfToXml;
 class Data_Table;
 class Koszt_Node;
 struct Layout_Page_Listener;
-class Layout_Page_Builder;
 class PdfConfig;
-class Pdf_Xml_Tree;
 class View_Table;
 
 // --- the layout from the PDF ---
@@ -65,7 +63,7 @@ std::string write_failure_text(const Kv_Status& st, const std::string& utf8_path
 // build_page_taking_texts) and each page goes from the tree once the table has it;
 // table_built tells whether the table is whole (no_rows then tells what the pages held,
 // as why_no_table_rows would), else it is for the caller to build from the tree, which
-// holds every page.
+// then holds every page read (a read that failed or was cancelled has no table to build).
 struct Layout_Statuses {
   Kv_Status written;
   Kv_Status read;

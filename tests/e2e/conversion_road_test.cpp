@@ -281,6 +281,33 @@ TEST(Conversion_Road, EveryEndRunsTheSameStagesUpToWhereItStops) {
 
 // A failed write names the file: the writer's own message does, an internal message
 // (a caller's error) does not, and gets the file put before it.
+// The rows built page by page while the PDF is read, whichever way the reading goes
+// (written beside it, saved after a picture on page 1, read again after a picture on
+// page 2), are those built at once from the layout it wrote; so is what the road says when
+// it finds none.
+TEST(Conversion_Road, RowsBuiltWhileReadingAreTheLayoutsRowsWhateverTheReadingMeets) {
+  Temp_Dir dir;
+  const std::filesystem::path pdfs[] = {tests_folder("e2e") / "fixtures" / "chapters.pdf",
+                                        tests_folder("pdf") / "fixtures" / "pictures.pdf",
+                                        tests_folder("pdf") / "fixtures" / "jpx-100.pdf"};
+  for (const std::filesystem::path& pdf : pdfs) {
+    SCOPED_TRACE(pdf.filename().string());
+    Road_Options o = reproducible(dir, 4);
+    o.end = Road_End::rows;
+    const Road_Result from_pdf = convert_pdf_to_wte(pdf.string(), dir.file("from-pdf.tsv"), o);
+    const std::string layout = dir.file("layout.xml");
+    std::filesystem::copy_file(dir.path() / "data" / "Vessaro.xml", layout,
+                               std::filesystem::copy_options::overwrite_existing);
+    o.layout_input = true;
+    const Road_Result from_layout = convert_pdf_to_wte(layout, dir.file("from-layout.tsv"), o);
+    EXPECT_EQ(from_pdf.failure, from_layout.failure);
+    EXPECT_EQ(from_pdf.message, from_layout.message);
+    if (from_pdf.ok()) EXPECT_EQ(read_file(dir.file("from-pdf.tsv")), read_file(dir.file("from-layout.tsv")));
+    std::filesystem::remove(dir.file("from-pdf.tsv"));
+    std::filesystem::remove(dir.file("from-layout.tsv"));
+  }
+}
+
 TEST(Conversion_Stages, AFailedWriteIsReportedWithItsFile) {
   const std::string path = "/tmp/wynik żółty.xml";
   const std::string cannot = "Nie można zapisać pliku "_cp + win::utf8_to_cp1250(path);
