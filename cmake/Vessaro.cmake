@@ -16,6 +16,18 @@ function(vessaro_unity target)
   endif()
 endfunction()
 
+# vessaro_whole_program(<target>): the executable linked with link-time optimisation,
+# where the build has it (VESSARO_LTO, the top CMakeLists.txt).
+function(vessaro_whole_program target)
+  if(VESSARO_WHOLE_PROGRAM)
+    # Inlined across the libraries, GCC 12 takes a size made as a difference (a string
+    # cut to what a stream wrote, a hash's next size) for one that may wrap: the two
+    # warnings it then gives of the standard library's and Qt's code are not ours to mend.
+    target_link_options(${target} PRIVATE -flto=auto ${VESSARO_WHOLE_PROGRAM_LINKER} -Wno-alloc-size-larger-than
+                        -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # vessaro_compile_separately(<file>...): files of the calling folder kept out of its
 # unity batches.
 function(vessaro_compile_separately)

@@ -302,7 +302,9 @@ TEST(Conversion_Road, RowsBuiltWhileReadingAreTheLayoutsRowsWhateverTheReadingMe
     const Road_Result from_layout = convert_pdf_to_wte(layout, dir.file("from-layout.tsv"), o);
     EXPECT_EQ(from_pdf.failure, from_layout.failure);
     EXPECT_EQ(from_pdf.message, from_layout.message);
-    if (from_pdf.ok()) EXPECT_EQ(read_file(dir.file("from-pdf.tsv")), read_file(dir.file("from-layout.tsv")));
+    if (from_pdf.ok()) {
+      EXPECT_EQ(read_file(dir.file("from-pdf.tsv")), read_file(dir.file("from-layout.tsv")));
+    }
     std::filesystem::remove(dir.file("from-pdf.tsv"));
     std::filesystem::remove(dir.file("from-layout.tsv"));
   }
