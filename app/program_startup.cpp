@@ -12,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include "cmpt/grid_schemes.h"
@@ -57,6 +58,11 @@ bool program_startup_windows() {
   KV_column_grid::PrintGrid = false;
 
   create_grid_fonts();
+  // Qt's raster painter cuts a large fill into pieces for the threads of its pool, which
+  // grows as larger areas come to be painted (a document's step 2 and 3). Every thread it
+  // adds keeps a stack and a malloc arena of its own, so each later document found more
+  // memory held than the first had: one helper paints the pieces, whatever the machine.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   // The library's panels, buttons and choice controls restyle with the forms.
   kv_register_panel_look_rules();
   kv_register_choice_look_rules();
