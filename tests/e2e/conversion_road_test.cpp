@@ -282,14 +282,15 @@ TEST(Conversion_Road, EveryEndRunsTheSameStagesUpToWhereItStops) {
 // A failed write names the file: the writer's own message does, an internal message
 // (a caller's error) does not, and gets the file put before it.
 // The rows built page by page while the PDF is read, whichever way the reading goes
-// (written beside it, saved after a picture on page 1, read again after a picture on
-// page 2), are those built at once from the layout it wrote; so is what the road says when
-// it finds none.
+// (written beside it, saved after a picture on page 1, read again after a picture met
+// later: jpx-100 finds no rows, the real printout does), are those built at once from the
+// layout it wrote; so is what the road says when it finds none.
 TEST(Conversion_Road, RowsBuiltWhileReadingAreTheLayoutsRowsWhateverTheReadingMeets) {
   Temp_Dir dir;
   const std::filesystem::path pdfs[] = {tests_folder("e2e") / "fixtures" / "chapters.pdf",
                                         tests_folder("pdf") / "fixtures" / "pictures.pdf",
-                                        tests_folder("pdf") / "fixtures" / "jpx-100.pdf"};
+                                        tests_folder("pdf") / "fixtures" / "jpx-100.pdf",
+                                        tests_folder("e2e") / "real-pdfs" / "plumber_issue-71-duplicate-chars.pdf"};
   for (const std::filesystem::path& pdf : pdfs) {
     SCOPED_TRACE(pdf.filename().string());
     Road_Options o = reproducible(dir, 4);
