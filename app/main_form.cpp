@@ -596,6 +596,16 @@ TMainForm::Conversion_Inputs TMainForm::conversion_inputs() const {
   return in;
 }
 
+namespace {
+// The heap keeps the pages of what was freed in its middle (a document, a reading's
+// tree), where later data seldom fills them whole: they go back to the system.
+void give_back_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+}  // namespace
+
 Step_Result TMainForm::go_to_step2() {
   PdfConfig* config = pdf_config();
   const std::u16string xml = config->data_folder() + u"Vessaro.xml";
@@ -665,6 +675,7 @@ Step_Result TMainForm::go_to_step2() {
   const bool no_rows = source_rows == 0;
   const No_Rows_Reason why = no_rows ? why_no_table_rows(tree) : No_Rows_Reason::unknown;
   tree.clear();
+  give_back_free_memory();  // the reading's pages, before the recognition and the grids
   document_.data_table = std::move(new_data);
   document_.view_table = std::make_unique<View_Table>();
   // The recognition and the grid's fill: the bar counts their passes, and the rows of the
@@ -687,16 +698,6 @@ Step_Result TMainForm::go_to_step2() {
   }
   return Step_Result::finished;
 }
-
-namespace {
-// The heap keeps what a document freed in the middle of it; handed back to the system,
-// the next document's peak is no higher than the first's.
-void give_back_free_memory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
-}  // namespace
 
 int TMainForm::rows_with_descriptions_kept() {
   // The same recognition once more, on a view of its own, keeping the rows whose
