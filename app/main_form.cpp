@@ -712,15 +712,19 @@ int TMainForm::rows_with_descriptions_kept() {
   return scratch.row_count();
 }
 
-void TMainForm::release_estimate() {
+void TMainForm::drop_estimate() {
   // Step 3 builds it anew from the next table; until then there is no step 3 to go to.
   if (step3_) step3_->fill(Step2_Rows{});
   if (document_.step == Wizard_Step::estimate) document_.step = Wizard_Step::table;
+}
+
+void TMainForm::release_estimate() {
+  drop_estimate();
   give_back_free_memory();
 }
 
 void TMainForm::release_document() {
-  release_estimate();
+  drop_estimate();  // the memory goes back once the view and the table are gone too
   step2_->show_table(nullptr);
   document_.view_table.reset();
   document_.data_table.reset();

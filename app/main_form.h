@@ -226,7 +226,9 @@ private:
   std::unique_ptr<KV::PdfToXml> loader_;
   // Frees the previous document: its estimate, view and table (the pages let go first).
   void release_document();
+  // Frees the estimate (step 3's tree), giving the memory back; drop_estimate only frees it.
   void release_estimate();
+  void drop_estimate();
   void blank_page_range();
   // The rows the last conversion's recognition gives without "Usuń pusty opis".
   int rows_with_descriptions_kept();

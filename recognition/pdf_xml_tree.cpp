@@ -1087,7 +1087,8 @@ Kv_Status Layout_Page_Builder::finish(int page_count) {
 
 No_Rows_Reason why_no_table_rows(const Pdf_Xml_Tree& tree) {
   No_Rows_Census census;
-  for (Smp_Node* page = tree.root()->first_child(); page; page = page->next()) census.count_page(*page);
+  if (const Smp_Node* root = tree.root())  // none once the tree is cleared: no pages
+    for (const Smp_Node* page = root->first_child(); page; page = page->next()) census.count_page(*page);
   return census.reason();
 }
 
